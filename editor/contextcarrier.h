@@ -7,6 +7,7 @@
 // program file ("contextCarrier") when the program is saved.
 
 #include <cstdint>
+#include <string>
 
 #include "editor/lineend.h"
 #include "editor/workareacarrier.h"
@@ -19,6 +20,8 @@ class PrintLayout;
 
 class Context;
 class ContextView;
+class RootContext;
+class UserFunc;
 class IOPanel;
 class MenuView;
 class PropDlg;
@@ -196,6 +199,11 @@ public:
     bool deleteOutputsAllowed() const;
     bool canBeUnpacked() const;
     bool canBecomeUserFunction() const;
+    bool makeUOAllowed() const;
+    bool genCallBoxAllowed() const;
+    // A user object, or a user function or the main program that has both a work area
+    // and a panel; not secured, stopped, its pop-up panel hidden and not imported.
+    bool canBeSecured();
     bool programExplorerVisible() const;
     // Menu commands.
     ContextCarrier* moveFromUser();
@@ -217,7 +225,24 @@ public:
     // Asks first; Yes deletes the panel.
     ContextCarrier* deletePanelFromMenu();
     ContextCarrier* makeUserFunction();
+    // The user puts the user object's icon down where a work area may take it (not in
+    // the function itself); Escape leaves the function as it was.
+    ContextCarrier* convertUFtoUO();
     ContextCarrier* unpack();
+    // The context alone, secured, in a file the user chooses; an existing file is kept
+    // as a backup first.
+    ContextCarrier* saveSecuredVersion();
+    // The Generate sub-menu (contextcarriergenerate.cpp): the user places a new object
+    // that calls this window's function.
+    ContextCarrier* genCallBox();
+    ContextCarrier* genFormulaCallBox();
+    ContextCarrier* genIfThenElseBox();
+    ContextCarrier* genShowPanel();
+    ContextCarrier* genHidePanel();
+    // How a formula calls the function: with its library's name for an imported one.
+    std::string nameString() const;
+    // The names of the function's inputs, separated by ", ".
+    std::string inputTermList() const;
     // The context itself (contextcarrierobject.cpp): a user object goes with its frame on
     // the parent's work area, a user function leaves the program's functions; 900 while
     // a program runs.
@@ -258,6 +283,9 @@ protected:
     View* buildFromInfo(int type, char*& info, View* present, NamedError twice);
     ContextCarrier* deletePin(bool input, std::int16_t n);
     ContextCarrier* trigMode(std::int16_t mode, bool repaint);
+    // The function becomes a user object of the work area given, its frame at the place.
+    Context* adoptAsUserObject(UserFunc* function, RootContext* root, ContextView* target, PackedPoint at);
+    static const char* const generateMenu;
     // 900 while a program runs.
     void refuseWhileRunning() const;
     // Frees the strip held there unless it is the new one.

@@ -59,8 +59,12 @@ const char* const closeItem = R"menu(
 
 const char* const makeFunctionItem =
     R"menu(("Make User&Function" [visibleWhen canBecomeUserFunction] [desc "Converts a UserObject to a UserFunction"] makeUserFunction))menu";
+const char* const makeObjectItem =
+    R"menu(("Make UserOb&ject" [visibleWhen makeUOAllowed] [desc "Converts a UserFunction to a UserObject"] convertUFtoUO))menu";
 const char* const unpackItem =
     R"menu(("Un&pack" [visibleWhen canBeUnpacked] [desc "Deletes the UserObject, but not the objects contained in it"] unpack))menu";
+const char* const secureItem =
+    R"menu(("Save Sec&ured Version..." [visibleWhen canBeSecured] [desc "Saves a secured version of the object to file"] saveSecuredVersion))menu";
 
 WorkspaceFrame* workspace() { return dynamic_cast<WorkspaceFrame*>(mainMDIFrame()); }
 
@@ -77,6 +81,8 @@ MenuView* ContextCarrier::defaultClientMenu() {
         text += makeFunctionItem;
         if (!m->isSecured()) text += unpackItem;
     }
+    if (m && m->isUserFunction()) text += makeObjectItem;
+    if (m && !m->isRootContext() && !m->isSecured()) text += secureItem;
     MenuView* menu = MenuView::new_();
     menu->receiver(this);
     menu->readFromString(text.c_str());
@@ -103,6 +109,7 @@ MenuView* ContextCarrier::defaultMenu() {
     if (Owned<MenuView> client(defaultClientMenu()); client->size() > 0) menu->appendMenu(client.get());
     text = secured ? "" : std::string(R"menu(("&Print..." [desc "Prints the )menu") + (function ? "UserFunction" : "UserObject") + R"menu("] print))menu";
     text += locateItem;
+    if (function) text += std::string("[separator]") + generateMenu;
     if (!secured) text += std::string(function ? "" : "[separator]") + callsItem;
     if (function) text += calledByItem;
     if (!secured) text += panelItems;

@@ -184,8 +184,9 @@ public:
 
     // The clipboard holds objects as program text: a main program holding them and the
     // lines among them, with its work area holding their frames. Error 900 while the
-    // program runs (Cut and Paste).
-    std::string objectsText(Collection* frames);
+    // program runs (Cut and Paste). A user function given goes with them as the main
+    // program's function.
+    std::string objectsText(Collection* frames, NPortDevice* function = nullptr);
     ContextView* copySelectedObjects();
     ContextView* cutSelectedObjects();
     ContextView* pasteObjects();
@@ -217,11 +218,12 @@ public:
     // Lets the user put down an outline of the rectangles (origins relative to the
     // group's top-left; extent the group's size), scrolling the view given: answers the
     // work area under the place and the place, nil when Escape cancelled or no work
-    // area may take it.
+    // area may take it. The outline is refused over the work areas of exclude and the
+    // work areas inside their contexts.
+    static constexpr const char* placeObjectsPrompt = "Click left mouse button to place objects (Press Esc to cancel)";
     static ContextView* placeOutline(View* scrollContext, const std::vector<std::pair<PackedPoint, PackedPoint>>& rects,
-                                     PackedPoint extent, PackedPoint& at,
-                                     const char* okay = "Click left mouse button to place objects (Press Esc to cancel)",
-                                     const char* refused = nullptr);
+                                     PackedPoint extent, PackedPoint& at, const char* okay = placeObjectsPrompt,
+                                     const char* refused = nullptr, Collection* exclude = nullptr);
     // The lines at every pin of the frame, once each, from the highest pin down.
     static void collectLinesAt(DevCarrier* frame, Collection* lines);
 

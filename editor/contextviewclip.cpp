@@ -5,6 +5,7 @@
 // a main program of its own and moves its objects, frames and lines into the work area
 // the user points at, where the context gives each object a new identifier.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -52,7 +53,7 @@ std::vector<DevCarrier*> ContextView::framesInContextOrder(Collection* list) con
     return frames;
 }
 
-std::string ContextView::objectsText(Collection* list) {
+std::string ContextView::objectsText(Collection* list, NPortDevice* function) {
     Context* context = contextModel();
     if (!context) return {};
     std::vector<NPortDevice*> objects;
@@ -60,9 +61,18 @@ std::string ContextView::objectsText(Collection* list) {
     Owned<MemStream> out(MemStream::new_());
     out->cloneSave(true);
     out->saveObjectsSave(true);
+    out->securedSave(modelSession().securedSaving);
     ProgramFile::saveHeader(nullptr, out.get(), false);
     out->atPutName(0, "device")->putValue("0")->putValue("ROOTCONTEXT")->newLine();
     out->atPutName(1, "deviceList")->newLine();
+    if (function) {
+        out->atPutName(2, "UserFunctions")->newLine();
+        out->atPutName(3, "nextID")->putLong(std::max(function->IDNumber() + 1, 1))->closeBlock();
+        out->atPutName(3, "context")->putLong(function->IDNumber())->newLine();
+        function->saveToLevel(out.get(), 4);
+        out->closeBlockAt(3);
+        out->closeBlockAt(2);
+    }
     context->saveObjectsToLevel(objects, out.get(), 2, true);
     out->closeBlockAt(1);
     out->atPutName(1, "contextCarrier")->newLine();
@@ -187,7 +197,8 @@ std::vector<std::pair<PackedPoint, PackedPoint>> ContextView::frameOutline(Packe
 }
 
 ContextView* ContextView::placeOutline(View* scrollContext, const std::vector<std::pair<PackedPoint, PackedPoint>>& rects,
-                                       PackedPoint extent, PackedPoint& at, const char* okay, const char* refused) {
+                                       PackedPoint extent, PackedPoint& at, const char* okay, const char* refused,
+                                       Collection* exclude) {
     // Drawn over a work area whose last change is not yet on the screen, the outline
     // would be half painted over and leave its other half behind.
     if (currentDispDriver) currentDispDriver->repairDamagedArea();
@@ -198,7 +209,7 @@ ContextView* ContextView::placeOutline(View* scrollContext, const std::vector<st
     box->origin(pointer)->extent(extent);
     box->show();
     const bool placed = box->moveFromUserSnapByShowXYShowUnavailableCursorExcludeConviewsValidConviewOkayMessageErrorMessage(
-        PackedPoint(), 1, true, true, nullptr, nullptr, okay, refused);
+        PackedPoint(), 1, true, true, exclude, nullptr, okay, refused);
     // The press that put the outline down ends with its release, not on the objects.
     Sensor::waitNoButton();
     StatusBar::displayXYClear();
@@ -206,6 +217,8 @@ ContextView* ContextView::placeOutline(View* scrollContext, const std::vector<st
     if (!placed) return nullptr;
     at = box->origin();
     ContextView* target = ConViewUtils::contextContainingPtWillModify(at, true);
+    // The pointer was checked; the outline's corner may still lie in an excluded one.
+    if (target && !EchoBox::isLegalExcludeConviews(target, exclude)) target = nullptr;
     if (!target)
         StatusBar::displayImportantStr("Objects cannot be dropped on the Workspace");
     else

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
 #include "editor/rootcarrier.h"
@@ -21,6 +22,7 @@
 #include "model/nportdev.h"
 #include "model/progfile.h"
 #include "model/rootcontext.h"
+#include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
@@ -121,7 +123,7 @@ WorkspaceFrame* WorkspaceFrame::createObject(const char* text) {
     return this;
 }
 
-bool WorkspaceFrame::placeNewObject(NPortDevice* made) {
+bool WorkspaceFrame::placeNewObject(NPortDevice* made, ContextCarrier* exclude) {
     Owned<NPortDevice> object(made);
     Owned<DevCarrier> frame(ContextView::frameMaker ? ContextView::frameMaker(object.get()) : nullptr);
     if (!frame) return false;
@@ -136,8 +138,11 @@ bool WorkspaceFrame::placeNewObject(NPortDevice* made) {
     const PackedPoint size = frame->visualExtent();
     PackedPoint at;
     RootCarrier* main = rootCarrier();
-    ContextView* target = ContextView::placeOutline(main ? main->detailView() : nullptr, {{PackedPoint(), size}},
-                                                    size, at);
+    Owned<Collection> excluded(Collection::new_());
+    if (View* area = exclude ? exclude->detailViewIfExists() : nullptr) excluded->add(area);
+    ContextView* target =
+        ContextView::placeOutline(main ? main->detailView() : nullptr, {{PackedPoint(), size}}, size, at,
+                                  ContextView::placeObjectsPrompt, nullptr, excluded.get());
     if (!target) return false;
     frame->outsideOrigin(at);
     DevCarrier* placed = frame.release();

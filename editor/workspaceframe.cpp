@@ -73,6 +73,7 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("saveAllowed", &WorkspaceFrame::saveAllowed),
                  QEL_METHOD("saveSecuredAllowed", &WorkspaceFrame::saveSecuredAllowed),
                  QEL_METHOD("fileSecure", &WorkspaceFrame::fileSecure),
+                 QEL_METHOD("confirmChangesBeforeSecure", &WorkspaceFrame::confirmChangesBeforeSecure),
                  QEL_METHOD("saveObjectsAllowed", &WorkspaceFrame::saveObjectsAllowed),
                  QEL_METHOD("fileSaveObjects", &WorkspaceFrame::fileSaveObjects),
                  QEL_METHOD("saveDocumentationAllowed", &WorkspaceFrame::saveDocumentationAllowed),

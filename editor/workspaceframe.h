@@ -145,6 +145,14 @@ public:
     static std::string securedNameFor(const char* programName);
     bool saveSecuredAllowed();
     bool fileSecure();
+    // Asks whether to save a modified program before securing it: false when the user
+    // cancelled or the save failed; 900 while it runs.
+    bool confirmChangesBeforeSecure();
+    // Before a file is overwritten: 704 when it cannot be written, else it is copied to
+    // the same name with the extension ".bak" (a caution when that fails).
+    void checkFileExistence(const char* path);
+    // The user object's frame, or the user function's window, as a secured objects file.
+    WorkspaceFrame* saveSecuredContext(const char* path, Context* context);
     // The selected objects of the main work area, as a file Merge reads.
     bool saveObjectsAllowed();
     bool fileSaveObjects();
@@ -321,9 +329,9 @@ public:
     // block, 900 while a program runs.
     WorkspaceFrame* createObject(const char* text);
     NPortDevice* objectFromMenuText(const char* text);
-    // The user puts the object (taken over) down on a work area; false when it was not
-    // placed, and the object is gone.
-    bool placeNewObject(NPortDevice* object);
+    // The user puts the object (taken over) down on a work area, not in the context of
+    // the window excluded; false when it was not placed, and the object is gone.
+    bool placeNewObject(NPortDevice* object, ContextCarrier* exclude = nullptr);
     bool isLoadable();
     // For a placing item: also whether the kind its object text names is built.
     bool isLoadableText(const char* text);
@@ -339,7 +347,9 @@ public:
     // library kinds) that the user puts down; the dialog opens where it was left, on the
     // lines last chosen.
     WorkspaceFrame* browseFunctions();
-    WorkspaceFrame* createDeviceWithStr(int kind, const char* text);
+    // kind: the browser's (FuncDlg::FuncType), or 8 for an If/Then/Else whose condition
+    // is the text; configPins gives a Formula or If/Then/Else an input per argument.
+    WorkspaceFrame* createDeviceWithStr(int kind, const char* text, bool configPins = true);
     WorkspaceFrame* showActiveXControlList();
     bool typeLibListAvailable();
 

@@ -1,24 +1,47 @@
 // WorkspaceFrame: saving the program, a secured copy of it, and the selected objects.
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 #include "editor/askfile.h"
 #include "editor/contextview.h"
+#include "editor/devcarrier.h"
 #include "editor/docengine.h"
 #include "editor/filedlg.h"
 #include "editor/pushedcursor.h"
 #include "editor/rootcarrier.h"
 #include "editor/workspaceframe.h"
+#include "model/context.h"
+#include "model/modelsession.h"
 #include "model/progfile.h"
 #include "model/rootcontext.h"
 #include "runtime/asciistream.h"
 #include "runtime/collection.h"
+#include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
+#include "runtime/scinstall.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/okbox.h"
 #include "toolkit/statusbar.h"
 
 namespace qel {
+
+namespace {
+
+void writeText(const char* path, const std::string& text) {
+    Owned<AsciiStream> out(AsciiStream::new_());
+    out->writeTo(path);
+    escGuard([&] { out->putChars(text.c_str())->close(); },
+             [&](int code) {
+                 escGuard([&] { out->close(); }, [](int) {});
+                 escRaise(code);
+             });
+}
+
+}  // namespace
 
 bool WorkspaceFrame::saveAllowed() { return !isRunning() && !(rootContext_ && rootContext_->isSecured()); }
 
@@ -78,7 +101,11 @@ std::string WorkspaceFrame::securedNameFor(const char* programName) {
     return name + ".qxe";
 }
 
-bool WorkspaceFrame::saveSecuredAllowed() { return saveAllowed(); }
+// The main program's window decides, as it does for its own Save Secured Version.
+bool WorkspaceFrame::saveSecuredAllowed() {
+    RootCarrier* main = rootCarrier();
+    return saveAllowed() && main && main->canBeSecured();
+}
 
 // The copy is saved through the same writer as the program; the program itself keeps
 // its name, its modified flag and its place in the recent files.
@@ -92,6 +119,63 @@ bool WorkspaceFrame::fileSecure() {
     saveToFile(chosen.c_str(), true);
     updateFileName();
     return true;
+}
+
+// The program as it is on disk is what a secured copy is made from.
+bool WorkspaceFrame::confirmChangesBeforeSecure() {
+    if (isRunning()) errorNumber(900);
+    RootCarrier* main = rootCarrier();
+    if (runOnly || !main || !main->isModified()) return true;
+    const char* name = main->currentFileName();
+    const std::string question =
+        name ? "Save changes into \"" + std::string(name) + "\" before securing?" : "Save changes before securing?";
+    Owned<OKBox> box(OKBox::new_());
+    box->title("Secure Program");
+    box->centerJustify();
+    box->printLines((" \n" + question + "\n ").c_str());
+    box->removeAllButtons();
+    box->addButton("Yes");
+    box->addButton("No");
+    box->addCancelButton();
+    box->setDefaultExtent();
+    box->centerWithin(currentDispDriver);
+    box->edit();
+    switch (box->selectedButton()) {
+        case 0: return fileSave();
+        case 2: return false;
+        default: return true;
+    }
+}
+
+void WorkspaceFrame::checkFileExistence(const char* path) {
+    std::error_code ignored;
+    if (!path || !std::filesystem::exists(path, ignored)) return;
+    if (::access(path, W_OK) != 0) errorNumberWithStr(704, path);
+    std::filesystem::path backup(path);
+    backup.replace_extension(".bak");
+    if (!std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing, ignored))
+        cautionWithStr("Cannot write backup file %s", backup.c_str());
+}
+
+WorkspaceFrame* WorkspaceFrame::saveSecuredContext(const char* path, Context* context) {
+    const bool function = context && context->isUserFunction();
+    auto* frame = context && !function ? dynamic_cast<DevCarrier*>(context->viewIfExists()) : nullptr;
+    ContextView* area = frame ? frame->workArea() : rootCarrier() ? rootCarrier()->detailView() : nullptr;
+    if (!area || (!frame && !function)) return this;
+    PushedCursor cursor(writeFileCursor);
+    if (application_) application_->stopProgram();
+    Owned<Collection> list(Collection::new_());
+    if (frame) list->add(frame);
+    std::string text;
+    modelSession().securedSaving = true;
+    escGuard([&] { text = area->objectsText(list.get(), function ? context : nullptr); },
+             [](int code) {
+                 modelSession().securedSaving = false;
+                 escRaise(code);
+             });
+    modelSession().securedSaving = false;
+    writeText(path, text);
+    return this;
 }
 
 bool WorkspaceFrame::saveObjectsAllowed() {
@@ -121,14 +205,7 @@ WorkspaceFrame* WorkspaceFrame::saveDevicesTo(const char* path) {
     PushedCursor cursor(writeFileCursor);
     if (application_) application_->stopProgram();
     Owned<Collection> selected(area->localSelectList());
-    const std::string text = area->objectsText(selected.get());
-    Owned<AsciiStream> out(AsciiStream::new_());
-    out->writeTo(path);
-    escGuard([&] { out->putChars(text.c_str())->close(); },
-             [&](int code) {
-                 escGuard([&] { out->close(); }, [](int) {});
-                 escRaise(code);
-             });
+    writeText(path, area->objectsText(selected.get()));
     return this;
 }
 

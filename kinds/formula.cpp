@@ -140,13 +140,7 @@ Formula* Formula::function(const char* text) {
 void Formula::configurePinout() {
     const ExprNode* tree = expression_ ? expression_->exprTree() : nullptr;
     if (!tree) return;
-    for (int i = 0; i < tree->numFuncParams(); ++i) {
-        const auto n = static_cast<std::int16_t>(i + 1);
-        InputTerm* pin = addDataInputAt(tree->nameOfFuncParamAt(i).c_str(), n);
-        pin->unlock();
-        pin->optional(true);
-        changedAt(Change::inputAdded, n);
-    }
+    addArgumentInputs(expression_);
     if (!tree->wantsResultOutput() && numOutputs() > 0) {
         changedAt(Change::outputDeleting, 1);
         deleteOutput(1);

@@ -81,6 +81,8 @@ IfElse* IfElse::function(const char* text) {
     return this;
 }
 
+void IfElse::configurePinout() { addArgumentInputs(conditions_.empty() ? nullptr : conditions_.front()); }
+
 void IfElse::getComponentFrom(const char* name, Stream* reader) {
     if (std::string(name) == "expr")
         addExprAt(reader->nextArg(), numConditions());

@@ -31,6 +31,9 @@ public:
     IfElse* addExprAt(const char* text, int index);
     // Replaces the first condition's text (the function browser's boxes).
     IfElse* function(const char* text);
+    // A data input, unlocked and optional, for each argument of the function the first
+    // condition calls.
+    void configurePinout();
     int numConditions() const { return static_cast<int>(conditions_.size()); }
     SymbolicExpr* conditionAt(int i) const { return conditions_.at(static_cast<std::size_t>(i)); }
 

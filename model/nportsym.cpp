@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "expr/exprnode.h"
 #include "expr/symbolicexpr.h"
 #include "model/inputterm.h"
 #include "model/inferredtype.h"
 #include "model/modelsession.h"
+#include "runtime/change.h"
 #include "runtime/classrecord.h"
 #include "runtime/nvlist.h"
 #include "runtime/owned.h"
@@ -83,6 +85,17 @@ void NPortSym::updateBecauseChangedAt(Object*, Change change, int) {
     if (change != Change::title) return;
     if (symbols_) symbols_->isDirty(1);
     if (isCompilerEnabled() && context()) context()->uncompile();
+}
+
+void NPortSym::addArgumentInputs(const SymbolicExpr* expression) {
+    const ExprNode* tree = expression ? expression->exprTree() : nullptr;
+    for (int i = 0; tree && i < tree->numFuncParams(); ++i) {
+        const auto n = static_cast<std::int16_t>(i + 1);
+        InputTerm* pin = addDataInputAt(tree->nameOfFuncParamAt(i).c_str(), n);
+        pin->unlock();
+        pin->optional(true);
+        changedAt(Change::inputAdded, n);
+    }
 }
 
 }  // namespace qel

@@ -9,6 +9,7 @@
 namespace qel {
 
 class NVList;
+class SymbolicExpr;
 class TermSymTab;
 
 class NPortSym : public NPortDevice {
@@ -34,6 +35,11 @@ public:
     NVList* buildInferredTypesSymTab() const;
     // A renamed input puts the table out of step and, in compiled mode, uncompiles.
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
+
+protected:
+    // A data input, unlocked and optional, for each argument of the function the
+    // expression calls; none without a parsed expression.
+    void addArgumentInputs(const SymbolicExpr* expression);
 
 private:
     TermSymTab* symbols_ = nullptr;

@@ -125,6 +125,8 @@ TEST_F(ContextWindowMenu, TheMenuFollowsTheKindOfContextAndWhetherItIsSecured) {
         "Add &Terminal[&Data Input...\\aCtrl+A|&Control Input...|-|Data &Output...\\aCtrl+A|&Error Output]|" + deletePins;
     const std::string functionPins = "Add &Terminal[&Data Input...\\aCtrl+A|Data &Output...\\aCtrl+A]|" + deletePins;
     const std::string panel = "-|Create Panel|Delete Panel|";
+    const std::string generate = "-|&Generate[&Call|&Formula Call|&If/Then/Else Call|&ShowPanel|&HidePanel]|";
+    const std::string secure = "Save Sec&ured Version...|";
     ContextCarrier* object = scaleWindow();
     ContextCarrier* function = dialWindow();
     ASSERT_NE(object, nullptr);
@@ -136,10 +138,13 @@ TEST_F(ContextWindowMenu, TheMenuFollowsTheKindOfContextAndWhetherItIsSecured) {
         std::string menu;
     } cases[] = {
         {"a user object", object, false,
-         window + objectPins + "Make User&Function|Un&pack|&Print...|Loc&ate|-|C&alls|" + panel + "-|C&lose"},
+         window + objectPins + "Make User&Function|Un&pack|" + secure + "&Print...|Loc&ate|-|C&alls|" + panel + "-|C&lose"},
         {"a secured user object", object, true, window + objectPins + "Make User&Function|Loc&ate|-|C&lose"},
-        {"a user function", function, false, window + functionPins + "&Print...|Loc&ate|C&alls|Called &By|" + panel + "-|C&lose"},
-        {"a secured user function", function, true, window + functionPins + "Loc&ate|Called &By|-|C&lose"},
+        {"a user function", function, false,
+         window + functionPins + "Make UserOb&ject|" + secure + "&Print...|Loc&ate|" + generate + "C&alls|Called &By|" + panel +
+             "-|C&lose"},
+        {"a secured user function", function, true,
+         window + functionPins + "Make UserOb&ject|Loc&ate|" + generate + "Called &By|-|C&lose"},
     };
     for (const Case& c : cases) {
         c.w->contextModel()->isSecured(c.secured);
@@ -148,6 +153,40 @@ TEST_F(ContextWindowMenu, TheMenuFollowsTheKindOfContextAndWhetherItIsSecured) {
         EXPECT_STREQ(menu->title(), c.w->contextModel()->defaultName()) << c.what;
         c.w->contextModel()->isSecured(false);
     }
+}
+
+// A user object may always be secured; a user function only with both views, stopped,
+// its pop-up panel hidden and not imported; nothing secured twice.
+TEST_F(ContextWindowMenu, WhatMayBeSecured) {
+    ContextCarrier* object = scaleWindow();
+    ContextCarrier* function = dialWindow();
+    ASSERT_NE(object, nullptr);
+    ASSERT_NE(function, nullptr);
+    struct Case {
+        const char* what;
+        ContextCarrier* w;
+        bool running, imported, secured, withoutPanel, yes;
+    } cases[] = {
+        {"a user object", object, false, false, false, false, true},
+        {"a running user object", object, true, false, false, false, true},
+        {"a secured user object", object, false, false, true, false, false},
+        {"a user function with a panel", function, false, false, false, false, true},
+        {"a running user function", function, true, false, false, false, false},
+        {"an imported user function", function, false, true, false, false, false},
+        {"a secured user function", function, false, false, true, false, false},
+        {"a user function without a panel", function, false, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        Context* m = c.w->contextModel();
+        if (c.withoutPanel) c.w->deletePanel();
+        modelSession().runState = c.running ? RunState::Run : RunState::Stop;
+        m->isImported(c.imported);
+        m->isSecured(c.secured);
+        EXPECT_EQ(c.w->canBeSecured(), c.yes) << c.what;
+        m->isImported(false);
+        m->isSecured(false);
+    }
+    modelSession().runState = RunState::Stop;
 }
 
 TEST_F(ContextWindowMenu, EditsAreHiddenWhileRunningImportedOrSecured) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "editor/contextcarrier.h"
 #include "editor/funcdlg.h"
 #include "editor/listview.h"
 #include "editor/tests/workspacetesting.h"
@@ -203,6 +205,40 @@ TEST_F(FuncDlgTest, ControlIPlacesAFormulaForTheChosenFunction) {
     const PackedPoint off = shownFrame->outsideOrigin() - place;
     EXPECT_LE(std::abs(off.x()), 10);
     EXPECT_LE(std::abs(off.y()), 10);
+}
+
+// An imported function's window calls it through its library, and cannot make it a
+// user object.
+TEST_F(FuncDlgTest, AnImportedFunctionIsCalledThroughItsLibrary) {
+    frame->openRootCarrier();
+    Library* tools = program()->getLibraryNamed("tools");
+    auto* twice = dynamic_cast<UserFunc*>(tools->getFunctionNamed("Twice"));
+    ASSERT_NE(twice, nullptr);
+    // As importing leaves it.
+    twice->library(tools);
+    twice->isImported(true);
+    ContextCarrier* window = ContextCarrier::forContext(twice);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->nameString(), "tools.Twice");
+    EXPECT_FALSE(window->makeUOAllowed());
+    const struct Case {
+        std::function<void()> command;
+        const char* name;
+    } cases[] = {
+        {[&] { window->genFormulaCallBox(); }, "tools.Twice()"},
+        {[&] { window->genCallBox(); }, "Call tools.Twice"},
+    };
+    int step = 0;
+    for (const Case& c : cases) {
+        const int devices = program()->numDevices();
+        pump.steps.push_back([&, step] { click(area()->screenOrigin() + PackedPoint(100 + 100 * step, 120)); });
+        pump.steps.push_back([this] { type("\x1b"); });
+        c.command();
+        pump.steps.clear();
+        ++step;
+        ASSERT_EQ(program()->numDevices(), devices + 1) << c.name;
+        EXPECT_STREQ(program()->deviceAt(devices)->name(), c.name);
+    }
 }
 
 }  // namespace

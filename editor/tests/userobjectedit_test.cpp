@@ -10,6 +10,7 @@
 
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
+#include "editor/conviewutils.h"
 #include "editor/devcarrier.h"
 #include "editor/iconview.h"
 #include "editor/tests/workspacetesting.h"
@@ -500,6 +501,191 @@ TEST_F(UserObjectEditTest, TheWorkAreaKeepsItsSizeWhenEveryObjectGoes) {
         EXPECT_TRUE(area()->containsPt(standIn->outsideCorner()));
         // Saved, so that the next reading asks nothing.
         savedText("made.qel");
+    }
+}
+
+// A function made from the Formula group, and its window.
+class UserFunctionWindowTest : public UserObjectEditTest {
+protected:
+    ContextCarrier* partWindow() {
+        select({at(1), at(2), at(3)});
+        auto* uoFrame = dynamic_cast<UOCarrier*>(frameOf(area()->makeUserObjectTitled("Part")));
+        if (!uoFrame) return nullptr;
+        uoFrame->makeUserFunction();
+        function = dynamic_cast<Context*>(static_cast<RootContext*>(root())->localFunctionNamed("Part"));
+        return ContextCarrier::forContext(function);
+    }
+    // Runs the command while the pointer clicks at p, then presses Escape should it
+    // still wait.
+    void placeAt(PackedPoint p, const std::function<void()>& command) {
+        pump.steps.push_back([this, p] { click(p); });
+        pump.steps.push_back([this] { type("\x1b"); });
+        command();
+        pump.steps.clear();
+    }
+    static void expectNear(PackedPoint a, PackedPoint b) {
+        EXPECT_LE(std::abs(a.x() - b.x()), DevCarrier::gridUnit / 2);
+        EXPECT_LE(std::abs(a.y() - b.y()), DevCarrier::gridUnit / 2);
+    }
+    Context* function = nullptr;
+};
+
+// Make UserObject turns the same context back into a user object where its icon is put
+// down: its pins, objects and inner lines stay, it leaves the program's functions, and
+// its window shows the user object. Escape changes nothing.
+TEST_F(UserFunctionWindowTest, MakeUserObjectPutsTheFunctionDownAsAUserObject) {
+    ContextCarrier* window = partWindow();
+    ASSERT_NE(window, nullptr);
+    NPortDevice* formula = named(function, "Formula");
+    ASSERT_NE(formula, nullptr);
+    const std::vector<std::string> innerJoins = joins(function);
+    const int inputs = function->numInputs(), outputs = function->numOutputs();
+    auto* program = static_cast<RootContext*>(root());
+    const int objects = program->numDevices();
+    EXPECT_TRUE(window->makeUOAllowed());
+
+    answerDialog([] {}, [&] { window->convertUFtoUO(); });
+    EXPECT_TRUE(program->functionExists("Part"));
+    EXPECT_EQ(formula->context(), function);
+    EXPECT_EQ(program->numDevices(), objects);
+
+    const PackedPoint place = area()->screenOrigin() + PackedPoint(300, 200);
+    placeAt(place, [&] { window->convertUFtoUO(); });
+    EXPECT_FALSE(program->functionExists("Part"));
+    ASSERT_EQ(program->numDevices(), objects + 1);
+    auto* object = dynamic_cast<Context*>(program->deviceAt(objects));
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->isUserObject());
+    EXPECT_STREQ(object->name(), "Part");
+    EXPECT_EQ(formula->context(), object);
+    EXPECT_EQ(joins(object), innerJoins);
+    EXPECT_EQ(object->numInputs(), inputs);
+    EXPECT_EQ(object->numOutputs(), outputs);
+    EXPECT_EQ(window->contextModel(), object);
+    ASSERT_NE(frameOf(object), nullptr);
+    expectNear(frameOf(object)->outsideOrigin(), place);
+    EXPECT_TRUE(frame->rootCarrier()->isModified());
+    expectSaveRoundTrips();
+}
+
+// Neither the user object nor a call to the function may go into the function itself:
+// a click on its work area beeps and the placing goes on until Escape.
+TEST_F(UserFunctionWindowTest, NothingGoesIntoTheFunctionItself) {
+    ContextCarrier* window = partWindow();
+    ASSERT_NE(window, nullptr);
+    window->open();
+    ContextView* inside = window->detailView();
+    ASSERT_NE(inside, nullptr);
+    const PackedPoint into = inside->screenOrigin() + PackedPoint(20, 20);
+    ASSERT_EQ(ConViewUtils::contextContainingPtWillModify(into, false), inside);
+    auto* program = static_cast<RootContext*>(root());
+    const struct Case {
+        const char* what;
+        std::function<void()> command;
+    } cases[] = {
+        {"Make UserObject", [&] { window->convertUFtoUO(); }},
+        {"Generate Call", [&] { window->genCallBox(); }},
+    };
+    for (const Case& c : cases) {
+        const int beeps = driver->beeps, objects = program->numDevices(), insideObjects = function->numDevices();
+        placeAt(into, c.command);
+        EXPECT_GT(driver->beeps, beeps) << c.what;
+        EXPECT_TRUE(program->functionExists("Part")) << c.what;
+        EXPECT_EQ(program->numDevices(), objects) << c.what;
+        EXPECT_EQ(function->numDevices(), insideObjects) << c.what;
+    }
+}
+
+// Each Generate command puts down an object that calls the function, with a pin for
+// each of its inputs when it configures them.
+TEST_F(UserFunctionWindowTest, GenerateCommandsPlaceObjectsCallingTheFunction) {
+    ContextCarrier* window = partWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(function->numInputs(), 1);
+    const std::string input = function->inputAt(1)->name();
+    EXPECT_EQ(window->inputTermList(), input);
+    EXPECT_EQ(window->nameString(), "Part");
+    EXPECT_TRUE(window->genCallBoxAllowed());
+    const struct Case {
+        const char* what;
+        std::function<void()> command;
+        std::string name;
+        std::vector<std::string> inputs;
+    } cases[] = {
+        {"Call", [&] { window->genCallBox(); }, "Call Part", {input}},
+        {"Formula Call", [&] { window->genFormulaCallBox(); }, "Part(" + input + ")", {input}},
+        {"If/Then/Else Call", [&] { window->genIfThenElseBox(); }, "If  Part(" + input + ")?", {input}},
+        {"ShowPanel", [&] { window->genShowPanel(); }, "ShowPanel(\"Part\")", {}},
+        {"HidePanel", [&] { window->genHidePanel(); }, "HidePanel(\"Part\")", {}},
+    };
+    auto* program = static_cast<RootContext*>(root());
+    int step = 0;
+    for (const Case& c : cases) {
+        const int objects = program->numDevices();
+        const PackedPoint place = area()->screenOrigin() + PackedPoint(40 + 120 * (step % 3), 160 + 80 * (step / 3));
+        ++step;
+        placeAt(place, c.command);
+        ASSERT_EQ(program->numDevices(), objects + 1) << c.what;
+        NPortDevice* made = program->deviceAt(objects);
+        EXPECT_EQ(made->name(), c.name) << c.what;
+        std::vector<std::string> inputs;
+        for (std::int16_t i = 1; i <= made->numInputs(); ++i) inputs.push_back(made->inputAt(i)->name());
+        EXPECT_EQ(inputs, c.inputs) << c.what;
+        ASSERT_NE(frameOf(made), nullptr) << c.what;
+        expectNear(frameOf(made)->outsideOrigin(), place);
+    }
+    setRunning(true);
+    EXPECT_FALSE(window->genCallBoxAllowed());
+    EXPECT_FALSE(window->makeUOAllowed());
+}
+
+// Without inputs the formula calls the function with an empty list.
+TEST_F(UserFunctionWindowTest, AFunctionWithoutInputsIsCalledWithEmptyParentheses) {
+    select({at(2)});
+    ASSERT_NE(area()->makeUserFunctionNamed("Show"), nullptr);
+    ContextCarrier* window =
+        ContextCarrier::forContext(dynamic_cast<Context*>(static_cast<RootContext*>(root())->localFunctionNamed("Show")));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->inputTermList(), "");
+    auto* program = static_cast<RootContext*>(root());
+    const int objects = program->numDevices();
+    placeAt(area()->screenOrigin() + PackedPoint(300, 250), [&] { window->genFormulaCallBox(); });
+    ASSERT_EQ(program->numDevices(), objects + 1);
+    EXPECT_STREQ(program->deviceAt(objects)->name(), "Show()");
+}
+
+// A secured copy of one user object or user function: a file there already is kept as a
+// backup, the copy reads back locked, and the program itself stays open to edits.
+TEST_F(UserFunctionWindowTest, SaveSecuredVersionWritesTheContextLocked) {
+    ContextCarrier* functionWindow = partWindow();
+    ASSERT_NE(functionWindow, nullptr);
+    functionWindow->createPanel();
+    select({at(0)});
+    Context* object = area()->makeUserObjectTitled("Counter");
+    ASSERT_NE(object, nullptr);
+    ContextCarrier* objectWindow = ContextCarrier::forContext(object);
+    const std::string path = folder.path() + "/part.qel";
+    std::ofstream(path) << "older";
+    const struct Case {
+        const char* what;
+        ContextCarrier* w;
+        bool asFunction;
+    } cases[] = {{"a user object", objectWindow, false}, {"a user function", functionWindow, true}};
+    std::string before = "older";
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.w->canBeSecured()) << c.what;
+        acceptFileDialog([&] { c.w->saveSecuredVersion(); }, path);
+        EXPECT_EQ(fileText(folder.path() + "/part.bak"), before) << c.what;
+        before = fileText(path);
+        ContextView* read = nullptr;
+        Owned<RootContext> copy(ContextView::readObjectsText(before.c_str(), read));
+        ASSERT_NE(copy, nullptr) << c.what;
+        auto* secured = dynamic_cast<Context*>(c.asFunction ? copy->localFunctionNamed("Part") : copy->deviceAt(0));
+        ASSERT_NE(secured, nullptr) << c.what;
+        EXPECT_STREQ(secured->name(), c.w->contextModel()->name()) << c.what;
+        EXPECT_TRUE(secured->isSecured()) << c.what;
+        EXPECT_FALSE(c.w->contextModel()->isSecured()) << c.what;
+        EXPECT_EQ(copy->numDevices(), c.asFunction ? 0 : 1) << c.what;
     }
 }
 

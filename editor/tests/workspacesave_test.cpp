@@ -11,6 +11,9 @@
 #include "runtime/scinstall.h"
 #include "runtime/strfifo.h"
 #include "runtime/testsupport/raised.h"
+#include "runtime/editmodel.h"
+#include "toolkit/editview.h"
+#include "toolkit/okbox.h"
 
 namespace qel {
 namespace {
@@ -38,6 +41,8 @@ protected:
         WorkspaceFixture::SetUp();
         std::filesystem::copy_file(program("drawnprogram.qel"), path);
         frame->getProgramFrom(path.c_str());
+        // A program is secured with the panel it will open in.
+        frame->rootCarrier()->createPanel();
     }
     const std::string path = folder.path() + "/station.qel";
 };
@@ -45,6 +50,11 @@ protected:
 // The copy is proposed beside the program, reads back locked and opens in its panel;
 // the program keeps its name, its modified flag and its recent-file entry.
 TEST_F(WorkspaceSaveTest, SecuredCopyLeavesTheProgramAsItWas) {
+    frame->rootCarrier()->deletePanel();
+    EXPECT_FALSE(frame->saveSecuredAllowed());
+    EXPECT_FALSE(frame->fileSecure());
+    frame->rootCarrier()->createPanel();
+    EXPECT_TRUE(frame->saveSecuredAllowed());
     frame->rootCarrier()->setModified();
     const std::string secured = folder.path() + "/station.qxe";
     EXPECT_EQ(acceptFileDialog([&] { frame->fileSecure(); }), secured);
@@ -117,6 +127,46 @@ TEST_F(WorkspaceSaveTest, SaveObjectsWritesTheSelection) {
     EXPECT_STREQ(frame->mruFileList()->strAt(1), ("M" + objects).c_str());
     running = true;
     EXPECT_FALSE(frame->saveObjectsAllowed());
+    running = false;
+}
+
+// Before securing, a modified program may be saved: Yes saves it, No goes on without,
+// Cancel stops; an unmodified program is not asked about.
+TEST_F(WorkspaceSaveTest, ChangesMayBeSavedBeforeSecuring) {
+    struct Case {
+        const char* what;
+        bool modified;
+        int button;  // -1: no question
+        bool answer, modifiedAfter;
+    } cases[] = {
+        {"unmodified", false, -1, true, false},
+        {"Yes", true, 0, true, false},
+        {"No", true, 1, true, true},
+        {"Cancel", true, 2, false, true},
+    };
+    for (const Case& c : cases) {
+        c.modified ? frame->rootCarrier()->setModified() : frame->rootCarrier()->clearModified();
+        std::string title, question;
+        pump.steps.push_back([&] {
+            auto* box = dynamic_cast<OKBox*>(DispDriver::topModalView());
+            if (!box) return;
+            title = box->titleBar() && box->titleBar()->str() ? box->titleBar()->str() : "";
+            for (int i = 0; i < box->textView()->editModel()->size(); ++i)
+                question += std::string(box->textView()->editModel()->strAt(i)) + "|";
+            click(box->buttonAt(c.button)->outsideOrigin() + PackedPoint(5, 5));
+        });
+        EXPECT_EQ(frame->confirmChangesBeforeSecure(), c.answer) << c.what;
+        pump.steps.clear();
+        EXPECT_EQ(frame->rootCarrier()->isModified(), c.modifiedAfter) << c.what;
+        if (c.button < 0) {
+            EXPECT_EQ(title, "") << c.what;
+            continue;
+        }
+        EXPECT_EQ(title, "Secure Program") << c.what;
+        EXPECT_EQ(question, " |Save changes into \"" + path + "\" before securing?| |") << c.what;
+    }
+    running = true;
+    EXPECT_EQ(raisedCode([&] { frame->confirmChangesBeforeSecure(); }), 900);
     running = false;
 }
 
