@@ -25,6 +25,7 @@
 #include "editor/pknob.h"
 #include "editor/psequencer.h"
 #include "editor/pslider.h"
+#include "editor/pstart.h"
 #include "editor/precconst.h"
 #include "editor/ptabvg.h"
 #include "editor/pplug.h"
