@@ -18,7 +18,7 @@ public:
 
     Button* button() const { return button_; }
     // The button's action.
-    PStart* trigger();
+    virtual PStart* trigger();
 
     bool deleteTitleBarOnPanel() override { return true; }
     using PTabVG::extent;

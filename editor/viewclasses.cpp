@@ -20,6 +20,7 @@
 #include "editor/pdeclvar.h"
 #include "editor/panelview.h"
 #include "editor/pchanlog.h"
+#include "editor/pconfirm.h"
 #include "editor/pformula.h"
 #include "editor/pindicators.h"
 #include "editor/pknob.h"

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "editor/pconfirm.h"
 #include "editor/pstart.h"
 #include "editor/tests/fieldfixture.h"
+#include "kinds/confirm.h"
 #include "kinds/start.h"
 #include "runtime/change.h"
 #include "runtime/owned.h"
@@ -57,6 +59,29 @@ TEST_F(PStartTest, ACopyHasItsOwnButton) {
     EXPECT_NE(twin->button(), v->button());
     EXPECT_STREQ(twin->button()->label(), "Init");
     EXPECT_EQ(twin->button()->superView(), twin.get());
+}
+
+// The OK object's button can be pressed only while the thread waits at the object; a
+// press confirms.
+TEST_F(FieldTest, TheOKButtonIsOnOnlyWhileTheObjectWaits) {
+    Owned<Confirm> ok(static_cast<Confirm*>(Confirm::new_()));
+    ok->name("OK");
+    auto* view = static_cast<PConfirm*>(PConfirm::new_());
+    view->model(ok.get());
+    place(view, {10, 10}, {80, 30});
+    Button* b = view->button();
+    EXPECT_STREQ(b->label(), "OK");
+    EXPECT_FALSE(b->editEnabled());
+    EXPECT_TRUE(view->canBeDefaultButton());
+    EXPECT_TRUE(view->isEnterButton());
+    ok->changed(Change::waitBegins);
+    EXPECT_TRUE(b->editEnabled());
+    view->trigger();
+    EXPECT_TRUE(ok->triggered());
+    ok->changed(Change::waitEnds);
+    EXPECT_FALSE(b->editEnabled());
+    view->free();
+    placed = nullptr;
 }
 
 }  // namespace
