@@ -13,7 +13,8 @@ QEL_DEFINE_CLASS(PStart, nullptr, QEL_METHOD("trigger", &PStart::trigger));
 
 Object* PStart::initialize() {
     super::initialize();
-    doLayout(false);
+    // The group's own layout stretches the button over the whole view.
+    doLayout(true);
     borderWidth(0);
     edgeTopBottomLeftRight(0, 0, 0, 0);
     makeButton("Start");
@@ -34,6 +35,7 @@ void PStart::makeButton(const char* label) {
     button_ = Button::new_();
     button_->label(label);
     button_->action(Block::new_()->receiverSelector(this, "trigger"));
+    button_->canStretchY(true);
     button_->attachTo(this);
     extent(extent());
 }
@@ -51,21 +53,6 @@ PStart* PStart::trigger() {
     } pop{d};
     m->manualTrigger();
     return this;
-}
-
-// Origins are the window's: the button covers the view where the view is now.
-Rectangle* PStart::extent(PackedPoint e) {
-    Rectangle* r = super::extent(e);
-    if (button_) {
-        button_->outsideOrigin(origin());
-        button_->outsideExtent(extent());
-    }
-    return r;
-}
-
-PackedPoint PStart::defaultExtent() {
-    const PackedPoint own = super::defaultExtent();
-    return button_ ? own + button_->defaultExtent() : own;
 }
 
 void PStart::showName() {

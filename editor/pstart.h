@@ -21,9 +21,6 @@ public:
     virtual PStart* trigger();
 
     bool deleteTitleBarOnPanel() override { return true; }
-    using PTabVG::extent;
-    Rectangle* extent(PackedPoint e) override;
-    PackedPoint defaultExtent() override;
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
 private:
