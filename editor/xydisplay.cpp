@@ -10,7 +10,10 @@
 #include "editor/xymarker.h"
 #include "editor/xytrace.h"
 #include "runtime/classrecord.h"
+#include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/region.h"
+#include "toolkit/visibleregion.h"
 
 namespace qel {
 
@@ -250,8 +253,15 @@ XYMarker* XYDisplay::closestMarkerTo(PackedPoint p) {
 XYDisplay* XYDisplay::updateTraces(bool draw) {
     DispDriver* d = displayDriver();
     if (!d) d = currentDispDriver;
-    const bool show = draw && d && superView() && !isErased();
-    for (XYTrace* t : traces_) t->updateTraceDataWithin(*d, show ? clipList() : nullptr, show);
+    // Drawn outside a repaint: only the part of the plot inside its border that can be
+    // seen, never past its edges onto whatever lies around or in front of it.
+    Owned<Region> clip;
+    if (draw && d && superView() && !isErased()) {
+        Owned<Region> visible(visibleRegionOf(this));
+        clip.reset(visible->copyAreaWithin(origin(), corner()));
+    }
+    const bool show = clip != nullptr;
+    for (XYTrace* t : traces_) t->updateTraceDataWithin(*d, clip.get(), show);
     changedAt(Change::value, 0);
     if (show) d->flush();
     if (trackingEnabled_) trackDomain();

@@ -102,7 +102,9 @@ public:
                                              std::uint8_t rule, Region* clip, ImageHandle mask);
 
     // Derived drawing: the chrome of the widgets built from the primitives above, pixel
-    // exact so that widgets line up. A clip of nil draws on the whole device.
+    // exact so that widgets line up. The marquees' clip of nil draws on the whole device;
+    // the frames, check boxes, arrows and title-bar buttons keep the clip in force unless
+    // handed one.
     void drawMarqueeAtCornerColorClipBy(PackedPoint o, PackedPoint corner, ColorIndex c, Region* clip);
     void drawMarqueeAtCornerClipBy(PackedPoint o, PackedPoint corner, Region* clip);
     void viewMarqueeClipBy(View* v, Region* clip);

@@ -1,7 +1,9 @@
 // DispDriver: the chrome of the widgets (marquees, frames, bevels, check boxes, arrows,
 // title-bar buttons, scaled outlines) and arcs made of chords, built from the primitives.
-// Each takes its clip, nil for the whole device: a clip an earlier drawing left must not
-// hide it.
+// The marquees take their clip, nil for the whole device. The frames, check boxes, arrows
+// and title-bar buttons are built from the primitives and, like them, draw through the
+// clip in force unless handed one: a paint sets the view's clip first, and a frame that
+// dropped it would let the text after it draw over what lies in front.
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +19,10 @@ namespace {
 ColorIndex marqueeColor(DispDriver& d) {
     static const ColorIndex magenta = d.allocColorByName("Magenta");
     return magenta;
+}
+
+void takeClip(DispDriver& d, Region* clip) {
+    if (clip) d.setClipRegion(clip);
 }
 
 PackedPoint at(double x, double y) { return {static_cast<int>(x), static_cast<int>(y)}; }
@@ -48,7 +54,7 @@ void DispDriver::textOutlineAtColorFontClipBy(const char* text, PackedPoint p, C
 
 void DispDriver::drawBoxAtSizeWidthColorIndexRule(PackedPoint o, PackedPoint s, int t, ColorIndex c,
                                                   std::uint8_t rule, Region* clip) {
-    setClipRegion(clip);
+    takeClip(*this, clip);
     const int x = o.x(), y = o.y(), w = s.x(), h = s.y();
     fillColorIndexAtSizeRule(c, {x, y}, {w, t}, rule);
     fillColorIndexAtSizeRule(c, {x, y + h - t}, {w, t}, rule);
@@ -61,7 +67,7 @@ bool DispDriver::draw3dBoxAtSizeWidthTopIndexBottomIndex(PackedPoint o, PackedPo
                                                          ColorIndex bottom, Region* clip) {
     const int x = o.x(), y = o.y(), w = s.x(), h = s.y();
     if (n < 1 || w < 1 || h < 1) return false;
-    setClipRegion(clip);
+    takeClip(*this, clip);
     fillColorIndexAtSizeRule(top, {x, y}, {n, h}, ruleCopy);
     fillColorIndexAtSizeRule(bottom, {x + w - n, y}, {n, h}, ruleCopy);
     for (int i = 0; i < n; ++i) {
@@ -78,7 +84,7 @@ bool DispDriver::draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderI
                                                                                     Region* clip) {
     const int x = o.x(), y = o.y(), w = s.x(), h = s.y();
     if (w < 1 || h < 1) return false;
-    setClipRegion(clip);
+    takeClip(*this, clip);
     fillColorIndexAtSizeRule(topBorder, {x, y}, {1, h - 1}, ruleCopy);
     fillColorIndexAtSizeRule(top, {x + 1, y + 1}, {1, h - 2}, ruleCopy);
     fillColorIndexAtSizeRule(bottomBorder, {x + w - 1, y}, {1, h}, ruleCopy);
@@ -144,7 +150,7 @@ void DispDriver::drawArrowAtSizeColorIndexVerticalUpLeftPushed(PackedPoint o, Pa
     if (h < 8) (vertical ? cy : cx) += upLeft ? 1 : -1;
     const int bx = pushed ? cx + 1 : cx;
     const int by = pushed ? cy : cy - 1;
-    setClipRegion(clip);
+    takeClip(*this, clip);
     for (int k = 0; k < rows; ++k) {
         const int length = 2 * k + 1;
         if (vertical)

@@ -141,9 +141,11 @@ void EchoBox::updateGutsClipBy(bool draw, Region* clip) {
     drawn_ = {std::min<std::int16_t>(x_, x_ + w_ - 1), std::min<std::int16_t>(y_, y_ + h_ - 1),
               std::max<std::int16_t>(x_, x_ + w_ - 1), std::max<std::int16_t>(y_, y_ + h_ - 1)};
     const auto box = [&](const Drawn& r) {
-        d->drawBoxAtSizeWidthColorIndexRule({r.x1, r.y1}, {r.x2 - r.x1 + 1, r.y2 - r.y1 + 1}, width_, color_, ruleXor,
-                                            clip);
+        d->drawBoxAtSizeWidthColorIndexRule({r.x1, r.y1}, {r.x2 - r.x1 + 1, r.y2 - r.y1 + 1}, width_, color_, ruleXor);
     };
+    // Nil draws on the whole screen: whatever clip the last repaint left must not hide
+    // the outline, nor keep it from erasing itself.
+    d->setClipRegion(clip);
     d->lockSize({}, {});
     if (draw) box(drawn_);
     if (visible_) box(old);

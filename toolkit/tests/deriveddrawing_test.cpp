@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "runtime/classrecord.h"
+#include "toolkit/region.h"
 #include "toolkit/tests/recordingdriver.h"
 
 namespace qel {
@@ -46,7 +48,7 @@ protected:
         driver->free();
         currentDispDriver = previous;
     }
-    // The parts drawn; each shape first sets its clip, which ClipsAreTakenEvenWhenNil tests.
+    // The parts drawn, without the clips set on the way.
     Log shapes() {
         Log parts;
         for (std::string& entry : driver->takeLog())
@@ -57,12 +59,54 @@ protected:
     DispDriver* previous;
 };
 
-// A shape drawn without a clip draws on the whole device, whatever clip came before.
-TEST_F(DerivedDrawing, ClipsAreTakenEvenWhenNil) {
-    driver->drawBoxAtSizeWidthColorIndexRule({5, 6}, {20, 10}, 2, 4, ruleXor);
-    const Log log = driver->takeLog();
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.front(), "clip nil");
+// A marquee without a clip draws on the whole device; a frame draws through the clip in
+// force, as the primitives it is built from do, unless it is handed one.
+TEST_F(DerivedDrawing, OnlyTheMarqueesDropTheClipInForce) {
+    Region* paint = Region::new_();
+    paint->add({0, 0}, {3, 135});
+    Region* own = Region::new_();
+    own->add({10, 10}, {19, 19});
+    struct Case {
+        const char* shape;
+        std::function<void(Region*)> draw;
+        bool dropsClip;
+    };
+    const std::vector<Case> cases = {
+        {"marquee", [&](Region* c) { driver->drawMarqueeAtCornerColorClipBy({1, 1}, {20, 20}, 5, c); }, true},
+        {"box", [&](Region* c) { driver->drawBoxAtSizeWidthColorIndexRule({5, 6}, {20, 10}, 1, 4, ruleCopy, c); }, false},
+        {"bevel", [&](Region* c) { driver->draw3dBoxAtSizeWidthTopIndexBottomIndex({0, 0}, {10, 10}, 2, 1, 2, c); }, false},
+        {"field", [&](Region* c) {
+             driver->draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex({1, 2}, {10, 8}, 1, 2, 3, 4, c);
+         }, false},
+        {"check box", [&](Region* c) {
+             driver->drawCheckBoxAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexInsideColorTextColorActive(
+                 {0, 0}, {13, 13}, 1, 2, 3, 4, 5, 6, true, c);
+         }, false},
+        {"arrow", [&](Region* c) { driver->drawArrowAtSizeColorIndexVerticalUpLeftPushed({0, 0}, {12, 12}, 1, true, true, false, c); }, false},
+        {"title-bar button", [&](Region* c) {
+             driver->drawTitleBarButtonAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexForegroundIndexTypePushedEnabled(
+                 {0, 0}, {16, 16}, 1, 2, 3, 4, 5, DispDriver::titleBarMinimize, false, true, c);
+         }, false},
+    };
+    const auto clips = [](const Log& log) {
+        Log set;
+        for (const std::string& entry : log)
+            if (entry.rfind("clip ", 0) == 0) set.push_back(entry);
+        return set;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        driver->setClipRegion(paint);
+        driver->takeLog();
+        c.draw(nullptr);
+        EXPECT_EQ(clips(driver->takeLog()), c.dropsClip ? Log{"clip nil"} : Log{});
+        c.draw(own);
+        const Log taken = clips(driver->takeLog());
+        ASSERT_FALSE(taken.empty());
+        EXPECT_EQ(taken.front(), "clip [10,10+10,10]");
+    }
+    own->free();
+    paint->free();
 }
 
 TEST_F(DerivedDrawing, MarqueeLeavesTheCornersOut) {

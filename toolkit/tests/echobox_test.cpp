@@ -12,6 +12,7 @@
 #include "toolkit/dispdriver.h"
 #include "toolkit/echobox.h"
 #include "toolkit/polyline.h"
+#include "toolkit/region.h"
 #include "toolkit/sensor.h"
 #include "toolkit/stdcursors.h"
 #include "toolkit/tests/loopfixture.h"
@@ -131,6 +132,22 @@ TEST_F(Echo, AGroupMovesTogetherWithoutTheMainBox) {
     for (const std::string& line : drawn) EXPECT_EQ(line.find(" 100,100+"), std::string::npos) << line;
     echo->offsetRectsBy({20, 10});
     EXPECT_EQ(echo->rectOrigin(0), PackedPoint(50, 50));
+}
+
+// The outline is drawn outside any repaint: a clip the last repaint left must not hide it.
+TEST_F(Echo, TheOutlineIsNotHiddenByAClipLeftBehind) {
+    Owned<Region> stale(Region::new_());
+    stale->add({0, 0}, {3, 3});
+    Owned<EchoBox> echo(EchoBox::new_());
+    echo->origin({100, 100})->extent({10, 10});
+    driver->setClipRegion(stale.get());
+    driver->takeLog();
+    echo->updateClipBy(true, nullptr);
+    const L drawn = driver->takeLog();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.front(), "clip nil");
+    for (const std::string& line : drawn) EXPECT_EQ(line.rfind("clip [", 0), std::string::npos) << line;
+    echo->updateClipBy(false, nullptr);
 }
 
 // Where a drop is illegal the outline hides, the cursor forbids and the status bar says
