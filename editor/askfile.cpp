@@ -23,4 +23,20 @@ std::string askFileToWrite(FileDlg*& dialog, const char* title, const char* prop
     return dialog->edit() ? dialog->str() : "";
 }
 
+std::string askFileToRead(FileDlg*& dialog, const char* title) {
+    if (!dialog) dialog = static_cast<FileDlg*>(FileDlg::new_());
+    dialog->title(title);
+    dialog->allowSecureExtension(false);
+    dialog->fileMustExist(true);
+    dialog->removeAllButtons();
+    dialog->addOKButton();
+    dialog->addCancelButton();
+    dialog->str(dialog->directoryName().c_str());
+    dialog->prepareForOpen();
+    dialog->setDefaultExtent();
+    dialog->centerWithin(currentDispDriver);
+    dialog->areYouSureDialog(false);
+    return dialog->edit() ? dialog->str() : "";
+}
+
 }  // namespace qel

@@ -29,6 +29,7 @@ class PrintLayout;
 class RootContext;
 class RubberLine;
 struct SelectionSplit;
+class MemStream;
 class Stream;
 class ToolTip;
 class UserFunc;
@@ -212,9 +213,13 @@ public:
     // The frames and lines of the text, read into a main program of their own that
     // the caller frees, with its work area; nil for a text that is no program.
     static RootContext* readObjectsText(const char* text, ContextView*& area);
+    static RootContext* readObjectsFrom(MemStream* in, ContextView*& area);
+    // Merge: the objects and lines of a program file, placed by the user as a paste.
+    // 729 with the stream's file name for a file that holds no objects.
+    ContextView* pasteDevicesFrom(MemStream* in);
     // The user places the objects read (the caller frees the program); answers the work
     // area that took them, nil after Escape. 729 for a program without objects.
-    ContextView* placeObjectsOf(RootContext* program, ContextView* from);
+    ContextView* placeObjectsOf(RootContext* program, ContextView* from, const char* source = "(clipboard)");
     // Lets the user put down an outline of the rectangles (origins relative to the
     // group's top-left; extent the group's size), scrolling the view given: answers the
     // work area under the place and the place, nil when Escape cancelled or no work

@@ -89,12 +89,17 @@ RootContext* ContextView::readObjectsText(const char* text, ContextView*& area) 
     area = nullptr;
     if (!text) return nullptr;
     Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(text)));
+    return readObjectsFrom(in.get(), area);
+}
+
+RootContext* ContextView::readObjectsFrom(MemStream* in, ContextView*& area) {
+    area = nullptr;
     // Reading marks the program modified: until something is pasted, it is not.
     const bool wasModified = modelSession().modified;
     Owned<RootContext> program;
     escGuard(
         [&] {
-            program.reset(ProgramFile::getContextFrom(in.get(), true));
+            program.reset(ProgramFile::getContextFrom(in, true));
             ContextCarrier* window = ContextCarrier::forContext(program.get());
             area = window ? window->detailView() : nullptr;
             // Objects the text gave no frame still show, as their icons.
@@ -254,9 +259,18 @@ ContextView* ContextView::pasteObjects() {
     return this;
 }
 
+ContextView* ContextView::pasteDevicesFrom(MemStream* in) {
+    if (!notRunning()) errorNumber(notWhileRunning);
+    ContextView* from = nullptr;
+    Owned<RootContext> program(readObjectsFrom(in, from));
+    const char* name = in->fileName();
+    placeObjectsOf(program.get(), from, name ? name : "(file)");
+    return this;
+}
+
 // The user puts down the outline of the objects read; the work area under it takes them.
-ContextView* ContextView::placeObjectsOf(RootContext* program, ContextView* from) {
-    if (!program || !from || program->numDevices() == 0) errNumberWithStr(invalidFormat, "(clipboard)");
+ContextView* ContextView::placeObjectsOf(RootContext* program, ContextView* from, const char* source) {
+    if (!program || !from || program->numDevices() == 0) errNumberWithStr(invalidFormat, source);
     PackedPoint extent, at;
     const auto rects = from->frameOutline(extent);
     ContextView* target = placeOutline(rootContext(), rects, extent, at);

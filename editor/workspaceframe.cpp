@@ -76,6 +76,10 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("confirmChangesBeforeSecure", &WorkspaceFrame::confirmChangesBeforeSecure),
                  QEL_METHOD("saveObjectsAllowed", &WorkspaceFrame::saveObjectsAllowed),
                  QEL_METHOD("fileSaveObjects", &WorkspaceFrame::fileSaveObjects),
+                 QEL_METHOD("mergeAllowed", &WorkspaceFrame::mergeAllowed),
+                 QEL_METHOD("getDevices", &WorkspaceFrame::getDevices),
+                 QEL_METHOD("merge:", &WorkspaceFrame::merge),
+                 QEL_METHOD("mergeLibrary", &WorkspaceFrame::mergeLibrary),
                  QEL_METHOD("saveDocumentationAllowed", &WorkspaceFrame::saveDocumentationAllowed),
                  QEL_METHOD("fileSaveDocumentation", &WorkspaceFrame::fileSaveDocumentation),
                  QEL_METHOD("setGlobalProperties", &WorkspaceFrame::setGlobalProperties),
@@ -240,7 +244,7 @@ Object* WorkspaceFrame::free() {
     freeExplorer();
     uninstall();
     installProgram(nullptr, nullptr);
-    for (FileDlg** dialog : {&fileDialog_, &secureDialog_, &objectsDialog_}) {
+    for (FileDlg** dialog : {&fileDialog_, &secureDialog_, &objectsDialog_, &mergeLibraryDialog_}) {
         if (*dialog) (*dialog)->free();
         *dialog = nullptr;
     }

@@ -153,6 +153,17 @@ public:
     void checkFileExistence(const char* path);
     // The user object's frame, or the user function's window, as a secured objects file.
     WorkspaceFrame* saveSecuredContext(const char* path, Context* context);
+    // Merge (workspacemerge.cpp): not while running, in the run-only edition or on a
+    // secured program, and only while the Main window shows its work area.
+    bool mergeAllowed();
+    bool getDevices();
+    // The file's objects and lines, placed by the user; the file's own errors raise
+    // before anything changes.
+    WorkspaceFrame* getDevicesFrom(const char* path);
+    WorkspaceFrame* merge(const char* path);
+    // The user functions of a program file join the program's; 733 for a secured file,
+    // 621 for a name already taken.
+    bool mergeLibrary();
     // The selected objects of the main work area, as a file Merge reads.
     bool saveObjectsAllowed();
     bool fileSaveObjects();
@@ -380,6 +391,7 @@ private:
     FileDlg* fileDialog_ = nullptr;
     FileDlg* secureDialog_ = nullptr;
     FileDlg* objectsDialog_ = nullptr;
+    FileDlg* mergeLibraryDialog_ = nullptr;
     DocEngine* docEngine_ = nullptr;
     WorkspaceApplication* application_ = nullptr;
     WorkspaceRunner* runner_ = nullptr;

@@ -33,6 +33,7 @@ void ExtUFLib::importFromFile(const char* path) {
     Owned<RootContext> program(ProgramFile::getContextFrom(in.get(), true));
     in.reset();
     if (!program) errorNumberWithStr(729, path);
+    secured_ = program->isSecured();
     LocUFLib* functions = program->localFunctions();
     if (!functions || functions->size() == 0) errorNumberWithStr(730, path);
     Collection* list = functions->libObjects();

@@ -82,6 +82,11 @@ public:
     void importFromFile(const char* path);
     // The same file (in any letter case or relative form), not changed since.
     bool isLibrarySame(const char* path) const;
+    // The file was a secured (run-only) program.
+    bool isSecured() const { return secured_; }
+
+private:
+    bool secured_ = false;
 };
 
 }  // namespace qel
