@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "editor/advdeviceconfigdlg.h"
 #include "editor/enumfield.h"
 #include "editor/genfield.h"
 #include "editor/listbox.h"
@@ -14,12 +15,14 @@
 #include "runtime/owned.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/statusbar.h"
 #include "toolkit/stringview.h"
 
 namespace qel {
 
 QEL_DEFINE_CLASS(DeviceConfigDlg, nullptr, QEL_METHOD("busTypeChanged", &DeviceConfigDlg::busTypeChanged),
-                 QEL_METHOD("showGatewayListBox", &DeviceConfigDlg::showGatewayListBox));
+                 QEL_METHOD("showGatewayListBox", &DeviceConfigDlg::showGatewayListBox),
+                 QEL_METHOD("showAdvConfigPanel", &DeviceConfigDlg::showAdvConfigPanel));
 
 namespace {
 
@@ -35,6 +38,7 @@ std::string textOf(const GenField* field) { return field->str() ? field->str() :
 
 DeviceConfigDlg* DeviceConfigDlg::show(DeviceEditor& editor) {
     title("Device Configuration");
+    editor_ = &editor;
     const bool editable = editor.editable();
     name_ = line(editor.name());
     addLineLabeledArg("Name:", name_, editable);
@@ -52,6 +56,11 @@ DeviceConfigDlg* DeviceConfigDlg::show(DeviceEditor& editor) {
     gateway_->label(editor.gateway().c_str());
     gateway_->action(Block::new_()->receiverSelector(this, "showGatewayListBox"));
     addLineLabeledArg("Gateway:", gateway_, editable);
+    Button* advanced = Button::new_();
+    advanced->label("Advanced I/O Config ...");
+    advanced->action(Block::new_()->receiverSelector(this, "showAdvConfigPanel"));
+    advanced->setDefaultExtent();
+    addLineLabelArg(advanced, advanced);
     layoutLines();
     setDefaultExtent();
     if (currentDispDriver) centerWithin(currentDispDriver);
@@ -91,6 +100,21 @@ bool DeviceConfigDlg::putInto(DeviceEditor& editor) {
         editor.gatewayChosen(gateway_->label());
         editor.nameChanged(textOf(name_));
     });
+}
+
+DeviceConfigDlg* DeviceConfigDlg::showAdvConfigPanel() {
+    DeviceEditor& editor = *editor_;
+    if (editor.editable() && !reported([&] {
+            editor.busTypeChanged(busType_->enumValue());
+            editor.addressChanged(std::strtod(textOf(address_).c_str(), nullptr));
+        }))
+        return this;
+    StatusBar::displayStr("Setting up advanced configuration...");
+    AdvancedEditor edited = editor.advanced();
+    StatusBar::displayReady();
+    while (AdvDeviceConfigDlg::run(edited))
+        if (reported([&] { editor.applyAdvanced(edited); })) break;
+    return this;
 }
 
 bool DeviceConfigDlg::run(DeviceEditor& editor, void*) {

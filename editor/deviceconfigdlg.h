@@ -30,8 +30,12 @@ public:
     DeviceConfigDlg* showGatewayListBox();
     // The fields into the editor; false (reported) when it refused one.
     bool putInto(DeviceEditor& editor);
+    // "Advanced I/O Config ...": the advanced dialog on the device as the fields show it;
+    // its OK hands the settings to the editor, a refused one opens it again as typed.
+    DeviceConfigDlg* showAdvConfigPanel();
 
 private:
+    DeviceEditor* editor_ = nullptr;
     GenField* name_ = nullptr;
     EnumField* busType_ = nullptr;
     StringView* addressLabel_ = nullptr;
