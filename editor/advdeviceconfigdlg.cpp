@@ -42,7 +42,7 @@ EnumField* choice(const char* name, Choices choices, int value) {
 
 QStringField* quoted(const std::string& text) {
     QStringField* f = QStringField::new_();
-    f->privateModel(CString::new_()->strValue(text.c_str()));
+    f->str(CString::convertToQStr(text.c_str()));
     f->fieldWidth(12);
     f->setDefaultExtent();
     return f;
@@ -50,7 +50,7 @@ QStringField* quoted(const std::string& text) {
 
 GenField* plain(const std::string& text) {
     GenField* f = GenField::new_();
-    f->privateModel(CString::new_()->strValue(text.c_str()));
+    f->str(text.c_str());
     f->fieldWidth(24);
     f->setDefaultExtent();
     return f;

@@ -22,7 +22,8 @@ namespace qel {
 
 QEL_DEFINE_CLASS(DeviceConfigDlg, nullptr, QEL_METHOD("busTypeChanged", &DeviceConfigDlg::busTypeChanged),
                  QEL_METHOD("showGatewayListBox", &DeviceConfigDlg::showGatewayListBox),
-                 QEL_METHOD("showAdvConfigPanel", &DeviceConfigDlg::showAdvConfigPanel));
+                 QEL_METHOD("showAdvConfigPanel", &DeviceConfigDlg::showAdvConfigPanel),
+                 QEL_METHOD("deviceStrChanged:", &DeviceConfigDlg::deviceStrChanged));
 
 namespace {
 
@@ -41,6 +42,7 @@ DeviceConfigDlg* DeviceConfigDlg::show(DeviceEditor& editor) {
     editor_ = &editor;
     const bool editable = editor.editable();
     name_ = line(editor.name());
+    name_->dependentMessage(this, "deviceStrChanged:");
     addLineLabeledArg("Name:", name_, editable);
     busType_ = EnumField::new_();
     busType_->name("Interface Type");
@@ -64,6 +66,16 @@ DeviceConfigDlg* DeviceConfigDlg::show(DeviceEditor& editor) {
     layoutLines();
     setDefaultExtent();
     if (currentDispDriver) centerWithin(currentDispDriver);
+    return this;
+}
+
+DeviceConfigDlg* DeviceConfigDlg::deviceStrChanged(Object*) {
+    if (!editor_->editable()) return this;
+    editor_->nameChanged(textOf(name_));
+    if (textOf(name_) != editor_->name()) {
+        name_->str(editor_->name().c_str());
+        name_->repaint();
+    }
     return this;
 }
 

@@ -22,6 +22,9 @@ public:
     static bool run(DeviceEditor& editor, void* context = nullptr);
 
     DeviceConfigDlg* show(DeviceEditor& editor);
+    // A name was entered: checked at once (a refused one is reported and the field keeps
+    // the focus); a plug-and-play instrument's old name comes back.
+    DeviceConfigDlg* deviceStrChanged(Object* value);
     // The interface type list changed: the address label gives that type's example and
     // the address starts again from 0.
     DeviceConfigDlg* busTypeChanged();

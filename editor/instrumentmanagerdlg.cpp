@@ -6,6 +6,7 @@
 
 #include "instio/iodevcreat.h"
 #include "instio/iodevice.h"
+#include "kinds/operatordialogs.h"
 #include "model/runcontrol.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
@@ -260,14 +261,29 @@ InstrumentManagerDlg* InstrumentManagerDlg::saveConfig() {
     return this;
 }
 
-// Unsaved changes are thrown away: the file is read again (no question is asked yet).
+// With unsaved changes the user chooses: Yes saves them, No reads the file again, Cancel
+// (or a question that cannot be shown) keeps the window open.
 InstrumentManagerDlg* InstrumentManagerDlg::cancelEdit() {
     IODevCreat* manager = IODevCreat::manager();
-    if (manager->configChanged()) {
-        StatusBar::displayStr("Restoring instrument configuration...");
-        manager->restoreConfig();
-        StatusBar::displayReady();
+    if (!manager->configChanged()) {
+        cancel();
+        return this;
     }
+    MessageRequest question;
+    question.place.title = "Instrument Manager";
+    question.place.centered = true;
+    question.message = "Save configuration changes?";
+    question.symbol = 1;
+    question.buttons = {"Yes", "No", "Cancel"};
+    question.defaultButton = 0;
+    PopupAnswer answer;
+    const auto ask = operatorDialogs().messageBox;
+    if (!ask || !ask(question, answer)) return this;
+    if (answer.chosen == 0) return saveConfig();
+    if (answer.chosen != 1) return this;
+    StatusBar::displayStr("Restoring instrument configuration...");
+    reported([&] { manager->restoreConfig(); });
+    StatusBar::displayReady();
     cancel();
     return this;
 }

@@ -11,6 +11,7 @@
 #include "instio/iodriver.h"
 #include "instio/rsdevice.h"
 #include "instio/sysconfig.h"
+#include "instio/tcpdevice.h"
 #include "instio/tests/configfixture.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
@@ -122,11 +123,15 @@ TEST_F(InstrumentManager, ASecondFindConfirmsTheLiveAndDropsOnlyUnusedFoundOnesT
     GpibDevice* gone = configureGpib("gone", 7, 9, "OLD", 0);
     GpibDevice* ghost = configureGpib("ghost", 7, 11, "", 0);
     GpibDevice* kept = configureGpib("kept", 7, 12, "", 0);
+    // No scan reaches an instrument on a socket of its own: it stays, not confirmed.
+    auto* socket = TcpDevice::new_();
+    manager().addDeviceNamedAt(socket, "probe", 20);
     // Marks survive a filling of the tree once the manager has saved.
     manager().saveConfig();
     gone->configState(1);   // live before, silent now
     ghost->configState(2);  // an earlier search's, gone, unused
     kept->configState(2);   // an earlier search's, gone, used
+    socket->configState(1);
     InstrumentUser* user = InstrumentUser::new_();
     user->device = "KEPT";
     manager().addDependent(user);
@@ -135,6 +140,7 @@ TEST_F(InstrumentManager, ASecondFindConfirmsTheLiveAndDropsOnlyUnusedFoundOnesT
     manager().refreshDevice(true);
     const std::vector<std::string> expected{
         "Serial9:",
+        "TCP20: probe(@20) (0)",
         "Xo-IB7: dvm(X100@703) (1)",
         "Xo-IB7: gone(OLD@709) (0)",
         "Xo-IB7: kept(@712) (2)",
