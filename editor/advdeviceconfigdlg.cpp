@@ -1,6 +1,7 @@
 #include "editor/advdeviceconfigdlg.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -9,10 +10,14 @@
 #include "editor/cxfield.h"
 #include "editor/dialogparts.h"
 #include "editor/enumfield.h"
+#include "editor/filedlg.h"
 #include "editor/qstringfield.h"
 #include "instio/advancedsettings.h"
 #include "runtime/classrecord.h"
+#include "runtime/block.h"
 #include "runtime/owned.h"
+#include "runtime/scpath.h"
+#include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/help.h"
 #include "toolkit/rolodex.h"
@@ -25,7 +30,8 @@
 namespace qel {
 
 QEL_DEFINE_CLASS(AdvDeviceConfigDlg, nullptr, QEL_METHOD("setDirectIOState", &AdvDeviceConfigDlg::setDirectIOState),
-                 QEL_METHOD("help", &AdvDeviceConfigDlg::help));
+                 QEL_METHOD("help", &AdvDeviceConfigDlg::help),
+                 QEL_METHOD("setIdFileName", &AdvDeviceConfigDlg::setIdFileName));
 
 namespace {
 
@@ -193,12 +199,68 @@ void AdvDeviceConfigDlg::addDirectIOTab(const AdvancedEditor& editor) {
     learn_->dependentMessage(this, "setDirectIOState");
 }
 
-AdvDeviceConfigDlg* AdvDeviceConfigDlg::show(const AdvancedEditor& editor) {
+void AdvDeviceConfigDlg::addIDTab(const AdvancedEditor& editor) {
+    const AdvancedSettings& s = editor.settings;
+    ViewGroup* page = column();
+    tabs_->addTabVg("Panel Driver", page);
+    Rows rows(page);
+    idFile_ = Button::new_();
+    idFile_->label(s.idFile.c_str());
+    idFile_->action(Block::new_()->receiverSelector(this, "setIdFileName"));
+    idFile_->setDefaultExtent();
+    // Wide enough to show a file name, also while none is chosen.
+    idFile_->extent(PackedPoint(std::max<int>(160, idFile_->extent().x()), idFile_->extent().y()));
+    rows.add("ID Filename:", idFile_, editable_);
+    subAddress_ = rows.add("Sub Address:", plain(s.subAddress), editable_);
+    subAddress_->centerJustify();
+    errorChecking_ =
+        rows.add("Error Checking:", choice("Error Checking:", {{"OFF", 0}, {"ON", 1}}, s.errorChecking), editable_);
+    incremental_ =
+        rows.add("Incremental Mode:", choice("Incremental Mode:", {{"OFF", 0}, {"ON", 1}}, s.incremental), editable_);
+}
+
+AdvDeviceConfigDlg* AdvDeviceConfigDlg::idFileChosen(const std::string& path) {
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored)) cautionWithStr("File '%s' was not found.", path.c_str());
+    editor_->idFileChosen(path);
+    idFile_->label(editor_->settings.idFile.c_str());
+    idFile_->repaint();
+    return this;
+}
+
+AdvDeviceConfigDlg* AdvDeviceConfigDlg::setIdFileName() {
+    const OwnedBlock<char> folder(sc_installpath("", installDrivers));
+    const std::string drivers = folder ? folder.get() : "";
+    const std::string current = editor_->settings.idFile;
+    std::error_code ignored;
+    std::string start = drivers;
+    if (!current.empty()) {
+        const std::string inside = drivers + current;
+        if (std::filesystem::exists(current, ignored)) start = current;
+        else if (!std::filesystem::exists(inside, ignored) && current.find('/') != std::string::npos) start = current;
+        else start = inside;
+    }
+    Owned<FileDlg> dialog(FileDlg::new_());
+    dialog->title("Read from what Instrument Driver?");
+    dialog->prepareForOpen();
+    dialog->extensionDescription("Instr. Drivers");
+    dialog->extensionFilter("*.CID;*.ID");
+    dialog->str(start.c_str());
+    dialog->fileMustExist(true);
+    dialog->setDefaultExtent();
+    dialog->centerWithin(currentDispDriver);
+    if (dialog->edit()) idFileChosen(dialog->str() ? dialog->str() : "");
+    return this;
+}
+
+AdvDeviceConfigDlg* AdvDeviceConfigDlg::show(AdvancedEditor& editor) {
+    editor_ = &editor;
     editable_ = editor.editable();
     busInstrument_ = editor.busInstrument();
     addGeneralTab(editor);
     addInterfaceTab(editor);
     addDirectIOTab(editor);
+    addIDTab(editor);
     setDirectIOState();
     setDefaultExtent();
     if (currentDispDriver) centerWithin(currentDispDriver);
@@ -235,6 +297,9 @@ void AdvDeviceConfigDlg::putInto(AdvancedEditor& editor) const {
         s.upload = upload_->unQuotedStr();
         s.download = download_->unQuotedStr();
     }
+    s.subAddress = textOf(subAddress_);
+    s.errorChecking = errorChecking_->enumValue() == 1;
+    s.incremental = incremental_->enumValue() == 1;
     if (dataWidth_) s.dataWidth = dataWidth_->enumValue();
     if (baudRate_) {
         s.baudRate = static_cast<LongInt*>(baudRate_->model())->longValue();

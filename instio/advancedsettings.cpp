@@ -6,6 +6,7 @@
 #include "instio/rsdevice.h"
 #include "instio/sysconfig.h"
 #include "runtime/owned.h"
+#include "runtime/scpath.h"
 
 namespace qel {
 
@@ -35,6 +36,10 @@ AdvancedEditor::AdvancedEditor(const IODevice& device, int address, bool editabl
         s.download = text(bus->downloadStateCmndStr());
         s.learnConfigured = !s.upload.empty() || !s.download.empty();
     }
+    s.idFile = text(device.idFileName());
+    s.subAddress = text(device.subAddress());
+    s.errorChecking = device.errorChecking();
+    s.incremental = device.isIncremental();
     if (const auto* gpio = dynamic_cast<const GpioDevice*>(&device)) s.dataWidth = gpio->dataWidth();
     if (const auto* serial = dynamic_cast<const RSDevice*>(&device)) {
         s.baudRate = serial->baudRate();
@@ -88,6 +93,15 @@ void AdvancedEditor::putAllConfigInto(IODevice& device) const {
         serial->handshake(s.handshake);
         serial->recvBufferSize(s.recvBufferSize);
     }
+    device.idFileName(s.idFile.c_str());
+    device.subAddress(s.subAddress.c_str());
+    device.errorChecking(s.errorChecking);
+    device.isIncremental(s.incremental);
+}
+
+void AdvancedEditor::idFileChosen(const std::string& path) {
+    const OwnedBlock<char> inside(sc_installrelpath(path.c_str(), installDrivers));
+    settings.idFile = inside ? inside.get() : path;
 }
 
 void AdvancedEditor::check() const {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The advanced device configuration without its window: every setting of one instrument
-// that the device dialog does not show, on the pages General, Direct I/O and the
-// interface's own (Serial, GPIO or an empty Specific one). The settings are read from a
+// that the device dialog does not show, on the pages General, Direct I/O, the
+// interface's own (Serial, GPIO or an empty Specific one) and Panel Driver. The settings are read from a
 // device, edited as plain values and written back in one go; nothing reaches a device
 // before putAllConfigInto().
 
@@ -27,6 +27,9 @@ struct AdvancedSettings {
     int binblock = 0;
     bool learnConfigured = false;
     std::string upload, download;
+    // Panel Driver: the file relative to the driver folder when it lies in it.
+    std::string idFile, subAddress;
+    bool errorChecking = true, incremental = true;
     // GPIO and Serial.
     int dataWidth = 8;
     int baudRate = 9600, charSize = 8, stopBits = 1, parity = 0, handshake = 0, recvBufferSize = 4096;
@@ -51,6 +54,8 @@ public:
     // Binblock and the learn-string state: only for IEEE 488 instruments.
     bool binblockEditable() const { return editable_ && settings.standard <= 0; }
     bool learnStringsEditable() const { return binblockEditable() && settings.learnConfigured; }
+    // A driver file chosen: named relative to the driver folder when it lies in it.
+    void idFileChosen(const std::string& path);
 
     // Writes the pages into the device in their order; an error stops there, the
     // settings before it kept. Not editable: nothing is written.

@@ -248,11 +248,9 @@ TEST_F(InstrumentManagerDlgTest, AdvancedSettingsReachTheInstrumentOnOk) {
     pump.steps.push_back([&] {
         auto* advanced = dynamic_cast<AdvDeviceConfigDlg*>(DispDriver::topModalView());
         if (!advanced) return;
-        for (int i = 0; i < advanced->tabs()->tabCount(); ++i) {
-            advanced->tabs()->activeOffset(i);
-            tabs += std::to_string(i) + ":";
-        }
-        advanced->tabs()->activeOffset(0);
+        tabs = std::to_string(advanced->tabs()->tabCount());
+        for (const char* label : {"General", "Serial", "Direct I/O", "Panel Driver"})
+            if (advanced->tabs()->vgAtLabel(label)) tabs += std::string(" ") + label;
         typeInto(fieldAfter(advanced, "Timeout (sec):"), "2.5");
         typeInto(fieldAfter(advanced, "Description (optional):"), "DMM-3 meter");
     });
@@ -267,7 +265,7 @@ TEST_F(InstrumentManagerDlgTest, AdvancedSettingsReachTheInstrumentOnOk) {
     pump.steps.clear();
 
     for (const std::string& r : reporter.reports) ADD_FAILURE() << r;
-    EXPECT_EQ(tabs, "0:1:2:") << "General, Serial and Direct I/O";
+    EXPECT_EQ(tabs, "4 General Serial Direct I/O Panel Driver");
     EXPECT_EQ(meter->timeout(), 2.5);
     EXPECT_STREQ(meter->modelName(), "DMM-3 meter");
     EXPECT_TRUE(questions.empty());

@@ -15,6 +15,8 @@
 #include "instio/tests/configfixture.h"
 #include "instio/vxidevice.h"
 #include "runtime/owned.h"
+#include "runtime/scinstall.h"
+#include "runtime/sctext.h"
 #include "runtime/testsupport/raised.h"
 
 namespace qel {
@@ -141,6 +143,9 @@ TEST_F(AdvancedSettingsTest, AppliedSettingsAreWrittenOnOkAndSaved) {
     s.parity = 2;
     s.handshake = 3;
     s.recvBufferSize = 1024;
+    s.subAddress = "2";
+    s.errorChecking = false;
+    edited.idFileChosen(folder.file("meter.cid"));
     editor.applyAdvanced(edited);
     editor.accept();
     SysConfig::writeSysConfig();
@@ -161,6 +166,21 @@ TEST_F(AdvancedSettingsTest, AppliedSettingsAreWrittenOnOkAndSaved) {
     EXPECT_EQ(read->parity(), 2);
     EXPECT_EQ(read->handshake(), 3) << "RTS/CTS";
     EXPECT_EQ(read->recvBufferSize(), 1024);
+    EXPECT_EQ(read->idFileName(), folder.file("meter.cid")) << "outside the driver folder: the whole path";
+    EXPECT_STREQ(read->subAddress(), "2");
+    EXPECT_FALSE(read->errorChecking());
+    EXPECT_TRUE(read->isIncremental());
+}
+
+TEST_F(AdvancedSettingsTest, ADriverFileInTheDriverFolderIsNamedRelativeToIt) {
+    char* savedInstall = installDir;
+    installDir = sc_strdup(folder.path().c_str());
+    Owned<GpibDevice> device(GpibDevice::new_());
+    AdvancedEditor editor(*device, 714, true);
+    editor.idFileChosen(folder.file("xoids/maker/dvm.cid"));
+    EXPECT_EQ(editor.settings.idFile, "maker/dvm.cid");
+    sc_free(installDir);
+    installDir = savedInstall;
 }
 
 TEST_F(AdvancedSettingsTest, AnotherInterfaceTypeDropsTheAppliedSettings) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/nvlist.h"
+#include "runtime/scinstall.h"
+#include "runtime/sctext.h"
+#include "runtime/testsupport/tempfolder.h"
 #include "runtime/testsupport/raised.h"
 
 namespace qel {
@@ -207,6 +211,31 @@ TEST_F(InstrumentManager, AutoConfigureIdentifiesTheSelectedInstrument) {
     EXPECT_EQ(refused.important, "");
     EXPECT_EQ(scope->configState(), 0);
     EXPECT_EQ(manager().tree().itemOf(scope)->image, imageConfigured);
+}
+
+// A driver file of the install directory's driver folder that fits the product name is
+// configured; one already configured stays.
+TEST_F(InstrumentManager, AutoConfigurePicksThePanelDriverFile) {
+    TempFolder install;
+    std::filesystem::create_directories(install.file("xoids"));
+    install.write("xoids/sscope-x.cid", "");
+    install.write("xoids/sscope-2.cid", "");
+    char* savedInstall = installDir;
+    installDir = sc_strdup(install.path().c_str());
+    GpibDevice* scope = configureGpib("scope", 7, 5, "", 0);
+    GpibDevice* kept = configureGpib("kept", 7, 5, "", 0);
+    kept->idFileName("own.cid");
+    manager().populateTreeView();
+
+    manager().tree().select(manager().tree().itemOf(scope));
+    const FindOutcome outcome = manager().refreshDevice(true);
+    EXPECT_EQ(outcome.result, "QEL panel driver configured. Plug&play driver not found. ");
+    EXPECT_STREQ(scope->idFileName(), "sscope-2.cid");
+    manager().tree().select(manager().tree().itemOf(kept));
+    EXPECT_EQ(manager().refreshDevice(true).result, "Plug&play driver not found. ");
+    EXPECT_STREQ(kept->idFileName(), "own.cid");
+    sc_free(installDir);
+    installDir = savedInstall;
 }
 
 TEST_F(InstrumentManager, AReportedInterfaceThatConflictsEndsTheSearch) {
