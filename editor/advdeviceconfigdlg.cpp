@@ -89,9 +89,10 @@ public:
         for (StringView* l : labels_) widest = std::max<int>(widest, l->defaultExtent().x());
         for (StringView* l : labels_) l->maxWidth(widest)->setDefaultExtent();
     }
+    // wide: the field takes the width the page has.
     template <class Field>
-    Field* add(const char* label, Field* field, bool on) {
-        ViewGroup* row = ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false);
+    Field* add(const char* label, Field* field, bool on, bool wide = false) {
+        ViewGroup* row = ViewGroup::horizontal()->canStretchX(wide)->canStretchY(false)->spaceViewsEqually(false);
         row->attachTo(into_);
         labels_.push_back(addLabel(label, row));
         field->attachTo(row);
@@ -165,6 +166,7 @@ void AdvDeviceConfigDlg::addInterfaceTab(const AdvancedEditor& editor) {
 void AdvDeviceConfigDlg::addDirectIOTab(const AdvancedEditor& editor) {
     const AdvancedSettings& s = editor.settings;
     ViewGroup* page = ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false);
+    page->topJustify();
     tabs_->addTabVg("Direct I/O", page);
     ViewGroup* left = column();
     left->attachTo(page);
@@ -207,10 +209,9 @@ void AdvDeviceConfigDlg::addIDTab(const AdvancedEditor& editor) {
     idFile_ = Button::new_();
     idFile_->label(s.idFile.c_str());
     idFile_->action(Block::new_()->receiverSelector(this, "setIdFileName"));
+    idFile_->canStretchX(true);
     idFile_->setDefaultExtent();
-    // Wide enough to show a file name, also while none is chosen.
-    idFile_->extent(PackedPoint(std::max<int>(160, idFile_->extent().x()), idFile_->extent().y()));
-    rows.add("ID Filename:", idFile_, editable_);
+    rows.add("ID Filename:", idFile_, editable_, true);
     subAddress_ = rows.add("Sub Address:", plain(s.subAddress), editable_);
     subAddress_->centerJustify();
     errorChecking_ =
