@@ -13,8 +13,10 @@
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
+#include "runtime/scinstall.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/help.h"
 #include "toolkit/statusbar.h"
 #include "toolkit/stringview.h"
 
@@ -23,7 +25,8 @@ namespace qel {
 QEL_DEFINE_CLASS(DeviceConfigDlg, nullptr, QEL_METHOD("busTypeChanged", &DeviceConfigDlg::busTypeChanged),
                  QEL_METHOD("showGatewayListBox", &DeviceConfigDlg::showGatewayListBox),
                  QEL_METHOD("showAdvConfigPanel", &DeviceConfigDlg::showAdvConfigPanel),
-                 QEL_METHOD("deviceStrChanged:", &DeviceConfigDlg::deviceStrChanged));
+                 QEL_METHOD("deviceStrChanged:", &DeviceConfigDlg::deviceStrChanged),
+                 QEL_METHOD("help", &DeviceConfigDlg::help));
 
 namespace {
 
@@ -40,6 +43,7 @@ std::string textOf(const GenField* field) { return field->str() ? field->str() :
 DeviceConfigDlg* DeviceConfigDlg::show(DeviceEditor& editor) {
     title("Device Configuration");
     editor_ = &editor;
+    if (!runOnly) addButtonMessageReceiver("Help", "help", this);
     const bool editable = editor.editable();
     name_ = line(editor.name());
     name_->dependentMessage(this, "deviceStrChanged:");
@@ -76,6 +80,12 @@ DeviceConfigDlg* DeviceConfigDlg::deviceStrChanged(Object*) {
         name_->str(editor_->name().c_str());
         name_->repaint();
     }
+    return this;
+}
+
+DeviceConfigDlg* DeviceConfigDlg::help() {
+    Help::help("Device-Config");
+    StatusBar::displayReady();
     return this;
 }
 

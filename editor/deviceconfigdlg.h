@@ -36,6 +36,7 @@ public:
     // "Advanced I/O Config ...": the advanced dialog on the device as the fields show it;
     // its OK hands the settings to the editor, a refused one opens it again as typed.
     DeviceConfigDlg* showAdvConfigPanel();
+    DeviceConfigDlg* help();
 
 private:
     DeviceEditor* editor_ = nullptr;

@@ -11,8 +11,10 @@
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
+#include "runtime/scinstall.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/help.h"
 #include "toolkit/okbox.h"
 #include "toolkit/statusbar.h"
 #include "toolkit/titledvg.h"
@@ -31,6 +33,7 @@ QEL_DEFINE_CLASS(InstrumentManagerDlg, nullptr, QEL_METHOD("addDevice", &Instrum
                  QEL_METHOD("createPlugPlay", &InstrumentManagerDlg::createPlugPlay),
                  QEL_METHOD("saveConfig", &InstrumentManagerDlg::saveConfig),
                  QEL_METHOD("cancelEdit", &InstrumentManagerDlg::cancelEdit),
+                 QEL_METHOD("help", &InstrumentManagerDlg::help),
                  QEL_METHOD("fpTreeViewCallback:withParam:", &InstrumentManagerDlg::treeCallbackWithParam));
 
 namespace {
@@ -81,7 +84,8 @@ Object* InstrumentManagerDlg::initialize() {
     removeAllButtons();
     addButtonMessageReceiver("Save Config", "saveConfig", this);
     addButtonMessageReceiver("Cancel", "cancelEdit", this);
-    allowUserResize(true);
+    if (!runOnly) addButtonMessageReceiver("Help", "help", this);
+    allowUserResize(!runOnly);
 
     ViewGroup* columns = ViewGroup::horizontal()->spaceViewsEqually(false)->edge(true);
     TitledVG* list = titled("Instrument List", columns);
@@ -285,6 +289,12 @@ InstrumentManagerDlg* InstrumentManagerDlg::cancelEdit() {
     reported([&] { manager->restoreConfig(); });
     StatusBar::displayReady();
     cancel();
+    return this;
+}
+
+InstrumentManagerDlg* InstrumentManagerDlg::help() {
+    StatusBar::displayReady();
+    Help::help("Instrument");
     return this;
 }
 
