@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "editor/advdeviceconfigdlg.h"
 #include "editor/enumfield.h"
 #include "editor/genfield.h"
 #include "editor/listbox.h"
@@ -12,14 +13,20 @@
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
+#include "runtime/scinstall.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/help.h"
+#include "toolkit/statusbar.h"
 #include "toolkit/stringview.h"
 
 namespace qel {
 
 QEL_DEFINE_CLASS(DeviceConfigDlg, nullptr, QEL_METHOD("busTypeChanged", &DeviceConfigDlg::busTypeChanged),
-                 QEL_METHOD("showGatewayListBox", &DeviceConfigDlg::showGatewayListBox));
+                 QEL_METHOD("showGatewayListBox", &DeviceConfigDlg::showGatewayListBox),
+                 QEL_METHOD("showAdvConfigPanel", &DeviceConfigDlg::showAdvConfigPanel),
+                 QEL_METHOD("deviceStrChanged:", &DeviceConfigDlg::deviceStrChanged),
+                 QEL_METHOD("help", &DeviceConfigDlg::help));
 
 namespace {
 
@@ -35,8 +42,11 @@ std::string textOf(const GenField* field) { return field->str() ? field->str() :
 
 DeviceConfigDlg* DeviceConfigDlg::show(DeviceEditor& editor) {
     title("Device Configuration");
+    editor_ = &editor;
+    if (!runOnly) addButtonMessageReceiver("Help", "help", this);
     const bool editable = editor.editable();
     name_ = line(editor.name());
+    name_->dependentMessage(this, "deviceStrChanged:");
     addLineLabeledArg("Name:", name_, editable);
     busType_ = EnumField::new_();
     busType_->name("Interface Type");
@@ -52,9 +62,30 @@ DeviceConfigDlg* DeviceConfigDlg::show(DeviceEditor& editor) {
     gateway_->label(editor.gateway().c_str());
     gateway_->action(Block::new_()->receiverSelector(this, "showGatewayListBox"));
     addLineLabeledArg("Gateway:", gateway_, editable);
+    Button* advanced = Button::new_();
+    advanced->label("Advanced I/O Config ...");
+    advanced->action(Block::new_()->receiverSelector(this, "showAdvConfigPanel"));
+    advanced->setDefaultExtent();
+    addLineLabelArg(advanced, advanced);
     layoutLines();
     setDefaultExtent();
     if (currentDispDriver) centerWithin(currentDispDriver);
+    return this;
+}
+
+DeviceConfigDlg* DeviceConfigDlg::deviceStrChanged(Object*) {
+    if (!editor_->editable()) return this;
+    editor_->nameChanged(textOf(name_));
+    if (textOf(name_) != editor_->name()) {
+        name_->str(editor_->name().c_str());
+        name_->repaint();
+    }
+    return this;
+}
+
+DeviceConfigDlg* DeviceConfigDlg::help() {
+    Help::help("Device-Config");
+    StatusBar::displayReady();
     return this;
 }
 
@@ -91,6 +122,21 @@ bool DeviceConfigDlg::putInto(DeviceEditor& editor) {
         editor.gatewayChosen(gateway_->label());
         editor.nameChanged(textOf(name_));
     });
+}
+
+DeviceConfigDlg* DeviceConfigDlg::showAdvConfigPanel() {
+    DeviceEditor& editor = *editor_;
+    if (editor.editable() && !reported([&] {
+            editor.busTypeChanged(busType_->enumValue());
+            editor.addressChanged(std::strtod(textOf(address_).c_str(), nullptr));
+        }))
+        return this;
+    StatusBar::displayStr("Setting up advanced configuration...");
+    AdvancedEditor edited = editor.advanced();
+    StatusBar::displayReady();
+    while (AdvDeviceConfigDlg::run(edited))
+        if (reported([&] { editor.applyAdvanced(edited); })) break;
+    return this;
 }
 
 bool DeviceConfigDlg::run(DeviceEditor& editor, void*) {

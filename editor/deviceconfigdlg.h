@@ -22,6 +22,9 @@ public:
     static bool run(DeviceEditor& editor, void* context = nullptr);
 
     DeviceConfigDlg* show(DeviceEditor& editor);
+    // A name was entered: checked at once (a refused one is reported and the field keeps
+    // the focus); a plug-and-play instrument's old name comes back.
+    DeviceConfigDlg* deviceStrChanged(Object* value);
     // The interface type list changed: the address label gives that type's example and
     // the address starts again from 0.
     DeviceConfigDlg* busTypeChanged();
@@ -30,8 +33,13 @@ public:
     DeviceConfigDlg* showGatewayListBox();
     // The fields into the editor; false (reported) when it refused one.
     bool putInto(DeviceEditor& editor);
+    // "Advanced I/O Config ...": the advanced dialog on the device as the fields show it;
+    // its OK hands the settings to the editor, a refused one opens it again as typed.
+    DeviceConfigDlg* showAdvConfigPanel();
+    DeviceConfigDlg* help();
 
 private:
+    DeviceEditor* editor_ = nullptr;
     GenField* name_ = nullptr;
     EnumField* busType_ = nullptr;
     StringView* addressLabel_ = nullptr;

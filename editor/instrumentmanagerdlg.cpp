@@ -6,12 +6,15 @@
 
 #include "instio/iodevcreat.h"
 #include "instio/iodevice.h"
+#include "kinds/operatordialogs.h"
 #include "model/runcontrol.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
+#include "runtime/scinstall.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/help.h"
 #include "toolkit/okbox.h"
 #include "toolkit/statusbar.h"
 #include "toolkit/titledvg.h"
@@ -30,6 +33,7 @@ QEL_DEFINE_CLASS(InstrumentManagerDlg, nullptr, QEL_METHOD("addDevice", &Instrum
                  QEL_METHOD("createPlugPlay", &InstrumentManagerDlg::createPlugPlay),
                  QEL_METHOD("saveConfig", &InstrumentManagerDlg::saveConfig),
                  QEL_METHOD("cancelEdit", &InstrumentManagerDlg::cancelEdit),
+                 QEL_METHOD("help", &InstrumentManagerDlg::help),
                  QEL_METHOD("fpTreeViewCallback:withParam:", &InstrumentManagerDlg::treeCallbackWithParam));
 
 namespace {
@@ -80,7 +84,8 @@ Object* InstrumentManagerDlg::initialize() {
     removeAllButtons();
     addButtonMessageReceiver("Save Config", "saveConfig", this);
     addButtonMessageReceiver("Cancel", "cancelEdit", this);
-    allowUserResize(true);
+    if (!runOnly) addButtonMessageReceiver("Help", "help", this);
+    allowUserResize(!runOnly);
 
     ViewGroup* columns = ViewGroup::horizontal()->spaceViewsEqually(false)->edge(true);
     TitledVG* list = titled("Instrument List", columns);
@@ -260,15 +265,36 @@ InstrumentManagerDlg* InstrumentManagerDlg::saveConfig() {
     return this;
 }
 
-// Unsaved changes are thrown away: the file is read again (no question is asked yet).
+// With unsaved changes the user chooses: Yes saves them, No reads the file again, Cancel
+// (or a question that cannot be shown) keeps the window open.
 InstrumentManagerDlg* InstrumentManagerDlg::cancelEdit() {
     IODevCreat* manager = IODevCreat::manager();
-    if (manager->configChanged()) {
-        StatusBar::displayStr("Restoring instrument configuration...");
-        manager->restoreConfig();
-        StatusBar::displayReady();
+    if (!manager->configChanged()) {
+        cancel();
+        return this;
     }
+    MessageRequest question;
+    question.place.title = "Instrument Manager";
+    question.place.centered = true;
+    question.message = "Save configuration changes?";
+    question.symbol = 1;
+    question.buttons = {"Yes", "No", "Cancel"};
+    question.defaultButton = 0;
+    PopupAnswer answer;
+    const auto ask = operatorDialogs().messageBox;
+    if (!ask || !ask(question, answer)) return this;
+    if (answer.chosen == 0) return saveConfig();
+    if (answer.chosen != 1) return this;
+    StatusBar::displayStr("Restoring instrument configuration...");
+    reported([&] { manager->restoreConfig(); });
+    StatusBar::displayReady();
     cancel();
+    return this;
+}
+
+InstrumentManagerDlg* InstrumentManagerDlg::help() {
+    StatusBar::displayReady();
+    Help::help("Instrument");
     return this;
 }
 

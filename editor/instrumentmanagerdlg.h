@@ -38,6 +38,7 @@ public:
     InstrumentManagerDlg* createPlugPlay();
     InstrumentManagerDlg* saveConfig();
     InstrumentManagerDlg* cancelEdit();
+    InstrumentManagerDlg* help();
     InstrumentManagerDlg* treeCallbackWithParam(int code, TreeItem* item);
 
 private:

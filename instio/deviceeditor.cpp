@@ -23,9 +23,11 @@ IODevice* checking = nullptr;
 
 bool sameName(const std::string& a, const char* b) { return ::strcasecmp(a.c_str(), b) == 0; }
 
-// A fresh device of the bus type; 999 for a type this build has no device for.
+// A fresh device of a type the dialog offers; 999 for any other.
 IODevice* newDevice(int busType) {
-    IOPath* made = busType >= 1 && busType <= 4 ? SysConfig::newDeviceOfBusType(busType) : nullptr;
+    bool offered = false;
+    for (const auto& kind : DeviceEditor::offeredKinds()) offered = offered || kind.first == busType;
+    IOPath* made = offered ? SysConfig::newDeviceOfBusType(busType) : nullptr;
     if (!made) raiseNamed(IODevice::classRecord(), NamedError::invalidDeviceType, busType);
     return static_cast<IODevice*>(made);
 }
@@ -92,6 +94,7 @@ std::vector<std::pair<int, std::string>> DeviceEditor::offeredKinds() {
     if (SysConfig::haveSerial()) kinds.emplace_back(3, "Serial");
     if (SysConfig::haveGpio()) kinds.emplace_back(2, "GPIO");
     if (SysConfig::haveVxi()) kinds.emplace_back(4, "VXI");
+    if (SysConfig::haveTcp()) kinds.emplace_back(6, "TCP");
     return kinds;
 }
 
@@ -140,6 +143,7 @@ void DeviceEditor::busTypeChanged(int kind) {
     const std::string prefix = device_->vxippPrefix();
     IODevice* made = newDevice(kind);
     take(made);
+    advanced_.reset();
     if (kind != 2) {
         if (!idFile.empty()) made->idFileName(idFile.c_str());
         if (!prefix.empty()) made->vxippPrefix(prefix.c_str());
@@ -154,6 +158,18 @@ void DeviceEditor::addressChanged(double value) {
 }
 
 void DeviceEditor::gatewayChosen(const std::string& host) { gateway_ = host.empty() ? "This host" : host; }
+
+AdvancedEditor DeviceEditor::advanced() const {
+    AdvancedEditor made(*device_, address_, editable());
+    if (advanced_) made.settings = advanced_->settings;
+    return made;
+}
+
+void DeviceEditor::applyAdvanced(const AdvancedEditor& edited) {
+    if (!edited.editable() || edited.busType() != busType_) return;
+    edited.check();
+    advanced_ = edited;
+}
 
 void DeviceEditor::putConfig(IODevice& device) {
     struct Naming {
@@ -172,6 +188,7 @@ void DeviceEditor::putConfig(IODevice& device) {
         device.gatewayName(before.c_str());
         throw;
     }
+    if (advanced_) advanced_->putAllConfigInto(device);
     if (device.selectCode() <= 0) device.isLive(false);
 }
 

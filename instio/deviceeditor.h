@@ -6,9 +6,12 @@
 // cancelled edit (the editor destroyed without accept) leaves the configuration as it
 // was and frees the devices it made.
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "instio/advancedsettings.h"
 
 namespace qel {
 
@@ -54,12 +57,20 @@ public:
     // Pick mode: another configured instrument; 801 when there is none of that name.
     void deviceChosen(const std::string& name);
     // Another interface type: a new device of that type, keeping the panel driver file and
-    // plug-and-play prefix (except for GPIO), its address 0; 999 for a type outside 1..4.
+    // plug-and-play prefix (except for GPIO), its address 0; 999 for a type not offered.
     void busTypeChanged(int kind);
     // An address below 1 becomes 0.
     void addressChanged(double value);
     // Empty means this host.
     void gatewayChosen(const std::string& host);
+
+    // The Advanced I/O Config dialog's settings: those applied before, else the device's,
+    // with the address the fields show.
+    AdvancedEditor advanced() const;
+    // Its OK: the settings are checked now (an error is raised and nothing kept) and
+    // written by accept(); Cancel of this dialog, or another interface type, drops them.
+    void applyAdvanced(const AdvancedEditor& edited);
+    bool advancedApplied() const { return advanced_.has_value(); }
 
     // OK: checks the name, binds the address on the gateway (refusing a select code that
     // another kind of interface holds) and enters the device in the configuration list
@@ -81,6 +92,7 @@ private:
     std::string gateway_;
     bool plugAndPlay_ = false;
     bool stored_ = false;
+    std::optional<AdvancedEditor> advanced_;
 };
 
 }  // namespace qel

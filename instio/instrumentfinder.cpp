@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "instio/deviceuser.h"
+#include "instio/drivermatch.h"
 #include "instio/gpibdevice.h"
 #include "instio/iodevcreat.h"
 #include "instio/iodriver.h"
@@ -262,8 +263,13 @@ void InstrumentFinder::autoConfigure(IODevice& device, FindOutcome& out) {
     device.isLive(true);
     if (!*device.modelName()) device.modelName(record.model);
     if (!*device.idnName()) device.idnName(record.model);
-    // No panel driver folder or plug-and-play drivers are searched yet.
-    if (!*device.idFileName()) out.result += "QEL panel driver not found. ";
+    if (!*device.idFileName()) {
+        const std::string driver = findIDPathFromProductName(record.model, device.modelName(),
+                                                             std::string(record.idn, strnlen(record.idn, sizeof record.idn)));
+        if (!driver.empty()) device.idFileName(driver.c_str());
+        out.result += driver.empty() ? "QEL panel driver not found. " : "QEL panel driver configured. ";
+    }
+    // No plug-and-play drivers are searched yet.
     if (!*device.vxippPrefix()) out.result += "Plug&play driver not found. ";
     if (!*device.vxippAddrString()) device.vxippAddrString(visaAddressOf(device).c_str());
     updateLiveInstr(device, true);

@@ -277,6 +277,7 @@ bool SysConfig::haveXoib() { return true; }
 bool SysConfig::haveSerial() { return true; }
 bool SysConfig::haveGpio() { return true; }
 bool SysConfig::haveVxi() { return true; }
+bool SysConfig::haveTcp() { return true; }
 bool SysConfig::havePlugPlay() { return true; }
 bool SysConfig::haveAnyIO() { return haveXoib() || haveSerial() || haveGpio() || haveVxi(); }
 bool SysConfig::haveCertainIO() { return haveXoib() || haveVxi(); }

@@ -59,6 +59,7 @@ public:
     static bool haveSerial();
     static bool haveGpio();
     static bool haveVxi();
+    static bool haveTcp();
     static bool havePlugPlay();
     static bool haveAnyIO();
     static bool haveCertainIO();

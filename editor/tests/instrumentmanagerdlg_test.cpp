@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "editor/advdeviceconfigdlg.h"
 #include "editor/deviceconfigdlg.h"
 #include "editor/genfield.h"
 #include "editor/instrumentmanagerdlg.h"
@@ -10,17 +12,31 @@
 #include "instio/gpibdevice.h"
 #include "instio/iodevcreat.h"
 #include "instio/iodriver.h"
+#include "instio/rsdevice.h"
 #include "instio/sysconfig.h"
 #include "kinds/miodevice.h"
+#include "kinds/operatordialogs.h"
 #include "model/rootcontext.h"
 #include "runtime/collection.h"
 #include "runtime/nvlist.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "toolkit/button.h"
+#include "toolkit/rolodex.h"
+#include "toolkit/stringview.h"
 #include "toolkit/treeview.h"
 
 namespace qel {
 namespace {
+
+// The answers the question box gives, in turn, and the questions it was asked.
+std::vector<int> boxAnswers;
+std::vector<std::string> questions;
+bool answerBox(const MessageRequest& request, PopupAnswer& answer) {
+    questions.push_back(request.place.title + ": " + request.message);
+    answer.chosen = boxAnswers.empty() ? 2 : boxAnswers.front();
+    if (!boxAnswers.empty()) boxAnswers.erase(boxAnswers.begin());
+    return true;
+}
 
 class InstrumentManagerDlgTest : public WorkspaceFixture {
 protected:
@@ -31,8 +47,13 @@ protected:
         dvm->deviceAddress(3);
         dvm->modelName("X1");
         IODevCreat::manager()->addDeviceNamedAt(dvm, "dvm", 7);
+        boxBefore = operatorDialogs().messageBox;
+        operatorDialogs().messageBox = answerBox;
+        boxAnswers.clear();
+        questions.clear();
     }
     void TearDown() override {
+        operatorDialogs().messageBox = boxBefore;
         IOPath::clearConfigList();
         IODriver::removeAll();
         IODevCreat::dropManager();
@@ -54,7 +75,29 @@ protected:
             if (n->item && std::string(n->item->text) == text) return n;
         return nullptr;
     }
+    void clickButton(const char* label) {
+        if (Button* b = buttonLabelled(DispDriver::topModalView(), label)) click(b->outsideOrigin() + PackedPoint(5, 5));
+    }
+    // The field on the row of the label with that text.
+    static View* fieldAfter(View* v, const std::string& label) {
+        if (auto* l = dynamic_cast<StringView*>(v); l && l->str() && label == l->str()) {
+            Collection* row = l->superView()->subViews();
+            return static_cast<View*>(row->at(row->size() - 1));
+        }
+        if (Collection* views = v->subViews())
+            for (int i = 0; i < views->size(); ++i)
+                if (View* f = fieldAfter(static_cast<View*>(views->at(i)), label)) return f;
+        return nullptr;
+    }
+    void typeInto(View* field, const char* text) {
+        if (!field) return;
+        click(field->outsideOrigin() + PackedPoint(5, 5));
+        type("\x01");
+        type("\x0b");
+        for (const char* c = text; *c; ++c) type(std::string(1, *c).c_str());
+    }
     TempFolder folder;
+    bool (*boxBefore)(const MessageRequest&, PopupAnswer&) = nullptr;
 };
 
 // The window shows the configuration; a click on an instrument and on "Direct I/O" places
@@ -136,6 +179,96 @@ TEST_F(InstrumentManagerDlgTest, AddInstrumentEntersTheDeviceTheDialogShows) {
     EXPECT_NE(reporter.reports[0].find("Duplicate device name. Change \"DVM\" to be unique."), std::string::npos)
         << reporter.reports[0];
     EXPECT_EQ(IOPath::configList()->size(), 2) << "dvm and newDevice only";
+}
+
+// Cancel with changes asks first: Cancel keeps the window, No reads the file again and
+// closes it, so the instrument added meanwhile is gone.
+TEST_F(InstrumentManagerDlgTest, CancelAsksBeforeThrowingChangesAway) {
+    SysConfig::writeSysConfig();
+    boxAnswers = {2, 1};
+    bool stillOpen = false;
+    pump.steps.push_back([&] { clickButton("Add Instrument..."); });
+    pump.steps.push_back([&] { clickButton("OK"); });
+    pump.steps.push_back([&] { clickButton("Cancel"); });
+    pump.steps.push_back([&] {
+        stillOpen = dialog() != nullptr;
+        clickButton("Cancel");
+    });
+    frame->IODeviceCreate();
+    pump.steps.clear();
+
+    EXPECT_TRUE(stillOpen) << "Cancel in the question";
+    EXPECT_EQ(questions, (std::vector<std::string>{"Instrument Manager: Save configuration changes?",
+                                                   "Instrument Manager: Save configuration changes?"}));
+    EXPECT_EQ(IOPath::atName("newDevice"), nullptr) << "No read the file again";
+    EXPECT_NE(IOPath::atName("dvm"), nullptr);
+    EXPECT_FALSE(IODevCreat::manager()->configChanged());
+    for (const std::string& r : reporter.reports) ADD_FAILURE() << r;
+}
+
+// Yes saves; without changes nothing is asked.
+TEST_F(InstrumentManagerDlgTest, CancelSavesTheChangesOnYes) {
+    boxAnswers = {0};
+    pump.steps.push_back([&] { clickButton("Add Instrument..."); });
+    pump.steps.push_back([&] { clickButton("OK"); });
+    pump.steps.push_back([&] { clickButton("Cancel"); });
+    frame->IODeviceCreate();
+    pump.steps.clear();
+    ASSERT_EQ(questions.size(), 1u);
+    IOPath::clearConfigList();
+    IODriver::removeAll();
+    SysConfig::readSysConfig();
+    EXPECT_NE(IOPath::atName("newDevice"), nullptr) << "saved";
+
+    pump.steps.push_back([&] { clickButton("Cancel"); });
+    frame->IODeviceCreate();
+    pump.steps.clear();
+    EXPECT_EQ(questions.size(), 1u) << "nothing changed, nothing asked";
+}
+
+// "Advanced I/O Config ..." opens the advanced dialog on the device as the fields show it
+// (a serial one: its own page); its settings reach the instrument with the device
+// dialog's OK.
+TEST_F(InstrumentManagerDlgTest, AdvancedSettingsReachTheInstrumentOnOk) {
+    auto* meter = RSDevice::new_();
+    IODevCreat::manager()->addDeviceNamedAt(meter, "meter", 9);
+    IODevCreat::manager()->populateTreeView();
+    std::string tabs;
+    pump.steps.push_back([&] {
+        InstrumentManagerDlg* d = dialog();
+        if (!d) return;
+        TreeNode* item = row(d->treeView(), "meter(@9)");
+        if (!item) return;
+        PackedPoint at, size;
+        d->treeView()->labelRectOfItem(item, at, size);
+        click(at + PackedPoint(5, size.y() / 2));
+        clickButton("Edit Instrument...");
+    });
+    pump.steps.push_back([&] { clickButton("Advanced I/O Config ..."); });
+    pump.steps.push_back([&] {
+        auto* advanced = dynamic_cast<AdvDeviceConfigDlg*>(DispDriver::topModalView());
+        if (!advanced) return;
+        tabs = std::to_string(advanced->tabs()->tabCount());
+        for (const char* label : {"General", "Serial", "Direct I/O", "Panel Driver"})
+            if (advanced->tabs()->vgAtLabel(label)) tabs += std::string(" ") + label;
+        typeInto(fieldAfter(advanced, "Timeout (sec):"), "2.5");
+        typeInto(fieldAfter(advanced, "Description (optional):"), "DMM-3 meter");
+    });
+    pump.steps.push_back([&] {
+        if (dynamic_cast<AdvDeviceConfigDlg*>(DispDriver::topModalView())) clickButton("OK");
+    });
+    pump.steps.push_back([&] {
+        if (dynamic_cast<DeviceConfigDlg*>(DispDriver::topModalView())) clickButton("OK");
+    });
+    pump.steps.push_back([&] { clickButton("Save Config"); });
+    frame->IODeviceCreate();
+    pump.steps.clear();
+
+    for (const std::string& r : reporter.reports) ADD_FAILURE() << r;
+    EXPECT_EQ(tabs, "4 General Serial Direct I/O Panel Driver");
+    EXPECT_EQ(meter->timeout(), 2.5);
+    EXPECT_STREQ(meter->modelName(), "DMM-3 meter");
+    EXPECT_TRUE(questions.empty());
 }
 
 }  // namespace

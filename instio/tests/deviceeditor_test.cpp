@@ -88,6 +88,7 @@ TEST_F(DeviceEditing, ANewInstrumentProposesAnAddressOnItsSelectCode) {
         {1, 0, "", 0, "Address (eg 714):", "This host"},
         {3, 9, "lab2", 9, "Address (eg 9):", "lab2"},
         {2, 12, "", 12, "Address (eg 9):", "This host"},
+        {6, 20, "", 20, "Address (eg 9):", "This host"},
     };
     for (const auto& c : cases) {
         const DeviceEditor editor(c.busType, c.selectCode, c.host);
@@ -132,6 +133,16 @@ TEST_F(DeviceEditing, BadEntriesAreRefusedWithTheirMessagesAndChangeNothing) {
              e.accept();
          },
          801, nullptr},
+        {"TCP on the GPIB interface's select code",
+         [](DeviceEditor& e) {
+             e.nameChanged("scope");
+             e.busTypeChanged(6);
+             e.addressChanged(7);
+             e.accept();
+         },
+         801, nullptr},
+        {"a plug-and-play entry is no interface type", [](DeviceEditor& e) { e.busTypeChanged(5); }, 999,
+         "Internal Error:  Invalid device type 5"},
         {"GPIB address without a select code",
          [](DeviceEditor& e) {
              e.nameChanged("scope");
@@ -225,7 +236,16 @@ TEST_F(DeviceEditing, AddedAndEditedInstrumentsRoundTripThroughTheFile) {
         e.addressChanged(9);
     }};
     manager().addDevice(Filling::run, &serial);
-    EXPECT_EQ(interfaces(), "Serial9[meter(@9);]Xo-IB7 at lab2[scope(@705[on lab2]);]");
+    Filling socket{[](DeviceEditor& e) {
+        e.nameChanged("probe");
+        e.busTypeChanged(6);
+        e.addressChanged(20);
+    }};
+    manager().addDevice(Filling::run, &socket);
+    // Proposed from the selected socket instrument: its kind and select code.
+    Filling proposal{[](DeviceEditor& e) { EXPECT_EQ(e.busType() * 1000 + e.address(), 6020); }, false};
+    EXPECT_EQ(manager().addDevice(Filling::run, &proposal), nullptr);
+    EXPECT_EQ(interfaces(), "Serial9[meter(@9);]TCP20[probe(@20);]Xo-IB7 at lab2[scope(@705[on lab2]);]");
     Filling cancelled{[](DeviceEditor& e) { e.nameChanged("never"); }, false};
     EXPECT_EQ(manager().addDevice(Filling::run, &cancelled), nullptr);
     EXPECT_TRUE(manager().configChanged());
@@ -233,7 +253,7 @@ TEST_F(DeviceEditing, AddedAndEditedInstrumentsRoundTripThroughTheFile) {
     SysConfig::writeSysConfig();
 
     const std::string written = configuration();
-    EXPECT_EQ(written, "scope:Xo-IB:705:lab2\nmeter:Serial:9:This host\n");
+    EXPECT_EQ(written, "scope:Xo-IB:705:lab2\nmeter:Serial:9:This host\nprobe:TCP:20:This host\n");
     IOPath::clearConfigList();
     IODriver::removeAll();
     SysConfig::readSysConfig();
@@ -251,7 +271,7 @@ TEST_F(DeviceEditing, AddedAndEditedInstrumentsRoundTripThroughTheFile) {
     IOPath::clearConfigList();
     IODriver::removeAll();
     SysConfig::readSysConfig();
-    EXPECT_EQ(configuration(), "meter:Serial:9:This host\nScope:Xo-IB:70212:This host\n");
+    EXPECT_EQ(configuration(), "meter:Serial:9:This host\nprobe:TCP:20:This host\nScope:Xo-IB:70212:This host\n");
 }
 
 TEST_F(DeviceEditing, AnEditedInstrumentMovesToItsInterface) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,10 +12,14 @@
 #include "instio/iodriver.h"
 #include "instio/rsdevice.h"
 #include "instio/sysconfig.h"
+#include "instio/tcpdevice.h"
 #include "instio/tests/configfixture.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/nvlist.h"
+#include "runtime/scinstall.h"
+#include "runtime/sctext.h"
+#include "runtime/testsupport/tempfolder.h"
 #include "runtime/testsupport/raised.h"
 
 namespace qel {
@@ -122,11 +127,15 @@ TEST_F(InstrumentManager, ASecondFindConfirmsTheLiveAndDropsOnlyUnusedFoundOnesT
     GpibDevice* gone = configureGpib("gone", 7, 9, "OLD", 0);
     GpibDevice* ghost = configureGpib("ghost", 7, 11, "", 0);
     GpibDevice* kept = configureGpib("kept", 7, 12, "", 0);
+    // No scan reaches an instrument on a socket of its own: it stays, not confirmed.
+    auto* socket = TcpDevice::new_();
+    manager().addDeviceNamedAt(socket, "probe", 20);
     // Marks survive a filling of the tree once the manager has saved.
     manager().saveConfig();
     gone->configState(1);   // live before, silent now
     ghost->configState(2);  // an earlier search's, gone, unused
     kept->configState(2);   // an earlier search's, gone, used
+    socket->configState(1);
     InstrumentUser* user = InstrumentUser::new_();
     user->device = "KEPT";
     manager().addDependent(user);
@@ -135,6 +144,7 @@ TEST_F(InstrumentManager, ASecondFindConfirmsTheLiveAndDropsOnlyUnusedFoundOnesT
     manager().refreshDevice(true);
     const std::vector<std::string> expected{
         "Serial9:",
+        "TCP20: probe(@20) (0)",
         "Xo-IB7: dvm(X100@703) (1)",
         "Xo-IB7: gone(OLD@709) (0)",
         "Xo-IB7: kept(@712) (2)",
@@ -201,6 +211,31 @@ TEST_F(InstrumentManager, AutoConfigureIdentifiesTheSelectedInstrument) {
     EXPECT_EQ(refused.important, "");
     EXPECT_EQ(scope->configState(), 0);
     EXPECT_EQ(manager().tree().itemOf(scope)->image, imageConfigured);
+}
+
+// A driver file of the install directory's driver folder that fits the product name is
+// configured; one already configured stays.
+TEST_F(InstrumentManager, AutoConfigurePicksThePanelDriverFile) {
+    TempFolder install;
+    std::filesystem::create_directories(install.file("xoids"));
+    install.write("xoids/sscope-x.cid", "");
+    install.write("xoids/sscope-2.cid", "");
+    char* savedInstall = installDir;
+    installDir = sc_strdup(install.path().c_str());
+    GpibDevice* scope = configureGpib("scope", 7, 5, "", 0);
+    GpibDevice* kept = configureGpib("kept", 7, 5, "", 0);
+    kept->idFileName("own.cid");
+    manager().populateTreeView();
+
+    manager().tree().select(manager().tree().itemOf(scope));
+    const FindOutcome outcome = manager().refreshDevice(true);
+    EXPECT_EQ(outcome.result, "QEL panel driver configured. Plug&play driver not found. ");
+    EXPECT_STREQ(scope->idFileName(), "sscope-2.cid");
+    manager().tree().select(manager().tree().itemOf(kept));
+    EXPECT_EQ(manager().refreshDevice(true).result, "Plug&play driver not found. ");
+    EXPECT_STREQ(kept->idFileName(), "own.cid");
+    sc_free(installDir);
+    installDir = savedInstall;
 }
 
 TEST_F(InstrumentManager, AReportedInterfaceThatConflictsEndsTheSearch) {

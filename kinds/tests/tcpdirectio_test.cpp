@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "instio/deviceeditor.h"
+#include "instio/iodevcreat.h"
+#include "instio/iodriver.h"
+#include "instio/sysconfig.h"
 #include "instio/tcpdevice.h"
 #include "instio/tests/instrumentsim.h"
 #include "kinds/tests/kindrun.h"
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
+#include "runtime/testsupport/tempfolder.h"
 
 namespace qel {
 namespace {
@@ -56,6 +61,55 @@ TEST_P(TcpDirectIO, ATimeOutLeavesThroughTheErrorPin) {
     errClear();
     EXPECT_EQ(run(program), (Log{"Id \"Sim,DVM,7,1.0\"", "-> stop"}));
 }
+
+// The instrument configured in the Instrument Manager rather than by the program: added
+// as a TCP instrument, saved by the Direct I/O button, read back from the file, and the
+// program's Direct I/O object talks to it.
+class ManagedTcpDirectIO : public KindRunTest {
+protected:
+    void SetUp() override {
+        KindRunTest::SetUp();
+        ASSERT_TRUE(sim_.sim().ready()) << sim_.sim().readyLine();
+        SysConfig::configFilePath(folder_.file("qel.io"));
+    }
+    void TearDown() override {
+        dropPrograms();
+        IOPath::clearConfigList();
+        IODriver::removeAll();
+        IODevCreat::dropManager();
+        SysConfig::configFilePath("");
+        KindRunTest::TearDown();
+    }
+    static bool fill(DeviceEditor& editor, void*) {
+        editor.busTypeChanged(6);
+        editor.nameChanged("dvm");
+        editor.addressChanged(20);
+        return true;
+    }
+
+    InstrumentSim sim_{"(instrument \"dvm\" (idn \"Sim,DVM,7,1.0\") (tcp)\n"
+                       " (setting \"VOLT:RANG\" \"10\" (allowed \"10\" \"100\"))\n"
+                       " (block \"CURV?\" real64 big definite 4))\n",
+                       {}};
+    TempFolder folder_;
+};
+
+TEST_P(ManagedTcpDirectIO, AnInstrumentAddedInTheManagerRunsAfterTheFileIsReadAgain) {
+    IODevCreat& manager = *IODevCreat::manager();
+    ASSERT_NE(manager.addDevice(fill), nullptr);
+    const std::string object = manager.getDevice(1);
+    EXPECT_NE(object.find("(comp iopath \"dvm\")"), std::string::npos) << object;
+    IOPath::clearConfigList();
+    IODriver::removeAll();
+    SysConfig::readSysConfig();
+    ASSERT_NE(dynamic_cast<TcpDevice*>(IOPath::atName("dvm")), nullptr) << "saved by the Direct I/O button";
+
+    RootContext* program = load("devicequery.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"Id \"Sim,DVM,7,1.0\"", "Curve [0, 1, 1.22464679914735e-16, -1]", "-> stop"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ManagedTcpDirectIO, ::testing::Values(COMPAT_50), modeName);
 
 INSTANTIATE_TEST_SUITE_P(Modes, TcpDirectIO, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
 
