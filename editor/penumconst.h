@@ -1,0 +1,51 @@
+#pragma once
+
+// The open view of a Selection Control: one widget over the object's Enum value, in the
+// presentation the object was given (radio buttons, a cycling button, a list, a drop-down
+// field, a pop-up list or a slider over the entries). Every choice the operator makes is
+// stored in the value by the widget and then runs the object when it waits or executes
+// on entry.
+
+#include <cstdint>
+
+#include "editor/pvalueview.h"
+
+namespace qel {
+
+class EnumConst;
+
+class PEnumConst : public PValueView {
+    QEL_CLASS(PEnumConst, PValueView)
+public:
+    enum Format : std::int16_t { buttons, cyclic, scrollList, dropDown, popUp, slider };
+
+    Object* copy() const override;
+
+    int selectionFormat() const { return selectionFormat_; }
+    View* valueField() const { return valueField_; }
+    // Drops the current widget and shows the value in w.
+    PEnumConst* valueField(View* w);
+    // Switches to another presentation and takes the size that shows it.
+    PEnumConst* selectionFormat(int format);
+    EnumConst* enumConst() const;
+    // What the widget sends after each choice.
+    PEnumConst* autoTrigger();
+
+    void saveToLevel(Stream* writer, int level) override;
+    using PValueView::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
+
+protected:
+    void install() override;
+    DepObject* watchedPart() override;
+    void refresh() override;
+
+private:
+    View* newWidget(int format) const;
+
+    std::int16_t selectionFormat_ = buttons;
+    View* valueField_ = nullptr;
+    bool horizontalLayoutRead_ = false;
+};
+
+}  // namespace qel

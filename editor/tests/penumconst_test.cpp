@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/devcarrier.h"
+#include "editor/enumcycfield.h"
+#include "editor/enumfield.h"
+#include "editor/enumslider.h"
+#include "editor/listdlg.h"
+#include "editor/listview.h"
+#include "editor/penumconst.h"
+#include "editor/tests/workspacetesting.h"
+#include "kinds/enumconst.h"
+#include "model/outputterm.h"
+#include "model/rootcontext.h"
+#include "runtime/classrecord.h"
+#include "runtime/memstream.h"
+#include "runtime/owned.h"
+#include "toolkit/bistatecontrol.h"
+#include "toolkit/buttonset.h"
+#include "toolkit/menubar.h"
+#include "toolkit/menuitem.h"
+#include "toolkit/stringview.h"
+#include "values/enum.h"
+
+namespace qel {
+namespace {
+
+// The main window, whose Data menu places the controls; each widget chosen by the input
+// a user gives it.
+class PEnumConstTest : public WorkspaceFixture {
+protected:
+    Context* context() const { return frame->rootContext(); }
+    EnumConst* deviceAt(int i) const { return dynamic_cast<EnumConst*>(context()->deviceAt(i)); }
+    PEnumConst* viewAt(int i) const {
+        auto* f = dynamic_cast<DevCarrier*>(context()->deviceAt(i)->viewIfExists());
+        return f ? dynamic_cast<PEnumConst*>(f->openView()) : nullptr;
+    }
+    // The object the menu's item places, as the menu holds it.
+    const char* templateOf(const char* label) const {
+        MenuView* m = frame->detailMenuBar();
+        for (const char* step : {"Da&ta", "&Selection Control", label}) {
+            MenuItem* found = nullptr;
+            for (int i = 0; m && i < m->size(); ++i)
+                if (m->itemAt(i)->str() && std::strcmp(m->itemAt(i)->str(), step) == 0) found = m->itemAt(i);
+            if (!found) return nullptr;
+            if (std::strcmp(step, label) == 0) return found->arg(1);
+            m = found->subMenu();
+        }
+        return nullptr;
+    }
+    void settle() {
+        while (pendingEventCount() > 0) dispatchNext();
+    }
+    void clickAt(PackedPoint p) {
+        click(p);
+        settle();
+    }
+    // Picks the third entry as a user does.
+    void pickThird(int format, View* w) {
+        switch (format) {
+            case PEnumConst::buttons:
+                clickAt(static_cast<ButtonSet*>(w)->buttonAt(2)->origin() + PackedPoint(4, 4));
+                break;
+            case PEnumConst::cyclic:
+                for (int i = 0; i < 2; ++i) clickAt(w->origin() + PackedPoint(8, 6));
+                break;
+            case PEnumConst::scrollList:
+                clickAt(static_cast<ListView*>(w)->positionOf(*driver, 2) + PackedPoint(4, 2));
+                break;
+            case PEnumConst::dropDown: {
+                auto* field = static_cast<EnumField*>(w);
+                pump.steps.push_back([this, field] {
+                    ListView* list = field->dropDownList();
+                    ASSERT_NE(list, nullptr);
+                    click(list->positionOf(*driver, 2) + PackedPoint(4, 2));
+                });
+                clickAt(field->origin() + PackedPoint(5, 5));
+                pump.steps.clear();
+                break;
+            }
+            case PEnumConst::popUp:
+                pump.steps.push_back([this] {
+                    ASSERT_NE(dynamic_cast<ListDlg*>(DispDriver::topModalView()), nullptr);
+                    press(vkDown);
+                    press(vkDown);
+                    type("\r");
+                });
+                clickAt(w->origin() + PackedPoint(8, 6));
+                pump.steps.clear();
+                break;
+            default: {
+                auto* s = static_cast<EnumSlider*>(w);
+                clickAt(s->labelAt(2)->centerRight() - PackedPoint(3, 0));
+            }
+        }
+    }
+    static std::string out(EnumConst* m, int pin) {
+        Container* c = m->outputAt(pin)->signal();
+        return c && c->str() ? c->str() : "";
+    }
+    static std::int32_t ordinalOut(EnumConst* m) {
+        Container* c = m->outputAt(2)->signal();
+        return c ? c->longValue() : -1;
+    }
+};
+
+struct Presentation {
+    const char* label;
+    int format;
+    const char* widget;
+};
+
+// Each of the six items places an object whose open view shows the value in its own
+// widget; the widget's choice is put out at once to a program that waits at the object,
+// and the program saved and read again shows the same widget and choice.
+TEST_F(PEnumConstTest, EachItemPlacesItsWidgetWhoseChoiceIsPutOutAndKept) {
+    const std::vector<Presentation> items = {
+        {"&Radio Buttons", PEnumConst::buttons, "ButtonSet"},
+        {"&Cyclic Button", PEnumConst::cyclic, "EnumCycField"},
+        {"&List", PEnumConst::scrollList, "ListView"},
+        {"&Drop-Down List", PEnumConst::dropDown, "EnumField"},
+        {"&Pop-Up List", PEnumConst::popUp, "EnumCycField"},
+        {"&Slider List", PEnumConst::slider, "EnumSlider"},
+    };
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const Presentation& p = items[k];
+        SCOPED_TRACE(p.label);
+        const char* text = templateOf(p.label);
+        ASSERT_NE(text, nullptr);
+        const auto x = static_cast<std::int16_t>(20 + 170 * (k % 3)), y = static_cast<std::int16_t>(20 + 150 * (k / 3));
+        pump.steps.push_back([&] { click(area()->origin() + PackedPoint(x, y)); });
+        frame->createObject(text);
+        pump.steps.clear();
+        ASSERT_EQ(context()->numDevices(), static_cast<int>(k + 1));
+        EnumConst* m = deviceAt(static_cast<int>(k));
+        PEnumConst* view = viewAt(static_cast<int>(k));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->selectionFormat(), p.format);
+        View* w = view->valueField();
+        ASSERT_NE(w, nullptr);
+        EXPECT_STREQ(w->class_()->className(), p.widget);
+        EXPECT_EQ(w->superView(), view);
+        EXPECT_EQ(w->model(), m->dataContainer());
+        EXPECT_GE(view->height(), w->outsideHeight());
+        // A program waiting at the object takes the choice as it is made.
+        m->waitForEvent(true);
+        pickThird(p.format, w);
+        EXPECT_STREQ(m->dataContainer()->str(), "Item 3");
+        EXPECT_EQ(out(m, 1), "Item 3");
+        EXPECT_EQ(ordinalOut(m), 2);
+    }
+    const std::string path = folder.path() + "/choices.qel";
+    ASSERT_TRUE(frame->saveToFile(path.c_str()));
+    frame->getProgramFrom(path.c_str());
+    ASSERT_EQ(context()->numDevices(), static_cast<int>(items.size()));
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        SCOPED_TRACE(items[k].label);
+        PEnumConst* view = viewAt(static_cast<int>(k));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->selectionFormat(), items[k].format);
+        EXPECT_STREQ(view->valueField()->class_()->className(), items[k].widget);
+        EXPECT_STREQ(deviceAt(static_cast<int>(k))->dataContainer()->str(), "Item 3");
+        EXPECT_EQ(view->valueField()->model(), deviceAt(static_cast<int>(k))->dataContainer());
+    }
+}
+
+}  // namespace
+}  // namespace qel
