@@ -29,7 +29,9 @@ bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 
 }  // namespace
 
+// A copy comes here with the original's widget, which stays the original's.
 void PEnumConst::install() {
+    valueField_ = nullptr;
     doLayout(true);
     edgeTopBottomLeftRight(0, 0, 0, 0);
     valueField(newWidget(selectionFormat_));

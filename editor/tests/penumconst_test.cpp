@@ -29,6 +29,21 @@
 namespace qel {
 namespace {
 
+struct Presentation {
+    const char* label;
+    int format;
+    const char* widget;
+};
+
+const std::vector<Presentation> items = {
+    {"&Radio Buttons", PEnumConst::buttons, "ButtonSet"},
+    {"&Cyclic Button", PEnumConst::cyclic, "EnumCycField"},
+    {"&List", PEnumConst::scrollList, "ListView"},
+    {"&Drop-Down List", PEnumConst::dropDown, "EnumField"},
+    {"&Pop-Up List", PEnumConst::popUp, "EnumCycField"},
+    {"&Slider List", PEnumConst::slider, "EnumSlider"},
+};
+
 // The main window, whose Data menu places the controls; each widget chosen by the input
 // a user gives it.
 class PEnumConstTest : public WorkspaceFixture {
@@ -51,6 +66,18 @@ protected:
             m = found->subMenu();
         }
         return nullptr;
+    }
+    // One object of each item, in two rows of three.
+    void placeEach() {
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            const char* text = templateOf(items[k].label);
+            ASSERT_NE(text, nullptr) << items[k].label;
+            const auto x = static_cast<std::int16_t>(20 + 170 * (k % 3)), y = static_cast<std::int16_t>(20 + 150 * (k / 3));
+            pump.steps.push_back([&] { click(area()->origin() + PackedPoint(x, y)); });
+            frame->createObject(text);
+            pump.steps.clear();
+            ASSERT_EQ(context()->numDevices(), static_cast<int>(k + 1));
+        }
     }
     void settle() {
         while (pendingEventCount() > 0) dispatchNext();
@@ -108,34 +135,14 @@ protected:
     }
 };
 
-struct Presentation {
-    const char* label;
-    int format;
-    const char* widget;
-};
-
 // Each of the six items places an object whose open view shows the value in its own
 // widget; the widget's choice is put out at once to a program that waits at the object,
 // and the program saved and read again shows the same widget and choice.
 TEST_F(PEnumConstTest, EachItemPlacesItsWidgetWhoseChoiceIsPutOutAndKept) {
-    const std::vector<Presentation> items = {
-        {"&Radio Buttons", PEnumConst::buttons, "ButtonSet"},
-        {"&Cyclic Button", PEnumConst::cyclic, "EnumCycField"},
-        {"&List", PEnumConst::scrollList, "ListView"},
-        {"&Drop-Down List", PEnumConst::dropDown, "EnumField"},
-        {"&Pop-Up List", PEnumConst::popUp, "EnumCycField"},
-        {"&Slider List", PEnumConst::slider, "EnumSlider"},
-    };
+    placeEach();
     for (std::size_t k = 0; k < items.size(); ++k) {
         const Presentation& p = items[k];
         SCOPED_TRACE(p.label);
-        const char* text = templateOf(p.label);
-        ASSERT_NE(text, nullptr);
-        const auto x = static_cast<std::int16_t>(20 + 170 * (k % 3)), y = static_cast<std::int16_t>(20 + 150 * (k / 3));
-        pump.steps.push_back([&] { click(area()->origin() + PackedPoint(x, y)); });
-        frame->createObject(text);
-        pump.steps.clear();
-        ASSERT_EQ(context()->numDevices(), static_cast<int>(k + 1));
         EnumConst* m = deviceAt(static_cast<int>(k));
         PEnumConst* view = viewAt(static_cast<int>(k));
         ASSERT_NE(view, nullptr);
@@ -165,6 +172,33 @@ TEST_F(PEnumConstTest, EachItemPlacesItsWidgetWhoseChoiceIsPutOutAndKept) {
         EXPECT_STREQ(view->valueField()->class_()->className(), items[k].widget);
         EXPECT_STREQ(deviceAt(static_cast<int>(k))->dataContainer()->str(), "Item 3");
         EXPECT_EQ(view->valueField()->model(), deviceAt(static_cast<int>(k))->dataContainer());
+    }
+}
+
+// A copy of the view has a widget of its own, over the same value, whose choices run the
+// object as the original's do.
+TEST_F(PEnumConstTest, ACopyHasAWidgetOfItsOwnThatChoosesForTheObject) {
+    placeEach();
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        SCOPED_TRACE(items[k].label);
+        EnumConst* m = deviceAt(static_cast<int>(k));
+        PEnumConst* view = viewAt(static_cast<int>(k));
+        Owned<PEnumConst> twin(static_cast<PEnumConst*>(view->copy()));
+        View* w = twin->valueField();
+        ASSERT_NE(w, nullptr);
+        EXPECT_NE(w, view->valueField());
+        EXPECT_STREQ(w->class_()->className(), items[k].widget);
+        EXPECT_EQ(twin->selectionFormat(), items[k].format);
+        EXPECT_EQ(w->superView(), twin.get());
+        EXPECT_EQ(w->model(), m->dataContainer());
+        twin->outsideOrigin({560, 300});
+        twin->outsideExtent(view->outsideExtent());
+        twin->attachTo(driver);
+        m->waitForEvent(true);
+        pickThird(items[k].format, w);
+        EXPECT_EQ(out(m, 1), "Item 3");
+        EXPECT_EQ(ordinalOut(m), 2);
+        twin->removeFromSuperView();
     }
 }
 
