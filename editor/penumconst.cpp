@@ -1,5 +1,6 @@
 #include "editor/penumconst.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "editor/devcarrier.h"
@@ -11,13 +12,22 @@
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/namederrors.h"
+#include "runtime/owned.h"
+#include "runtime/strarray.h"
 #include "runtime/stream.h"
 #include "toolkit/buttonset.h"
+#include "toolkit/editview.h"
+#include "toolkit/menuview.h"
+#include "toolkit/okbox.h"
 #include "values/container.h"
+#include "values/cstring.h"
+#include "values/enum.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(PEnumConst, nullptr, QEL_METHOD("autoTrigger", &PEnumConst::autoTrigger));
+QEL_DEFINE_CLASS(PEnumConst, nullptr, QEL_METHOD("autoTrigger", &PEnumConst::autoTrigger),
+                 QEL_METHOD("editEntriesAllowed", &PEnumConst::editEntriesAllowed),
+                 QEL_METHOD("editEnumValues", &PEnumConst::editEnumValues));
 
 namespace {
 
@@ -26,6 +36,10 @@ constexpr const char* formatWords[] = {"buttons", "cyclic", "scrollList", "dropD
 constexpr int numFormats = sizeof formatWords / sizeof formatWords[0];
 
 bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
+
+const char* const entriesMenu = R"menu(
+("Edit Enum &Values..." [visibleWhen editEntriesAllowed] [desc "Edits list of enumerated values"] editEnumValues)
+)menu";
 
 }  // namespace
 
@@ -82,11 +96,62 @@ PEnumConst* PEnumConst::selectionFormat(int format) {
     selectionFormat_ = static_cast<std::int16_t>(format);
     valueField(newWidget(format));
     refresh();
+    fitFrame();
+    return this;
+}
+
+void PEnumConst::fitFrame() {
     auto* frame = dynamic_cast<DevCarrier*>(superView());
     if (frame && frame->clientView() == this)
-        frame->clientViewExtent(defaultExtent());
+        frame->setDefaultExtent();
     else
         setDefaultExtent();
+}
+
+MenuView* PEnumConst::defaultMenu() {
+    MenuView* menu = MenuView::new_();
+    menu->receiver(this);
+    menu->readFromString(entriesMenu);
+    return menu;
+}
+
+bool PEnumConst::editEntriesAllowed() const {
+    const EnumConst* m = enumConst();
+    return m && !m->isImported() && !m->isLocked() && !m->isRunning() && !m->isPaused();
+}
+
+// The entries one per line; the lines accepted become the entries, but for empty lines
+// at the end, which the Return after the last entry leaves.
+PEnumConst* PEnumConst::editEnumValues() {
+    EnumConst* m = enumConst();
+    auto* value = m ? dynamic_cast<Enum*>(m->dataContainer()) : nullptr;
+    if (!value) return this;
+    Owned<OKBox> box(OKBox::new_());
+    const int n = value->numEnumPairs();
+    int widest = 0;
+    for (int i = 0; i < n; ++i) {
+        box->print(value->enumStrAt(i));
+        widest = std::max(widest, static_cast<int>(std::strlen(value->enumStrAt(i))));
+    }
+    if (n == 0) box->print("");
+    box->addCancelButton();
+    box->enableEditing();
+    box->title("Edit Enum Values");
+    box->textSize(std::clamp(widest + 10, 20, 80), std::min(std::max(n, 1) + 4, 15));
+    box->outsideOrigin(screenOrigin() + PackedPoint(static_cast<std::int16_t>(width()), 0));
+    if (!box->edit()) return this;
+    StrArray* lines = box->textView()->lines();
+    int kept = lines ? lines->size() : 0;
+    while (kept > 1 && !*lines->strAt(kept - 1)) --kept;
+    Owned<CString> texts(static_cast<CString*>(CString::new_()));
+    texts->numDims(1);
+    for (int i = 0; i < kept; ++i) texts->appendStr(lines->strAt(i));
+    m->enumValues(texts.get());
+    valueField_->backgroundColorIndex(backgroundColorIndex(), 0, 0);
+    valueField_->foregroundColorIndex(foregroundColorIndex());
+    valueField_->font(font());
+    fitFrame();
+    m->setModified();
     return this;
 }
 

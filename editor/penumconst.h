@@ -31,6 +31,12 @@ public:
     // What the widget sends after each choice.
     PEnumConst* autoTrigger();
 
+    // The object menu's entry editor, offered while no program runs on an object of
+    // the program's own that is not locked.
+    MenuView* defaultMenu() override;
+    bool editEntriesAllowed() const;
+    PEnumConst* editEnumValues();
+
     void saveToLevel(Stream* writer, int level) override;
     using PValueView::getFrom;
     void getFrom(const char* keyword, Stream* reader) override;
@@ -42,6 +48,8 @@ protected:
 
 private:
     View* newWidget(int format) const;
+    // The frame that shows the view, or else the view, takes the size that shows it.
+    void fitFrame();
 
     std::int16_t selectionFormat_ = buttons;
     View* valueField_ = nullptr;

@@ -14,7 +14,9 @@
 #include "editor/penumconst.h"
 #include "editor/tests/workspacetesting.h"
 #include "kinds/enumconst.h"
+#include "model/modelsession.h"
 #include "model/outputterm.h"
+#include "model/runcontrol.h"
 #include "model/rootcontext.h"
 #include "runtime/classrecord.h"
 #include "runtime/memstream.h"
@@ -23,6 +25,9 @@
 #include "toolkit/buttonset.h"
 #include "toolkit/menubar.h"
 #include "toolkit/menuitem.h"
+#include "toolkit/editview.h"
+#include "toolkit/okbox.h"
+#include "runtime/strarray.h"
 #include "toolkit/stringview.h"
 #include "values/enum.h"
 
@@ -200,6 +205,50 @@ TEST_F(PEnumConstTest, ACopyHasAWidgetOfItsOwnThatChoosesForTheObject) {
         EXPECT_EQ(ordinalOut(m), 2);
         twin->removeFromSuperView();
     }
+}
+
+// The entry editor shows the entries one per line; the lines accepted are the new
+// entries, which the widget shows. It is not offered while a program runs.
+TEST_F(PEnumConstTest, TheEntryEditorReplacesTheEntries) {
+    pump.steps.push_back([&] { click(area()->origin() + PackedPoint(20, 20)); });
+    frame->createObject(templateOf("&Radio Buttons"));
+    pump.steps.clear();
+    EnumConst* m = deviceAt(0);
+    PEnumConst* view = viewAt(0);
+    EXPECT_TRUE(view->editEntriesAllowed());
+    auto* f = dynamic_cast<DevCarrier*>(m->viewIfExists());
+    const int widthBefore = f->outsideWidth();
+    std::vector<std::string> shown;
+    pump.steps.push_back([&] {
+        auto* box = dynamic_cast<OKBox*>(DispDriver::topModalView());
+        ASSERT_NE(box, nullptr);
+        StrArray* lines = box->textView()->lines();
+        for (int i = 0; lines && i < lines->size(); ++i) shown.emplace_back(lines->strAt(i));
+        box->textView()->clearAllText();
+        driver->setFocus(box->textView());
+        for (const char* c = "Off\rLow\rHigh\r"; *c; ++c) type(std::string(c, 1).c_str());
+    });
+    pump.steps.push_back([&] {
+        auto* box = dynamic_cast<OKBox*>(DispDriver::topModalView());
+        ASSERT_NE(box, nullptr);
+        click(box->buttonAt(0)->outsideOrigin() + PackedPoint(5, 5));
+    });
+    view->editEnumValues();
+    pump.steps.clear();
+    EXPECT_EQ(shown, (std::vector<std::string>{"Item 1", "Item 2", "Item 3"}));
+    auto* value = static_cast<Enum*>(m->dataContainer());
+    ASSERT_EQ(value->numEnumPairs(), 3);
+    EXPECT_STREQ(value->enumStrAt(2), "High");
+    EXPECT_STREQ(value->str(), "Off");
+    auto* buttons = static_cast<ButtonSet*>(view->valueField());
+    ASSERT_EQ(buttons->size(), 3);
+    EXPECT_STREQ(buttons->buttonAt(1)->label(), "Low");
+    // The frame fits the new entries and keeps its title whole.
+    EXPECT_EQ(f->outsideWidth(), widthBefore);
+    EXPECT_GE(view->height(), buttons->outsideHeight());
+    modelSession().runState = RunState::Run;
+    EXPECT_FALSE(view->editEntriesAllowed());
+    modelSession().runState = RunState::Stop;
 }
 
 }  // namespace
