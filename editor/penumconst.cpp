@@ -91,15 +91,6 @@ PEnumConst* PEnumConst::valueField(View* w) {
     return this;
 }
 
-PEnumConst* PEnumConst::selectionFormat(int format) {
-    if (format == selectionFormat_ || format < 0 || format >= numFormats) return this;
-    selectionFormat_ = static_cast<std::int16_t>(format);
-    valueField(newWidget(format));
-    refresh();
-    fitFrame();
-    return this;
-}
-
 void PEnumConst::fitFrame() {
     auto* frame = dynamic_cast<DevCarrier*>(superView());
     if (frame && frame->clientView() == this)

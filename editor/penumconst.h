@@ -25,8 +25,6 @@ public:
     View* valueField() const { return valueField_; }
     // Drops the current widget and shows the value in w.
     PEnumConst* valueField(View* w);
-    // Switches to another presentation and takes the size that shows it.
-    PEnumConst* selectionFormat(int format);
     EnumConst* enumConst() const;
     // What the widget sends after each choice.
     PEnumConst* autoTrigger();

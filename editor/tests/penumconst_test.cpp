@@ -12,6 +12,7 @@
 #include "editor/listdlg.h"
 #include "editor/listview.h"
 #include "editor/penumconst.h"
+#include "editor/tests/fieldfixture.h"
 #include "editor/tests/workspacetesting.h"
 #include "kinds/enumconst.h"
 #include "model/modelsession.h"
@@ -21,13 +22,15 @@
 #include "runtime/classrecord.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
+#include "runtime/sctext.h"
+#include "runtime/strarray.h"
+#include "runtime/testsupport/raised.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/buttonset.h"
+#include "toolkit/editview.h"
 #include "toolkit/menubar.h"
 #include "toolkit/menuitem.h"
-#include "toolkit/editview.h"
 #include "toolkit/okbox.h"
-#include "runtime/strarray.h"
 #include "toolkit/stringview.h"
 #include "values/enum.h"
 
@@ -249,6 +252,45 @@ TEST_F(PEnumConstTest, TheEntryEditorReplacesTheEntries) {
     modelSession().runState = RunState::Run;
     EXPECT_FALSE(view->editEntriesAllowed());
     modelSession().runState = RunState::Stop;
+}
+
+// The saved settings choose the widget; a slider is vertical unless "horizontal" was read
+// for its layout before its format, and writes its layout back before the format.
+class PEnumConstSettings : public FieldTest {};
+
+TEST_F(PEnumConstSettings, TheFormatAndLayoutWordsChooseTheWidget) {
+    struct Case {
+        const char* text;
+        const char* widget;
+        bool vertical;  // for the slider
+        const char* written;
+    };
+    const Case cases[] = {
+        {"(layout horizontal)\n(format slider)\n", "EnumSlider", false, "(layout horizontal)\n (format slider)"},
+        {"(layout vertical)\n(format slider)\n", "EnumSlider", true, "(layout vertical)\n (format slider)"},
+        {"(format slider)\n(layout horizontal)\n", "EnumSlider", true, "(layout vertical)\n (format slider)"},
+        {"(format list)\n", "EnumCycField", true, "(format list)"},
+        {"(format scrollList)\n", "ListView", true, "(format scrollList)"},
+        {"(format dropDown)\n", "EnumField", true, "(format dropDown)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Owned<PEnumConst> v(static_cast<PEnumConst*>(PEnumConst::new_()));
+        Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(c.text)));
+        v->getFrom(in.get());
+        EXPECT_STREQ(v->valueField()->class_()->className(), c.widget);
+        if (auto* s = dynamic_cast<EnumSlider*>(v->valueField())) {
+            EXPECT_EQ(s->isVertical(), c.vertical);
+        }
+        Owned<MemStream> out(MemStream::new_());
+        v->saveToLevel(out.get(), 1);
+        const std::string written = out->readBuffer() ? out->readBuffer() : "";
+        EXPECT_NE(written.find(c.written), std::string::npos) << written;
+    }
+    Owned<PEnumConst> v(static_cast<PEnumConst*>(PEnumConst::new_()));
+    Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup("(format radio)\n")));
+    EXPECT_EQ(raisedCode([&] { v->getFrom(in.get()); }), 999);
+    EXPECT_STREQ(v->valueField()->class_()->className(), "ButtonSet");
 }
 
 }  // namespace
