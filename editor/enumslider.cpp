@@ -39,6 +39,23 @@ Object* EnumSlider::initialize() {
     return this;
 }
 
+Object* EnumSlider::copy() const {
+    auto* twin = static_cast<EnumSlider*>(super::copy());
+    twin->labels_.clear();
+    twin->dependent_ = nullptr;
+    twin->message_ = Selector(0);
+    twin->dragging_ = false;
+    for (StringView* s : labels_) {
+        StringView* mine = twin->addLabel(s->str());
+        mine->backgroundColorIndex(s->backgroundColorIndex(), 0, 0);
+        mine->foregroundColorIndex(s->foregroundColorIndex());
+        mine->font(s->font());
+        mine->setDefaultExtent();
+    }
+    twin->extent(twin->extent());
+    return twin;
+}
+
 // The labels are sub-views: they go with the slider.
 Object* EnumSlider::free() {
     for (StringView* s : labels_) {

@@ -24,6 +24,8 @@ public:
     };
 
     Object* initialize() override;
+    // A copy has labels of its own and no dependent.
+    Object* copy() const override;
     Object* free() override;
 
     // ---- The model

@@ -208,6 +208,11 @@ const char* ListView::formattedStrAt(int i) const {
     return e ? e->enumStrAt(i) : TextView::formattedStrAt(i);
 }
 
+int ListView::defaultNumLines() const {
+    const int n = enumModel() ? std::max(modelSize(), 1) : TextView::defaultNumLines();
+    return std::min(n, 15);
+}
+
 void ListView::setEnumValue() {
     Enum* e = enumModel();
     if (e && highlightedLine_ >= 0 && highlightedLine_ < e->numEnumPairs())
@@ -505,15 +510,17 @@ void ListView::updateBecauseChangedAt(Object* sender, Change change, int index) 
     case Change::newModel: {
         xOffset_ = leftMargin();
         yOffset_ = topMargin();
-        Object* action = change == Change::value ? changeAction_ : nullptr;
-        if (change == Change::value) changeAction_ = nullptr;
-        if (const Enum* e = change == Change::value ? enumModel() : nullptr)
+        // An Enum's own value is shown, not chosen: the owner hears of it neither way.
+        const bool quiet = change == Change::value || enumModel();
+        Object* action = quiet ? changeAction_ : nullptr;
+        if (quiet) changeAction_ = nullptr;
+        if (const Enum* e = enumModel())
             highlightAndCenter(e->offsetOfEnumOrdinal(e->enumValue()));
         else if (modelSize() > 0)
             highlight(0);
         else
             highlightedLine_ = -1;
-        if (change == Change::value) changeAction_ = action;
+        if (quiet) changeAction_ = action;
         if (multiSelection_) marks_.assign(std::size_t(modelSize()), 0);
         break;
     }

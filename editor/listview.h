@@ -86,7 +86,8 @@ public:
 
     int leftMargin() const override { return checkMarks_ ? 1 : 6; }
     int lineHeight() const override { return TextView::lineHeight() - (checkMarks_ ? 2 : 0); }
-    int defaultNumLines() const override { return std::min(TextView::defaultNumLines(), 15); }
+    // An Enum model shows all its texts (up to the cap) as a list of texts does.
+    int defaultNumLines() const override;
     PackedPoint positionOf(DispDriver& d, int n) override;
     // Origin and side of the check box of line n.
     PackedPoint checkBoxOriginAt(int n) const;

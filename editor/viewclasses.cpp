@@ -18,6 +18,7 @@
 #include "editor/pcomcontrol.h"
 #include "editor/pconstant.h"
 #include "editor/pdeclvar.h"
+#include "editor/penumconst.h"
 #include "editor/panelview.h"
 #include "editor/pchanlog.h"
 #include "editor/pconfirm.h"

@@ -20,6 +20,24 @@ Object* ButtonSet::initialize() {
     return this;
 }
 
+Object* ButtonSet::copy() const {
+    auto* twin = static_cast<ButtonSet*>(super::copy());
+    twin->buttons_.clear();
+    twin->dependent_ = nullptr;
+    twin->message_ = Selector(0);
+    for (DiamondBox* b : buttons_) {
+        DiamondBox* mine = twin->addButton(b->label());
+        mine->foregroundColorIndex(b->foregroundColorIndex());
+        mine->backgroundColorIndex(b->backgroundColorIndex());
+        mine->font(b->font());
+        if (!b->editEnabled()) mine->disableEditing();
+    }
+    twin->active_ = -1;
+    twin->activateButton(active_);
+    twin->extent(twin->extent());
+    return twin;
+}
+
 // The buttons are sub-views: the group frees them.
 Object* ButtonSet::free() {
     buttons_.clear();

@@ -20,6 +20,8 @@ class ButtonSet : public ViewGroup {
     QEL_CLASS(ButtonSet, ViewGroup)
 public:
     Object* initialize() override;
+    // A copy has buttons of its own, as labelled, coloured and chosen, and no dependent.
+    Object* copy() const override;
     Object* free() override;
 
     DiamondBox* addButton(const char* label);

@@ -713,7 +713,7 @@ const char defaultMenuText[] = R"menu((&File
 )
 (Da&ta
   ("&Selection Control" [desc "Lets the user pick one of several values"]
-    ("&Radio Buttons" [visibleWhen isLoadable] [desc "Lets the user pick one of several values as a radio buttons"]
+    ("&Radio Buttons" [visibleWhen isLoadable] [desc "Selects a value from a radio button list"]
       createObject: `(component 0 "EnumConstant"
         (name "Radio Buttons")
         (interface
@@ -722,7 +722,7 @@ const char defaultMenuText[] = R"menu((&File
         (implementation (value Enum (name "Enum") (values ("Item 1" 0) ("Item 2" 1) ("Item 3" 2)) (datum "Item 1")) (initValue Enum (name "Enum") (shared yes) (datum "Item 1")))
         (views (icon) (detail (format buttons)) (active detail)))
     )
-    ("&Cyclic Button" [visibleWhen isLoadable] [desc "Lets the user pick one of several values as a cyclic button"]
+    ("&Cyclic Button" [visibleWhen isLoadable] [desc "Selects a value from a cycling button display"]
       createObject: `(component 0 "EnumConstant"
         (name "Cyclic Button")
         (interface
@@ -731,7 +731,7 @@ const char defaultMenuText[] = R"menu((&File
         (implementation (value Enum (name "Enum") (values ("Item 1" 0) ("Item 2" 1) ("Item 3" 2)) (datum "Item 1")) (initValue Enum (name "Enum") (shared yes) (datum "Item 1")))
         (views (icon) (detail (format cyclic)) (active detail)))
     )
-    ("&List" [visibleWhen isLoadable] [desc "Lets the user pick one of several values as a list"]
+    ("&List" [visibleWhen isLoadable] [desc "Selects a value from a list"]
       createObject: `(component 0 "EnumConstant"
         (name "List")
         (interface
@@ -740,7 +740,7 @@ const char defaultMenuText[] = R"menu((&File
         (implementation (value Enum (name "Enum") (values ("Item 1" 0) ("Item 2" 1) ("Item 3" 2)) (datum "Item 1")) (initValue Enum (name "Enum") (shared yes) (datum "Item 1")))
         (views (icon) (detail (format scrollList)) (active detail)))
     )
-    ("&Drop-Down List" [visibleWhen isLoadable] [desc "Lets the user pick one of several values as a drop-down list"]
+    ("&Drop-Down List" [visibleWhen isLoadable] [desc "Selects a value from a drop-down list"]
       createObject: `(component 0 "EnumConstant"
         (name "Drop-Down List")
         (interface
@@ -749,7 +749,7 @@ const char defaultMenuText[] = R"menu((&File
         (implementation (value Enum (name "Enum") (values ("Item 1" 0) ("Item 2" 1) ("Item 3" 2)) (datum "Item 1")) (initValue Enum (name "Enum") (shared yes) (datum "Item 1")))
         (views (icon) (detail (format dropDown)) (active detail)))
     )
-    ("&Pop-Up List" [visibleWhen isLoadable] [desc "Lets the user pick one of several values as a pop-up list"]
+    ("&Pop-Up List" [visibleWhen isLoadable] [desc "Selects a value from a pop-up list"]
       createObject: `(component 0 "EnumConstant"
         (name "Pop-Up List")
         (interface
@@ -758,7 +758,7 @@ const char defaultMenuText[] = R"menu((&File
         (implementation (value Enum (name "Enum") (values ("Item 1" 0) ("Item 2" 1) ("Item 3" 2)) (datum "Item 1")) (initValue Enum (name "Enum") (shared yes) (datum "Item 1")))
         (views (icon) (detail (format list)) (active detail)))
     )
-    ("&Slider List" [visibleWhen isLoadable] [desc "Lets the user pick one of several values as a slider list"]
+    ("&Slider List" [visibleWhen isLoadable] [desc "Selects a value from a list, using a slider"]
       createObject: `(component 0 "EnumConstant"
         (name "Slider List")
         (interface

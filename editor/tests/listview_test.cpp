@@ -129,6 +129,8 @@ TEST_F(ListViewTest, AnEnumModelListsItsPairsAndFollowsTheHighlight) {
     level->enumValue(5);
     list->modelIsEnum(true)->model(level.get());
     EXPECT_EQ(list->modelSize(), 3);
+    EXPECT_EQ(list->defaultNumLines(), 3);
+    EXPECT_EQ(list->highlightedLine(), 1);
     EXPECT_STREQ(list->formattedStrAt(2), "High");
     const int before = owner->changes;
     level->enumValue(9);
