@@ -18,16 +18,11 @@
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
 #include "runtime/stream.h"
+#include "runtime/textis.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/mdiframe.h"
 
 namespace qel {
-
-namespace {
-
-bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
-
-}  // namespace
 
 // Writing
 
@@ -50,28 +45,28 @@ void ContextCarrier::getFrom(const char* keyword, Stream* reader) {
     DispDriver* d = currentDispDriver;
     const bool tables = d && d->colorTable() && d->fontTable();
     Context* m = contextModel();
-    if (is(keyword, "detail")) {
+    if (textIs(keyword, "detail")) {
         delayedGetDetailViewFrom(reader);
-    } else if (is(keyword, "panel")) {
+    } else if (textIs(keyword, "panel")) {
         delayedGetPanelViewFrom(reader);
-    } else if (is(keyword, "numberFormats")) {
+    } else if (textIs(keyword, "numberFormats")) {
         // The program's number formats, kept as read for the main program's window.
         rememberBlockInto(numberFormatsInfo_, reader);
-    } else if (is(keyword, "waveformSettings") || is(keyword, "delGlob") || is(keyword, "terminals")) {
+    } else if (textIs(keyword, "waveformSettings") || textIs(keyword, "delGlob") || textIs(keyword, "terminals")) {
         // Entries of earlier releases that no longer mean anything.
-    } else if (is(keyword, "active")) {
+    } else if (textIs(keyword, "active")) {
         const char* value = reader->nextArg();
-        clientType_ = is(value, "panel") ? clientTypePanel : is(value, "detail") ? clientTypeDetail : clientTypeNone;
-    } else if (is(keyword, "description")) {
+        clientType_ = textIs(value, "panel") ? clientTypePanel : textIs(value, "detail") ? clientTypeDetail : clientTypeNone;
+    } else if (textIs(keyword, "description")) {
         Owned<StrArray> lines(readSavedDescription(this, reader));
         if (m && lines) m->description(lines.release());
-    } else if (tables && is(keyword, "font")) {
+    } else if (tables && textIs(keyword, "font")) {
         font(d->getFontFrom(reader));
-    } else if (tables && m && is(keyword, "titleFg")) {
+    } else if (tables && m && textIs(keyword, "titleFg")) {
         m->popupTitleFG(d->getColorFrom(reader));
-    } else if (tables && m && is(keyword, "titleBg")) {
+    } else if (tables && m && textIs(keyword, "titleBg")) {
         m->popupTitleBG(d->getColorFrom(reader));
-    } else if (tables && m && is(keyword, "titleFont")) {
+    } else if (tables && m && textIs(keyword, "titleFont")) {
         m->popupTitleFont(d->getFontFrom(reader));
     } else {
         super::getFrom(keyword, reader);

@@ -23,6 +23,7 @@
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
 #include "runtime/stream.h"
+#include "runtime/textis.h"
 #include "toolkit/dispdriver.h"
 
 namespace qel {
@@ -34,7 +35,6 @@ constexpr std::int32_t positionLimit = 16000;
 
 PTabVG* asDetail(View* v) { return v && v->isKindOf(PTabVG::classRecord()) ? static_cast<PTabVG*>(v) : nullptr; }
 
-bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 
 // A saved view block that holds at most its extent: any view class reads it whole.
 bool onlyExtent(const char* text) {
@@ -203,19 +203,19 @@ void DevCarrier::saveToLevelRelativeTo(Stream* writer, int level, PackedPoint p)
 void DevCarrier::getFrom(const char* keyword, Stream* reader) {
     DispDriver* d = currentDispDriver;
     const bool tables = d && d->colorTable() && d->fontTable();
-    if (is(keyword, "active")) {
+    if (textIs(keyword, "active")) {
         const char* value = reader->nextArg();
-        clientType(is(value, "icon") ? 1 : is(value, "open") ? 5 : is(value, "panel") ? 2 : is(value, "detail") ? 3 : 0);
-    } else if (is(keyword, "icon")) {
+        clientType(textIs(value, "icon") ? 1 : textIs(value, "open") ? 5 : textIs(value, "panel") ? 2 : textIs(value, "detail") ? 3 : 0);
+    } else if (textIs(keyword, "icon")) {
         // The active view is built at once when its class can be made; any other stays text.
         if (clientType_ == clientOpen || !IPFiler::classesBound()) return (void)delayedGetIconViewFrom(reader);
         delayedGetIconViewFrom(reader);
         iconView();
-    } else if (is(keyword, "open")) {
+    } else if (textIs(keyword, "open")) {
         if (clientType_ != clientOpen || !IPFiler::classesBound()) return (void)delayedGetOpenViewFrom(reader);
         delayedGetOpenViewFrom(reader);
         openView();
-    } else if (is(keyword, "pinCenter") || is(keyword, "clientViewRelCenter")) {
+    } else if (textIs(keyword, "pinCenter") || textIs(keyword, "clientViewRelCenter")) {
         std::int32_t x = reader->nextInt32(), y = reader->nextInt32();
         if (std::max(std::abs(x), std::abs(y)) > positionLimit) {
             cautionWithIntWithInt("Object position (%d, %d) out of range: clamped", x, y);
@@ -227,24 +227,24 @@ void DevCarrier::getFrom(const char* keyword, Stream* reader) {
             client->outsideCenter(PackedPoint(x, y));
         else
             outsideCenter(PackedPoint(x, y));
-    } else if (is(keyword, "terminals")) {
-        if (is(reader->nextArg(), "on")) terminalsDisplayed_ = true;
-    } else if (is(keyword, "title")) {
+    } else if (textIs(keyword, "terminals")) {
+        if (textIs(reader->nextArg(), "on")) terminalsDisplayed_ = true;
+    } else if (textIs(keyword, "title")) {
         const char* value = reader->nextArg();
-        if (is(value, "on")) showTitle_ = true;
-        if (is(value, "off")) showTitle_ = false;
-    } else if (tables && is(keyword, "bg")) {
+        if (textIs(value, "on")) showTitle_ = true;
+        if (textIs(value, "off")) showTitle_ = false;
+    } else if (tables && textIs(keyword, "bg")) {
         backgroundColorIndex(d->getColorFrom(reader));
-    } else if (tables && is(keyword, "fg")) {
+    } else if (tables && textIs(keyword, "fg")) {
         foregroundColorIndex(d->getColorFrom(reader));
-    } else if (tables && is(keyword, "font")) {
+    } else if (tables && textIs(keyword, "font")) {
         font(d->getFontFrom(reader));
-    } else if (tables && (is(keyword, "titleBg") || is(keyword, "titleFg") || is(keyword, "titleFont"))) {
+    } else if (tables && (textIs(keyword, "titleBg") || textIs(keyword, "titleFg") || textIs(keyword, "titleFont"))) {
         const std::int32_t value = keyword[5] == 'F' && keyword[6] == 'o' ? d->getFontFrom(reader) : d->getColorFrom(reader);
-        if (is(keyword, "titleBg")) titleBarBackgroundColorIndex(value);
-        if (is(keyword, "titleFg")) titleBarForegroundColorIndex(value);
-        if (is(keyword, "titleFont")) titleBarFont(value);
-    } else if (is(keyword, "description")) {
+        if (textIs(keyword, "titleBg")) titleBarBackgroundColorIndex(value);
+        if (textIs(keyword, "titleFg")) titleBarForegroundColorIndex(value);
+        if (textIs(keyword, "titleFont")) titleBarFont(value);
+    } else if (textIs(keyword, "description")) {
         Owned<StrArray> lines(readSavedDescription(this, reader));
         if (NPortDevice* m = device(); m && lines) m->description(lines.release());
     } else {

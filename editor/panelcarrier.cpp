@@ -42,7 +42,7 @@ namespace {
 PTabVG* asDetail(View* v) { return dynamic_cast<PTabVG*>(v); }
 
 // The run-only edition has no menu bar: its operators run programs, they do not edit them.
-bool runOnly() {
+bool inRunOnlyFrame() {
     auto* frame = dynamic_cast<WorkspaceFrame*>(mainFrame);
     return frame && frame->createOptions() == WorkspaceFrame::modeRunOnly;
 }
@@ -313,7 +313,7 @@ bool PanelCarrier::notSecured() const { return !panel() || panel()->notSecured()
 bool PanelCarrier::notRunning() const { return !device() || !device()->isRunning(); }
 bool PanelCarrier::isImported() const { return device() && device()->isImported(); }
 bool PanelCarrier::isCarbonCopy() const { return panel() && panel()->carbonCopy(); }
-bool PanelCarrier::editAllowed() const { return notSecured() && !runOnly() && !isCarbonCopy(); }
+bool PanelCarrier::editAllowed() const { return notSecured() && !inRunOnlyFrame() && !isCarbonCopy(); }
 bool PanelCarrier::moveAllowed() const { return notSecured() && notRunning() && !isCarbonCopy() && !isImported(); }
 bool PanelCarrier::setPropAllowed() const { return notSecured() && notRunning() && !isCarbonCopy(); }
 bool PanelCarrier::deleteAllowed() const { return moveAllowed(); }

@@ -9,13 +9,12 @@
 #include "editor/titlebar.h"
 #include "runtime/namederrors.h"
 #include "runtime/stream.h"
+#include "runtime/textis.h"
 #include "toolkit/dispdriver.h"
 
 namespace qel {
 
 namespace {
-
-bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 
 const char* borderWord(BorderStyle s) {
     switch (s) {
@@ -64,39 +63,39 @@ void PanelCarrier::saveToLevel(Stream* writer, int level) {
 void PanelCarrier::getFrom(const char* keyword, Stream* reader) {
     DispDriver* d = currentDispDriver;
     const bool tables = d && d->colorTable() && d->fontTable();
-    if (is(keyword, "title")) {
+    if (textIs(keyword, "title")) {
         const PackedPoint e = outsideExtent();
         const char* value = reader->nextArg();
-        if (is(value, "on")) enableTitleBar();
-        if (is(value, "off")) disableTitleBar();
+        if (textIs(value, "on")) enableTitleBar();
+        if (textIs(value, "off")) disableTitleBar();
         if (e.x() > 0 && e.y() > 0) outsideExtent(e);
-    } else if (is(keyword, "borderStyle")) {
+    } else if (textIs(keyword, "borderStyle")) {
         const char* value = reader->nextArg();
-        if (is(value, "none"))
+        if (textIs(value, "none"))
             borderWidth(0);
-        else if (is(value, "flat"))
+        else if (textIs(value, "flat"))
             makeFlatNoRepaint();
-        else if (is(value, "concave"))
+        else if (textIs(value, "concave"))
             makeConcaveNoRepaint();
-        else if (is(value, "convex"))
+        else if (textIs(value, "convex"))
             makeConvexNoRepaint();
         else
             raiseNamed(this, NamedError::unknownBorderStyle);
-    } else if (tables && is(keyword, "bg")) {
+    } else if (tables && textIs(keyword, "bg")) {
         backgroundColorIndex(d->getColorFrom(reader));
-    } else if (tables && is(keyword, "fg")) {
+    } else if (tables && textIs(keyword, "fg")) {
         foregroundColorIndex(d->getColorFrom(reader));
-    } else if (tables && is(keyword, "font")) {
+    } else if (tables && textIs(keyword, "font")) {
         font(d->getFontFrom(reader));
-    } else if (is(keyword, "titleBg") || is(keyword, "titleFg") || is(keyword, "titleFont")) {
+    } else if (textIs(keyword, "titleBg") || textIs(keyword, "titleFg") || textIs(keyword, "titleFont")) {
         if (!tables || !titleBar_) return;
-        if (is(keyword, "titleFont"))
+        if (textIs(keyword, "titleFont"))
             titleBar_->font(d->getFontFrom(reader));
-        else if (is(keyword, "titleBg"))
+        else if (textIs(keyword, "titleBg"))
             titleBar_->backgroundColorIndex(d->getColorFrom(reader));
         else
             titleBar_->foregroundColorIndex(d->getColorFrom(reader));
-    } else if (is(keyword, "relativeOrigin") || is(keyword, "geometry") || is(keyword, "origin")) {
+    } else if (textIs(keyword, "relativeOrigin") || textIs(keyword, "geometry") || textIs(keyword, "origin")) {
         super::getFrom(keyword, reader);
     } else if (client_) {
         client_->getFrom(keyword, reader);

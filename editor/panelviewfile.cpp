@@ -20,14 +20,13 @@
 #include "runtime/owned.h"
 #include "runtime/scpath.h"
 #include "runtime/stream.h"
+#include "runtime/textis.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/pixmapview.h"
 
 namespace qel {
 
 namespace {
-
-bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 
 // The kinds of the old form show their detail view where an old file says "icon".
 constexpr std::uint32_t oldFormMask = 0x10;
@@ -81,22 +80,22 @@ void PanelView::saveToLevel(Stream* writer, int level) {
 
 void PanelView::getFrom(const char* keyword, Stream* reader) {
     DispDriver* d = currentDispDriver;
-    if (is(keyword, "widget")) {
+    if (textIs(keyword, "widget")) {
         readWidget(reader);
-    } else if (is(keyword, "carbonCopy")) {
+    } else if (textIs(keyword, "carbonCopy")) {
         makeCarbonCopy();
         carbonCopy_ = true;
-    } else if (is(keyword, "gridSize")) {
+    } else if (textIs(keyword, "gridSize")) {
         gridSize_ = reader->nextInt32();
-    } else if (is(keyword, "panelBg")) {
+    } else if (textIs(keyword, "panelBg")) {
         if (d && d->colorTable()) super::backgroundColorIndex(d->getColorFrom(reader));
-    } else if (is(keyword, "pictureMode")) {
+    } else if (textIs(keyword, "pictureMode")) {
         const char* word = reader->nextArg();
         int mode = 0;
-        while (mode < pictureModeCount && !is(word, pictureModeWords[mode])) ++mode;
+        while (mode < pictureModeCount && !textIs(word, pictureModeWords[mode])) ++mode;
         if (mode == pictureModeCount) raiseNamed(this, NamedError::unknownPictureMode);
         pictureMode(mode);
-    } else if (is(keyword, "pictureImage") || is(keyword, "pixmapImage") || is(keyword, "newPixmapImage")) {
+    } else if (textIs(keyword, "pictureImage") || textIs(keyword, "pixmapImage") || textIs(keyword, "newPixmapImage")) {
         readPicture(keyword, reader);
     } else {
         super::getFrom(keyword, reader);
@@ -140,9 +139,9 @@ PanelView* PanelView::readWidget(Stream* reader) {
 }
 
 PanelView* PanelView::readPicture(const char* keyword, Stream* reader) {
-    const bool older = !is(keyword, "pictureImage");
-    if (is(keyword, "pixmapImage")) pictureMode(pictureCentered);
-    if (is(keyword, "newPixmapImage")) pictureMode(pictureActual);
+    const bool older = !textIs(keyword, "pictureImage");
+    if (textIs(keyword, "pixmapImage")) pictureMode(pictureCentered);
+    if (textIs(keyword, "newPixmapImage")) pictureMode(pictureActual);
     const char* word = reader->nextString(1);
     const std::string name = word ? word : "";
     int failed = 0;
@@ -150,7 +149,7 @@ PanelView* PanelView::readPicture(const char* keyword, Stream* reader) {
     if (failed && !(older && failed == invalidPictureFormat &&
                     modelSession().loadRevision <= lastLenientPictureRevision))
         escRaise(failed);
-    if (is(keyword, "newPixmapImage")) {
+    if (textIs(keyword, "newPixmapImage")) {
         const int x = reader->nextInt32();
         const int y = reader->nextInt32();
         if (pictureView_) {

@@ -8,6 +8,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/stream.h"
+#include "runtime/textis.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/toolkithost.h"
 #include "values/container.h"
@@ -18,12 +19,6 @@ namespace qel {
 QEL_DEFINE_CLASS(PConstant, nullptr, QEL_METHOD("autoTrigger", &PConstant::autoTrigger));
 QEL_DEFINE_CLASS(PLConstant, nullptr);
 QEL_DEFINE_CLASS(PTSConstant, nullptr);
-
-namespace {
-
-bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
-
-}  // namespace
 
 GenField* PConstant::defaultValueField() { return CXField::new_(); }
 
@@ -142,12 +137,12 @@ void PConstant::saveToLevel(Stream* writer, int level) {
 }
 
 void PConstant::getFrom(const char* keyword, Stream* reader) {
-    if (is(keyword, "showFormat")) {
+    if (textIs(keyword, "showFormat")) {
         const char* word = reader->nextArg();
-        if (is(word, "real")) showReal_ = true;
-        if (is(word, "int")) showInt_ = true;
+        if (textIs(word, "real")) showReal_ = true;
+        if (textIs(word, "int")) showInt_ = true;
         formatter(formatter_);
-    } else if (is(keyword, "formatter")) {
+    } else if (textIs(keyword, "formatter")) {
         Formatter* f = Formatter::new_();
         f->getFrom(reader);
         formatter(f);

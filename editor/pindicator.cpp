@@ -10,6 +10,7 @@
 #include "kinds/thermometer.h"
 #include "runtime/classrecord.h"
 #include "runtime/stream.h"
+#include "runtime/textis.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/ticmarks.h"
 #include "values/container.h"
@@ -20,8 +21,6 @@ QEL_DEFINE_CLASS(PIndicator, nullptr);
 
 namespace {
 
-
-bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 
 // Half away from zero, kept in 16 bits as the driver's coordinates are.
 int rounded(double x) { return static_cast<std::int16_t>(x >= 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5)); }
@@ -190,21 +189,21 @@ void PIndicator::saveToLevel(Stream* writer, int level) {
 }
 
 void PIndicator::getFrom(const char* keyword, Stream* reader) {
-    if (is(keyword, "layout")) {
-        orient(!is(reader->nextArg(), "horizontal"));
-    } else if (is(keyword, "extratics")) {
+    if (textIs(keyword, "layout")) {
+        orient(!textIs(reader->nextArg(), "horizontal"));
+    } else if (textIs(keyword, "extratics")) {
         tics_->drawTicMarks(true)->drawTicLabels(true);
-    } else if (is(keyword, "noTics")) {
+    } else if (textIs(keyword, "noTics")) {
         tics_->drawTicLabels(false)->drawTicMarks(false);
-    } else if (is(keyword, "logDevice")) {
+    } else if (textIs(keyword, "logDevice")) {
         isLogarithmic(true);
-    } else if (is(keyword, "labelSpacing")) {
+    } else if (textIs(keyword, "labelSpacing")) {
         labelSpacing(reader->nextInt16());
-    } else if (is(keyword, "fastmode")) {
-        brief_ = is(reader->nextArg(), "on");
-    } else if (is(keyword, "hicolor") || is(keyword, "midcolor") || is(keyword, "lowcolor")) {
+    } else if (textIs(keyword, "fastmode")) {
+        brief_ = textIs(reader->nextArg(), "on");
+    } else if (textIs(keyword, "hicolor") || textIs(keyword, "midcolor") || textIs(keyword, "lowcolor")) {
         const ColorIndex c = colorNamed(reader->nextString(1));
-        (is(keyword, "hicolor") ? hi_ : is(keyword, "midcolor") ? mid_ : low_) = c;
+        (textIs(keyword, "hicolor") ? hi_ : textIs(keyword, "midcolor") ? mid_ : low_) = c;
     } else {
         PValueView::getFrom(keyword, reader);
     }

@@ -10,6 +10,7 @@
 #include "kinds/meter.h"
 #include "runtime/classrecord.h"
 #include "runtime/stream.h"
+#include "runtime/textis.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/ticmarks.h"
 
@@ -28,8 +29,6 @@ constexpr int margin = 8;
 // The meter's arc: from the minimum at 150 degrees clockwise over 120 degrees.
 constexpr double arcStart = 5 * std::numbers::pi / 6;
 constexpr double arcSweep = -2 * std::numbers::pi / 3;
-
-bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 
 }  // namespace
 
@@ -204,10 +203,10 @@ void PColorAlarm::saveToLevel(Stream* writer, int level) {
 }
 
 void PColorAlarm::getFrom(const char* keyword, Stream* reader) {
-    if (is(keyword, "3dborder"))
-        border3d_ = !is(reader->nextArg(), "off");
-    else if (is(keyword, "layout"))
-        round_ = !is(reader->nextArg(), "rectangle");
+    if (textIs(keyword, "3dborder"))
+        border3d_ = !textIs(reader->nextArg(), "off");
+    else if (textIs(keyword, "layout"))
+        round_ = !textIs(reader->nextArg(), "rectangle");
     else
         PIndicator::getFrom(keyword, reader);
 }

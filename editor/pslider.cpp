@@ -9,17 +9,12 @@
 #include "runtime/classrecord.h"
 #include "runtime/namederrors.h"
 #include "runtime/stream.h"
+#include "runtime/textis.h"
 #include "values/container.h"
 
 namespace qel {
 
 QEL_DEFINE_CLASS(PSlider, nullptr, QEL_METHOD("updateFromSlider::", &PSlider::updateFromSlider));
-
-namespace {
-
-bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
-
-}  // namespace
 
 Object* PSlider::initialize() {
     super::initialize();
@@ -169,18 +164,18 @@ void PSlider::saveToLevel(Stream* writer, int level) {
 }
 
 void PSlider::getFrom(const char* keyword, Stream* reader) {
-    if (is(keyword, "layout")) {
-        is(reader->nextArg(), "horizontal") ? makeHorizontal() : makeVertical();
-    } else if (is(keyword, "fastmode")) {
-        fastMode_ = is(reader->nextArg(), "on");
-    } else if (is(keyword, "extratics") || is(keyword, "noTics")) {
-        tics_ = is(keyword, "extratics");
+    if (textIs(keyword, "layout")) {
+        textIs(reader->nextArg(), "horizontal") ? makeHorizontal() : makeVertical();
+    } else if (textIs(keyword, "fastmode")) {
+        fastMode_ = textIs(reader->nextArg(), "on");
+    } else if (textIs(keyword, "extratics") || textIs(keyword, "noTics")) {
+        tics_ = textIs(keyword, "extratics");
         if (widget_) widget_->doSliderTics(tics_);
-    } else if (is(keyword, "logDevice")) {
+    } else if (textIs(keyword, "logDevice")) {
         logarithmic_ = true;
         if (Slider* m = slider()) m->isLogarithmic(true);
         if (widget_) widget_->isLogarithmic(true);
-    } else if (is(keyword, "labelSpacing")) {
+    } else if (textIs(keyword, "labelSpacing")) {
         labelSpacing_ = reader->nextInt16();
         if (widget_) widget_->userSpacing(labelSpacing_);
     } else {

@@ -11,6 +11,7 @@
 #include "runtime/owned.h"
 #include "runtime/stream.h"
 #include "runtime/strarray.h"
+#include "runtime/textis.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/textview.h"
 #include "values/container.h"
@@ -23,12 +24,6 @@ QEL_DEFINE_CLASS(PTextDisplay, nullptr);
 QEL_DEFINE_CLASS(PAlphaNumeric, nullptr);
 QEL_DEFINE_CLASS(PLogAlpha, nullptr);
 QEL_DEFINE_CLASS(PLabel, nullptr);
-
-namespace {
-
-bool is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
-
-}  // namespace
 
 // PTextDisplay
 
@@ -96,7 +91,7 @@ void PTextDisplay::saveFormat(Stream* writer, int level, bool always) {
 
 void PTextDisplay::getFrom(const char* keyword, Stream* reader) {
     DisplayFormat* format = device() ? numberFormat() : nullptr;
-    if (!is(keyword, "formatter") || !format) return super::getFrom(keyword, reader);
+    if (!textIs(keyword, "formatter") || !format) return super::getFrom(keyword, reader);
     Owned<Formatter> own(Formatter::new_());
     own->getFrom(reader);
     format->set(own.release());
@@ -127,9 +122,9 @@ void PAlphaNumeric::saveToLevel(Stream* writer, int level) {
 
 void PAlphaNumeric::getFrom(const char* keyword, Stream* reader) {
     DispDriver* d = currentDispDriver;
-    if (is(keyword, "scFont") && d)
+    if (textIs(keyword, "scFont") && d)
         scalarFont_ = d->getFontFrom(reader);
-    else if (is(keyword, "arFont") && d)
+    else if (textIs(keyword, "arFont") && d)
         arrayFont_ = d->getFontFrom(reader);
     else
         super::getFrom(keyword, reader);
@@ -157,11 +152,11 @@ void PLogAlpha::saveToLevel(Stream* writer, int level) {
 // A buffer size here only sets up a new object; a file's own comes with the object.
 void PLogAlpha::getFrom(const char* keyword, Stream* reader) {
     auto* log = static_cast<LogAlpha*>(device());
-    if (is(keyword, "bufferSize")) {
+    if (textIs(keyword, "bufferSize")) {
         const std::int32_t size = reader->nextInt32();
         if (log && log->bufferSize() < 0) log->bufferSize(size);
         refresh();
-    } else if (is(keyword, "noformatter")) {
+    } else if (textIs(keyword, "noformatter")) {
         refresh();
     } else {
         super::getFrom(keyword, reader);
@@ -194,10 +189,10 @@ void PLabel::saveToLevel(Stream* writer, int level) {
 }
 
 void PLabel::getFrom(const char* keyword, Stream* reader) {
-    if (!is(keyword, "just")) return super::getFrom(keyword, reader);
+    if (!textIs(keyword, "just")) return super::getFrom(keyword, reader);
     const char* word = reader->nextArg();
     for (int j = 1; j <= 3; ++j)
-        if (word && is(word, justWords[j - 1])) textView()->justification(j);
+        if (word && textIs(word, justWords[j - 1])) textView()->justification(j);
 }
 
 }  // namespace qel

@@ -10,6 +10,7 @@
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
+#include "runtime/textis.h"
 #include "toolkit/bistatecontrol.h"
 #include "values/container.h"
 
@@ -25,7 +26,6 @@ constexpr const char* formatWords[] = {"button", "check box", "vpaddle", "hpaddl
                                        "hrocker", "vslide",    "hslide",  "custom"};
 constexpr int numFormats = sizeof formatWords / sizeof formatWords[0];
 
-bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 
 bool firstWordIs(const char* words, const char* word) {
     const std::size_t n = std::strcspn(words, " ");
@@ -34,8 +34,8 @@ bool firstWordIs(const char* words, const char* word) {
 
 // "on" or "off"; anything else raises 999 with the message given.
 bool onOff(Object* reader, const char* word, const char* setting) {
-    if (is(word, "on")) return true;
-    if (!is(word, "off")) raiseNamed(reader, NamedError::unknownOnOffWord, setting);
+    if (textIs(word, "on")) return true;
+    if (!textIs(word, "off")) raiseNamed(reader, NamedError::unknownOnOffWord, setting);
     return false;
 }
 
@@ -96,15 +96,15 @@ void PToggle::saveToLevel(Stream* writer, int level) {
 }
 
 void PToggle::getFrom(const char* keyword, Stream* reader) {
-    if (is(keyword, "scaled")) {
+    if (textIs(keyword, "scaled")) {
         scaled_ = onOff(this, reader->nextArg(), "scaled");
-    } else if (is(keyword, "showTitle")) {
+    } else if (textIs(keyword, "showTitle")) {
         showCaption_ = onOff(this, reader->nextArg(), "title");
-    } else if (is(keyword, "onFilename") || is(keyword, "offFilename")) {
-        char*& file = is(keyword, "onFilename") ? onFile_ : offFile_;
+    } else if (textIs(keyword, "onFilename") || textIs(keyword, "offFilename")) {
+        char*& file = textIs(keyword, "onFilename") ? onFile_ : offFile_;
         sc_free(file);
         file = sc_strdup(reader->nextString(1));
-    } else if (is(keyword, "format")) {
+    } else if (textIs(keyword, "format")) {
         const char* word = reader->nextArg();
         int k = 0;
         while (k < numFormats && !firstWordIs(formatWords[k], word)) ++k;

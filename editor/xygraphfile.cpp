@@ -17,14 +17,13 @@
 #include "runtime/namederrors.h"
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
+#include "runtime/textis.h"
 #include "toolkit/ticmarks.h"
 #include "toolkit/dispdriver.h"
 
 namespace qel {
 
 namespace {
-
-bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 
 constexpr int maxScales = 3;
 constexpr int maxTraces = 12;
@@ -151,14 +150,14 @@ void XYGraphView::saveToLevel(Stream* writer, int level) {
 }
 
 void XYGraphView::getFrom(const char* keyword, Stream* reader) {
-    if (is(keyword, "displayMode")) {
+    if (textIs(keyword, "displayMode")) {
         displayModeStr(reader->nextArg());
-    } else if (is(keyword, "graphType")) {
+    } else if (textIs(keyword, "graphType")) {
         display_->graphTypeStr(reader->nextArg());
         layOut();
-    } else if (is(keyword, "gridType")) {
+    } else if (textIs(keyword, "gridType")) {
         display_->gridTypeStr(reader->nextArg());
-    } else if (is(keyword, "scale")) {
+    } else if (textIs(keyword, "scale")) {
         const int i = reader->nextInt16();
         while (i >= display_->numScales()) addScale();
         XYGraticule* s = display_->scaleNumber(i);
@@ -169,30 +168,30 @@ void XYGraphView::getFrom(const char* keyword, Stream* reader) {
             display_->borderOnlyColorIndex(colorIndexForPen(s->penNumber()));
         }
         layOut();
-    } else if (is(keyword, "domain")) {
+    } else if (textIs(keyword, "domain")) {
         const double min = reader->nextReal(), max = reader->nextReal(), cycles = reader->nextReal();
-        display_->mapDomain(min, max, cycles, is(reader->nextArg(), "log") ? logMap : linearMap);
-    } else if (is(keyword, "trace")) {
+        display_->mapDomain(min, max, cycles, textIs(reader->nextArg(), "log") ? logMap : linearMap);
+    } else if (textIs(keyword, "trace")) {
         const int i = reader->nextInt16();
         if (i >= maxTraces) raiseNamed(this, NamedError::tooManyTraces);
         while (i >= display_->numTraces()) addTrace();
         XYTrace* t = display_->traceNumber(i);
         if (!t) return;
-        if (is(reader->optionalArg(), "onScale")) display_->forTraceUseScaleNumber(i, reader->nextInt32());
+        if (textIs(reader->optionalArg(), "onScale")) display_->forTraceUseScaleNumber(i, reader->nextInt32());
         t->getFrom(reader);
-    } else if (is(keyword, "marker")) {
+    } else if (textIs(keyword, "marker")) {
         const int i = reader->nextInt16();
-        if (is(reader->optionalArg(), "onTrace")) display_->forMarkerUseTraceNumber(i, reader->nextInt16());
+        if (textIs(reader->optionalArg(), "onTrace")) display_->forMarkerUseTraceNumber(i, reader->nextInt16());
         if (i >= 0 && i < display_->numMarkers()) showMarker(i, true);
-    } else if (is(keyword, "markerInterpolate")) {
+    } else if (textIs(keyword, "markerInterpolate")) {
         display_->markerInterpolate(reader->nextBool());
-    } else if (is(keyword, "trackingEnabled")) {
+    } else if (textIs(keyword, "trackingEnabled")) {
         trackingEnabled(reader->nextBool());
-    } else if (is(keyword, "displayBg") && currentDispDriver) {
+    } else if (textIs(keyword, "displayBg") && currentDispDriver) {
         display_->backgroundOnlyColorIndex(currentDispDriver->getColorFrom(reader));
-    } else if (is(keyword, "ticfont") && currentDispDriver) {
+    } else if (textIs(keyword, "ticfont") && currentDispDriver) {
         ticLabelFont(currentDispDriver->getFontFrom(reader));
-    } else if (is(keyword, "stepSize")) {
+    } else if (textIs(keyword, "stepSize")) {
         const double step = reader->nextReal();
         if (XYDevice* g = graph()) g->impliedXStep(step);
     } else {

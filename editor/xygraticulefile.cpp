@@ -8,14 +8,13 @@
 #include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/stream.h"
+#include "runtime/textis.h"
 #include "values/formatter.h"
 #include "values/pcomplex.h"
 
 namespace qel {
 
 namespace {
-
-bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 
 // The corners' keywords by code.
 constexpr const char* cornerWords[] = {"center",    "upperLeft",   "upperCenter", "upperRight", "rightCenter",
@@ -58,7 +57,7 @@ const char* XYGraticule::polarRefCornerStr() const {
 
 XYGraticule* XYGraticule::polarRefCornerStr(const char* keyword) {
     for (std::int16_t c = 0; c < static_cast<std::int16_t>(std::size(cornerWords)); ++c) {
-        if (is(keyword, cornerWords[c])) return refCorner_ = c, this;
+        if (textIs(keyword, cornerWords[c])) return refCorner_ = c, this;
     }
     raiseNamed(this, NamedError::invalidPolarCorner, keyword);
 }
@@ -98,45 +97,45 @@ void XYGraticule::saveToLevel(Stream* writer, int level) {
 }
 
 void XYGraticule::getFrom(const char* keyword, Stream* reader) {
-    if (is(keyword, "name")) {
+    if (textIs(keyword, "name")) {
         name_ = reader->nextArg();
-    } else if (is(keyword, "domainName")) {
+    } else if (textIs(keyword, "domainName")) {
         domainName_ = reader->nextArg();
-    } else if (is(keyword, "Yspacing")) {
+    } else if (textIs(keyword, "Yspacing")) {
         rangeLabelSpacing(reader->nextInt16());
-    } else if (is(keyword, "Xspacing")) {
+    } else if (textIs(keyword, "Xspacing")) {
         domainLabelSpacing(reader->nextInt16());
-    } else if (is(keyword, "xFormatter") || is(keyword, "yFormatter")) {
+    } else if (textIs(keyword, "xFormatter") || textIs(keyword, "yFormatter")) {
         // The keyword's text is the reader's and does not outlive the block's contents.
-        const bool domain = is(keyword, "xFormatter");
+        const bool domain = textIs(keyword, "xFormatter");
         Owned<Formatter> f(Formatter::new_());
         f->getFrom(reader);
         if (domain)
             domainFormatter(f.release());
         else
             rangeFormatter(f.release());
-    } else if (is(keyword, "pen")) {
+    } else if (textIs(keyword, "pen")) {
         penNumber(reader->nextInt16());
-    } else if (is(keyword, "color")) {
+    } else if (textIs(keyword, "color")) {
         penNumber(penForDefaultColorValue(reader->nextHex()));
-    } else if (is(keyword, "show")) {
+    } else if (textIs(keyword, "show")) {
         showScale(reader->nextBool());
-    } else if (is(keyword, "vspan")) {
+    } else if (textIs(keyword, "vspan")) {
         polarVertSpan(reader->nextReal());
-    } else if (is(keyword, "polarRefCorner")) {
+    } else if (textIs(keyword, "polarRefCorner")) {
         polarRefCornerStr(reader->nextArg());
-    } else if (is(keyword, "polarRefValue")) {
+    } else if (textIs(keyword, "polarRefValue")) {
         Owned<PComplex> ref(PComplex::new_());
         ref->getFrom(reader);
         const double* v = ref->pcomplexValue();
         if (v) polarRefValueCorner(v[0], v[1], refCorner_);
-    } else if (is(keyword, "range")) {
+    } else if (textIs(keyword, "range")) {
         // Stored as written; the mapping and its checks come after.
         range_.min = reader->nextReal();
         range_.max = reader->nextReal();
         range_.logCycles = reader->nextReal();
         range_.savedMin = std::numeric_limits<double>::max();
-        setMap(range_, is(reader->optionalArg(), "log") ? logMap : linearMap);
+        setMap(range_, textIs(reader->optionalArg(), "log") ? logMap : linearMap);
         remapAxis(range_);
     } else {
         super::getFrom(keyword, reader);

@@ -13,7 +13,7 @@ namespace qel {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 // The half-angle at a circle's centre (distance c from the chart centre, radius a) of its
 // part inside the disc of radius R.

@@ -6,6 +6,7 @@
 #include "engine/coderefs.h"
 #include "engine/opcodetable.h"
 #include "engine/runcode.h"
+#include "engine/valueinstrsupport.h"
 #include "model/inputterm.h"
 #include "model/nportdev.h"
 #include "model/outputterm.h"
@@ -19,16 +20,12 @@ namespace qel {
 
 namespace {
 
+using valueinstr::put;
+
 QDC* shared(const QDC* q) {
     auto* held = const_cast<QDC*>(q);
     if (held) ++held->refCount;
     return held;
-}
-
-void put(QDC*& reg, QDC* value) {
-    QDC* old = reg;
-    reg = value;
-    if (old) qdcFree(old);
 }
 
 template <class Pin, PCodeOp op>

@@ -10,6 +10,7 @@
 #include "runtime/propertylist.h"
 #include "runtime/stream.h"
 #include "runtime/strarray.h"
+#include "runtime/textis.h"
 #include "runtime/typedprops.h"
 #include "values/container.h"
 
@@ -19,8 +20,6 @@ QEL_DEFINE_CLASS(Indicator, nullptr, QEL_METHOD("setlowSplit", &Indicator::setlo
                  QEL_METHOD("sethighSplit", &Indicator::sethighSplit));
 
 namespace {
-
-bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 
 // The real on the pin tagged tag; false when the pin holds nothing.
 bool pinReal(Indicator* owner, const char* tag, const char* label, double* v) {
@@ -67,9 +66,9 @@ StrArray* Indicator::controlInputNames() const {
 }
 
 void Indicator::configControlInputNamedAt(const char* name, std::int16_t n) {
-    if (is(name, "Low Limit"))
+    if (textIs(name, "Low Limit"))
         ScaleRange::bindRealPin(this, n, "Low Limit", "setlowSplit");
-    else if (is(name, "High Limit"))
+    else if (textIs(name, "High Limit"))
         ScaleRange::bindRealPin(this, n, "High Limit", "sethighSplit");
     else
         return AlphaNumeric::configControlInputNamedAt(name, n);
@@ -97,7 +96,7 @@ Indicator* Indicator::sethighSplit() {
 void Indicator::execute() { takeData(true); }
 
 void Indicator::getComponentFrom(const char* name, Stream* reader) {
-    if (!is(name, "indicatortype")) return AlphaNumeric::getComponentFrom(name, reader);
+    if (!textIs(name, "indicatortype")) return AlphaNumeric::getComponentFrom(name, reader);
     reader->nextArg();
 }
 

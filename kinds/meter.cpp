@@ -8,6 +8,7 @@
 #include "runtime/propertylist.h"
 #include "runtime/stream.h"
 #include "runtime/strarray.h"
+#include "runtime/textis.h"
 #include "runtime/typedprops.h"
 #include "values/real.h"
 
@@ -23,8 +24,6 @@ QEL_DEFINE_CLASS(Meter, nullptr, QEL_METHOD("setMaxValue", &Meter::setMaxValue),
                  QEL_METHOD("setGreenMax", &Meter::setGreenMax));
 
 namespace {
-
-bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 
 // Each sub-range bound's pin: its name (also its tag), its action and what the error
 // calls it when the tagged pin is gone.
@@ -105,7 +104,7 @@ StrArray* Meter::controlInputNames() const {
 void Meter::configControlInputNamedAt(const char* name, std::int16_t n) {
     bool bound = ScaleRange::bindPin(this, name, n);
     for (const BoundPin& p : boundPins)
-        if (!bound && is(name, p.name)) {
+        if (!bound && textIs(name, p.name)) {
             ScaleRange::bindRealPin(this, n, p.name, p.action);
             bound = true;
         }
@@ -146,7 +145,7 @@ void Meter::execute() {
 
 // The menu's template gives the ranges in the implementation block.
 void Meter::getComponentFrom(const char* name, Stream* reader) {
-    if (is(name, "indicatortype")) {
+    if (textIs(name, "indicatortype")) {
         reader->nextArg();
         return;
     }

@@ -1,5 +1,6 @@
 #include "kinds/numberbuild.h"
 
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ QEL_DEFINE_CLASS(FromPcx, nullptr);
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+using std::numbers::pi;
 
 // The letter of the k-th coordinate (from 0): X, Y, Z, then W, V, U ... backwards.
 std::string coordLetter(int k) {

@@ -7,6 +7,7 @@
 #include "runtime/msgruntime.h"
 #include "runtime/namederrors.h"
 #include "runtime/strarray.h"
+#include "runtime/textis.h"
 #include "values/container.h"
 #include "values/real.h"
 
@@ -15,8 +16,6 @@ namespace qel {
 namespace {
 
 Real* realOf(double v) { return static_cast<Real*>(Real::new_())->realValue(v); }
-
-bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 
 }  // namespace
 
@@ -47,9 +46,9 @@ void ScaleRange::bindRealPin(NPortDevice* owner, std::int16_t n, const char* tag
 
 // Older programs name the pins without the space.
 bool ScaleRange::bindPin(NPortDevice* owner, const char* name, std::int16_t n) {
-    if (is(name, "Min Value") || is(name, "MinValue"))
+    if (textIs(name, "Min Value") || textIs(name, "MinValue"))
         bindRealPin(owner, n, "Min Value", "setMinValue");
-    else if (is(name, "Max Value") || is(name, "MaxValue"))
+    else if (textIs(name, "Max Value") || textIs(name, "MaxValue"))
         bindRealPin(owner, n, "Max Value", "setMaxValue");
     else
         return false;

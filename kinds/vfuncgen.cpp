@@ -1,6 +1,7 @@
 #include "kinds/vfuncgen.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "model/modelsession.h"
 #include "runtime/classrecord.h"
@@ -19,7 +20,7 @@ QEL_DEFINE_CLASS(VFuncGen, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@@@@@@@C");
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 constexpr double twoPi = 6.283185307179586;
 
 const PropEnumEntry functions[] = {{"Sine", "Sine", VFuncGen::sine},

@@ -11,6 +11,7 @@
 #include "runtime/owned.h"
 #include "runtime/stream.h"
 #include "runtime/strarray.h"
+#include "runtime/textis.h"
 #include "values/container.h"
 #include "values/cstring.h"
 #include "values/enum.h"
@@ -39,7 +40,6 @@ constexpr ModeRow modes[] = {{"rectangular", "XY_Trace"}, {"polar", "Polar"},   
                              {"complex", "Complex_Pl"},   {"strip", "Strip"}};
 constexpr int numModes = sizeof modes / sizeof modes[0];
 
-bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 
 Change code(int c) { return static_cast<Change>(c); }
 
@@ -303,7 +303,7 @@ StrArray* XYDevice::controlInputNames() const {
 
 void XYDevice::configControlInputNamedAt(const char* name, std::int16_t n) {
     for (const ControlRow& c : controls) {
-        if (!is(name, c.name)) continue;
+        if (!textIs(name, c.name)) continue;
         InputTerm* pin = inputAt(n);
         pin->message(selectorFor(c.message));
         if (c.type < 0) return;
@@ -389,17 +389,17 @@ void XYDevice::saveImplementationToLevel(Stream* writer, int level) {
 }
 
 void XYDevice::getComponentFrom(const char* key, Stream* reader) {
-    if (is(key, "graphMode")) {
+    if (textIs(key, "graphMode")) {
         const char* word = reader->nextArg();
         for (int m = 0; m < numModes; ++m)
-            if (is(word, modes[m].word)) graphMode_ = static_cast<GraphMode>(m);
-    } else if (is(key, "tracePin")) {
+            if (textIs(word, modes[m].word)) graphMode_ = static_cast<GraphMode>(m);
+    } else if (textIs(key, "tracePin")) {
         // Traces follow the data pins, which the interface block made already.
         reader->nextInt16();
         syncTraces();
-    } else if (is(key, "autoAutoX")) {
+    } else if (textIs(key, "autoAutoX")) {
         autoAutoScaleX_ = true;
-    } else if (is(key, "autoAutoY")) {
+    } else if (textIs(key, "autoAutoY")) {
         autoAutoScaleY_ = true;
     } else {
         DispDevice::getComponentFrom(key, reader);

@@ -25,9 +25,9 @@ namespace {
 
 StatusBar* theBar = nullptr;
 StatusIndicators defaultIndicators;
-StatusIndicators* installed = nullptr;
+StatusIndicators* installedIndicators = nullptr;
 
-StatusIndicators& states() { return installed ? *installed : defaultIndicators; }
+StatusIndicators& states() { return installedIndicators ? *installedIndicators : defaultIndicators; }
 
 struct BarResources {
     bool allocated = false;
@@ -62,7 +62,7 @@ constexpr int progressWidth = 148;
 
 void StatusBar::mainBar(StatusBar* bar) { theBar = bar; }
 StatusBar* StatusBar::mainBar() { return theBar; }
-void StatusBar::indicators(StatusIndicators* i) { installed = i; }
+void StatusBar::indicators(StatusIndicators* i) { installedIndicators = i; }
 
 void StatusBar::displayStrOfType(const char* s, int type) {
     if (theBar) theBar->showStrOfType(s, type);

@@ -12,8 +12,6 @@ namespace qel {
 namespace {
 
 constexpr int endLen = 11, majorLen = 8, minorLen = 4;
-constexpr int lineType = 1;
-constexpr std::uint8_t rule = 3;
 
 }  // namespace
 
@@ -108,12 +106,12 @@ PackedPoint StraightAxis::at(double v) const {
 void StraightAxis::tick(PackedPoint p, int length) {
     if (!t.drawingTicMarks()) return;
     const PackedPoint from = vertical ? PackedPoint{p.x() - length, p.y()} : PackedPoint{p.x(), p.y() - length};
-    d.drawLineFromToColorIndexLineTypeRule(from, p, color, lineType, rule);
+    d.drawLineFromToColorIndexLineTypeRule(from, p, color, ticLineType, ticRule);
 }
 
 void StraightAxis::label(const std::string& text, int x, int y) {
     d.textWriteLengthAtFontForegroundBackgroundRule(text.c_str(), int(text.size()), {x, y}, t.getFont(), color,
-                                                    background, rule);
+                                                    background, ticRule);
 }
 
 int StraightAxis::labelX(int w) const {

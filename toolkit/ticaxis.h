@@ -16,6 +16,9 @@ class DispDriver;
 
 // The tick index and counters are 16-bit: a scale stops after this many ticks.
 inline constexpr int maxTicIndex = 32767;
+// The pen both scales draw with: solid lines, copied over what is below.
+inline constexpr int ticLineType = 1;
+inline constexpr std::uint8_t ticRule = 3;
 
 // Linear ticks between axisMin and axisMax at scale pixels a unit.
 struct TicSpacing {

@@ -12,8 +12,6 @@ namespace qel {
 
 namespace {
 
-constexpr int lineType = 1;
-constexpr std::uint8_t rule = 3;
 
 // A scale along an arc R4 = radius + 4 from the centre; ticks point outwards.
 class ArcScale {
@@ -24,7 +22,7 @@ public:
 
     void arc(double start, double sweep) {
         if (t.drawingTicMarks())
-            d.drawArcRadiusStartSweepColorIndexLineTypeRuleWidth(center, r4, start, sweep, color, lineType, rule, 1);
+            d.drawArcRadiusStartSweepColorIndexLineTypeRuleWidth(center, r4, start, sweep, color, ticLineType, ticRule, 1);
     }
 
     // The tick of v, length long; answers its outer end.
@@ -33,7 +31,7 @@ public:
         const PackedPoint outer = TicMarks::lineEndFromRadianPos(a, center, r4 + length);
         if (t.drawingTicMarks())
             d.drawLineFromToColorIndexLineTypeRule(TicMarks::lineEndFromRadianPos(a, center, r4), outer, color,
-                                                   lineType, rule);
+                                                   ticLineType, ticRule);
         return outer;
     }
 
@@ -83,7 +81,7 @@ private:
 
     void label(const std::string& text, PackedPoint at) {
         d.textWriteLengthAtFontForegroundBackgroundRule(text.c_str(), int(text.size()), at, t.getFont(), color,
-                                                        t.backgroundColorIndex(), rule);
+                                                        t.backgroundColorIndex(), ticRule);
     }
 
     PackedPoint minLoc_, minSize_, maxLoc_, maxSize_;

@@ -4,13 +4,13 @@ namespace qel {
 
 namespace {
 
-DefaultToolkitHost defaults;
-ToolkitHost* installed = &defaults;
+DefaultToolkitHost defaultHost;
+ToolkitHost* installedHost = &defaultHost;
 
 }  // namespace
 
-ToolkitHost& toolkitHost() { return *installed; }
+ToolkitHost& toolkitHost() { return *installedHost; }
 
-void toolkitHost(ToolkitHost* h) { installed = h ? h : &defaults; }
+void toolkitHost(ToolkitHost* h) { installedHost = h ? h : &defaultHost; }
 
 }  // namespace qel

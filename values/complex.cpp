@@ -37,24 +37,24 @@ QEL_DEFINE_CLASS(Complex, nullptr, QEL_METHOD("updateFromCString:", &Complex::up
 
 namespace {
 
-constexpr bool polar = false;
+constexpr bool complexIsPolar = false;
 
 // The phase unit of text: radians for rectangular values, which have none.
-int textUnit() { return polar ? runSession().angleUnit : 1; }
+int textUnit() { return complexIsPolar ? runSession().angleUnit : 1; }
 
 }  // namespace
 
 // Class side
 
 std::string Complex::formatComplexUsingWidth(const double* pair, Formatter* format, int width) {
-    return conFormatComplex(pair, polar, textUnit(), format, width, classRecord());
+    return conFormatComplex(pair, complexIsPolar, textUnit(), format, width, classRecord());
 }
 
 int Complex::formattedWidthUsingClass(Formatter* format) {
-    return conFormattedComplexWidth(polar, format, classRecord());
+    return conFormattedComplexWidth(complexIsPolar, format, classRecord());
 }
 
-void Complex::deformatComplex(const char* text, double* pair) { conDeformatComplex(text, polar, pair, classRecord()); }
+void Complex::deformatComplex(const char* text, double* pair) { conDeformatComplex(text, complexIsPolar, pair, classRecord()); }
 
 // Instance side
 
@@ -118,11 +118,11 @@ Complex* Complex::sortField(int direction, int field) {
 
 // Texts
 
-int Complex::formattedWidthUsing(Formatter* format) const { return conFormattedComplexWidth(polar, format, this); }
+int Complex::formattedWidthUsing(Formatter* format) const { return conFormattedComplexWidth(complexIsPolar, format, this); }
 
 const char* Complex::formatValueAtUsingWidth(const std::int32_t* indices, Formatter* format, int width) const {
     static std::string text;
-    text = conFormatComplex(static_cast<const double*>(scalarValueAt(indices)), polar, textUnit(), format, width, this);
+    text = conFormatComplex(static_cast<const double*>(scalarValueAt(indices)), complexIsPolar, textUnit(), format, width, this);
     return text.c_str();
 }
 
@@ -138,13 +138,13 @@ const char* Complex::convertToStrUsingParenthesised(const void* value, const cha
     static std::string text;
     double pair[2];
     std::memcpy(pair, value, sizeof pair);
-    text = conComplexText(pair, polar, textUnit(), format, length, parens, this);
+    text = conComplexText(pair, complexIsPolar, textUnit(), format, length, parens, this);
     return text.c_str();
 }
 
 void* Complex::revertFromStr(const char* text) {
     static double pair[2];
-    conDeformatComplex(text, polar, pair, this);
+    conDeformatComplex(text, complexIsPolar, pair, this);
     return pair;
 }
 
@@ -186,7 +186,7 @@ void fromPolar(const void* at, double* pair) {
 
 Complex* Complex::updateFromCString(Container* source) {
     cpxRefill(this, source, [this](const void* at, double* pair) {
-        conDeformatComplex(qdcLoadText(at), polar, pair, this);
+        conDeformatComplex(qdcLoadText(at), complexIsPolar, pair, this);
     });
     return this;
 }

@@ -21,6 +21,7 @@
 #include "runtime/qdcconform.h"
 #include "runtime/qdctext.h"
 #include "values/cpxparts.h"
+#include "values/equaltolerance.h"
 #include "values/hal.h"
 #include "values/real.h"
 
@@ -43,7 +44,6 @@ namespace {
 
 constexpr int mostFields = 10;
 
-constexpr double tolerance = 1.0e-7;
 
 const VS* coordDesc(const VS* vs) { return vs && vs->kind == QEL_ARRAY ? vs->element : vs; }
 
@@ -306,7 +306,7 @@ bool Coord::conformsToDegree(const Container* other, std::int16_t level) const {
     const auto* theirs = static_cast<const Coord*>(coord);
     for (std::int32_t i = 0; i < curNumElements(); ++i)
         for (int k = 0; k < fields - 1; ++k)
-            if (!numAlmostEqual(tupleAt(i)[k], theirs->tupleAt(i)[k], tolerance)) return false;
+            if (!numAlmostEqual(tupleAt(i)[k], theirs->tupleAt(i)[k], equalTolerance)) return false;
     return true;
 }
 

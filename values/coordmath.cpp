@@ -14,6 +14,7 @@
 #include "runtime/qdcconform.h"
 #include "values/contmath.h"
 #include "values/coord.h"
+#include "values/equaltolerance.h"
 #include "values/exprop.h"
 #include "values/functable.h"
 #include "values/real.h"
@@ -24,7 +25,6 @@ namespace qel {
 
 namespace {
 
-constexpr double tolerance = 1.0e-7;
 
 bool isLogical(ExprOp op) {
     return op == ExprOp::LNOT || op == ExprOp::OR || op == ExprOp::XOR || op == ExprOp::AND;
@@ -242,7 +242,7 @@ bool Coord::isStrictMonotonic() const {
         const double step = tupleAt(1)[k] - tupleAt(0)[k];
         if (step == 0) return false;
         for (std::int32_t i = 2; i < curNumElements(); ++i)
-            if (!numAlmostEqual(tupleAt(i)[k] - tupleAt(i - 1)[k], step, tolerance)) return false;
+            if (!numAlmostEqual(tupleAt(i)[k] - tupleAt(i - 1)[k], step, equalTolerance)) return false;
     }
     return true;
 }

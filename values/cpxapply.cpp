@@ -1,6 +1,7 @@
 #include "values/cpxapply.h"
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "runtime/errors.h"
@@ -24,7 +25,7 @@ namespace qel {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 constexpr double log10e = 0.4342944819032518;
 
 double* pairsOf(Container* value) { return static_cast<double*>(value->writableBits()); }

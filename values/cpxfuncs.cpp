@@ -1,6 +1,7 @@
 #include "values/cpxfuncs.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "runtime/errors.h"
 
@@ -8,7 +9,7 @@ namespace qel {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 constexpr double halfPi = 1.5707963267948966;
 constexpr Cpx i1(0, 1);
 

@@ -28,22 +28,22 @@ QEL_DEFINE_CLASS(CpxMath, nullptr, QEL_METHOD("isNonZero", &CpxMath::isNonZero),
 
 namespace {
 
-constexpr bool polar = false;
+constexpr bool cpxMathIsPolar = false;
 
 }  // namespace
 
 int CpxMath::compareNumExplicitFields(const void* a, const void* b, std::int16_t) const {
-    return cpxCompare(polar, a, b);
+    return cpxCompare(cpxMathIsPolar, a, b);
 }
 
 bool CpxMath::almostEqualNumExplicitFields(const void* a, const void* b, std::int16_t) const {
-    return cpxAlmostEqual(polar, a, b);
+    return cpxAlmostEqual(cpxMathIsPolar, a, b);
 }
 
-bool CpxMath::isEqualTo(Container* other) { return super::isEqualTo(cpxRelationOperand(this, polar, other)); }
+bool CpxMath::isEqualTo(Container* other) { return super::isEqualTo(cpxRelationOperand(this, cpxMathIsPolar, other)); }
 
 bool CpxMath::almostEqualTo(Container* other) {
-    return super::almostEqualTo(cpxRelationOperand(this, polar, other));
+    return super::almostEqualTo(cpxRelationOperand(this, cpxMathIsPolar, other));
 }
 
 bool CpxMath::isLessThan(Container*) { errorNumberWithStr(440, typeStr()); }
@@ -51,11 +51,11 @@ bool CpxMath::isGreaterThan(Container*) { errorNumberWithStr(440, typeStr()); }
 bool CpxMath::isLessThanOrEqual(Container*) { errorNumberWithStr(440, typeStr()); }
 bool CpxMath::isGreaterThanOrEqual(Container*) { errorNumberWithStr(440, typeStr()); }
 
-bool CpxMath::isZero() { return cpxIsZero(this, polar); }
-bool CpxMath::isNonZero() { return cpxIsNonZero(this, polar); }
+bool CpxMath::isZero() { return cpxIsZero(this, cpxMathIsPolar); }
+bool CpxMath::isNonZero() { return cpxIsNonZero(this, cpxMathIsPolar); }
 
 Container* CpxMath::initWith(Container* source) {
-    cpxInitWith(this, polar, source);
+    cpxInitWith(this, cpxMathIsPolar, source);
     return this;
 }
 
@@ -66,69 +66,69 @@ CpxMath* CpxMath::initWithScalarValue(const void* value) {
     return this;
 }
 
-Container* CpxMath::sum() { return cpxSum(this, polar); }
-Container* CpxMath::product() { return cpxProduct(this, polar); }
+Container* CpxMath::sum() { return cpxSum(this, cpxMathIsPolar); }
+Container* CpxMath::product() { return cpxProduct(this, cpxMathIsPolar); }
 
 ContMath* CpxMath::concatResult(Container* operand, Container* result) {
     conConcatValues(this, operand, result);
     return this;
 }
 
-Container* CpxMath::ifft() { return cpxIfft(this, polar); }
-Container* CpxMath::ifft(Container* target) { return cpxIfftInto(this, polar, target); }
+Container* CpxMath::ifft() { return cpxIfft(this, cpxMathIsPolar); }
+Container* CpxMath::ifft(Container* target) { return cpxIfftInto(this, cpxMathIsPolar, target); }
 
 Container* CpxMath::executeWithResult(ExprOp op, Container* operand, Container* result) {
-    return cpxExecute(this, polar, op, operand, result);
+    return cpxExecute(this, cpxMathIsPolar, op, operand, result);
 }
 
 CpxMath* CpxMath::addResult(Container* operand, Container* result) {
-    cpxGeneralForm(this, polar, CpxOp::Add, operand, result);
+    cpxGeneralForm(this, cpxMathIsPolar, CpxOp::Add, operand, result);
     return this;
 }
 
 CpxMath* CpxMath::subtractResult(Container* operand, Container* result) {
-    cpxGeneralForm(this, polar, CpxOp::Subtract, operand, result);
+    cpxGeneralForm(this, cpxMathIsPolar, CpxOp::Subtract, operand, result);
     return this;
 }
 
 CpxMath* CpxMath::multiplyByResult(Container* operand, Container* result) {
-    cpxGeneralForm(this, polar, CpxOp::Multiply, operand, result);
+    cpxGeneralForm(this, cpxMathIsPolar, CpxOp::Multiply, operand, result);
     return this;
 }
 
 CpxMath* CpxMath::divideByResult(Container* operand, Container* result) {
-    cpxGeneralForm(this, polar, CpxOp::Divide, operand, result);
+    cpxGeneralForm(this, cpxMathIsPolar, CpxOp::Divide, operand, result);
     return this;
 }
 
 CpxMath* CpxMath::exponResult(Container* operand, Container* result) {
-    cpxGeneralForm(this, polar, CpxOp::Power, operand, result);
+    cpxGeneralForm(this, cpxMathIsPolar, CpxOp::Power, operand, result);
     return this;
 }
 
 CpxMath* CpxMath::logicalAndResult(Container* operand, Container* result) {
-    cpxGeneralForm(this, polar, CpxOp::LogicalAnd, operand, result);
+    cpxGeneralForm(this, cpxMathIsPolar, CpxOp::LogicalAnd, operand, result);
     return this;
 }
 
 CpxMath* CpxMath::logicalOrResult(Container* operand, Container* result) {
-    cpxGeneralForm(this, polar, CpxOp::LogicalOr, operand, result);
+    cpxGeneralForm(this, cpxMathIsPolar, CpxOp::LogicalOr, operand, result);
     return this;
 }
 
 CpxMath* CpxMath::logicalXorResult(Container* operand, Container* result) {
-    cpxGeneralForm(this, polar, CpxOp::LogicalXor, operand, result);
+    cpxGeneralForm(this, cpxMathIsPolar, CpxOp::LogicalXor, operand, result);
     return this;
 }
 
 CpxMath* CpxMath::logicalNotInto(Container* result) {
-    cpxLogicalNot(this, polar, result);
+    cpxLogicalNot(this, cpxMathIsPolar, result);
     return this;
 }
 
 Container* CpxMath::applyArgsCount(FuncCode code, Container** args, int count) {
     Container* answer = nullptr;
-    if (cpxApplyFunction(this, polar, code, args, count, &answer)) return answer;
+    if (cpxApplyFunction(this, cpxMathIsPolar, code, args, count, &answer)) return answer;
     return super::applyArgsCount(code, args, count);
 }
 

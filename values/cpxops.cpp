@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "runtime/namederrors.h"
 #include "runtime/num.h"
@@ -11,6 +12,7 @@
 #include "values/container.h"
 #include "values/cpxarith.h"
 #include "values/cpxparts.h"
+#include "values/equaltolerance.h"
 #include "values/exprop.h"
 #include "values/fftroutines.h"
 #include "values/real.h"
@@ -19,8 +21,7 @@ namespace qel {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
-constexpr double tolerance = 1.0e-7;
+using std::numbers::pi;
 
 double* pairsOf(Container* value) { return static_cast<double*>(value->writableBits()); }
 const double* pairsOf(const Container* value) { return static_cast<const double*>(value->rawBits()); }
@@ -263,7 +264,7 @@ bool cpxAlmostEqual(bool polar, const void* a, const void* b) {
         m = cpxMagnitude(x[0], x[1]);
     }
     for (int k = 0; k < 2; ++k) {
-        const double t = x[k] != 0 ? std::fabs(m / x[k] * tolerance) : tolerance;
+        const double t = x[k] != 0 ? std::fabs(m / x[k] * equalTolerance) : equalTolerance;
         if (!numAlmostEqual(x[k], y[k], t)) return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "values/cpxparts.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "runtime/errors.h"
 #include "runtime/num.h"
@@ -9,7 +10,7 @@ namespace qel {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 constexpr double halfPi = 1.5707963267948966;
 constexpr double twoPi = 6.283185307179586;
 constexpr double axisTolerance = 1e-15;

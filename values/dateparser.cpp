@@ -17,8 +17,6 @@ namespace {
 
 constexpr double secondsPerDay = 86400;
 constexpr double maxDays = 2147483647.0;
-// Years whose day numbers stay within 32 bits.
-constexpr double maxYear = 5000000;
 
 enum DaylightMode { daylight = 1, standard = 2, unknown = 3 };
 

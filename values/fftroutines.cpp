@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <numbers>
 
 #include "runtime/scmemory.h"
 #include "values/cpxparts.h"
@@ -15,7 +16,7 @@ namespace qel {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 
 // The plans of one size with aligned buffers of their own. The forward plan keeps its
 // input, so it can run on the caller's arrays when their alignment matches.

@@ -17,7 +17,7 @@ QEL_DEFINE_CLASS(InferredType, "#is5s5s", QEL_METHOD("addRef", &InferredType::ad
 namespace {
 
 enum SharedKind { AnyAny, NilNil, IntScalar, RealScalar, PComplexScalar, ComplexScalar, CStringScalar,
-                  RealArray1D, Waveform, IntArray1D, sharedKinds };
+                  RealArray1D, Waveform1D, IntArray1D, sharedKinds };
 
 constexpr struct {
     std::int16_t type, shape;
@@ -48,7 +48,7 @@ InferredType* InferredType::newPComplexScalar() { return shared(PComplexScalar);
 InferredType* InferredType::newComplexScalar() { return shared(ComplexScalar); }
 InferredType* InferredType::newCStringScalar() { return shared(CStringScalar); }
 InferredType* InferredType::newRealArray1D() { return shared(RealArray1D); }
-InferredType* InferredType::newWaveform() { return shared(Waveform); }
+InferredType* InferredType::newWaveform() { return shared(Waveform1D); }
 InferredType* InferredType::newIntArray1D() { return shared(IntArray1D); }
 
 InferredType* InferredType::newTypeShape(std::int16_t type, std::int16_t shape) {

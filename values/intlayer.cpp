@@ -22,9 +22,6 @@ namespace qel {
 namespace {
 
 template <class T>
-constexpr bool isInt32 = sizeof(T) == sizeof(std::int32_t);
-
-template <class T>
 ClassRecord* valueClass() {
     if constexpr (isInt32<T>) {
         return LongInt::classRecord();

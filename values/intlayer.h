@@ -19,6 +19,10 @@ namespace qel {
 class ClassRecord;
 class Container;
 
+// Whether a layer's element type is the 32-bit one.
+template <class T>
+inline constexpr bool isInt32 = sizeof(T) == sizeof(std::int32_t);
+
 template <class T>
 class IntLayer {
 public:

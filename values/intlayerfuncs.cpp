@@ -17,9 +17,6 @@ namespace qel {
 namespace {
 
 template <class T>
-constexpr bool isInt32 = sizeof(T) == sizeof(std::int32_t);
-
-template <class T>
 T* elementsOf(Container* value) {
     return static_cast<T*>(value->rawBits());
 }

@@ -17,7 +17,6 @@ QEL_DEFINE_CLASS(IntStats, nullptr, QEL_METHOD("minimum", &IntStats::minimum),
 
 namespace {
 
-Container* newReal(double v) { return Real::new_()->realValue(v); }
 Container* newShort(std::int16_t v) { return Int::new_()->shortValue(v); }
 
 }  // namespace

@@ -17,7 +17,6 @@ QEL_DEFINE_CLASS(LongIntStats, nullptr, QEL_METHOD("minimum", &LongIntStats::min
 
 namespace {
 
-Container* newReal(double v) { return Real::new_()->realValue(v); }
 Container* newLong(std::int32_t v) { return LongInt::new_()->longValue(v); }
 
 }  // namespace

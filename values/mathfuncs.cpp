@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "runtime/errors.h"
 #include "runtime/classrecord.h"
@@ -34,7 +35,7 @@ using Quiet = boost::math::policies::policy<
     boost::math::policies::indeterminate_result_error<boost::math::policies::ignore_error>>;
 
 constexpr double largest = DBL_MAX;
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 
 double reported(double result, const char* name) {
     if (std::isnan(result)) errMathError(MathErrorKind::Domain, name);

@@ -139,20 +139,20 @@ OwnedBlock<std::complex<double>> rectangular(const PolarPair* matrix, int n) {
     return rect;
 }
 
-PolarPair polar(std::complex<double> z) { return {cpxMagnitude(z.real(), z.imag()), cpxPhase(z.real(), z.imag())}; }
+PolarPair toPolar(std::complex<double> z) { return {cpxMagnitude(z.real(), z.imag()), cpxPhase(z.real(), z.imag())}; }
 
 }  // namespace
 
 PolarPair pcxMatDeterminant(const PolarPair* matrix, int n) {
     if (n <= 0) return {1, 0};
-    return polar(cpxMatDeterminant(rectangular(matrix, n).get(), n));
+    return toPolar(cpxMatDeterminant(rectangular(matrix, n).get(), n));
 }
 
 void pcxMatInverse(PolarPair* matrix, int n) {
     if (n <= 0) return;
     OwnedBlock<std::complex<double>> rect = rectangular(matrix, n);
     cpxMatInverse(rect.get(), n);
-    for (std::size_t i = 0; i < squared(n); ++i) matrix[i] = polar(rect.get()[i]);
+    for (std::size_t i = 0; i < squared(n); ++i) matrix[i] = toPolar(rect.get()[i]);
 }
 
 }  // namespace qel

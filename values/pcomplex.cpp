@@ -37,24 +37,24 @@ QEL_DEFINE_CLASS(PComplex, nullptr, QEL_METHOD("updateFromCString:", &PComplex::
 
 namespace {
 
-constexpr bool polar = true;
+constexpr bool pcomplexIsPolar = true;
 
 // The phase unit of text: radians for rectangular values, which have none.
-int textUnit() { return polar ? runSession().angleUnit : 1; }
+int textUnit() { return pcomplexIsPolar ? runSession().angleUnit : 1; }
 
 }  // namespace
 
 // Class side
 
 std::string PComplex::formatPComplexUsingWidth(const double* pair, Formatter* format, int width) {
-    return conFormatComplex(pair, polar, textUnit(), format, width, classRecord());
+    return conFormatComplex(pair, pcomplexIsPolar, textUnit(), format, width, classRecord());
 }
 
 int PComplex::formattedWidthUsingClass(Formatter* format) {
-    return conFormattedComplexWidth(polar, format, classRecord());
+    return conFormattedComplexWidth(pcomplexIsPolar, format, classRecord());
 }
 
-void PComplex::deformatPComplex(const char* text, double* pair) { conDeformatComplex(text, polar, pair, classRecord()); }
+void PComplex::deformatPComplex(const char* text, double* pair) { conDeformatComplex(text, pcomplexIsPolar, pair, classRecord()); }
 
 // Instance side
 
@@ -124,11 +124,11 @@ PComplex* PComplex::normalizePcx() {
 
 // Texts
 
-int PComplex::formattedWidthUsing(Formatter* format) const { return conFormattedComplexWidth(polar, format, this); }
+int PComplex::formattedWidthUsing(Formatter* format) const { return conFormattedComplexWidth(pcomplexIsPolar, format, this); }
 
 const char* PComplex::formatValueAtUsingWidth(const std::int32_t* indices, Formatter* format, int width) const {
     static std::string text;
-    text = conFormatComplex(static_cast<const double*>(scalarValueAt(indices)), polar, textUnit(), format, width, this);
+    text = conFormatComplex(static_cast<const double*>(scalarValueAt(indices)), pcomplexIsPolar, textUnit(), format, width, this);
     return text.c_str();
 }
 
@@ -144,13 +144,13 @@ const char* PComplex::convertToStrUsingParenthesised(const void* value, const ch
     static std::string text;
     double pair[2];
     std::memcpy(pair, value, sizeof pair);
-    text = conComplexText(pair, polar, textUnit(), format, length, parens, this);
+    text = conComplexText(pair, pcomplexIsPolar, textUnit(), format, length, parens, this);
     return text.c_str();
 }
 
 void* PComplex::revertFromStr(const char* text) {
     static double pair[2];
-    conDeformatComplex(text, polar, pair, this);
+    conDeformatComplex(text, pcomplexIsPolar, pair, this);
     pcxRevertFromUnits(pair, runSession().angleUnit, this);
     return pair;
 }
@@ -193,7 +193,7 @@ void fromRectangular(const void* at, double* pair) {
 
 PComplex* PComplex::updateFromCString(Container* source) {
     cpxRefill(this, source, [this](const void* at, double* pair) {
-        conDeformatComplex(qdcLoadText(at), polar, pair, this);
+        conDeformatComplex(qdcLoadText(at), pcomplexIsPolar, pair, this);
         pcxRevertFromUnits(pair, runSession().angleUnit, this);
     });
     return this;

@@ -28,22 +28,22 @@ QEL_DEFINE_CLASS(PcxMath, nullptr, QEL_METHOD("isNonZero", &PcxMath::isNonZero),
 
 namespace {
 
-constexpr bool polar = true;
+constexpr bool pcxMathIsPolar = true;
 
 }  // namespace
 
 int PcxMath::compareNumExplicitFields(const void* a, const void* b, std::int16_t) const {
-    return cpxCompare(polar, a, b);
+    return cpxCompare(pcxMathIsPolar, a, b);
 }
 
 bool PcxMath::almostEqualNumExplicitFields(const void* a, const void* b, std::int16_t) const {
-    return cpxAlmostEqual(polar, a, b);
+    return cpxAlmostEqual(pcxMathIsPolar, a, b);
 }
 
-bool PcxMath::isEqualTo(Container* other) { return super::isEqualTo(cpxRelationOperand(this, polar, other)); }
+bool PcxMath::isEqualTo(Container* other) { return super::isEqualTo(cpxRelationOperand(this, pcxMathIsPolar, other)); }
 
 bool PcxMath::almostEqualTo(Container* other) {
-    return super::almostEqualTo(cpxRelationOperand(this, polar, other));
+    return super::almostEqualTo(cpxRelationOperand(this, pcxMathIsPolar, other));
 }
 
 bool PcxMath::isLessThan(Container*) { errorNumberWithStr(440, typeStr()); }
@@ -51,11 +51,11 @@ bool PcxMath::isGreaterThan(Container*) { errorNumberWithStr(440, typeStr()); }
 bool PcxMath::isLessThanOrEqual(Container*) { errorNumberWithStr(440, typeStr()); }
 bool PcxMath::isGreaterThanOrEqual(Container*) { errorNumberWithStr(440, typeStr()); }
 
-bool PcxMath::isZero() { return cpxIsZero(this, polar); }
-bool PcxMath::isNonZero() { return cpxIsNonZero(this, polar); }
+bool PcxMath::isZero() { return cpxIsZero(this, pcxMathIsPolar); }
+bool PcxMath::isNonZero() { return cpxIsNonZero(this, pcxMathIsPolar); }
 
 Container* PcxMath::initWith(Container* source) {
-    cpxInitWith(this, polar, source);
+    cpxInitWith(this, pcxMathIsPolar, source);
     return this;
 }
 
@@ -66,69 +66,69 @@ PcxMath* PcxMath::initWithScalarValue(const void* value) {
     return this;
 }
 
-Container* PcxMath::sum() { return cpxSum(this, polar); }
-Container* PcxMath::product() { return cpxProduct(this, polar); }
+Container* PcxMath::sum() { return cpxSum(this, pcxMathIsPolar); }
+Container* PcxMath::product() { return cpxProduct(this, pcxMathIsPolar); }
 
 ContMath* PcxMath::concatResult(Container* operand, Container* result) {
     conConcatValues(this, operand, result);
     return this;
 }
 
-Container* PcxMath::ifft() { return cpxIfft(this, polar); }
-Container* PcxMath::ifft(Container* target) { return cpxIfftInto(this, polar, target); }
+Container* PcxMath::ifft() { return cpxIfft(this, pcxMathIsPolar); }
+Container* PcxMath::ifft(Container* target) { return cpxIfftInto(this, pcxMathIsPolar, target); }
 
 Container* PcxMath::executeWithResult(ExprOp op, Container* operand, Container* result) {
-    return cpxExecute(this, polar, op, operand, result);
+    return cpxExecute(this, pcxMathIsPolar, op, operand, result);
 }
 
 PcxMath* PcxMath::addResult(Container* operand, Container* result) {
-    cpxGeneralForm(this, polar, CpxOp::Add, operand, result);
+    cpxGeneralForm(this, pcxMathIsPolar, CpxOp::Add, operand, result);
     return this;
 }
 
 PcxMath* PcxMath::subtractResult(Container* operand, Container* result) {
-    cpxGeneralForm(this, polar, CpxOp::Subtract, operand, result);
+    cpxGeneralForm(this, pcxMathIsPolar, CpxOp::Subtract, operand, result);
     return this;
 }
 
 PcxMath* PcxMath::multiplyByResult(Container* operand, Container* result) {
-    cpxGeneralForm(this, polar, CpxOp::Multiply, operand, result);
+    cpxGeneralForm(this, pcxMathIsPolar, CpxOp::Multiply, operand, result);
     return this;
 }
 
 PcxMath* PcxMath::divideByResult(Container* operand, Container* result) {
-    cpxGeneralForm(this, polar, CpxOp::Divide, operand, result);
+    cpxGeneralForm(this, pcxMathIsPolar, CpxOp::Divide, operand, result);
     return this;
 }
 
 PcxMath* PcxMath::exponResult(Container* operand, Container* result) {
-    cpxGeneralForm(this, polar, CpxOp::Power, operand, result);
+    cpxGeneralForm(this, pcxMathIsPolar, CpxOp::Power, operand, result);
     return this;
 }
 
 PcxMath* PcxMath::logicalAndResult(Container* operand, Container* result) {
-    cpxGeneralForm(this, polar, CpxOp::LogicalAnd, operand, result);
+    cpxGeneralForm(this, pcxMathIsPolar, CpxOp::LogicalAnd, operand, result);
     return this;
 }
 
 PcxMath* PcxMath::logicalOrResult(Container* operand, Container* result) {
-    cpxGeneralForm(this, polar, CpxOp::LogicalOr, operand, result);
+    cpxGeneralForm(this, pcxMathIsPolar, CpxOp::LogicalOr, operand, result);
     return this;
 }
 
 PcxMath* PcxMath::logicalXorResult(Container* operand, Container* result) {
-    cpxGeneralForm(this, polar, CpxOp::LogicalXor, operand, result);
+    cpxGeneralForm(this, pcxMathIsPolar, CpxOp::LogicalXor, operand, result);
     return this;
 }
 
 PcxMath* PcxMath::logicalNotInto(Container* result) {
-    cpxLogicalNot(this, polar, result);
+    cpxLogicalNot(this, pcxMathIsPolar, result);
     return this;
 }
 
 Container* PcxMath::applyArgsCount(FuncCode code, Container** args, int count) {
     Container* answer = nullptr;
-    if (cpxApplyFunction(this, polar, code, args, count, &answer)) return answer;
+    if (cpxApplyFunction(this, pcxMathIsPolar, code, args, count, &answer)) return answer;
     return super::applyArgsCount(code, args, count);
 }
 

@@ -87,4 +87,7 @@ private:
     void refuseStore() const;
 };
 
+// A new scalar Real holding v.
+inline Container* newReal(double v) { return Real::new_()->realValue(v); }
+
 }  // namespace qel

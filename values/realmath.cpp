@@ -6,6 +6,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/namederrors.h"
 #include "runtime/num.h"
+#include "values/equaltolerance.h"
 #include "values/exprop.h"
 #include "values/functable.h"
 #include "values/real.h"
@@ -35,7 +36,6 @@ QEL_DEFINE_CLASS(RealMath, nullptr, QEL_METHOD("isNonZero", &RealMath::isNonZero
 
 namespace {
 
-constexpr double tolerance = 1.0e-7;
 
 // Raises 999 unless the result is of the operation's family: Real for arithmetic,
 // Int32 for the logical operations.
@@ -71,7 +71,7 @@ bool RealMath::fieldsAlmostEqual(const void* a, const void* b, std::int16_t numF
     const auto* x = static_cast<const double*>(a);
     const auto* y = static_cast<const double*>(b);
     for (std::int16_t i = 0; i < numFields; ++i)
-        if (!numAlmostEqual(x[i], y[i], tolerance)) return false;
+        if (!numAlmostEqual(x[i], y[i], equalTolerance)) return false;
     return true;
 }
 

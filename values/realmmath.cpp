@@ -30,7 +30,6 @@ void checkIndex(const Container* self, std::int32_t index, std::int32_t size) {
     if (index < 0 || index >= size) self->errorNumberWithIntWithIntWithInt(431, index, 0, size - 1);
 }
 
-Container* newReal(double v) { return Real::new_()->realValue(v); }
 
 }  // namespace
 

@@ -19,12 +19,6 @@ QEL_DEFINE_CLASS(RealStats, nullptr, QEL_METHOD("minimum", &RealStats::minimum),
                  QEL_METHOD("linMagDistFrom:thru:by:", &RealStats::linMagDistFromThruBy),
                  QEL_METHOD("logMagDistFrom:thru:by:", &RealStats::logMagDistFromThruBy));
 
-namespace {
-
-Container* newReal(double v) { return Real::new_()->realValue(v); }
-
-}  // namespace
-
 std::int32_t RealStats::requireElements() const {
     const std::int32_t n = curNumElements();
     if (n == 0) errorNumber(400);

@@ -11,6 +11,7 @@
 #include "runtime/namederrors.h"
 #include "runtime/num.h"
 #include "runtime/owned.h"
+#include "values/equaltolerance.h"
 #include "values/fftroutines.h"
 #include "values/longint.h"
 #include "values/real.h"
@@ -45,7 +46,6 @@ QEL_DEFINE_CLASS(RealVMath, nullptr, QEL_METHOD("reverse", &RealVMath::reverse),
 namespace {
 
 constexpr double twoPi = 6.283185307179586;
-constexpr double tolerance = 1e-7;
 
 // Five-point tables: row r is applied to five consecutive samples (see filterInto).
 constexpr double polySmoothTable[5][5] = {
@@ -75,7 +75,7 @@ const Table* derivativeTable(int order) {
     return order >= 1 && order <= 3 ? &tables[order - 1] : nullptr;
 }
 
-bool same(double a, double b) { return numAlmostEqual(a, b, tolerance); }
+bool same(double a, double b) { return numAlmostEqual(a, b, equalTolerance); }
 
 double* doublesOf(Container* value) { return static_cast<double*>(value->writableBits()); }
 

@@ -17,12 +17,6 @@ QEL_DEFINE_CLASS(TimeStamp, nullptr, QEL_METHOD("reset", &TimeStamp::reset),
                  QEL_CLASS_METHOD("localTimeZone", &TimeStamp::localTimeZone),
                  QEL_CLASS_METHOD("zone", &TimeStamp::zone));
 
-namespace {
-
-constexpr int maxYear = 5000000;
-
-}  // namespace
-
 // Class side
 
 const char* TimeStamp::localDateStr() { return formatDateAsCalendar(clockEpochSeconds(), 1, 0); }

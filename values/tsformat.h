@@ -12,6 +12,9 @@ namespace qel {
 
 class Object;
 
+// Years whose day numbers stay within 32 bits.
+inline constexpr int maxYear = 5000000;
+
 // Wide enough for any year, so that the last years of the Int32 day range and the
 // years beyond it do not wrap.
 std::int64_t tsDayNumber(int day, int month, int year);

@@ -104,11 +104,14 @@ public:
         return false;
     }
     bool running() { return ::waitpid(pid_, &status_, WNOHANG) == 0; }
-    // Bounded, so that a run that does not end fails instead of hanging.
+    // Bounded, so that a run that does not end fails instead of hanging; by the clock and
+    // generously, since a sanitizer build's exit on a busy machine can take many seconds.
     bool ended() {
-        for (int i = 0; i < 1000 && !ended_; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!ended_) {
             ended_ = ::waitpid(pid_, &status_, WNOHANG) == pid_;
-            if (!ended_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (ended_ || std::chrono::steady_clock::now() > deadline) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return ended_;
     }

@@ -38,6 +38,15 @@ std::string readText(const fs::path& path) {
     return text.str();
 }
 
+// Whether a thread of the process waits in the open of a FIFO for the other end (the kernel
+// names that wait in the thread's wchan).
+bool waitsInAFifoOpen(pid_t pid) {
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
+        if (readText(task.path() / "wchan") == "wait_for_partner") return true;
+    return false;
+}
+
 struct Outcome {
     int status = -1;
     std::string out;
@@ -240,8 +249,8 @@ TEST_F(LauncherTest, ATerminationEndsAnOpenThatWaits) {
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, program, &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
-    // Long enough for the run to reach the open; the outcome is the same if it is earlier.
-    ::sleep(3);
+    // The signal is meant to come while the open waits; the outcome is the same if it is earlier.
+    for (int tenths = 0; tenths < 100 && !waitsInAFifoOpen(pid); ++tenths) ::usleep(100000);
     ::kill(pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
