@@ -14,6 +14,7 @@
 #include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
+#include "runtime/textis.h"
 #include "runtime/stream.h"
 #include "toolkit/buttonset.h"
 #include "toolkit/editview.h"
@@ -34,8 +35,6 @@ namespace {
 // The presentations' words in a file, by format.
 constexpr const char* formatWords[] = {"buttons", "cyclic", "scrollList", "dropDown", "list", "slider"};
 constexpr int numFormats = sizeof formatWords / sizeof formatWords[0];
-
-bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 
 const char* const entriesMenu = R"menu(
 ("Edit Enum &Values..." [visibleWhen editEntriesAllowed] [desc "Edits list of enumerated values"] editEnumValues)
@@ -191,12 +190,12 @@ void PEnumConst::saveToLevel(Stream* writer, int level) {
 }
 
 void PEnumConst::getFrom(const char* keyword, Stream* reader) {
-    if (is(keyword, "layout")) {
-        if (is(reader->nextArg(), "horizontal")) horizontalLayoutRead_ = true;
-    } else if (is(keyword, "format")) {
+    if (textIs(keyword, "layout")) {
+        if (textIs(reader->nextArg(), "horizontal")) horizontalLayoutRead_ = true;
+    } else if (textIs(keyword, "format")) {
         const char* word = reader->nextArg();
         int k = 0;
-        while (k < numFormats && !is(formatWords[k], word)) ++k;
+        while (k < numFormats && !textIs(formatWords[k], word)) ++k;
         if (k == numFormats) raiseNamed(this, NamedError::unknownFormatWord);
         selectionFormat_ = static_cast<std::int16_t>(k);
         View* w = newWidget(k);
