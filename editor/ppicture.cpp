@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "editor/devcarrier.h"
 #include "editor/selectpixmapvg.h"
 #include "kinds/picture.h"
 #include "runtime/classrecord.h"
@@ -114,9 +115,19 @@ bool PPicture::hasFileNameInput() const { return device() && device()->inputName
 void PPicture::fitToPicture() {
     auto* m = dynamic_cast<Picture*>(device());
     if (pictureMode_ == pictureActual && m && *m->pictureFilename())
-        extent(imageView_->defaultExtent());
+        takePicturesSize();
     else
         extent(extent());
+}
+
+// The frame showing the view grows or shrinks with it.
+void PPicture::takePicturesSize() {
+    const PackedPoint size = imageView_->defaultExtent();
+    auto* frame = dynamic_cast<DevCarrier*>(superView());
+    if (frame && frame->clientView() == this)
+        frame->clientViewExtent(size);
+    else
+        extent(size);
 }
 
 void PPicture::loadModelsFile(bool caution) {
@@ -129,7 +140,7 @@ void PPicture::loadModelsFile(bool caution) {
         if (!loaded) m->setFileNotFoundErrorFlag();
         const bool keepSize = imageView_->defaultExtent() == before || (m->isRunning() && hasFileNameInput());
         if (pictureMode_ == pictureActual && name && loaded && !keepSize)
-            extent(imageView_->defaultExtent());
+            takePicturesSize();
         else
             extent(extent());
     } else {

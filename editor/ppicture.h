@@ -51,6 +51,7 @@ private:
     void loadModelsFile(bool caution);
     // In mode actual the view takes the picture's size; otherwise it lays out again.
     void fitToPicture();
+    void takePicturesSize();
     bool hasFileNameInput() const;
 
     PixmapView* imageView_ = nullptr;
