@@ -31,10 +31,6 @@ namespace {
 // The kinds of the old form show their detail view where an old file says "icon".
 constexpr std::uint32_t oldFormMask = 0x10;
 
-// The picture modes by their saved words, in mode order.
-constexpr const char* pictureModeWords[] = {"scaled", "centered", "tiled", "actual"};
-constexpr int pictureModeCount = 4;
-
 // Files of format 1.2 and older may name a picture this system cannot read; such a
 // picture is dropped.
 constexpr std::int32_t lastLenientPictureRevision = 12000;
@@ -51,8 +47,8 @@ void PanelView::saveToLevel(Stream* writer, int level) {
     }
     if (gridSize_ != defaultGridSize) writer->atPutName(at, "gridSize")->putLong(gridSize_)->closeBlock();
     if (pictureView_) {
-        const bool known = pictureMode_ >= 0 && pictureMode_ < pictureModeCount;
-        writer->atPutName(at, "pictureMode")->putValue(known ? pictureModeWords[pictureMode_] : "")->closeBlock();
+        const char* word = pictureModeWord(pictureMode_);
+        writer->atPutName(at, "pictureMode")->putValue(word ? word : "")->closeBlock();
         if (const char* name = pictureView_->fileName()) {
             OwnedBlock<char> relative(sc_installrelpath(name, installBitmaps));
             writer->atPutName(at, "pictureImage")->putStr(relative ? relative.get() : name)->closeBlock();
@@ -91,9 +87,8 @@ void PanelView::getFrom(const char* keyword, Stream* reader) {
         if (d && d->colorTable()) super::backgroundColorIndex(d->getColorFrom(reader));
     } else if (textIs(keyword, "pictureMode")) {
         const char* word = reader->nextArg();
-        int mode = 0;
-        while (mode < pictureModeCount && !textIs(word, pictureModeWords[mode])) ++mode;
-        if (mode == pictureModeCount) raiseNamed(this, NamedError::unknownPictureMode);
+        const int mode = pictureModeOfWord(word);
+        if (mode < 0) raiseNamed(this, NamedError::unknownPictureMode);
         pictureMode(mode);
     } else if (textIs(keyword, "pictureImage") || textIs(keyword, "pixmapImage") || textIs(keyword, "newPixmapImage")) {
         readPicture(keyword, reader);

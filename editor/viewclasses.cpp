@@ -25,6 +25,8 @@
 #include "editor/pformula.h"
 #include "editor/pindicators.h"
 #include "editor/pknob.h"
+#include "editor/pnote.h"
+#include "editor/ppicture.h"
 #include "editor/psequencer.h"
 #include "editor/pslider.h"
 #include "editor/pstart.h"

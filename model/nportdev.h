@@ -186,7 +186,7 @@ public:
     InputTerm* addInput();
     OutputTerm* addOutputAt(std::int16_t n) override;
     OutputTerm* addOutput();
-    InputTerm* addDataInputAt(const char* name, std::int16_t n);
+    virtual InputTerm* addDataInputAt(const char* name, std::int16_t n);
     OutputTerm* addDataOutputAt(const char* name, std::int16_t n);
     InputTerm* addControlInputNamedAt(const char* name, std::int16_t n);
     InputTerm* addExternalTrigger();

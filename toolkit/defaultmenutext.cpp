@@ -1437,11 +1437,11 @@ const char defaultMenuText[] = R"menu((&File
     )
   )
   [separator]
-  ("Pic&ture" [visibleWhen isLoadable] [desc "Shows a picture"]
+  ("Pic&ture" [visibleWhen isLoadable] [desc "Displays a graphic image from a specified file"]
     createObject: `(component 0 "Picture"
       (name "Picture")
       (implementation (pictureImage "default.gif"))
-      (views (icon) (detail) (active detail)))
+      (views (icon) (detail) (active detail) (terminals off)))
   )
   ("&Label" [visibleWhen isLoadable] [desc "Shows a text label"]
     createObject: `(component 0 "Label"
@@ -1452,7 +1452,7 @@ const char defaultMenuText[] = R"menu((&File
       (implementation (frequency 1000) (duration 0.1) (volume 80))
       (views (icon (iconImage "beep.icn")) (detail) (active icon)))
   )
-  ("&Note Pad" [visibleWhen isLoadable] [desc "Holds notes about the program"]
+  ("&Note Pad" [visibleWhen isLoadable] [desc "Displays a block of text"]
     createObject: `(component 0 "Note"
       (views (icon (iconImage "notepad.icn")) (detail) (active detail)))
   )

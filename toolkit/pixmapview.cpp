@@ -18,6 +18,20 @@
 
 namespace qel {
 
+namespace {
+
+constexpr const char* modeWords[] = {"scaled", "centered", "tiled", "actual"};
+
+}  // namespace
+
+const char* pictureModeWord(int mode) { return mode >= pictureScaled && mode <= pictureActual ? modeWords[mode] : nullptr; }
+
+int pictureModeOfWord(const char* word) {
+    for (int mode = pictureScaled; word && mode <= pictureActual; ++mode)
+        if (std::strcmp(word, modeWords[mode]) == 0) return mode;
+    return -1;
+}
+
 QEL_DEFINE_CLASS(PixmapView, "#@ii@@@@iCCCCCiiiiicCc@@CC**^^CssssCCCii^",
                  QEL_METHOD("fileName:", static_cast<PixmapView* (PixmapView::*)(const char*)>(&PixmapView::fileName)),
                  QEL_METHOD("clearPixmap", &PixmapView::clearPixmap));

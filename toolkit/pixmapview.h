@@ -24,6 +24,11 @@ enum PictureMode : std::uint8_t {
     pictureFitOrCentered = 5,
 };
 
+// The saved word of the modes scaled to actual, nil for another; the mode of a saved word,
+// -1 for another.
+const char* pictureModeWord(int mode);
+int pictureModeOfWord(const char* word);
+
 enum BitmapStyle : std::uint8_t {
     styleNormal = 0,
     styleUnavailable = 1,

@@ -48,6 +48,10 @@ public:
     ViewGroup* doLayout(bool flag);
     ViewGroup* edgeTopBottomLeftRight(int top, int bottom, int left, int right);
     ViewGroup* edge(bool flag);
+    int edgeTop() const { return edgeTop_; }
+    int edgeBottom() const { return edgeBottom_; }
+    int edgeLeft() const { return edgeLeft_; }
+    int edgeRight() const { return edgeRight_; }
     ViewGroup* betweenSpace(int n);
     int betweenSpace() const { return betweenSpace_; }
     static int defaultBetweenSpace() { return 5; }

@@ -24,6 +24,8 @@ Object* NoteModel::initialize() {
     return this;
 }
 
+Container* NoteModel::newScalar() const { return CString::new_(); }
+
 NoteModel* NoteModel::clear() {
     curNumElements(0);
     return this;

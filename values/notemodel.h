@@ -12,6 +12,8 @@ class NoteModel : public CString {
 public:
     Object* initialize() override;
     NoteModel* clear();
+    // One line: a Text scalar, as the field inserts it.
+    Container* newScalar() const override;
     // A new text holding the whole file, read in text mode; the caller owns it. A file
     // that cannot be opened or read raises the number of its system error.
     char* readFile(const char* path) const;
