@@ -38,11 +38,38 @@ inline double realScalarArith(ExprOp op, double x, double v, const Object* sourc
     }
 }
 
+// Whether realScalarArith would raise for the pair.
+inline bool realScalarArithRaises(ExprOp op, double x, double v) {
+    if (op != ExprOp::ADD && op != ExprOp::SUBTRACT && op != ExprOp::MULTIPLY && v == 0) return true;
+    if (!std::isfinite(x) || !std::isfinite(v)) return false;
+    const double r = op == ExprOp::ADD        ? x + v
+                     : op == ExprOp::SUBTRACT ? x - v
+                     : op == ExprOp::MULTIPLY ? x * v
+                                              : x / v;
+    if (!std::isinf(r)) return false;
+    std::feclearexcept(FE_OVERFLOW);
+    return true;
+}
+
 // What the operator dispatcher leaves for ADD, SUBTRACT or MULTIPLY of a Real scalar
 // pair: a neutral right operand leaves the left one as it is (a -0 stays -0).
 inline double realScalarPairArith(ExprOp op, double x, double v, const Object* source) {
     if (op == ExprOp::MULTIPLY ? v == 1 : v == 0) return x;
     return realScalarArith(op, x, v, source);
+}
+
+// Whether int32ScalarArith would raise for the pair.
+inline bool int32ScalarArithRaises(ExprOp op, std::int32_t x, std::int32_t v) {
+    std::int64_t wide;
+    switch (op) {
+    case ExprOp::ADD: wide = std::int64_t{x} + v; break;
+    case ExprOp::SUBTRACT: wide = std::int64_t{x} - v; break;
+    case ExprOp::MULTIPLY: wide = std::int64_t{x} * v; break;
+    default:
+        if (v == 0) return true;
+        wide = std::int64_t{x} / v;
+    }
+    return wide < INT32_MIN || wide > INT32_MAX;
 }
 
 // The same for Int32: division truncates toward zero; the most negative value over -1
