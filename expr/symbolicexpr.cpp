@@ -331,6 +331,11 @@ RealPlan* SymbolicExpr::plan() {
     return plan_;
 }
 
+bool SymbolicExpr::planAnswers() {
+    RealPlan* steps = exprTree_ ? plan() : nullptr;
+    return steps && !steps->assigns();
+}
+
 Container* SymbolicExpr::planEvalWith(Object* symTab) {
     RealPlan* steps = exprTree_ ? plan() : nullptr;
     Container* last = lastAnswer();

@@ -90,6 +90,8 @@ public:
     // The same through the tree's Real arithmetic on doubles alone: nil, having assigned
     // nothing, where only the tree evaluator could answer or a step would raise.
     Container* planEvalWith(Object* symTab);
+    // Whether the tree has such a plan, which assigns nothing.
+    bool planAnswers();
     // The values of all statements, owned by the expression until its next evaluation.
     Collection* evalListExprWith(Object* symTab);
     // The fast path of a simple tree; a value it answers belongs to the expression

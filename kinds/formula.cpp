@@ -286,6 +286,10 @@ void Formula::execute() {
     restoreSymbols(symbols);
 }
 
+bool Formula::canRerunInPlace() {
+    return !label() && numOutputs() == 1 && !formulaInput() && expression_->planAnswers();
+}
+
 bool Formula::rerunInPlace() {
     if (label() || numOutputs() != 1 || formulaInput()) return false;
     OutputTerm* out = outputAt(1);

@@ -61,6 +61,7 @@ public:
     void execute() override;
     // With one output, "Result", and a text whose Real arithmetic runs on doubles.
     bool rerunInPlace() override;
+    bool canRerunInPlace() override;
     NPortDevice* inferTypes() override;
     // The user functions the expression calls (a text arriving on the "Formula" input
     // calls none known beforehand).

@@ -35,6 +35,8 @@ public:
     // nothing; false otherwise, with no pin changed. A 3.x call of a user function whose
     // body is this one object takes it instead of running the body.
     virtual bool rerunInPlace() { return false; }
+    // Whether rerunInPlace can answer true at all.
+    virtual bool canRerunInPlace() { return false; }
     // Each data input's name with its inferred type (nil when none reaches it), the
     // first input of a name only. The caller frees the types (freeContents) and the list.
     NVList* buildInferredTypesSymTab() const;

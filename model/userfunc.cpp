@@ -382,7 +382,7 @@ void UserFunc::wakeNextWaiting() {
 
 UserFunc* UserFunc::initPreRun() {
     isExecuting(false);
-    quickReady_ = false;
+    quickReady_ = quickDeclined_ = false;
     needsPreRun_ = true;
     callingDevice_ = nullptr;
     // A run that ended part-way left no caller holding or waiting.
@@ -393,7 +393,7 @@ UserFunc* UserFunc::initPreRun() {
 
 NPortDevice* UserFunc::preRun() {
     isExecuting(false);
-    quickReady_ = false;
+    quickReady_ = quickDeclined_ = false;
     callingDevice_ = nullptr;
     needsPreRun_ = false;
     escGuard(
@@ -449,7 +449,7 @@ NPortDevice* UserFunc::postRun(bool endedInError) {
 
 void UserFunc::uncompile() {
     isExecuting(false);
-    quickReady_ = false;
+    quickReady_ = quickDeclined_ = false;
     callingDevice_ = nullptr;
     Context::uncompile();
 }
@@ -476,7 +476,8 @@ Container* UserFunc::callFromFormula(Object* caller, Container** area, int count
     }
     terminate();
     deactivate();
-    if (!isCompilerEnabled()) quickReady_ = bodyRunsAlone();
+    // A body not found ready is not looked at again before the next pre-run.
+    if (!isCompilerEnabled() && !quickDeclined_) quickDeclined_ = !(quickReady_ = bodyRunsAlone());
     return value;
 }
 

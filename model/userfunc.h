@@ -149,6 +149,9 @@ private:
     // Set by a whole call that left the body ready for quickCall; anything else that
     // enters, ends or changes the function clears it.
     bool quickReady_ = false;
+    // A call in place declined, or a body was not found ready, since the last pre-run:
+    // the calls run whole until the next.
+    bool quickDeclined_ = false;
 };
 
 }  // namespace qel

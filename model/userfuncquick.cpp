@@ -43,12 +43,14 @@ bool unobserved(const Context* function) {
 }  // namespace
 
 bool UserFunc::bodyRunsAlone() const {
-    if (numDevices() != 1 || numOutputs() != 1 || !outputAt(1)->isDataPin() || !outputBufferAt(1)->wasPinged())
+    if (numDevices() != 1 || numOutputs() != 1 || !outputAt(1)->isDataPin() ||
+        !outputBufferAt(1)->wasPinged())
         return false;
     NPortDevice* body = deviceAt(0);
     OutBuffer* out = outputBufferAt(1);
-    if (!body->isKindOf(NPortSym::classRecord()) || body->inputAt(0)->hasConnection() ||
-        body->sequenceOutput()->hasSuccessors() || body->exceptionHandler() || body->numOutputs() != 1 ||
+    if (!body->isKindOf(NPortSym::classRecord()) || !static_cast<NPortSym*>(body)->canRerunInPlace() ||
+        body->inputAt(0)->hasConnection() || body->sequenceOutput()->hasSuccessors() || body->exceptionHandler() ||
+        body->numOutputs() != 1 ||
         body->outputAt(1)->signal() != out->inputAt(1)->signal())
         return false;
     const OutputTerm* result = body->outputAt(1);
@@ -99,8 +101,13 @@ Container* UserFunc::quickCall(Container** area, int count) {
             for (std::int16_t n = 1; n <= count; ++n)
                 assignScalarInPlace(const_cast<QDC*>(held[n - 1]->qdp()), inputAt(n)->signal()->qdp());
     }
-    // A value left in place on a refusal is replaced by the whole call's own.
-    if (!runs || !static_cast<NPortSym*>(body)->rerunInPlace()) return nullptr;
+    // A value left in place on a refusal is replaced by the whole call's own. A body
+    // that declined once is not tried again before the next pre-run: a refusal costs
+    // the checks twice.
+    if (!runs || !static_cast<NPortSym*>(body)->rerunInPlace()) {
+        quickDeclined_ = true;
+        return nullptr;
+    }
     // The function owns its arguments; their values stay in the containers it keeps.
     for (int i = 0; i < count; ++i) {
         area[i]->free();

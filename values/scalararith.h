@@ -58,34 +58,32 @@ inline double realScalarPairArith(ExprOp op, double x, double v, const Object* s
     return realScalarArith(op, x, v, source);
 }
 
+// The exact result of an Int32 pair, op made DIVIDE for any code that divides; false
+// for a zero divisor.
+inline bool int32ScalarWide(ExprOp& op, std::int32_t x, std::int32_t v, std::int64_t& wide) {
+    switch (op) {
+    case ExprOp::ADD: wide = std::int64_t{x} + v; return true;
+    case ExprOp::SUBTRACT: wide = std::int64_t{x} - v; return true;
+    case ExprOp::MULTIPLY: wide = std::int64_t{x} * v; return true;
+    default:
+        op = ExprOp::DIVIDE;
+        if (v == 0) return false;
+        wide = std::int64_t{x} / v;
+        return true;
+    }
+}
+
 // Whether int32ScalarArith would raise for the pair.
 inline bool int32ScalarArithRaises(ExprOp op, std::int32_t x, std::int32_t v) {
-    std::int64_t wide;
-    switch (op) {
-    case ExprOp::ADD: wide = std::int64_t{x} + v; break;
-    case ExprOp::SUBTRACT: wide = std::int64_t{x} - v; break;
-    case ExprOp::MULTIPLY: wide = std::int64_t{x} * v; break;
-    default:
-        if (v == 0) return true;
-        wide = std::int64_t{x} / v;
-    }
-    return wide < INT32_MIN || wide > INT32_MAX;
+    std::int64_t wide = 0;
+    return !int32ScalarWide(op, x, v, wide) || wide < INT32_MIN || wide > INT32_MAX;
 }
 
 // The same for Int32: division truncates toward zero; the most negative value over -1
 // is an overflow.
 inline std::int32_t int32ScalarArith(ExprOp op, std::int32_t x, std::int32_t v, const Object* source) {
-    std::int64_t wide;
-    switch (op) {
-    case ExprOp::ADD: wide = std::int64_t{x} + v; break;
-    case ExprOp::SUBTRACT: wide = std::int64_t{x} - v; break;
-    case ExprOp::MULTIPLY: wide = std::int64_t{x} * v; break;
-    default:
-        if (v == 0) source->errorNumber(511);
-        wide = std::int64_t{x} / v;
-        op = ExprOp::DIVIDE;
-        break;
-    }
+    std::int64_t wide = 0;
+    if (!int32ScalarWide(op, x, v, wide)) source->errorNumber(511);
     if (wide < INT32_MIN || wide > INT32_MAX) source->errorNumberWithStr(514, exprOpText(op));
     return static_cast<std::int32_t>(wide);
 }
