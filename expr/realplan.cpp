@@ -8,6 +8,7 @@
 #include "values/compatmode.h"
 #include "values/container.h"
 #include "values/declsymtab.h"
+#include "values/longint.h"
 #include "values/real.h"
 #include "values/scalararith.h"
 #include "values/termsymtab.h"
@@ -67,6 +68,12 @@ bool RealPlan::lay(const ExprNode* node, int height, int& highest) {
         steps_.push_back({op, node, -1, value});
         return true;
     }
+    if (op == ExprOp::INTCONST) {
+        std::int32_t value = 0;
+        if (!readPlainInt32(LongInt::classRecord(), node->child(), &value)) return false;
+        steps_.push_back({op, node, -1, static_cast<double>(value)});
+        return true;
+    }
     if (op == ExprOp::NAMECONST && node->opStr()) {
         steps_.push_back({op, node, -1, 0});
         return true;
@@ -91,9 +98,10 @@ void RealPlan::placeNames(TermSymTab* table) {
     layout_ = table->layout();
 }
 
-bool RealPlan::run(Object* symTab, Container* spare) {
+bool RealPlan::run(Object* symTab, Container* spare, bool quiet) {
     static const ClassRecord* const tableClass = TermSymTab::classRecord();
     static const ClassRecord* const realClass = Real::classRecord();
+    static const ClassRecord* const int32Class = LongInt::classRecord();
     if (is50CompatMode() || !symTab || symTab->class_() != tableClass || !isPlainSpare(spare, realClass)) return false;
     auto* table = static_cast<TermSymTab*>(symTab);
     if (table != table_ || table->layout() != layout_) placeNames(table);
@@ -103,12 +111,15 @@ bool RealPlan::run(Object* symTab, Container* spare) {
     const bool targetOutside = target_ && targetOffset_ < 0;
     Object* where = namesOutside_ || targetOutside ? root_->closestContext() : nullptr;
     const std::uint32_t generation = DeclSymTab::generation();
-    double stack[maxHeight];
+    Number stack[maxHeight];
     int top = 0;
     for (const Step& s : steps_) {
         switch (s.op) {
         case ExprOp::REALCONST:
-            stack[top++] = s.constant;
+            stack[top++] = {s.constant, 0, false};
+            break;
+        case ExprOp::INTCONST:
+            stack[top++] = {0, static_cast<std::int32_t>(s.constant), true};
             break;
         case ExprOp::NAMECONST: {
             Object* value = nullptr;
@@ -119,14 +130,29 @@ bool RealPlan::run(Object* symTab, Container* spare) {
                 if (c.generation != generation || c.current != where || s.node->owningNPort() != owner) return false;
                 value = c.table->setValueAtOffset(c.offset);
             }
-            if (!readPlainReal(realClass, value, &stack[top++])) return false;
+            Number& n = stack[top++];
+            n.isInt = false;
+            if (!readPlainReal(realClass, value, &n.d) && !(n.isInt = readPlainInt32(int32Class, value, &n.i)))
+                return false;
             break;
         }
-        default:
+        default: {
             --top;
-            stack[top - 1] = realScalarArith(s.op, stack[top - 1], stack[top], s.node);
+            Number& x = stack[top - 1];
+            const Number& v = stack[top];
+            if (x.isInt && v.isInt) {
+                if (quiet && int32ScalarArithRaises(s.op, x.i, v.i)) return false;
+                x.i = int32ScalarArith(s.op, x.i, v.i, s.node);
+                break;
+            }
+            const double a = x.isInt ? x.i : x.d;
+            const double b = v.isInt ? v.i : v.d;
+            if (quiet && realScalarArithRaises(s.op, a, b)) return false;
+            x = {realScalarArith(s.op, a, b, s.node), 0, false};
+        }
         }
     }
+    if (stack[0].isInt) return false;
     QDC* inPlace = nullptr;
     if (targetOutside && target_->owningNPort() == owner) {
         // The declaration the last assignment stored in takes the double in place.
@@ -140,10 +166,10 @@ bool RealPlan::run(Object* symTab, Container* spare) {
     // A name found through a remembered place was found in a scope: only an assignment
     // that looks its name up asks whether the context is one.
     if (targetOutside && !inPlace && !namesOutside_ && !asNameScope(where)) return false;
-    *static_cast<double*>(spare->writableBits()) = stack[0];
+    *static_cast<double*>(spare->writableBits()) = stack[0].d;
     if (!target_) return true;
     if (inPlace) {
-        *static_cast<double*>(inPlace->data) = stack[0];
+        *static_cast<double*>(inPlace->data) = stack[0].d;
         target_->nameCache_.table->markSetAtOffset(target_->nameCache_.offset);
         return true;
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 // A formula of Real scalar arithmetic on names and constants, answered or assigned to a
-// name (x = x*0.5 + i), computed on doubles with no value made or freed per node: its
+// name (x = x*0.5 + i), computed on doubles with no value made or freed per node (an
+// Int32 operand as the fast path of the tree takes it: Int32 arithmetic with another,
+// its Real beside a Real; an Int32 answer is the tree's): its
 // steps are laid out once per tree, the constants read then. A run reads each operand where it was last found and
 // declines, having changed nothing, the moment one is not a plain Real scalar there or
 // the mode, table or answer value ask for more; the tree evaluator then runs instead.
@@ -26,8 +28,9 @@ public:
     static std::unique_ptr<RealPlan> of(ExprNode* tree);
 
     // True with the answer in spare and the assignment made; false where the tree
-    // evaluator must run.
-    bool run(Object* symTab, Container* spare);
+    // evaluator must run. Quiet, a step that would raise declines instead.
+    bool run(Object* symTab, Container* spare, bool quiet = false);
+    bool assigns() const { return target_ != nullptr; }
 
 private:
     // In the order the tree evaluator reaches them: a constant, a name or an operator
@@ -37,6 +40,12 @@ private:
         const ExprNode* node;
         std::int32_t offset;  // a name's place in the evaluating table, -1 when not there
         double constant;      // a constant's value, read when the steps are laid out
+    };
+    // A result on the way: a Real, or an Int32.
+    struct Number {
+        double d;
+        std::int32_t i;
+        bool isInt;
     };
     // Lays out the steps of an operand; false for one of another shape.
     bool lay(const ExprNode* node, int height, int& highest);

@@ -32,6 +32,15 @@ inline bool readPlainReal(const ClassRecord* real, const Object* value, double* 
     return true;
 }
 
+// The same for an Int32 scalar of the class given.
+inline bool readPlainInt32(const ClassRecord* int32, const Object* value, std::int32_t* i) {
+    if (!value || value->class_() != int32) return false;
+    const QDC* q = static_cast<const Container*>(value)->qdp();
+    if (!q || !q->vs || q->vs->kind != QEL_LONG || !q->data) return false;
+    *i = *static_cast<const std::int32_t*>(q->data);
+    return true;
+}
+
 class SmplNode : public ExprNode {
     QEL_CLASS(SmplNode, ExprNode)
 public:

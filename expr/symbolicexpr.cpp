@@ -319,15 +319,33 @@ Container* SymbolicExpr::parseEvalWith(const char* text, Object* symTab) {
     return value;
 }
 
-Container* SymbolicExpr::evalWith(Object* symTab) {
-    if (!exprTree_) return nullptr;
-    // The last answer, which no one else holds, may take the new one in place.
-    Container* last = results_->size() == 1 ? static_cast<Container*>(results_->at(0)) : nullptr;
+Container* SymbolicExpr::lastAnswer() const {
+    return results_->size() == 1 ? static_cast<Container*>(results_->at(0)) : nullptr;
+}
+
+RealPlan* SymbolicExpr::plan() {
     if (!planned_) {
         plan_ = RealPlan::of(exprTree_).release();
         planned_ = true;
     }
-    if (plan_ && plan_->run(symTab, last)) return last;
+    return plan_;
+}
+
+bool SymbolicExpr::planAnswers() {
+    RealPlan* steps = exprTree_ ? plan() : nullptr;
+    return steps && !steps->assigns();
+}
+
+Container* SymbolicExpr::planEvalWith(Object* symTab) {
+    RealPlan* steps = exprTree_ ? plan() : nullptr;
+    Container* last = lastAnswer();
+    return steps && !steps->assigns() && steps->run(symTab, last, true) ? last : nullptr;
+}
+
+Container* SymbolicExpr::evalWith(Object* symTab) {
+    if (!exprTree_) return nullptr;
+    Container* last = lastAnswer();
+    if (RealPlan* steps = plan(); steps && steps->run(symTab, last)) return last;
     Container* value = exprTree_->evalSingleExprInto(symTab, last);
     if (value == last) return value;
     refuseLibrary(this, value);

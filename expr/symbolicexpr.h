@@ -87,6 +87,11 @@ public:
     // The value of the last statement, owned by the expression until its next
     // evaluation; nil for an empty text.
     Container* evalWith(Object* symTab);
+    // The same through the tree's Real arithmetic on doubles alone: nil, having assigned
+    // nothing, where only the tree evaluator could answer or a step would raise.
+    Container* planEvalWith(Object* symTab);
+    // Whether the tree has such a plan, which assigns nothing.
+    bool planAnswers();
     // The values of all statements, owned by the expression until its next evaluation.
     Collection* evalListExprWith(Object* symTab);
     // The fast path of a simple tree; a value it answers belongs to the expression
@@ -97,6 +102,9 @@ private:
     SymbolicExpr* exprText(const void* value);
     void takeTree(Object* tree);
     void storeText(const char* text) { storeTextAt(text, 0); }
+    // The last answer, which no one else holds and a new one may take in place; nil for none.
+    Container* lastAnswer() const;
+    RealPlan* plan();
 
     ExprNode* exprTree_ = nullptr;
     Collection* results_ = nullptr;

@@ -286,6 +286,22 @@ void Formula::execute() {
     restoreSymbols(symbols);
 }
 
+bool Formula::canRerunInPlace() {
+    return !label() && numOutputs() == 1 && !formulaInput() && expression_->planAnswers();
+}
+
+bool Formula::rerunInPlace() {
+    if (label() || numOutputs() != 1 || formulaInput()) return false;
+    OutputTerm* out = outputAt(1);
+    Container* current = out->signal();
+    if (!out->isDataPin() || !isResult(out->name()) || !current) return false;
+    // The text assigns nothing: the table is left as a run leaves it.
+    Container* answer = expression_->planEvalWith(updatedSymbolTable());
+    if (!answer || answer == current || answer->class_() != current->class_()) return false;
+    current->copyFrom(answer);
+    return true;
+}
+
 void Formula::findAndBindToSymFunc() {
     if (ExprNode* tree = formulaInput() ? nullptr : expression_->exprTree()) tree->findAndBindToSymFunc(updatedSymbolTable());
 }

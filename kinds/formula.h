@@ -59,6 +59,9 @@ public:
     OutputTerm* addOutputAt(std::int16_t n) override;
 
     void execute() override;
+    // With one output, "Result", and a text whose Real arithmetic runs on doubles.
+    bool rerunInPlace() override;
+    bool canRerunInPlace() override;
     NPortDevice* inferTypes() override;
     // The user functions the expression calls (a text arriving on the "Formula" input
     // calls none known beforehand).

@@ -30,6 +30,13 @@ public:
     TermSymTab* updatedSymbolTable();
     void updateInputTerminal(InputTerm* pin) override;
     void execute() override;
+    // Runs again on the values its inputs still hold from its last run, into the
+    // containers its outputs hold, where that leaves exactly what a run would and raises
+    // nothing; false otherwise, with no pin changed. A 3.x call of a user function whose
+    // body is this one object takes it instead of running the body.
+    virtual bool rerunInPlace() { return false; }
+    // Whether rerunInPlace can answer true at all.
+    virtual bool canRerunInPlace() { return false; }
     // Each data input's name with its inferred type (nil when none reaches it), the
     // first input of a name only. The caller frees the types (freeContents) and the list.
     NVList* buildInferredTypesSymTab() const;

@@ -75,6 +75,7 @@ Object* UserFunc::free() {
         callers_ = nullptr;
     }
     freeWaitQueue();
+    quickReady_ = false;
     if (callThread_) callThread_->free();
     callThread_ = nullptr;
     callingDevice_ = nullptr;
@@ -381,6 +382,7 @@ void UserFunc::wakeNextWaiting() {
 
 UserFunc* UserFunc::initPreRun() {
     isExecuting(false);
+    quickReady_ = quickDeclined_ = false;
     needsPreRun_ = true;
     callingDevice_ = nullptr;
     // A run that ended part-way left no caller holding or waiting.
@@ -391,6 +393,7 @@ UserFunc* UserFunc::initPreRun() {
 
 NPortDevice* UserFunc::preRun() {
     isExecuting(false);
+    quickReady_ = quickDeclined_ = false;
     callingDevice_ = nullptr;
     needsPreRun_ = false;
     escGuard(
@@ -414,6 +417,7 @@ NPortDevice* UserFunc::terminate() {
 
 NPortDevice* UserFunc::abort() {
     isExecuting(false);
+    quickReady_ = false;
     Context::abort();
     for (int i = 0; tasks() && i < tasks()->size(); ++i) static_cast<Task*>(tasks()->at(i))->nilAllHosts();
     return this;
@@ -421,6 +425,7 @@ NPortDevice* UserFunc::abort() {
 
 NPortDevice* UserFunc::nrAbort() {
     isExecuting(false);
+    quickReady_ = false;
     Context::nrAbort();
     for (int i = 0; tasks() && i < tasks()->size(); ++i) static_cast<Task*>(tasks()->at(i))->nilAllHosts();
     return this;
@@ -432,8 +437,19 @@ NPortDevice* UserFunc::deactivate() {
     return this;
 }
 
+NPortDevice* UserFunc::activate() {
+    quickReady_ = false;
+    return Context::activate();
+}
+
+NPortDevice* UserFunc::postRun(bool endedInError) {
+    quickReady_ = false;
+    return Context::postRun(endedInError);
+}
+
 void UserFunc::uncompile() {
     isExecuting(false);
+    quickReady_ = quickDeclined_ = false;
     callingDevice_ = nullptr;
     Context::uncompile();
 }
@@ -453,12 +469,15 @@ Container* UserFunc::callFromFormula(Object* caller, Container** area, int count
         for (int i = 0; i < count; ++i) area[i] = slots[i];
         value = slots[count];
     } else {
+        if (Container* quick = quickCall(area, count)) return quick;
         executeWithArgsCount(area, count);
         if (numOutputs() > 0 && isOutputValidAt(1))
             if (Container* out = outputSignalAt(1)) value = static_cast<Container*>(out->copy());
     }
     terminate();
     deactivate();
+    // A body not found ready is not looked at again before the next pre-run.
+    if (!isCompilerEnabled() && !quickDeclined_) quickDeclined_ = !(quickReady_ = bodyRunsAlone());
     return value;
 }
 

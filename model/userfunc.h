@@ -108,10 +108,23 @@ public:
     NPortDevice* deactivate() override;
     void uncompile() override;
 
+    NPortDevice* activate() override;
+    NPortDevice* postRun(bool endedInError) override;
+
     // A formula's call (the tree evaluator's side).
     Container* callFromFormula(Object* caller, Container** area, int count) override;
 
 private:
+    // A 3.x formula's call of a body that is one object between the inputs and the one
+    // output, after a whole call left the body as this one leaves it: the arguments'
+    // values go into the containers the last call left on the inputs, the object runs
+    // again in place (rerunInPlace), and the marks and the environment are set as a run
+    // sets them. The result as the whole call gives it; nil, with the arguments and
+    // every pin's value as they were, where the whole call must run instead. Raises as
+    // the whole call does for an argument an input refuses.
+    Container* quickCall(Container** area, int count);
+    // Whether the body just run may be run so from now on.
+    bool bodyRunsAlone() const;
     // Raises 640 when count is not the number of inputs, in the caller's name.
     void checkArgCount(int count, bool sequencerLines, const Object* previous) const;
     // Raises on the first argument a data input refuses; answers nothing taken.
@@ -133,6 +146,12 @@ private:
     std::int32_t lockCount_ = 0;
     bool needsPreRun_ = true;
     bool hidden_ = false;
+    // Set by a whole call that left the body ready for quickCall; anything else that
+    // enters, ends or changes the function clears it.
+    bool quickReady_ = false;
+    // A call in place declined, or a body was not found ready, since the last pre-run:
+    // the calls run whole until the next.
+    bool quickDeclined_ = false;
 };
 
 }  // namespace qel

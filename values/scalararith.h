@@ -38,6 +38,19 @@ inline double realScalarArith(ExprOp op, double x, double v, const Object* sourc
     }
 }
 
+// Whether realScalarArith would raise for the pair.
+inline bool realScalarArithRaises(ExprOp op, double x, double v) {
+    if (op != ExprOp::ADD && op != ExprOp::SUBTRACT && op != ExprOp::MULTIPLY && v == 0) return true;
+    if (!std::isfinite(x) || !std::isfinite(v)) return false;
+    const double r = op == ExprOp::ADD        ? x + v
+                     : op == ExprOp::SUBTRACT ? x - v
+                     : op == ExprOp::MULTIPLY ? x * v
+                                              : x / v;
+    if (!std::isinf(r)) return false;
+    std::feclearexcept(FE_OVERFLOW);
+    return true;
+}
+
 // What the operator dispatcher leaves for ADD, SUBTRACT or MULTIPLY of a Real scalar
 // pair: a neutral right operand leaves the left one as it is (a -0 stays -0).
 inline double realScalarPairArith(ExprOp op, double x, double v, const Object* source) {
@@ -45,20 +58,32 @@ inline double realScalarPairArith(ExprOp op, double x, double v, const Object* s
     return realScalarArith(op, x, v, source);
 }
 
+// The exact result of an Int32 pair, op made DIVIDE for any code that divides; false
+// for a zero divisor.
+inline bool int32ScalarWide(ExprOp& op, std::int32_t x, std::int32_t v, std::int64_t& wide) {
+    switch (op) {
+    case ExprOp::ADD: wide = std::int64_t{x} + v; return true;
+    case ExprOp::SUBTRACT: wide = std::int64_t{x} - v; return true;
+    case ExprOp::MULTIPLY: wide = std::int64_t{x} * v; return true;
+    default:
+        op = ExprOp::DIVIDE;
+        if (v == 0) return false;
+        wide = std::int64_t{x} / v;
+        return true;
+    }
+}
+
+// Whether int32ScalarArith would raise for the pair.
+inline bool int32ScalarArithRaises(ExprOp op, std::int32_t x, std::int32_t v) {
+    std::int64_t wide = 0;
+    return !int32ScalarWide(op, x, v, wide) || wide < INT32_MIN || wide > INT32_MAX;
+}
+
 // The same for Int32: division truncates toward zero; the most negative value over -1
 // is an overflow.
 inline std::int32_t int32ScalarArith(ExprOp op, std::int32_t x, std::int32_t v, const Object* source) {
-    std::int64_t wide;
-    switch (op) {
-    case ExprOp::ADD: wide = std::int64_t{x} + v; break;
-    case ExprOp::SUBTRACT: wide = std::int64_t{x} - v; break;
-    case ExprOp::MULTIPLY: wide = std::int64_t{x} * v; break;
-    default:
-        if (v == 0) source->errorNumber(511);
-        wide = std::int64_t{x} / v;
-        op = ExprOp::DIVIDE;
-        break;
-    }
+    std::int64_t wide = 0;
+    if (!int32ScalarWide(op, x, v, wide)) source->errorNumber(511);
     if (wide < INT32_MIN || wide > INT32_MAX) source->errorNumberWithStr(514, exprOpText(op));
     return static_cast<std::int32_t>(wide);
 }

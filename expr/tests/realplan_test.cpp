@@ -182,17 +182,26 @@ TEST(RealPlan, AnswersStoresAndRaisesAsTheTreeEvaluator) {
         {"x = x + i", {{"i", r(1)}}, {{"x", nullptr}}, 0},
         {"x = x + k", {{"i", r(1)}}, {{"x", r(3)}}, 0},
         {"z = x + i", {{"i", r(1)}}, {{"x", r(3)}}, 0},
+        // Int32 operands: a pair computes as Int32 (truncating division, 514 past its
+        // range, 511 for a zero divisor), one beside a Real as its Real; an Int32 answer
+        // is the tree evaluator's.
+        {"x = x*0.5 + i", {{"i", [] { return int32(7); }}}, {{"x", r(3)}}, 3},
+        {"x*0.5 + 1", {}, {{"x", r(3)}}, 3},
+        {"x = i/2*x - 1", {{"i", [] { return int32(7); }}}, {{"x", r(3)}}, 3},
+        {"x = i*i*x", {{"i", [] { return int32(70000); }}}, {{"x", r(3)}}, 0},
+        {"x = x + i/(i - 7)", {{"i", [] { return int32(7); }}}, {{"x", r(3)}}, 0},
+        {"i + 1", {{"i", [] { return int32(7); }}}, {}, 3},
+        {"x = i*i - i", {{"i", [] { return int32(7); }}}, {{"x", r(3)}}, 0},
         // Operands the plan leaves to the tree evaluator.
-        {"x = x*0.5 + i", {{"i", [] { return int32(7); }}}, {{"x", r(3)}}, 0},
         {"x = x*0.5 + i", {{"i", [] { return int16(-7); }}}, {{"x", r(3)}}, 0},
         {"x = x*0.5 + i", {{"i", [] { return complex(1, 2); }}}, {{"x", r(3)}}, 0},
         {"x = x*0.5 + i", {{"i", [] { return realArray({1, 2, 3}); }}}, {{"x", r(3)}}, 0},
         {"x = x + i", {{"i", [] { return text("4"); }}}, {{"x", r(3)}}, 0},
         {"x = x*0.5 + i", {{"i", [] { return stamp(5); }}}, {{"x", r(3)}}, 0},
         {"x = x*0.5 + i", {{"i", [] { return nullptr; }}}, {{"x", r(3)}}, 0},
-        {"x = x*0.5 + i", {{"i", r(2)}}, {{"x", [] { return int32(3); }}}, 0},
         {"x = x*0.5 + i", {{"i", r(2)}}, {{"x", [] { return int16(3); }}}, 0},
         // Computed on doubles, stored by the assignment's conversion.
+        {"x = x*0.5 + i", {{"i", r(2)}}, {{"x", [] { return int32(3); }}}, 3},
         {"x = i / 4", {{"i", r(10)}}, {{"x", [] { return int32(3); }}}, 3},
         {"x = i", {{"i", r(2)}}, {{"x", [] { return int16(3); }}}, 3},
         {"x = i", {{"i", r(2)}}, {{"x", [] { return complex(3, 4); }}}, 3},

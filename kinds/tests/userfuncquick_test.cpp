@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kinds/formula.h"
+#include "kinds/tests/kindrun.h"
+#include "model/inbuffer.h"
+#include "model/inputterm.h"
+#include "model/interpsession.h"
+#include "model/locuflib.h"
+#include "model/outbuffer.h"
+#include "model/outputterm.h"
+#include "model/rootcontext.h"
+#include "model/userfunc.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/owned.h"
+#include "values/container.h"
+#include "values/cstring.h"
+#include "values/real.h"
+
+namespace qel {
+namespace {
+
+UserFunc* half(RootContext* p) { return dynamic_cast<UserFunc*>(p->localFunctions()->getFunctionNamed("Half")); }
+
+class UserFuncQuick : public KindTest {
+protected:
+    void TearDown() override {
+        interpSession().specialBreakpoints = false;
+        KindTest::TearDown();
+    }
+
+    // The 3.x program of a For Count of 3 feeding the caller's text, which calls Half,
+    // whose body is one Formula of the text given over its input A (a Real scalar when
+    // typed).
+    RootContext* program(const char* caller, const char* body, bool typed) {
+        RootContext* p = load(typed ? "userfunccall.qel" : "userfunccallany.qel");
+        if (!p) return nullptr;
+        setFormulaText(p, 1, caller);
+        static_cast<Formula*>(half(p)->deviceAt(0))->function(body);
+        return p;
+    }
+};
+
+std::string shown(const Container* value) {
+    if (!value) return "nil";
+    char number[40];
+    std::snprintf(number, sizeof number, "%.17g", const_cast<Container*>(value)->realValue());
+    return std::string(value->class_()->className()) + " " + value->name() + " " + number;
+}
+
+std::string marked(const NPortDevice* d) { return d->hasExecutedFlag() ? " executed" : ""; }
+
+// What a user can see of a run and of the function it leaves: the values shown, the
+// error and its object, and each of the function's objects with its pins' values and
+// its executed mark.
+std::vector<std::string> seen(RootContext* p, std::vector<std::string> log, int failed) {
+    if (failed) {
+        const auto* source = dynamic_cast<const NPortDevice*>(errorState.errorSource);
+        const NPortDevice* where = source ? source->context() : nullptr;
+        log.push_back("error " + std::to_string(failed) + " at " + (source ? source->name() : "?") + " in " +
+                      (where ? where->name() : "?"));
+    }
+    UserFunc* f = half(p);
+    const InBuffer* in = f->inputBufferAt(1);
+    NPortDevice* body = f->deviceAt(0);
+    const OutBuffer* out = f->outputBufferAt(1);
+    log.push_back("in " + shown(in->outputAt(1)->signal()) + marked(in));
+    log.push_back("body " + shown(body->inputAt(1)->signal()) + " -> " + shown(body->outputAt(1)->signal()) +
+                  marked(body));
+    log.push_back("out " + shown(out->inputAt(1)->signal()) + (out->wasPinged() ? " pinged" : "") + marked(out));
+    log.push_back(f->isExecuting() ? "executing" : "idle");
+    return log;
+}
+
+// Each body run with the calls after the first taken in place, and run whole on the
+// interpretive engine (a special-breakpoint search, finding none, keeps every call
+// whole): what is seen is the same, results, errors and the values left on the pins.
+TEST_F(UserFuncQuick, ACallInPlaceLeavesWhatAWholeCallLeaves) {
+    const struct {
+        const char* caller;
+        const char* body;
+        bool typed;
+    } cases[] = {
+        {"Half(i)", "A*0.5 + 1", true},
+        {"Half(i)", "A*0.5 + 1", false},
+        {"Half(i*1.5)", "A*0.5 + 1", false},
+        {"Half(i*1.5)", "(1 - A)/4 - A*A", true},
+        // Arguments of two kinds and names in turn.
+        {"Half(i) + Half(i*1.5)", "A*0.5 + 1", true},
+        {"Half(i) + Half(i*1.5)", "A/2", false},
+        {"Half(i*1.5) + Half(2.5)", "A + 1", false},
+        // The second call divides by zero, the third overflows.
+        {"Half(i)", "A/(A - 1)", true},
+        {"Half(i*1.5)", "A*1e308*(A - 1)", false},
+        // What the arithmetic on doubles does not take.
+        {"Half(i)", "sqrt(A) + 1", true},
+        {"Half(i*1.5)", "A > 1", false},
+        {"Half(i*1.5)", "A = A + 1", false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::vector<std::string>> ways;
+        for (const bool whole : {false, true}) {
+            RootContext* p = program(c.caller, c.body, c.typed);
+            ASSERT_NE(p, nullptr);
+            interpSession().specialBreakpoints = whole;
+            const int failed = runInMode(p, COMPAT_3X);
+            interpSession().specialBreakpoints = false;
+            ways.push_back(seen(p, std::move(script.log), failed));
+            script.log.clear();
+        }
+        EXPECT_EQ(ways[0], ways[1]) << c.caller << " over " << c.body << (c.typed ? " typed" : "");
+    }
+}
+
+// After a run, a call keeps the containers the function holds and changes their values;
+// an argument the input refuses raises as a whole call does and leaves them as they were.
+TEST_F(UserFuncQuick, ACallInPlaceKeepsTheFunctionsContainers) {
+    RootContext* p = program("Half(i*1.5)", "A*0.5 + 1", true);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(runInMode(p, COMPAT_3X), 0);
+    UserFunc* f = half(p);
+    Container* held = f->inputBufferAt(1)->outputAt(1)->signal();
+    Container* area[1] = {static_cast<Real*>(Real::new_())->realValue(4)};
+    Owned<Container> value(f->callFromFormula(nullptr, area, 1));
+    ASSERT_NE(value.get(), nullptr);
+    EXPECT_EQ(value->realValue(), 3);
+    EXPECT_EQ(area[0], nullptr);
+    EXPECT_EQ(f->inputBufferAt(1)->outputAt(1)->signal(), held);
+    EXPECT_EQ(held->realValue(), 4);
+    EXPECT_EQ(f->outputSignalAt(1)->realValue(), 3);
+
+    Owned<Container> word(static_cast<CString*>(CString::new_())->strValue("four"));
+    Container* refused[1] = {word.get()};
+    int code = 0;
+    escGuard([&] { value.reset(f->callFromFormula(nullptr, refused, 1)); }, [&](int raised) { code = raised; });
+    EXPECT_EQ(code, 464);
+    EXPECT_EQ(refused[0], word.get());
+    EXPECT_EQ(f->inputAt(1)->signal(), nullptr);
+    EXPECT_EQ(f->inputBufferAt(1)->outputAt(1)->signal(), held);
+    EXPECT_EQ(held->realValue(), 4);
+    errClear();
+}
+
+}  // namespace
+}  // namespace qel
