@@ -16,7 +16,6 @@ QEL_DEFINE_CLASS(EnumSlider, nullptr);
 namespace {
 
 constexpr int solid = 1;
-constexpr std::uint8_t rulePlain = 3;
 
 struct Shared {
     bool allocated = false;
@@ -232,7 +231,7 @@ void EnumSlider::displayView(DispDriver& d, Region* clip) {
     d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex({t.x - 2, t.y - 2}, {t.w + 4, t.h + 4},
                                                                           shadowColorIndex(), shared.black,
                                                                           backgroundColorIndex(), highlightColorIndex(), clip);
-    d.fillColorIndexAtSizeRule(shadowColorIndex(), {t.x, t.y}, {t.w, t.h}, rulePlain);
+    d.fillColorIndexAtSizeRule(shadowColorIndex(), {t.x, t.y}, {t.w, t.h}, ruleCopy);
     drawKnobAt(d, knobOrigin(), clip);
     if (d.getFocus() == this)
         d.drawMarqueeAtCornerColorClipBy({t.x - 5, t.y - 5}, {t.x + t.w + 4, t.y + t.h + 4}, foreground_, clip);
@@ -245,10 +244,10 @@ void EnumSlider::drawTics(DispDriver& d) {
     for (int i = 0; i < numLabels(); ++i) {
         if (vertical_) {
             const int y = t.y + i * stepAlong(t.h - 4);
-            d.drawLineFromToColorIndexLineTypeRule({t.x - 6, y}, {t.x - 12, y}, c, solid, rulePlain);
+            d.drawLineFromToColorIndexLineTypeRule({t.x - 6, y}, {t.x - 12, y}, c, solid, ruleCopy);
         } else {
             const int x = t.x + k.x() / 2 + i * stepAlong(t.w - k.x());
-            d.drawLineFromToColorIndexLineTypeRule({x, t.y - 6}, {x, t.y - 12}, c, solid, rulePlain);
+            d.drawLineFromToColorIndexLineTypeRule({x, t.y - 6}, {x, t.y - 12}, c, solid, ruleCopy);
         }
     }
 }
@@ -256,15 +255,15 @@ void EnumSlider::drawTics(DispDriver& d) {
 // A raised knob with a grip across its middle.
 void EnumSlider::drawKnobAt(DispDriver& d, PackedPoint p, Region* clip) {
     const PackedPoint k = knobExtent();
-    d.fillColorIndexAtSizeRule(backgroundColorIndex(), p + PackedPoint(2, 2), k - PackedPoint(4, 4), rulePlain);
+    d.fillColorIndexAtSizeRule(backgroundColorIndex(), p + PackedPoint(2, 2), k - PackedPoint(4, 4), ruleCopy);
     d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(p, k, highlightColorIndex(), backgroundColorIndex(),
                                                                           shadowColorIndex(), shared.black, clip);
     if (vertical_) {
-        d.fillColorIndexAtSizeRule(shadowColorIndex(), {p.x() + 1, p.y() + k.y() / 2 - 1}, {k.x() - 3, 1}, rulePlain);
-        d.fillColorIndexAtSizeRule(highlightColorIndex(), {p.x() + 1, p.y() + k.y() / 2}, {k.x() - 3, 1}, rulePlain);
+        d.fillColorIndexAtSizeRule(shadowColorIndex(), {p.x() + 1, p.y() + k.y() / 2 - 1}, {k.x() - 3, 1}, ruleCopy);
+        d.fillColorIndexAtSizeRule(highlightColorIndex(), {p.x() + 1, p.y() + k.y() / 2}, {k.x() - 3, 1}, ruleCopy);
     } else {
-        d.fillColorIndexAtSizeRule(shadowColorIndex(), {p.x() + k.x() / 2 - 1, p.y() + 1}, {1, k.y() - 3}, rulePlain);
-        d.fillColorIndexAtSizeRule(highlightColorIndex(), {p.x() + k.x() / 2, p.y() + 1}, {1, k.y() - 3}, rulePlain);
+        d.fillColorIndexAtSizeRule(shadowColorIndex(), {p.x() + k.x() / 2 - 1, p.y() + 1}, {1, k.y() - 3}, ruleCopy);
+        d.fillColorIndexAtSizeRule(highlightColorIndex(), {p.x() + k.x() / 2, p.y() + 1}, {1, k.y() - 3}, ruleCopy);
     }
 }
 

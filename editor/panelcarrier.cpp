@@ -48,7 +48,7 @@ bool inRunOnlyFrame() {
 }
 
 constexpr int frameBorder = 2;
-constexpr int objectMenuKey = 33;
+constexpr int panelObjectMenuKey = 33;
 
 }  // namespace
 
@@ -472,7 +472,7 @@ bool PanelCarrier::rightButtonUp() {
 
 bool PanelCarrier::keyboardEvent() {
     const int code = currentEvent.keyCode;
-    if (code == objectMenuKey) {
+    if (code == panelObjectMenuKey) {
         if (notSecured()) {
             Owned<MenuView> menu(defaultMenu());
             if (menu) menu->performMenuAt(outsideOrigin());

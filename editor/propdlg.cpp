@@ -34,7 +34,7 @@ ViewGroup* fixedVertical() {
     return ViewGroup::vertical()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false);
 }
 
-StringView* label(const char* text) {
+StringView* propLabel(const char* text) {
     StringView* s = StringView::new_();
     s->str(text);
     s->setDefaultExtent();
@@ -123,7 +123,7 @@ PropDlg* PropDlg::addTitleToMain() {
     if (!mainTabGroup_) return this;
     prepareTitleVGs();
     NPortDevice* m = object();
-    label("Title:")->attachTo(titleLabelColumn_);
+    propLabel("Title:")->attachTo(titleLabelColumn_);
     titleField_ = textField(m ? m->name() : carrier_ ? carrier_->name() : "", 30);
     titleField_->attachTo(titleFieldColumn_);
     std::string info = " Object index: ";
@@ -131,7 +131,7 @@ PropDlg* PropDlg::addTitleToMain() {
         OwnedBlock<char> id(m->IDNumberStr());
         info += id ? id.get() : "";
     }
-    label(info.c_str())->attachTo(titleInfoColumn_);
+    propLabel(info.c_str())->attachTo(titleInfoColumn_);
     return this;
 }
 
@@ -139,10 +139,10 @@ PropDlg* PropDlg::addPopUpTitleToMain() {
     if (!mainTabGroup_) return this;
     prepareTitleVGs();
     const Context* m = window_ ? window_->contextModel() : nullptr;
-    label("Execution Window Title:")->attachTo(titleLabelColumn_);
+    propLabel("Execution Window Title:")->attachTo(titleLabelColumn_);
     popUpTitleField_ = textField(m ? m->popupTitle() : "", 30);
     popUpTitleField_->attachTo(titleFieldColumn_);
-    label("")->attachTo(titleInfoColumn_);
+    propLabel("")->attachTo(titleInfoColumn_);
     return this;
 }
 
@@ -150,10 +150,10 @@ PropDlg* PropDlg::addVariableNameToMain() {
     if (!mainTabGroup_) return this;
     prepareTitleVGs();
     NPortDevice* m = object();
-    label("Name:")->attachTo(titleLabelColumn_);
+    propLabel("Name:")->attachTo(titleLabelColumn_);
     variableNameField_ = textField(m ? m->variableName() : "", 30);
     variableNameField_->attachTo(titleFieldColumn_);
-    label("")->attachTo(titleInfoColumn_);
+    propLabel("")->attachTo(titleInfoColumn_);
     return this;
 }
 

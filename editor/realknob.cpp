@@ -17,7 +17,6 @@ QEL_DEFINE_CLASS(RealKnob, nullptr);
 namespace {
 
 constexpr int solid = 1;
-constexpr std::uint8_t rulePlain = 3;
 
 }  // namespace
 
@@ -136,12 +135,12 @@ void RealKnob::displayView(DispDriver& d, Region* clip) {
 void RealKnob::drawTheKnobFace(DispDriver& d, Region* clip) {
     d.setClipRegion(clip);
     const PackedPoint c = origin() + center_;
-    d.drawArcRadiusStartSweepColorIndexLineTypeRuleWidth(c, radius_, 1.05, 3.15, highlightColorIndex(), solid, rulePlain,
+    d.drawArcRadiusStartSweepColorIndexLineTypeRuleWidth(c, radius_, 1.05, 3.15, highlightColorIndex(), solid, ruleCopy,
                                                          ringWidth_);
-    d.drawArcRadiusStartSweepColorIndexLineTypeRuleWidth(c, radius_, 4.19, 3.15, shadowColorIndex(), solid, rulePlain,
+    d.drawArcRadiusStartSweepColorIndexLineTypeRuleWidth(c, radius_, 4.19, 3.15, shadowColorIndex(), solid, ruleCopy,
                                                          ringWidth_);
     d.drawArcRadiusStartSweepColorIndexLineTypeRuleWidth(c, radius_ - ringWidth_ / 2 - 1, 4.19, 6.28, foreground_, solid,
-                                                         rulePlain, 1);
+                                                         ruleCopy, 1);
 }
 
 // A value outside the range has no pointer.
@@ -151,7 +150,7 @@ void RealKnob::drawTheKnobLine(DispDriver& d, Region* clip) {
     if (v < std::min(lo, hi) || v > std::max(lo, hi)) return;
     const PackedPoint c = origin() + center_;
     const PackedPoint end = TicMarks::lineEndFromRadianPos(radianPosFromValue(v), c, radius_ - ringWidth_);
-    d.drawLineFromToColorIndexLineTypeRule(c, end, foreground_, solid, rulePlain);
+    d.drawLineFromToColorIndexLineTypeRule(c, end, foreground_, solid, ruleCopy);
     pointerEnd_ = end - origin();
     pointerDrawn_ = true;
 }
@@ -160,7 +159,7 @@ void RealKnob::eraseThePrevKnobLine(DispDriver& d, Region* clip) {
     if (!pointerDrawn_) return;
     d.setClipRegion(clip);
     d.drawLineFromToColorIndexLineTypeRule(origin() + center_, origin() + pointerEnd_, backgroundColorIndex(), solid,
-                                           rulePlain);
+                                           ruleCopy);
 }
 
 // Only the pointer moves: the square inside the ring is drawn again.

@@ -15,7 +15,6 @@ namespace qel {
 
 namespace {
 
-constexpr std::uint8_t rulePlain = 3;
 constexpr int endMark = 10;
 
 ColorIndex black() {
@@ -125,7 +124,7 @@ void RealSlider::displayView(DispDriver& d, Region* clip) {
         const int len = trackBottom - trackTop + 1;
         const int lineX = o.x() + e.x() - S.x() / 2 - 8;
         channelAt = {lineX, trackTop}, channelSize = {6, len};
-        auto mark = [&](int y) { d.drawLineFromToColorIndexLineTypeRule({lineX - 6, y}, {lineX - 6 - endMark, y}, foreground_, 1, rulePlain); };
+        auto mark = [&](int y) { d.drawLineFromToColorIndexLineTypeRule({lineX - 6, y}, {lineX - 6 - endMark, y}, foreground_, 1, ruleCopy); };
         if (tics) {
             T = T + PackedPoint(10, 0);
             tics_->drawTicMarksAt(d, {1, trackTop - o.y()}, {lineX - o.x() - 4, len - 1}, o, foreground_, clip);
@@ -139,7 +138,7 @@ void RealSlider::displayView(DispDriver& d, Region* clip) {
         const int len = trackRight - trackLeft + 1;
         const int lineY = o.y() + e.y() - S.y() / 2 - 8;
         channelAt = {trackLeft, lineY}, channelSize = {len, 6};
-        auto mark = [&](int x) { d.drawLineFromToColorIndexLineTypeRule({x, lineY - 6}, {x, lineY - 6 - endMark}, foreground_, 1, rulePlain); };
+        auto mark = [&](int x) { d.drawLineFromToColorIndexLineTypeRule({x, lineY - 6}, {x, lineY - 6 - endMark}, foreground_, 1, ruleCopy); };
         if (tics) {
             T = T + PackedPoint(0, 10);
             tics_->drawTicMarksAt(d, {trackLeft - o.x(), 1}, {len - 1, lineY - o.y() - 4}, o, foreground_, clip);
@@ -152,16 +151,16 @@ void RealSlider::displayView(DispDriver& d, Region* clip) {
     d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(channelAt - PackedPoint(2, 2), channelSize + PackedPoint(4, 4),
                                                                           shadowColorIndex(), black(), backgroundColorIndex(),
                                                                           highlightColorIndex(), clip);
-    d.fillColorIndexAtSizeRule(shadowColorIndex(), channelAt, channelSize, rulePlain);
-    d.fillColorIndexAtSizeRule(backgroundColorIndex(), T + PackedPoint(2, 2), S - PackedPoint(4, 4), rulePlain);
+    d.fillColorIndexAtSizeRule(shadowColorIndex(), channelAt, channelSize, ruleCopy);
+    d.fillColorIndexAtSizeRule(backgroundColorIndex(), T + PackedPoint(2, 2), S - PackedPoint(4, 4), ruleCopy);
     d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(T, S, highlightColorIndex(), backgroundColorIndex(),
                                                                           shadowColorIndex(), black(), clip);
     if (vertical_) {
-        d.fillColorIndexAtSizeRule(highlightColorIndex(), T + PackedPoint(2, S.y() / 2 - 1), {S.x() - 4, 1}, rulePlain);
-        d.fillColorIndexAtSizeRule(shadowColorIndex(), T + PackedPoint(2, S.y() / 2), {S.x() - 4, 1}, rulePlain);
+        d.fillColorIndexAtSizeRule(highlightColorIndex(), T + PackedPoint(2, S.y() / 2 - 1), {S.x() - 4, 1}, ruleCopy);
+        d.fillColorIndexAtSizeRule(shadowColorIndex(), T + PackedPoint(2, S.y() / 2), {S.x() - 4, 1}, ruleCopy);
     } else {
-        d.fillColorIndexAtSizeRule(highlightColorIndex(), T + PackedPoint(S.x() / 2 - 1, 2), {1, S.y() - 4}, rulePlain);
-        d.fillColorIndexAtSizeRule(shadowColorIndex(), T + PackedPoint(S.x() / 2, 2), {1, S.y() - 4}, rulePlain);
+        d.fillColorIndexAtSizeRule(highlightColorIndex(), T + PackedPoint(S.x() / 2 - 1, 2), {1, S.y() - 4}, ruleCopy);
+        d.fillColorIndexAtSizeRule(shadowColorIndex(), T + PackedPoint(S.x() / 2, 2), {1, S.y() - 4}, ruleCopy);
     }
 }
 

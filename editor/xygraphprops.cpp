@@ -65,14 +65,14 @@ CheckBox* box(const char* label, bool state, ViewGroup* group) {
     return b;
 }
 
-StringView* label(const char* text) {
+StringView* graphLabel(const char* text) {
     StringView* s = StringView::new_();
     s->str(text);
     s->setDefaultExtent();
     return s;
 }
 
-ViewGroup* row() { return ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false); }
+ViewGroup* graphRow() { return ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false); }
 
 // A number page edits one scale's format through the view: -1 the X values.
 class ScaleFormat final : public FormatClient {
@@ -105,14 +105,14 @@ ViewGroup* XYGraphView::privateMainVG() {
     if (!pages_) return nullptr;
     Pages& p = *pages_;
     const bool polar = display_->isPolar();
-    ViewGroup* page = row()->edge(false);
+    ViewGroup* page = graphRow()->edge(false);
     auto* mon = dynamic_cast<XYMonDev*>(graph());
     if (display_->trackingEnabled() && mon) {
         p.bufferGroup = titled("Buffer Size");
         p.buffer = RadioVG::vertical()->addChoice("Infinite", 0)->addChoice("Finite", finiteBuffer);
         p.buffer->attachTo(p.bufferGroup);
-        ViewGroup* size = row()->edge(false);
-        p.sizeLabel = label("Size: ");
+        ViewGroup* size = graphRow()->edge(false);
+        p.sizeLabel = graphLabel("Size: ");
         p.sizeLabel->attachTo(size);
         p.bufferSize = CXField::new_();
         p.bufferSize->privateModel(
@@ -211,7 +211,7 @@ ViewGroup* XYGraphView::privateColorsVG() {
     group->title("Display");
     group->makeHorizontal()->canStretchX(false)->canStretchY(false);
     group->betweenSpace(15);
-    label("Background:")->attachTo(group);
+    graphLabel("Background:")->attachTo(group);
     ColorField* f = ColorField::new_();
     f->setDefaultIndex(currentDispDriver ? currentDispDriver->allocColorByName("Graph Background") : 0);
     f->enumValue(display_->backgroundColorIndex());
@@ -232,7 +232,7 @@ ViewGroup* XYGraphView::privateFontsVG() {
     TitledVG* group = TitledVG::new_();
     group->title("Scale Label");
     group->makeHorizontal()->canStretchX(false)->canStretchY(false);
-    label("Text:")->attachTo(group);
+    graphLabel("Text:")->attachTo(group);
     FontField* f = FontField::new_();
     f->defaultFontIndex(currentDispDriver ? currentDispDriver->allocFontByPropertyName("Graph Scale Label Text") : 0);
     f->fontValue(ticFont_);
@@ -269,7 +269,7 @@ PTabVG* XYGraphView::addPropertiesTo(PropDlg* dialog) {
     RoloDex* cards = dialog->roloDex();
     const bool polar = display_->isPolar(), tracking = display_->trackingEnabled();
 
-    ViewGroup* traces = row();
+    ViewGroup* traces = graphRow();
     TraceInfoVG::returnTraceTextVG(5)->attachTo(traces);
     for (int t = 0; t < display_->numTraces(); ++t) {
         TraceInfoVG* panel = TraceInfoVG::new_();
@@ -279,7 +279,7 @@ PTabVG* XYGraphView::addPropertiesTo(PropDlg* dialog) {
     }
     cards->addTabVg("Traces", traces);
 
-    ViewGroup* scales = row();
+    ViewGroup* scales = graphRow();
     ScaleInfoVG::returnScaleTextVG(polar, tracking, 5, true, 0)->attachTo(scales);
     const auto panel = [&](int i, bool x) {
         ScaleInfoVG* s = ScaleInfoVG::new_();
@@ -392,7 +392,7 @@ bool editPanel(const std::string& title, ViewGroup* labels, ViewGroup* panel, Pa
     dialog->title(title.c_str());
     dialog->addOKButton();
     dialog->addCancelButton();
-    ViewGroup* both = row();
+    ViewGroup* both = graphRow();
     labels->attachTo(both);
     panel->attachTo(both);
     dialog->addField(both);

@@ -32,7 +32,7 @@ constexpr const char* clearPin = "Clear";
 constexpr const char* enablePin = "Log Enable";
 constexpr const char* disablePin = "Log Disable";
 constexpr const char* clearFilePin = "Clear Log File";
-constexpr const char* fileNamePin = "Log File Name";
+constexpr const char* logFileNamePin = "Log File Name";
 
 }  // namespace
 
@@ -163,7 +163,7 @@ ChanLog* ChanLog::clearLogFile() {
     return this;
 }
 
-InputTerm* ChanLog::logFilenameInput() const { return inputTagged(fileNamePin); }
+InputTerm* ChanLog::logFilenameInput() const { return inputTagged(logFileNamePin); }
 
 ChanLog* ChanLog::setLogFilename() {
     const InputTerm* pin = logFilenameInput();
@@ -201,7 +201,7 @@ StrArray* ChanLog::controlInputNames() const {
     names->addStr(disablePin);
     if (fileLoggingEnabled()) {
         names->addStr(clearFilePin);
-        names->addStr(fileNamePin);
+        names->addStr(logFileNamePin);
     }
     return names.release();
 }
@@ -212,16 +212,16 @@ void ChanLog::configControlInputNamedAt(const char* name, std::int16_t n) {
                            : is(enablePin)    ? "enableLogging"
                            : is(disablePin)   ? "disableLogging"
                            : is(clearFilePin) ? "clearLogFile"
-                           : is(fileNamePin)  ? "setLogFilename"
+                           : is(logFileNamePin)  ? "setLogFilename"
                                               : nullptr;
     if (!selector) return super::configControlInputNamedAt(name, n);
     InputTerm* pin = inputAt(n);
-    if (!is(fileNamePin)) {
+    if (!is(logFileNamePin)) {
         pin->message(msgInternSelector(selector)->id);
         return;
     }
     pin->unlock();
-    pin->tag(fileNamePin);
+    pin->tag(logFileNamePin);
     pin->message(msgInternSelector(selector)->id);
     pin->requireType(EVAL_TEXT);
     pin->requireShape(SHAPE_SCALAR);

@@ -18,6 +18,7 @@
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
+#include "toolkit/button.h"
 #include "toolkit/dlgbox.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/dispdriver.h"

@@ -24,7 +24,7 @@
 namespace qel {
 namespace {
 
-using Lines = std::vector<std::string>;
+using SeqLines = std::vector<std::string>;
 
 class PSequencerTest : public WidgetTest {
 protected:
@@ -49,8 +49,8 @@ protected:
         PSequencer::freeTransDialog();
         WidgetTest::TearDown();
     }
-    Lines lines() const {
-        Lines out;
+    SeqLines lines() const {
+        SeqLines out;
         for (int i = 0; i < view->listView()->modelSize(); ++i) out.emplace_back(view->listView()->formattedStrAt(i));
         return out;
     }
@@ -70,7 +70,7 @@ protected:
 };
 
 TEST_F(PSequencerTest, TheListShowsEachTransactionsSummaryAndAnEmptyLine) {
-    EXPECT_EQ(lines(), (Lines{"   test1 0 <= (.5) <= 1  ", "   volts (3) > 4  ", ""}));
+    EXPECT_EQ(lines(), (SeqLines{"   test1 0 <= (.5) <= 1  ", "   volts (3) > 4  ", ""}));
     Owned<MenuView> menu(view->defaultMenu());
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menutesting::labels(menu.get()),
@@ -98,7 +98,7 @@ TEST_F(PSequencerTest, TheEmptyLineAddsATransactionThroughTheDialog) {
 TEST_F(PSequencerTest, CutAndPasteMoveTransactions) {
     view->listView()->highlight(0);
     view->deleteTrans();
-    EXPECT_EQ(lines(), (Lines{"   volts (3) > 4  ", ""}));
+    EXPECT_EQ(lines(), (SeqLines{"   volts (3) > 4  ", ""}));
     view->listView()->highlight(1);
     view->pasteTrans();
     EXPECT_EQ(seq->transAt(1)->name(), "test1");
