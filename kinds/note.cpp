@@ -87,7 +87,7 @@ void Note::getOlderTextFrom(Stream* reader) {
     std::int32_t indent = 0;
     if (raw) {
         indent = reader->nextInt32();
-        if (indent < 0) raiseNamed(this, NamedError::noteIndentNegative);
+        if (indent < 0) raiseNamed(this, NamedError::negativeNotePadIndent);
     }
     const unsigned char next = reader->peekAhead();
     if (next == '\r' || next == '\n') reader->readLine();

@@ -119,7 +119,7 @@ TEST_F(WorkspaceFrameTest, CommandsNotBuiltAreGreyed) {
         const char* item;
         bool enabled;
     } cases[] = {
-        {"File", "Exit", true},      {"File", "Merge", false},   {"Help", "About", true},
+        {"File", "Exit", true},      {"View", "Variables", false}, {"Help", "About", true},
         {"Window", "Cascade", true}, {"Window", "Tile", true}, {"Window", "Close", true},
         {"Debug", "Run", true},      {"View", "Main", true},
     };
