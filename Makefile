@@ -21,10 +21,8 @@ build-run: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target qelpp qelrun qel qeldrivers qelsim tarq
 
-# Most suites wait (child processes, sockets, X servers, time-outs) far more than they compute,
-# so more of them run at once than there are cores.
 test: build-dev
-	ctest --preset dev -j $$(( $(JOBS) * 3 ))
+	ctest --preset dev -j $(JOBS)
 
 # qel opens its main window only where a display is named (and not in CI, where nobody
 # would close it); without one it would end at once with status 255.
