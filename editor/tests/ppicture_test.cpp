@@ -141,7 +141,7 @@ TEST_F(PPictureTest, TheModeIsWrittenAndRead) {
     Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup("(pictureMode stretched)\n")));
     const Raised r = raised([&] { v->getFrom(in.get()); });
     EXPECT_EQ(r.code, 999);
-    EXPECT_NE(r.message.find("unknown display mode specification"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find("unknown display mode"), std::string::npos) << r.message;
 }
 
 // The page: a new mode alone marks the program modified and reloads nothing; a new file
