@@ -10,6 +10,7 @@
 #include "toolkit/menuitem.h"
 #include "toolkit/menureader.h"
 #include "toolkit/popupmenu.h"
+#include "toolkit/sensor.h"
 
 namespace qel {
 
@@ -61,29 +62,41 @@ int MenuBarView::titleAt(PackedPoint p) {
     return -1;
 }
 
-// Titles are counted without separators, as they are drawn.
+// Titles are counted without separators, as they are drawn. While a pull-down is up,
+// pointing at another title pulls that one down instead.
 MenuBarView* MenuBarView::pullDown(int i) {
-    if (!bar_ || i < 0) return this;
-    MenuView* sub = nullptr;
-    for (int k = 0, title = -1; k < bar_->size(); ++k)
-        if (bar_->itemAt(k)->str() && ++title == i) sub = bar_->itemAt(k)->subMenu();
-    if (!sub) return this;
     DispDriver* d = currentDispDriver;
-    const std::vector<int> edges = titleEdges();
-    highlighted_ = i;
-    repaint();
-    d->flush();
-    auto unmark = [&] {
-        highlighted_ = -1;
+    while (bar_ && i >= 0) {
+        MenuView* sub = nullptr;
+        for (int k = 0, title = -1; k < bar_->size(); ++k)
+            if (bar_->itemAt(k)->str() && ++title == i) sub = bar_->itemAt(k)->subMenu();
+        if (!sub) break;
+        const std::vector<int> edges = titleEdges();
+        highlighted_ = i;
         repaint();
-    };
-    try {
-        d->popupMenuAtSysMenuOwnerWithTitle(sub->menuNumber(), {edges[i], top() + height()}, nullptr, nullptr);
-    } catch (...) {
+        d->flush();
+        int next = -1;
+        PopUpMenu::closesAt = [&](PackedPoint p) {
+            const int t = titleAt(p);
+            if (t < 0 || t == i) return false;
+            next = t;
+            return true;
+        };
+        auto unmark = [&] {
+            PopUpMenu::closesAt = nullptr;
+            highlighted_ = -1;
+            repaint();
+        };
+        try {
+            d->popupMenuAtSysMenuOwnerWithTitle(sub->menuNumber(), {edges[i], top() + height()}, nullptr, nullptr);
+        } catch (...) {
+            unmark();
+            throw;
+        }
         unmark();
-        throw;
+        if (next >= 0) Sensor::readEvent();  // the move onto the next title, put back
+        i = next;
     }
-    unmark();
     return this;
 }
 

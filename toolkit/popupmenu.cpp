@@ -19,6 +19,8 @@ namespace qel {
 
 QEL_DEFINE_CLASS(PopUpMenu, nullptr);
 
+std::function<bool(PackedPoint)> PopUpMenu::closesAt;
+
 namespace {
 
 bool isPress(int kind) { return kind == EventKind::leftButtonDown || kind == EventKind::middleButtonDown || kind == EventKind::rightButtonDown; }
@@ -187,6 +189,8 @@ int PopUpMenu::openSubMenu(int entry) {
     if (!m) return 0;
     driver_->updateMenuStates(number);
     PopUpMenu* sub = showOn(driver_, m, outsideOrigin() + PackedPoint(outsideExtent().x() - 4, tops_[entry]));
+    sub->parent_ = this;
+    sub->opener_ = entry;
     int chosen = 0;
     try {
         chosen = sub->trackPointer(true);
@@ -200,13 +204,32 @@ int PopUpMenu::openSubMenu(int entry) {
     return chosen;
 }
 
+bool PopUpMenu::pointerLeavesFor(PackedPoint p) const {
+    for (const PopUpMenu* m = parent_; m; m = m->parent_)
+        if (m->inside(p)) return m != parent_ || m->entryAt(p) != opener_;
+    return false;
+}
+
 int PopUpMenu::trackPointer(bool nested) {
     bool pressed = false;
     for (;;) {
         Sensor::readEvent();
         const InputEvent& e = currentEvent;
         const int entry = entryAt(e.position);
+        // Pointing at another entry of a menu below closes this one; that menu takes the move.
+        if (e.kind == EventKind::cursorMove && !inside(e.position) &&
+            ((nested && pointerLeavesFor(e.position)) || (closesAt && closesAt(e.position)))) {
+            Sensor::putEventBack();
+            return 0;
+        }
+        const int before = highlighted_;
         if (e.kind == EventKind::cursorMove || isPress(e.kind) || isRelease(e.kind)) highlight(entry);
+        // Resting the pointer on an entry that opens a menu opens it, as a click does.
+        if (e.kind == EventKind::cursorMove && entry >= 0 && entry != before && choosable(entry) &&
+            menu_->entries[entry].type == NativeMenuEntry::subMenu) {
+            if (const int id = openSubMenu(entry)) return id;
+            continue;
+        }
         if (isPress(e.kind)) {
             if (entry < 0 && !inside(e.position)) {
                 // A press beside a sub-menu is for the menus below it.
@@ -218,12 +241,16 @@ int PopUpMenu::trackPointer(bool nested) {
         if (isRelease(e.kind) && entry >= 0) {
             const NativeMenuEntry& chosen = menu_->entries[entry];
             if (chosen.type == NativeMenuEntry::command && chosen.enabled) return chosen.id;
-            if (chosen.type == NativeMenuEntry::subMenu && chosen.enabled)
+            if (chosen.type == NativeMenuEntry::subMenu && chosen.enabled) {
                 if (const int id = openSubMenu(entry)) return id;
+                continue;  // currentEvent may now be what the sub-menu put back
+            }
         }
         if (e.kind == EventKind::keyboardEvent && e.keyCode == keyRight && highlighted_ >= 0 &&
-            menu_->entries[highlighted_].type == NativeMenuEntry::subMenu)
+            menu_->entries[highlighted_].type == NativeMenuEntry::subMenu) {
             if (const int id = openSubMenu(highlighted_)) return id;
+            continue;
+        }
         if (nested && e.kind == EventKind::keyboardEvent && e.keyCode == keyLeft) return 0;
         if (isRelease(e.kind) && entry < 0 && pressed && !inside(e.position)) return 0;
         if (e.kind == EventKind::keyboardEvent && e.keyTextLength == 1 && e.keyText[0] == 27) return 0;
@@ -237,6 +264,7 @@ int PopUpMenu::trackPointer(bool nested) {
             highlighted_ >= 0 && choosable(highlighted_)) {
             if (menu_->entries[highlighted_].type == NativeMenuEntry::command) return menu_->entries[highlighted_].id;
             if (const int id = openSubMenu(highlighted_)) return id;
+            continue;
         }
         if (e.kind == EventKind::keyboardEvent && e.keyCode == keyQuit) {
             Sensor::putEventBack();

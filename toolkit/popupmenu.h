@@ -4,6 +4,7 @@
 // of the driver's menu records, greyed and checked as the record says, and tracks the
 // pointer until the user chooses an entry or cancels.
 
+#include <functional>
 #include <vector>
 
 #include "toolkit/view.h"
@@ -34,11 +35,18 @@ public:
     // The font of menus and the menu bar.
     static FontIndex menuFont();
     static constexpr int separatorHeight = 6;
+    // While set, a move of the pointer off the menus to a point it accepts closes every
+    // menu that is up, and the move is put back for whoever showed them: the menu bar
+    // passes from one pull-down to the next this way.
+    static std::function<bool(PackedPoint)> closesAt;
 
 private:
     // nested: the menu is a sub-menu, which a press beside it or the left arrow closes.
     int trackPointer(bool nested);
     int openSubMenu(int entry);
+    // Whether a pointer moved to p leaves this sub-menu for a menu it was opened from:
+    // anywhere in those menus but on the entry that opened it.
+    bool pointerLeavesFor(PackedPoint p) const;
     bool choosable(int entry) const;
     // The next entry that can be chosen, step 1 down or -1 up.
     int nextChoosable(int step) const;
@@ -50,6 +58,8 @@ private:
     const NativeMenu* menu_ = nullptr;
     std::vector<int> tops_;  // each entry's top, relative to the view
     int highlighted_ = -1;
+    PopUpMenu* parent_ = nullptr;  // the menu this sub-menu was opened from
+    int opener_ = -1;              // the parent's entry that opened it
     ColorIndex background_ = 0, text_ = 0, grey_ = 0, marked_ = 0;
     bool ownColors_ = false;
 };

@@ -7,6 +7,8 @@
 #include "runtime/collection.h"
 #include "runtime/msgruntime.h"
 #include "toolkit/inputevent.h"
+#include "toolkit/menubar.h"
+#include "toolkit/menubarview.h"
 #include "toolkit/menuitem.h"
 #include "toolkit/menuview.h"
 #include "toolkit/nativemenu.h"
@@ -192,6 +194,122 @@ TEST_F(PopUpTest, SubMenusOpenBesideTheirEntries) {
         EXPECT_EQ(app->calls, c.calls) << c.what;
         EXPECT_TRUE(!driver->subViews() || driver->subViews()->size() == 0) << c.what;
     }
+}
+
+// Resting the pointer on an entry opens its menu; pointing at another entry of a menu
+// below closes the menus above it, and the entry that opened a menu keeps it open.
+TEST_F(PopUpTest, PointingOpensAndClosesSubMenus) {
+    menu->reallyFree();
+    menu = MenuView::new_();
+    menu->readFromString(R"(("&New" fileNew) ("&More" ("&Save" fileSave) ("&Deeper" ("&Help" help: "deep"))))");
+    menu->receiver(app);
+    auto shown = [this] { return driver->subViews() ? static_cast<int>(driver->subViews()->size()) : 0; };
+    auto newest = [this] { return static_cast<View*>(driver->subViews()->at(driver->subViews()->size() - 1)); };
+    // The centre of row k of a menu shown with its top left at o.
+    auto rowOf = [](PackedPoint o, int k) { return o + PackedPoint(10, 2 + 17 * k + 7); };
+    const struct {
+        const char* what;
+        std::vector<std::function<void(std::vector<int>&)>> input;
+        std::vector<int> menusShown;
+        L calls;
+    } cases[] = {
+        {"rest, then choose in the sub-menu",
+         {[&](auto&) { send(M::mouseMove, {.point = row(1)}); },
+          [&](auto& seen) {
+              seen.push_back(shown());
+              clickAt(rowOf(newest()->outsideOrigin(), 0));
+          }},
+         {2},
+         {"fileSave"}},
+        {"another entry below closes it",
+         {[&](auto&) { send(M::mouseMove, {.point = row(1)}); },
+          [&](auto& seen) {
+              seen.push_back(shown());
+              send(M::mouseMove, {.point = row(0)});
+          },
+          [&](auto& seen) {
+              seen.push_back(shown());
+              clickAt(row(0));
+          }},
+         {2, 1},
+         {"fileNew"}},
+        {"two deep: the opener keeps it, the first menu closes both",
+         {[&](auto&) { send(M::mouseMove, {.point = row(1)}); },
+          [&](auto&) { send(M::mouseMove, {.point = rowOf(newest()->outsideOrigin(), 1)}); },
+          [&](auto& seen) {
+              seen.push_back(shown());
+              const PopUpMenu* middle = static_cast<PopUpMenu*>(driver->subViews()->at(1));
+              send(M::mouseMove, {.point = rowOf(middle->outsideOrigin(), 1) + PackedPoint(0, 3)});
+          },
+          [&](auto& seen) {
+              seen.push_back(shown());
+              send(M::mouseMove, {.point = row(0)});
+          },
+          [&](auto& seen) {
+              seen.push_back(shown());
+              clickAt(row(0));
+          }},
+         {3, 3, 1},
+         {"fileNew"}},
+    };
+    for (const auto& c : cases) {
+        app->calls.clear();
+        std::vector<int> seen;
+        for (const auto& step : c.input) pump.steps.push_back([&seen, &step] { step(seen); });
+        menu->performMenuAt({100, 100});
+        while (takeCurrentEvent())
+            if (currentEvent.kind == menuCommandEvent) msgSend(commandItem, "execute");
+        EXPECT_EQ(seen, c.menusShown) << c.what;
+        EXPECT_EQ(app->calls, c.calls) << c.what;
+        EXPECT_EQ(shown(), 0) << c.what;
+    }
+}
+
+// With a pull-down up, pointing at another title of the menu bar pulls that one down.
+TEST_F(PopUpTest, PointingAtAnotherTitlePullsItDown) {
+    MenuBar* bar = MenuBar::new_();
+    bar->readFromString(R"((One ("&New" fileNew) ("&More" ("&Save" fileSave))) (Two ("&Help" help: "two")))");
+    bar->receiver(app);
+    auto* strip = MenuBarView::new_();
+    strip->menuBar(bar);
+    strip->outsideOrigin({0, 0});
+    strip->outsideExtent({400, 20});
+    strip->attachTo(driver);
+    const std::vector<int> edges = strip->titleEdges();
+    auto title = [&](int i) { return PackedPoint(edges[i] + 4, 10); };
+    auto newest = [this] { return static_cast<View*>(driver->subViews()->at(driver->subViews()->size() - 1)); };
+    const struct {
+        const char* what;
+        std::vector<std::function<void()>> input;
+        L calls;
+    } cases[] = {
+        {"to the next title, then choose",
+         {[&] { send(M::mouseMove, {.point = title(1)}); },
+          [&] { clickAt(newest()->outsideOrigin() + PackedPoint(10, 9)); }},
+         {"help: two"}},
+        {"from a sub-menu to the next title and back",
+         {[&] { send(M::mouseMove, {.point = newest()->outsideOrigin() + PackedPoint(10, 26)}); },
+          [&] { send(M::mouseMove, {.point = title(1)}); },
+          [&] { send(M::mouseMove, {.point = title(0)}); },
+          [&] { clickAt(newest()->outsideOrigin() + PackedPoint(10, 9)); }},
+         {"fileNew"}},
+        {"the same title keeps it; Escape closes it",
+         {[&] { send(M::mouseMove, {.point = title(0) + PackedPoint(2, 0)}); }, [&] { type("\x1b"); }},
+         {}},
+    };
+    for (const auto& c : cases) {
+        app->calls.clear();
+        for (const auto& step : c.input) pump.steps.push_back(step);
+        strip->pullDown(0);
+        while (takeCurrentEvent())
+            if (currentEvent.kind == menuCommandEvent) msgSend(commandItem, "execute");
+        EXPECT_EQ(app->calls, c.calls) << c.what;
+        EXPECT_EQ(driver->subViews()->size(), 1u) << c.what;  // the bar alone
+        EXPECT_EQ(strip->highlighted(), -1) << c.what;
+    }
+    strip->attachTo(nullptr);
+    strip->free();
+    bar->reallyFree();
 }
 
 TEST_F(PopUpTest, StatusBarDescribesTheHighlightedItem) {
