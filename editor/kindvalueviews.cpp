@@ -1,5 +1,6 @@
 #include "editor/kindvalueviews.h"
 
+#include "editor/clearmenu.h"
 #include "kinds/accumulator.h"
 #include "kinds/counter.h"
 #include "kinds/stopwatch.h"
@@ -10,8 +11,8 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(ICounter, nullptr);
-QEL_DEFINE_CLASS(IAccumulator, nullptr);
+QEL_DEFINE_CLASS(ICounter, nullptr, QEL_METHOD("clear", &ICounter::clear));
+QEL_DEFINE_CLASS(IAccumulator, nullptr, QEL_METHOD("clear", &IAccumulator::clear));
 QEL_DEFINE_CLASS(IStopWatch, nullptr);
 QEL_DEFINE_CLASS(RunSettingView, nullptr);
 QEL_DEFINE_CLASS(PDelay, nullptr);
@@ -37,6 +38,20 @@ Container* ICounter::valueFieldComponent() {
 Container* IAccumulator::valueFieldComponent() {
     auto* m = as<Accumulator>(device());
     return m ? m->accumComponent() : nullptr;
+}
+
+MenuView* ICounter::defaultMenu() { return clearMenu(this, "Clears the contents of the Counter", true); }
+
+ICounter* ICounter::clear() {
+    clearModelOf(this);
+    return this;
+}
+
+MenuView* IAccumulator::defaultMenu() { return clearMenu(this, "Clears the contents of the Accumulator", true); }
+
+IAccumulator* IAccumulator::clear() {
+    clearModelOf(this);
+    return this;
 }
 
 Container* IStopWatch::valueFieldComponent() {

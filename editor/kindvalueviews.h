@@ -13,6 +13,8 @@ class ICounter : public ValueView {
 public:
     Container* valueFieldComponent() override;
     bool editAllowed() override { return false; }
+    MenuView* defaultMenu() override;
+    ICounter* clear();
 };
 
 class IAccumulator : public ValueView {
@@ -20,6 +22,8 @@ class IAccumulator : public ValueView {
 public:
     Container* valueFieldComponent() override;
     bool editAllowed() override { return false; }
+    MenuView* defaultMenu() override;
+    IAccumulator* clear();
 };
 
 class IStopWatch : public ValueView {

@@ -19,7 +19,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(PTabVG, nullptr);
+QEL_DEFINE_CLASS(PTabVG, nullptr, QEL_METHOD("notImported", &PTabVG::notImported));
 QEL_DEFINE_CLASS(PTabVGnf, nullptr);
 
 namespace {

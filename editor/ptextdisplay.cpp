@@ -1,8 +1,10 @@
 #include "editor/ptextdisplay.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
+#include "editor/clearmenu.h"
 #include "kinds/alphanumeric.h"
 #include "kinds/label.h"
 #include "kinds/logalpha.h"
@@ -22,7 +24,7 @@ namespace qel {
 
 QEL_DEFINE_CLASS(PTextDisplay, nullptr);
 QEL_DEFINE_CLASS(PAlphaNumeric, nullptr);
-QEL_DEFINE_CLASS(PLogAlpha, nullptr);
+QEL_DEFINE_CLASS(PLogAlpha, nullptr, QEL_METHOD("clear", &PLogAlpha::clear));
 QEL_DEFINE_CLASS(PLabel, nullptr);
 
 // PTextDisplay
@@ -140,8 +142,21 @@ void PLogAlpha::install() {
 DisplayFormat* PLogAlpha::numberFormat() { return &static_cast<LogAlpha*>(device())->numberFormat(); }
 
 std::vector<std::string> PLogAlpha::modelLines() {
-    const auto& lines = static_cast<LogAlpha*>(device())->lines();
-    return {lines.begin(), lines.end()};
+    const auto* log = static_cast<LogAlpha*>(device());
+    const auto& lines = log->lines();
+    const std::uint64_t first = log->linesAdded() - lines.size();
+    const std::uint64_t hidden = clearedAt_ > first ? std::min<std::uint64_t>(clearedAt_ - first, lines.size()) : 0;
+    return {lines.begin() + static_cast<std::ptrdiff_t>(hidden), lines.end()};
+}
+
+MenuView* PLogAlpha::defaultMenu() {
+    return clearMenu(this, "Clears all the data displayed by the Logging Alphanumeric", true);
+}
+
+PLogAlpha* PLogAlpha::clear() {
+    if (device()) clearedAt_ = static_cast<LogAlpha*>(device())->linesAdded();
+    refresh();
+    return this;
 }
 
 void PLogAlpha::saveToLevel(Stream* writer, int level) {

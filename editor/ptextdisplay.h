@@ -4,6 +4,7 @@
 // with the lines the object shows whenever it or its value object announces a change.
 // The displays draw it sunken, the label plain on the panel's colour.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -70,11 +71,17 @@ public:
     void saveToLevel(Stream* writer, int level) override;
     using PTextDisplay::getFrom;
     void getFrom(const char* keyword, Stream* reader) override;
+    MenuView* defaultMenu() override;
+    // Empties the lines shown; the model keeps its values and lines.
+    PLogAlpha* clear();
 
 protected:
     void install() override;
     std::vector<std::string> modelLines() override;
     DisplayFormat* numberFormat() override;
+
+private:
+    std::uint64_t clearedAt_ = 0;  // the model's line count when the view was last emptied
 };
 
 // Label: its text, left, right or centre justified.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "editor/clearmenu.h"
 #include "editor/dialogparts.h"
 #include "kinds/bivarregr.h"
 #include "kinds/vfuncgen.h"
@@ -21,7 +22,7 @@ QEL_DEFINE_CLASS(PVFuncGen, nullptr);
 QEL_DEFINE_CLASS(PVPulseGen, nullptr);
 QEL_DEFINE_CLASS(PVNoiseGen, nullptr);
 QEL_DEFINE_CLASS(PArbWave, nullptr);
-QEL_DEFINE_CLASS(PRVecColl, nullptr);
+QEL_DEFINE_CLASS(PRVecColl, nullptr, QEL_METHOD("clear", &PRVecColl::clear));
 QEL_DEFINE_CLASS(PToWf, nullptr);
 QEL_DEFINE_CLASS(PBiVarRegr, nullptr);
 
@@ -107,6 +108,13 @@ std::string PArbWave::labelOf(const Row&, Container*) {
 }
 
 std::vector<LabeledFieldsView::Row> PRVecColl::rows() { return {{"Array Size"}, {"Trigger Every"}}; }
+
+MenuView* PRVecColl::defaultMenu() { return clearMenu(this, "Clears the contents of the Sliding Collector", false); }
+
+PRVecColl* PRVecColl::clear() {
+    clearModelOf(this);
+    return this;
+}
 
 std::vector<LabeledFieldsView::Row> PToWf::rows() { return {{"Time Span"}}; }
 

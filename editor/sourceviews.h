@@ -70,6 +70,8 @@ class PRVecColl : public LabeledFieldsView {
     QEL_CLASS(PRVecColl, LabeledFieldsView)
 public:
     std::vector<Row> rows() override;
+    MenuView* defaultMenu() override;
+    PRVecColl* clear();
 };
 
 class PToWf : public LabeledFieldsView {

@@ -51,7 +51,10 @@ void LogAlpha::execute() {
     }
     // Without a buffer size only the newest value is shown, as only it is kept.
     if (bufferSize_ <= 0) lines_.clear();
-    for (std::string& line : displayLines(value, format_.get(), displayTextWidth, false)) lines_.push_back(std::move(line));
+    for (std::string& line : displayLines(value, format_.get(), displayTextWidth, false)) {
+        lines_.push_back(std::move(line));
+        ++linesAdded_;
+    }
     trimLines();
     changed(Change::value);
 }

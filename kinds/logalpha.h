@@ -30,6 +30,8 @@ public:
     const std::vector<Container*>& containers() const { return containers_; }
     // The lines shown, oldest first.
     const std::deque<std::string>& lines() const { return lines_; }
+    // How many lines were ever added: a view that empties only itself counts from here.
+    std::uint64_t linesAdded() const { return linesAdded_; }
     // The number format: its own formatter, else the shared default.
     DisplayFormat& numberFormat() { return format_; }
 
@@ -47,6 +49,7 @@ private:
     std::deque<std::string> lines_;
     DisplayFormat format_;
     std::int32_t bufferSize_ = -1;
+    std::uint64_t linesAdded_ = 0;
 };
 
 }  // namespace qel

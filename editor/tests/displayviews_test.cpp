@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
+#include "editor/tests/menulabels.h"
 #include "editor/devcarrier.h"
 #include "editor/enumfield.h"
 #include "editor/numformatvg.h"
@@ -26,6 +28,8 @@
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "runtime/testsupport/raised.h"
+#include "toolkit/menuitem.h"
+#include "toolkit/menuview.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/rolodex.h"
 #include "toolkit/tests/tablewatcher.h"
@@ -124,6 +128,25 @@ TEST_F(DisplayViewTest, TheLogKeepsItsBufferAndShowsTheLastLine) {
     m->clear();
     EXPECT_EQ(v->shownLines(), TextLines{});
     EXPECT_TRUE(recording->cautions.empty());
+}
+
+// "C&lear" in the object menu empties the view only: the log keeps its values and lines,
+// and what arrives afterwards shows, within the buffer as before.
+TEST_F(DisplayViewTest, TheLogsClearItemEmptiesTheViewOnly) {
+    auto* m = display<LogAlpha>();
+    auto* v = view<PLogAlpha>(m, {120, 2 * 13 + 4 + 2 * 2});
+    read(v, "(bufferSize 3)\n");
+    for (int i = 1; i <= 4; ++i) show(m, integer(i));
+    Owned<MenuView> menu(v->defaultMenu());
+    ASSERT_EQ(menutesting::labels(menu.get()), "C&lear");
+    EXPECT_STREQ(menu->itemAt(0)->descriptionStr(), "Clears all the data displayed by the Logging Alphanumeric");
+    menu->itemAt(0)->execute();
+    EXPECT_EQ(v->shownLines(), TextLines{});
+    EXPECT_EQ(m->lines(), (std::deque<std::string>{"2", "3", "4"}));
+    show(m, integer(5));
+    EXPECT_EQ(v->shownLines(), TextLines{"5"});
+    for (int i = 6; i <= 8; ++i) show(m, integer(i));
+    EXPECT_EQ(v->shownLines(), (TextLines{"6", "7", "8"}));
 }
 
 // A display's own number format goes with its view's keys and shows the same text

@@ -16,6 +16,11 @@
 #include "editor/pcall.h"
 #include "editor/pconstant.h"
 #include "editor/tests/fieldfixture.h"
+#include "toolkit/menuview.h"
+#include "toolkit/menuitem.h"
+#include "model/rootcontext.h"
+#include "kinds/accumulator.h"
+#include "editor/tests/menulabels.h"
 #include "kinds/callfunc.h"
 #include "kinds/constant.h"
 #include "kinds/arbwavegen.h"
@@ -177,6 +182,43 @@ TEST_F(ValueViewsTest, TheCounterShowsItsCountReadOnly) {
     EXPECT_STREQ(field->str(), "3");
     m->clear();
     EXPECT_STREQ(field->str(), "0");
+}
+
+// The object menu of the kinds that keep values across runs holds "C&lear", which empties
+// the model; only the Sliding Collector's is offered while the object is imported.
+TEST_F(ValueViewsTest, TheClearItemEmptiesTheObject) {
+    auto* counter = object<Counter>();
+    counter->addOutput()->name("Count");
+    auto* accumulator = object<Accumulator>();
+    auto* window = object<RVecColl>();
+    const struct {
+        const char* what;
+        NPortDevice* model;
+        PTabVG* view;
+        const char* description;
+        bool offeredWhenImported;
+    } cases[] = {
+        {"Counter", counter, view<ICounter>(counter), "Clears the contents of the Counter", false},
+        {"Accumulator", accumulator, view<IAccumulator>(accumulator), "Clears the contents of the Accumulator", false},
+        {"Sliding Collector", window, view<PRVecColl>(window), "Clears the contents of the Sliding Collector", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Owned<RootContext> owner(static_cast<RootContext*>(RootContext::new_()));
+        for (bool imported : {false, true}) {
+            c.model->context(owner.get());
+            owner->isImported(imported);
+            Owned<MenuView> menu(c.view->defaultMenu());
+            ASSERT_EQ(menutesting::labels(menu.get()), "C&lear");
+            EXPECT_STREQ(menu->itemAt(0)->descriptionStr(), c.description);
+            EXPECT_EQ(menu->itemAt(0)->isVisible(), !imported || c.offeredWhenImported) << imported;
+        }
+        c.model->context(nullptr);
+    }
+    for (int i = 0; i < 3; ++i) counter->execute();
+    Owned<MenuView> menu(cases[0].view->defaultMenu());
+    menu->itemAt(0)->execute();
+    EXPECT_STREQ(static_cast<ICounter*>(cases[0].view)->valueField()->str(), "0");
 }
 
 // For Count's count is typed in unless an input of its name feeds it.
