@@ -59,6 +59,9 @@ QEL_DEFINE_CLASS(ContextView, nullptr, QEL_METHOD("computeBounds", &ContextView:
                  QEL_METHOD("undoLastAlign", &ContextView::undoLastAlign),
                  QEL_METHOD("objectProbe", &ContextView::objectProbe),
                  QEL_METHOD("lineProbe", &ContextView::lineProbe),
+                 QEL_METHOD("deleteLine", &ContextView::deleteLine),
+                 QEL_METHOD("cleanUpLines", &ContextView::cleanUpLines),
+                 QEL_METHOD("hasLocalOrExtUF", &ContextView::hasLocalOrExtUF),
                  QEL_METHOD("highlightSingleObject", &ContextView::highlightSingleObject),
                  QEL_METHOD("highlightDownStreamObjects",
                             static_cast<ContextView* (ContextView::*)()>(&ContextView::highlightDownStreamObjects)));

@@ -99,6 +99,8 @@ public:
     // the user pick a line and shows the value it carried last.
     ContextView* objectProbe();
     ContextView* lineProbe();
+    // The user picks a line, which goes; 900 while the program runs.
+    ContextView* deleteLine();
     ContextView* highlightSingleObject();
     ContextView* highlightDownStreamObjects();
     ContextView* highlightDownStreamObjects(bool probe);
@@ -238,6 +240,7 @@ public:
     bool pasteAllowed() const;
     bool deleteAllowed() const;
     bool deleteLineAllowed() const;
+    bool hasLocalOrExtUF() const;
     bool addToPanelAllowed() const;
     bool selectAllowed() const;
     bool isStopped() const;
@@ -337,6 +340,9 @@ public:
     ContextView* routeLinesUpdateStatusBar(Collection* lines, bool show);
     ContextView* routeLines(Collection* lines) { return routeLinesUpdateStatusBar(lines, true); }
     ContextView* routeLine(Connection* line);
+    // Every frame onto the grid, every line routed again whatever autoRoute says
+    // (contextviewcleanup.cpp); an error of the router is raised after the repaint.
+    ContextView* cleanUpLines();
 
     // Painting: the pin marks on the border, the lines under the frames, nubs.
     void paintViewport(DispDriver& d, Region* region) override;

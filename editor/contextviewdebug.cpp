@@ -1,5 +1,6 @@
 // ContextView: the breakpoint commands of the work area's menu, sent on to the selected
-// objects' frames or to the work area's program, and the line probe.
+// objects' frames or to the work area's program, and the lines the user points at:
+// probed or deleted.
 
 #include "editor/contextview.h"
 #include "editor/conviewutils.h"
@@ -29,6 +30,11 @@ ContextView* ContextView::clearBreakpoint() { return eachSelected(this, &DevCarr
 
 ContextView* ContextView::lineProbe() {
     ConViewUtils::lineProbe();
+    return this;
+}
+
+ContextView* ContextView::deleteLine() {
+    ConViewUtils::deleteLine();
     return this;
 }
 

@@ -4,12 +4,14 @@
 // cut at a new pin of the function, and a Call object that calls the function takes the
 // selection's place with the outer halves of those joins, so the program computes the
 // same. The objects keep their places in the function's work area; the work area draws
-// the caller and its lines as it draws objects that have no frame yet.
+// the caller and its lines as it draws objects that have no frame yet, and a user
+// object's lines keep their paths to the Call.
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "editor/connection.h"
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/iconview.h"
@@ -143,6 +145,70 @@ void showPicture(DevCarrier* frame, const IconPicture& picture) {
     frame->clientViewExtent(face->defaultExtent());
 }
 
+// A line at the user object's icon: the icon's pin, the other end and the path.
+struct KeptLine {
+    bool atInput;
+    std::int16_t pin;
+    LineEnd* other;
+    std::int16_t otherPin;
+    std::vector<PackedPoint> points;
+};
+
+std::vector<KeptLine> keepLinesAt(DevCarrier* icon) {
+    std::vector<KeptLine> kept;
+    if (!icon) return kept;
+    Owned<Collection> lines(Collection::new_());
+    ContextView::collectLinesAt(icon, lines.get());
+    for (int i = 0; i < lines->size(); ++i) {
+        const auto* line = static_cast<Connection*>(lines->at(i));
+        const bool atInput = line->destDevice() == icon;
+        if (atInput && line->sourceDevice() == icon) continue;
+        KeptLine k{atInput, atInput ? line->destPin() : line->sourcePin(),
+                   atInput ? line->sourceDevice() : line->destDevice(), atInput ? line->sourcePin() : line->destPin(),
+                   {line->pointList(), line->pointList() + line->numPoints()}};
+        kept.push_back(std::move(k));
+    }
+    return kept;
+}
+
+// A line at the Call that joins what a kept line joined takes the kept path, its end
+// moved onto the Call's pin along the last segment's direction, so every segment stays
+// level or upright. A straight line whose end moved keeps its new path.
+void restoreKeptShapes(DevCarrier* call, const std::vector<KeptLine>& kept,
+                       const std::function<std::int16_t(bool, std::int16_t)>& callPin) {
+    Owned<Collection> lines(Collection::new_());
+    ContextView::collectLinesAt(call, lines.get());
+    for (int i = 0; i < lines->size(); ++i) {
+        auto* line = static_cast<Connection*>(lines->at(i));
+        const bool atInput = line->destDevice() == call;
+        const std::int16_t pin = atInput ? line->destPin() : line->sourcePin();
+        LineEnd* other = atInput ? line->sourceDevice() : line->destDevice();
+        const std::int16_t otherPin = atInput ? line->sourcePin() : line->destPin();
+        for (const KeptLine& k : kept) {
+            if (k.atInput != atInput || callPin(atInput, k.pin) != pin || k.other != other || k.otherPin != otherPin)
+                continue;
+            std::vector<PackedPoint> path = k.points;
+            if (path.size() < 2) break;
+            const PackedPoint end = atInput ? line->endPt() : line->startPt();
+            const PackedPoint far = atInput ? line->startPt() : line->endPt();
+            if ((atInput ? path.front() : path.back()) != far) break;
+            const std::size_t e = atInput ? path.size() - 1 : 0, next = atInput ? e - 1 : 1;
+            if (path[e] != end) {
+                if (path.size() < 3) break;
+                if (path[next].y() == path[e].y())
+                    path[next] = {path[next].x(), end.y()};
+                else
+                    path[next] = {end.x(), path[next].y()};
+                path[e] = end;
+            }
+            line->reset();
+            for (const PackedPoint p : path) line->addPoint(p);
+            line->resetBounds();
+            break;
+        }
+    }
+}
+
 // Where the edit window was: out of the main window, open, or open as an icon.
 struct WindowPlace {
     enum { closed, open, minimized } state = closed;
@@ -241,6 +307,7 @@ UserFunc* ContextView::makeUserFunctionOf(Context* object, const char* name) {
         window->model(nullptr);
     }
     object->name(name);
+    const std::vector<KeptLine> keptLines = keepLinesAt(icon);
     const std::vector<OuterJoin> joins = cutOuterJoins(object);
     const IconPicture picture = pictureOf(icon);
     const PackedPoint place = icon ? icon->outsideOrigin() : origin();
@@ -290,6 +357,7 @@ UserFunc* ContextView::makeUserFunctionOf(Context* object, const char* name) {
         frame->outsideOrigin(place);
         frame->snapToGrid();
         frame->updateLines(true);
+        restoreKeptShapes(frame, keptLines, callPin);
         frame->show();
     }
 

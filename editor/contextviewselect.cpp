@@ -289,6 +289,10 @@ bool ContextView::pasteAllowed() const {
 }
 bool ContextView::deleteAllowed() const { return notRunning() && notImported(); }
 bool ContextView::deleteLineAllowed() const { return notRunning() && notImported(); }
+bool ContextView::hasLocalOrExtUF() const {
+    const Context* context = contextModel();
+    return context && context->hasLocalOrExtUF();
+}
 bool ContextView::addToPanelAllowed() const { return isStopped() && contextObjectsSelected() && notImported(); }
 bool ContextView::selectAllowed() const { return notImported(); }
 

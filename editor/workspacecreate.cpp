@@ -107,19 +107,23 @@ NPortDevice* WorkspaceFrame::objectFromMenuText(const char* text) {
     return ProgramFile::getDevice(kind.c_str(), false, in.get());
 }
 
-WorkspaceFrame* WorkspaceFrame::createObject(const char* text) {
-    if (!text || !*text) return this;
-    if (isRunning()) errorNumber(notWhileRunning);
+NPortDevice* WorkspaceFrame::objectFromMenuTextWaiting(const char* text) {
     DispDriver* d = currentDispDriver;
     if (d) d->pushCursor(stdCursors[waitCursor]);
-    Owned<NPortDevice> object;
-    escGuard([&] { object.reset(objectFromMenuText(text)); },
+    NPortDevice* object = nullptr;
+    escGuard([&] { object = objectFromMenuText(text); },
              [&](int code) {
                  if (d) d->popCursor();
                  escRaise(code);
              });
     if (d) d->popCursor();
-    if (object) placeNewObject(object.release());
+    return object;
+}
+
+WorkspaceFrame* WorkspaceFrame::createObject(const char* text) {
+    if (!text || !*text) return this;
+    if (isRunning()) errorNumber(notWhileRunning);
+    if (NPortDevice* object = objectFromMenuTextWaiting(text)) placeNewObject(object);
     return this;
 }
 

@@ -57,6 +57,9 @@ namespace qel {
 
 QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFrame::openWindow),
                  QEL_METHOD("createObject:", &WorkspaceFrame::createObject),
+                 QEL_METHOD("createUserFunction:", &WorkspaceFrame::createUserFunction),
+                 QEL_METHOD("editLocalUF", &WorkspaceFrame::editLocalUF),
+                 QEL_METHOD("cleanUpLinesAllowed", &WorkspaceFrame::cleanUpLinesAllowed),
                  QEL_METHOD("isLoadable", &WorkspaceFrame::isLoadable),
                  QEL_METHOD("isLoadable:", &WorkspaceFrame::isLoadableText),
                  QEL_METHOD("moreWindows", &WorkspaceFrame::moreWindows),

@@ -323,6 +323,7 @@ public:
     WorkspaceFrame* findSomething();
     WorkspaceFrame* findResults();
     bool findAllowed() { return !isSecured(); }
+    bool cleanUpLinesAllowed() { return !isSecured(); }
     bool findResultsExist();
     WorkspaceFrame* freeFindDlg();
 
@@ -340,6 +341,8 @@ public:
     // block, 900 while a program runs.
     WorkspaceFrame* createObject(const char* text);
     NPortDevice* objectFromMenuText(const char* text);
+    // The same under the wait cursor.
+    NPortDevice* objectFromMenuTextWaiting(const char* text);
     // The user puts the object (taken over) down on a work area, not in the context of
     // the window excluded; false when it was not placed, and the object is gone.
     bool placeNewObject(NPortDevice* object, ContextCarrier* exclude = nullptr);
@@ -348,6 +351,15 @@ public:
     bool isLoadableText(const char* text);
     // The kind an item's object text names; empty for a text that is no object block.
     static std::string kindOfMenuText(const char* text);
+
+    // User functions from the menus (workspaceuserfunctions.cpp). createUserFunction
+    // adds the function the item's text describes, under a name no function has, and
+    // opens its window; it does not wait for a run to end. chooseLocalUF lets the user
+    // pick one of the local functions: nil without any or after Cancel, 517 for a name
+    // typed that no function has. editLocalUF opens the window of the one picked.
+    WorkspaceFrame* createUserFunction(const char* text);
+    NPortDevice* chooseLocalUF(const char* title);
+    WorkspaceFrame* editLocalUF();
 
     // The Device menu's ActiveX reference lists (workspaceactivex.cpp), offered while no
     // run goes on and edited in the standard compatibility mode only.

@@ -265,6 +265,8 @@ public:
     // functions, their names sorted (the caller frees the list), and taking one off its
     // list (removeUF, the function stays) or off the list and freed (deleteLocalUF).
     virtual bool hasLocalUF() const;
+    // Whether the program has local or imported user functions; NO when secured.
+    virtual bool hasLocalOrExtUF() const;
     virtual void removeUF(NPortDevice* function);
     virtual void deleteLocalUF(NPortDevice* function);
     StrArray* localUFNames();

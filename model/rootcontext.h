@@ -56,6 +56,10 @@ public:
     // -1 gets the next free number. Its name enters the name space.
     void addLocalUF(NPortDevice* function) override;
     bool hasLocalUF() const override;
+    bool hasLocalOrExtUF() const override;
+    // "lib.f" in the library named lib only; a plain name among the local, then the
+    // imported user functions; nil when none.
+    NPortDevice* localOrExternalUserFuncNamed(const char* name) const;
     StrArray* localUFNames();
     void removeUF(NPortDevice* function) override;
     void deleteLocalUF(NPortDevice* function) override;

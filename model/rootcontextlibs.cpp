@@ -116,4 +116,18 @@ Object* RootContext::symFuncNamed(const char* name) {
     return nullptr;
 }
 
+NPortDevice* RootContext::localOrExternalUserFuncNamed(const char* name) const {
+    if (!name) return nullptr;
+    if (const char* dot = std::strchr(name, '.')) {
+        const std::string libraryName(name, dot);
+        const Library* library = getLibraryNamed(libraryName.c_str());
+        return library && library->libType() == Library::importedUserFunctions ? library->getFunctionNamed(dot + 1)
+                                                                               : nullptr;
+    }
+    if (NPortDevice* local = localFunctionNamed(name)) return local;
+    for (const Library* library : librariesOfType(Library::importedUserFunctions))
+        if (NPortDevice* found = library->getFunctionNamed(name)) return found;
+    return nullptr;
+}
+
 }  // namespace qel

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/library.h"
 #include "model/locuflib.h"
 #include "model/namespace.h"
 #include "model/rootcontext.h"
@@ -35,6 +36,11 @@ bool Context::hasLocalUF() const {
     return parent && parent->hasLocalUF();
 }
 
+bool Context::hasLocalOrExtUF() const {
+    const Context* parent = parentOf(this);
+    return parent && parent->hasLocalOrExtUF();
+}
+
 void Context::removeUF(NPortDevice* function) {
     if (Context* parent = parentOf(this)) parent->removeUF(function);
 }
@@ -49,6 +55,11 @@ StrArray* Context::localUFNames() {
 }
 
 bool RootContext::hasLocalUF() const { return numLocalFunctions() > 0; }
+
+bool RootContext::hasLocalOrExtUF() const {
+    if (isSecured()) return false;
+    return hasLocalUF() || !librariesOfType(Library::importedUserFunctions).empty();
+}
 
 StrArray* RootContext::localUFNames() {
     sortLocalUserFunctionsByName();

@@ -68,7 +68,7 @@ const char defaultMenuText[] = R"menu((&File
     selectAllObjects
   )
   [separator]
-  ("&Delete Line\aShift+Ctrl+LB" [visibleWhen deleteLineAllowed] [desc "Deletes the line under the pointer"]
+  ("&Delete Line\aShift+Ctrl+LB" [visibleWhen deleteLineAllowed] [desc "Deletes a line"]
     deleteLine
   )
   ("Clean &Up Lines" [visibleWhen cleanUpLinesAllowed] [desc "Reroutes the lines"]

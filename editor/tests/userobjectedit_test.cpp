@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/connection.h"
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/conviewutils.h"
@@ -410,6 +411,44 @@ TEST_F(UserObjectEditTest, MakeUserFunctionKeepsTheLayoutOfAWindowNeverOpened) {
     uoFrame->makeUserFunction();
     ASSERT_TRUE(static_cast<RootContext*>(root())->functionExists("Part"));
     EXPECT_EQ(innerLayout(savedText("function.qel")), before);
+}
+
+// A user object's lines keep their paths when it becomes a user function: a detour the
+// router would never take is still there, ending on the Call's pin.
+TEST_F(UserObjectEditTest, MakeUserFunctionKeepsTheLinesPaths) {
+    auto lineInto = [](DevCarrier* f, std::int16_t pin) -> Connection* {
+        Owned<Collection> lines(Collection::new_());
+        ContextView::collectLinesAt(f, lines.get());
+        for (int i = 0; i < lines->size(); ++i)
+            if (auto* line = static_cast<Connection*>(lines->at(i)); line->destDevice() == f && line->destPin() == pin)
+                return line;
+        return nullptr;
+    };
+    select({at(1)});
+    Context* object = area()->makeUserObjectTitled("Part");
+    auto* uoFrame = dynamic_cast<UOCarrier*>(frameOf(object));
+    ASSERT_NE(uoFrame, nullptr);
+    Connection* line = lineInto(uoFrame, 2);
+    ASSERT_NE(line, nullptr);
+    const PackedPoint from = line->startPt(), to = line->endPt();
+    const std::vector<PackedPoint> detour = {from, {from.x() + 10, from.y()}, {from.x() + 10, from.y() + 40},
+                                             {to.x() - 10, from.y() + 40}, {to.x() - 10, to.y()}, to};
+    line->reset();
+    for (const PackedPoint p : detour) line->addPoint(p);
+    line->resetBounds();
+
+    uoFrame->makeUserFunction();
+    NPortDevice* call = named(root(), "Call Part");
+    ASSERT_NE(call, nullptr);
+    line = lineInto(frameOf(call), 2);
+    ASSERT_NE(line, nullptr);
+    const std::vector<PackedPoint> path(line->pointList(), line->pointList() + line->numPoints());
+    ASSERT_EQ(path.size(), detour.size());
+    const PackedPoint pin = path.back();
+    EXPECT_EQ(std::vector<PackedPoint>(path.begin(), path.end() - 2),
+              std::vector<PackedPoint>(detour.begin(), detour.end() - 2));
+    EXPECT_EQ(path[4], PackedPoint(detour[4].x(), pin.y()));
+    EXPECT_EQ(pin, line->endPt());
 }
 
 // A user object still called "UserObject" is named in the dialog first.

@@ -102,6 +102,33 @@ TEST_F(Libraries, ReleasedFunctionsAreTheCallers) {
 
 // The local library has no name space of its own: its variables are the program's
 // names, seen from every context; an imported library's only inside it.
+// A program offers user functions to edit when it has local or imported ones, never
+// when secured; a plain name finds a local function before an imported one, "lib.f"
+// looks in that imported library only.
+TEST_F(Libraries, UserFunctionsToEditAreLocalOrImported) {
+    RootContext* program = make<RootContext>();
+    Context* inner = Context::new_();
+    program->addDevice(inner);
+    EXPECT_FALSE(inner->hasLocalOrExtUF());
+    auto* imported = ExtUFLib::new_();
+    imported->name("lib");
+    UserFunc* both = function(imported, "Both");
+    UserFunc* only = function(imported, "Only");
+    program->addLibrary(imported, Library::importedUserFunctions);
+    EXPECT_TRUE(inner->hasLocalOrExtUF());
+    UserFunc* local = UserFunc::new_();
+    local->name("Both");
+    program->addLocalUF(local);
+    const struct {
+        const char* name;
+        NPortDevice* found;
+    } cases[] = {{"both", local},         {"Only", only},         {"lib.Both", both}, {"lib.only", only},
+                 {"lib.Missing", nullptr}, {"other.Only", nullptr}, {"Missing", nullptr}};
+    for (const auto& c : cases) EXPECT_EQ(program->localOrExternalUserFuncNamed(c.name), c.found) << c.name;
+    program->isSecured(true);
+    EXPECT_FALSE(inner->hasLocalOrExtUF());
+}
+
 TEST_F(Libraries, LibraryVariablesAreSeenWhereTheirNameSpaceIs) {
     ModeScope standard(COMPAT_50);
     RootContext* program = make<RootContext>();
