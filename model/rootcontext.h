@@ -101,6 +101,9 @@ public:
     int numLocalFunctions() const;
     // The first local function of that name, ignoring case; nil when none.
     NPortDevice* localFunctionNamed(const char* name) const;
+    // "lib.f" in the library named lib only; a plain name among the local, then the
+    // imported user functions. Nil when none has it.
+    Context* localOrExternalUserFuncNamed(const char* name) const;
     // The object an identifier path names: "M" the program, "M.3.1" object 1 inside
     // object 3, "F2.4" object 4 of local function 2. Texts from files: a path that is
     // malformed or names nothing gives a caution and answers nil.
@@ -122,6 +125,13 @@ public:
         readIndented_ = indented;
         return this;
     }
+
+    // Whether the View Variables dialog has anything to show: never for a secured
+    // program; else any declared global, any variable of the program, its user objects
+    // or its libraries, or any undeclared global.
+    bool hasGlobalVars() const;
+    // The program's own pop-up panel is on screen.
+    bool popupPanelVisible() const;
 
     // The session's setting, offered as a property of the program.
     bool deleteGlobalsAtPrerun() const;

@@ -102,6 +102,18 @@ StrArray* RootContext::libraryNamesOfType(std::int16_t libType) const {
     return names;
 }
 
+Context* RootContext::localOrExternalUserFuncNamed(const char* name) const {
+    if (!name) return nullptr;
+    if (const char* dot = std::strchr(name, '.')) {
+        auto* library = dynamic_cast<LocUFLib*>(getLibraryNamed(std::string(name, dot).c_str()));
+        return library ? dynamic_cast<Context*>(library->callableNamed(dot + 1)) : nullptr;
+    }
+    if (auto* local = dynamic_cast<Context*>(localFunctionNamed(name))) return local;
+    for (Library* library : librariesOfType(Library::importedUserFunctions))
+        if (auto* found = dynamic_cast<Context*>(library->callableNamed(name))) return found;
+    return nullptr;
+}
+
 Object* RootContext::symFuncNamed(const char* name) {
     if (!name) return nullptr;
     if (const char* dot = std::strchr(name, '.')) {

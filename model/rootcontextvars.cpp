@@ -1,0 +1,19 @@
+// Whether the program has variables for the View Variables dialog to show.
+
+#include "model/declglobs.h"
+#include "model/locuflib.h"
+#include "model/rootcontext.h"
+#include "values/hal.h"
+
+namespace qel {
+
+bool RootContext::hasGlobalVars() const {
+    if (isSecured()) return false;
+    if (DeclGlobs::hasDeclaredVars() || hasDeclaredVars()) return true;
+    if (localFunctions_ && localFunctions_->hasDeclaredVars()) return true;
+    for (Library* library : librariesOfType(Library::importedUserFunctions))
+        if (auto* functions = dynamic_cast<LocUFLib*>(library); functions && functions->hasDeclaredVars()) return true;
+    return Hal::globalSymbolTableSize() != 0;
+}
+
+}  // namespace qel
