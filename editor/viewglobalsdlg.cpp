@@ -23,16 +23,16 @@
 
 namespace qel {
 
+// What a variable's item carries: the value stays its variable's.
+struct ViewGlobalsDlg::ShownVariable {
+    Container* value;
+    bool setYet;
+};
+
 QEL_DEFINE_CLASS(ViewGlobalsDlg, nullptr,
                  QEL_METHOD("viewGlobalsCallback:withParam:", &ViewGlobalsDlg::viewGlobalsCallbackWithParam));
 
 namespace {
-
-// What a variable's item carries: the value stays its variable's.
-struct ShownVariable {
-    Container* value;
-    bool setYet;
-};
 
 // Each variable of a table, in alphabetical order.
 template <class Each>
@@ -92,27 +92,28 @@ void ViewGlobalsDlg::showFor(RootContext* program) {
     dialog->edit();
 }
 
-TreeNode* ViewGlobalsDlg::folder(TreeNode* parent, const char* text, bool open) {
+TreeNode* ViewGlobalsDlg::insert(TreeNode* parent, const char* text, int image, int selectedImage, bool open,
+                                 ShownVariable* variable) {
     TreeItem r;
     r.mask = TreeItem::maskText | TreeItem::maskImage | TreeItem::maskSelectedImage | TreeItem::maskState;
+    if (variable) r.mask |= TreeItem::maskData | TreeItem::maskOwnedData;
     r.text = const_cast<char*>(text);
-    r.image = std::int16_t(folderClosed_);
-    r.selectedImage = std::int16_t(folderOpen_);
+    r.image = std::int16_t(image);
+    r.selectedImage = std::int16_t(selectedImage);
     r.stateMask = TreeItem::stateExpanded;
     r.state = open ? TreeItem::stateExpanded : 0;
+    r.data = reinterpret_cast<std::intptr_t>(variable);
     return tree_->insertItemWithParentAfterChild(&r, parent, TreeView::insertLast);
+}
+
+TreeNode* ViewGlobalsDlg::folder(TreeNode* parent, const char* text, bool open) {
+    return insert(parent, text, folderClosed_, folderOpen_, open, nullptr);
 }
 
 TreeNode* ViewGlobalsDlg::variable(TreeNode* parent, const char* text, int image, Object* value, bool setYet) {
     auto* shown = static_cast<ShownVariable*>(std::malloc(sizeof(ShownVariable)));
     *shown = {dynamic_cast<Container*>(value), setYet};
-    TreeItem r;
-    r.mask = TreeItem::maskText | TreeItem::maskImage | TreeItem::maskSelectedImage | TreeItem::maskData |
-             TreeItem::maskOwnedData;
-    r.text = const_cast<char*>(text);
-    r.image = r.selectedImage = std::int16_t(image);
-    r.data = reinterpret_cast<std::intptr_t>(shown);
-    return tree_->insertItemWithParentAfterChild(&r, parent, TreeView::insertLast);
+    return insert(parent, text, image, image, false, shown);
 }
 
 // The declared globals by name, then the undeclared ones by name.
@@ -135,13 +136,8 @@ void ViewGlobalsDlg::showGlobals(TreeNode* parent, int level, int expandTo) {
 // The context's variables in the order declared, then its user objects one level deeper.
 void ViewGlobalsDlg::showContext(Context* context, TreeNode* parent, int level, int expandTo) {
     if (!context->hasDeclaredVars()) return;
-    TreeItem r;
-    r.mask = TreeItem::maskText | TreeItem::maskImage | TreeItem::maskSelectedImage | TreeItem::maskState;
-    r.text = const_cast<char*>(context->name() ? context->name() : "");
-    r.image = r.selectedImage = std::int16_t(context->isUserObject() ? userObject_ : userFunction_);
-    r.stateMask = TreeItem::stateExpanded;
-    r.state = level < expandTo ? TreeItem::stateExpanded : 0;
-    TreeNode* node = tree_->insertItemWithParentAfterChild(&r, parent, TreeView::insertLast);
+    const int image = context->isUserObject() ? userObject_ : userFunction_;
+    TreeNode* node = insert(parent, context->name() ? context->name() : "", image, image, level < expandTo, nullptr);
     if (DeclSymTab* table = context->declaredVars())
         for (int i = 0; i < table->size(); ++i)
             variable(node, table->nameAt(i), local_, table->valueAtOffset(i), table->setYetAtOffset(i) != 0);

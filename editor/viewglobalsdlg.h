@@ -32,6 +32,10 @@ public:
     TreeView* tree() const { return tree_; }
 
 private:
+    struct ShownVariable;
+    // The variable's record, when given, is the item's from now on.
+    TreeNode* insert(TreeNode* parent, const char* text, int image, int selectedImage, bool open,
+                     ShownVariable* variable);
     TreeNode* folder(TreeNode* parent, const char* text, bool open);
     TreeNode* variable(TreeNode* parent, const char* text, int image, Object* value, bool setYet);
     void showGlobals(TreeNode* parent, int level, int expandTo);

@@ -22,7 +22,7 @@
 namespace qel {
 namespace {
 
-class ViewVariablesTest : public WorkspaceFixture {
+class WorkspaceViewTest : public WorkspaceFixture {
 protected:
     void TearDown() override {
         DeclGlobs::reset();
@@ -66,7 +66,7 @@ protected:
 
 // The globals come first (declared, then undeclared, each by name), then the program and
 // its user objects, then the local and the imported user functions.
-TEST_F(ViewVariablesTest, TheTreeHoldsEveryVariableOfTheProgramWhereItLives) {
+TEST_F(WorkspaceViewTest, TheTreeHoldsEveryVariableOfTheProgramWhereItLives) {
     DeclGlobs::declareVariableScope(namedReal("zeta", 1), DeclGlobs::globalScope);
     DeclGlobs::declareVariableScope(namedReal("alpha", 2), DeclGlobs::globalScope);
     Owned<Container> three(realScalar(3));
@@ -114,7 +114,7 @@ TEST_F(ViewVariablesTest, TheTreeHoldsEveryVariableOfTheProgramWhereItLives) {
 
 // A double click on a variable shows its value, or that it has none yet, read-only and
 // with OK alone; one on a folder or a context opens nothing.
-TEST_F(ViewVariablesTest, ADoubleClickOnAVariableShowsItsValue) {
+TEST_F(WorkspaceViewTest, ADoubleClickOnAVariableShowsItsValue) {
     DeclGlobs::declareVariableScope(namedReal("unset", 0), DeclGlobs::globalScope);
     DeclGlobs::declareVariableScope(namedReal("set", 0), DeclGlobs::globalScope);
     DeclGlobs::setDeclaredVariableValue("set", realScalar(4));
@@ -148,7 +148,7 @@ TEST_F(ViewVariablesTest, ADoubleClickOnAVariableShowsItsValue) {
     }
 }
 
-TEST_F(ViewVariablesTest, TheCommandIsOfferedWhenTheProgramHasAVariable) {
+TEST_F(WorkspaceViewTest, TheCommandIsOfferedWhenTheProgramHasAVariable) {
     struct Case {
         const char* what;
         std::function<void()> make;
@@ -181,7 +181,7 @@ TEST_F(ViewVariablesTest, TheCommandIsOfferedWhenTheProgramHasAVariable) {
     }
 }
 
-TEST_F(ViewVariablesTest, TheDialogFitsWithinTheMainWindow) {
+TEST_F(WorkspaceViewTest, TheDialogFitsWithinTheMainWindow) {
     EXPECT_EQ(ViewGlobalsDlg::sizeWithin({1024, 768}), PackedPoint(400, 440));
     EXPECT_EQ(ViewGlobalsDlg::sizeWithin({480, 520}), PackedPoint(380, 420));
     declareIn(root(), "count", 0);
@@ -201,7 +201,7 @@ TEST_F(ViewVariablesTest, TheDialogFitsWithinTheMainWindow) {
 }
 
 // A run's error dialog, once closed, is offered again under its own title.
-TEST_F(ViewVariablesTest, TheLastErrorIsShownAgain) {
+TEST_F(WorkspaceViewTest, TheLastErrorIsShownAgain) {
     EXPECT_FALSE(frame->haveLastError());
     ErrorView::setLastErrorDlgBox(ErrorView::errorDialog(700, false));
     ASSERT_TRUE(frame->haveLastError());
@@ -211,6 +211,24 @@ TEST_F(ViewVariablesTest, TheLastErrorIsShownAgain) {
     EXPECT_EQ(titleOf(box), "Last Run Time Error");
     EXPECT_FALSE(frame->haveLastError());
     ErrorView::clearLastError();
+}
+
+// The main program's pop-up panel, while it is up, is brought forward and restored.
+TEST_F(WorkspaceViewTest, TheExecutionWindowIsBroughtForwardWhileItIsUp) {
+    frame->getProgramFrom(program("mainpanel.qel").c_str());
+    frame->openExecutionWindow();
+    EXPECT_FALSE(frame->popupPanelVisible());
+    root()->showPopupPanel();
+    auto* panel = dynamic_cast<Window*>(root()->popupPanel());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(frame->popupPanelVisible());
+    panel->minimize();
+    frame->openRootCarrier();
+    frame->openExecutionWindow();
+    EXPECT_EQ(frame->activeWindow(), panel);
+    EXPECT_FALSE(panel->isMinimized());
+    root()->hidePopupPanel();
+    EXPECT_FALSE(frame->popupPanelVisible());
 }
 
 }  // namespace
