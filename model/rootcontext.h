@@ -130,6 +130,9 @@ public:
     // program; else any declared global, any variable of the program, its user objects
     // or its libraries, or any undeclared global.
     bool hasGlobalVars() const;
+    // The program's variables and its user objects', then those of the local and the
+    // imported libraries, lose their values.
+    std::int32_t unSetAllDeclaredVars() override;
     // The program's own pop-up panel is on screen.
     bool popupPanelVisible() const;
 

@@ -1,4 +1,4 @@
-// Whether the program has variables for the View Variables dialog to show.
+// The variables of the program and of its libraries, as a whole.
 
 #include "model/declglobs.h"
 #include "model/locuflib.h"
@@ -14,6 +14,14 @@ bool RootContext::hasGlobalVars() const {
     for (Library* library : librariesOfType(Library::importedUserFunctions))
         if (auto* functions = dynamic_cast<LocUFLib*>(library); functions && functions->hasDeclaredVars()) return true;
     return Hal::globalSymbolTableSize() != 0;
+}
+
+std::int32_t RootContext::unSetAllDeclaredVars() {
+    Context::unSetAllDeclaredVars();
+    if (localFunctions_) localFunctions_->unSetAllDeclaredVars();
+    for (Library* library : librariesOfType(Library::importedUserFunctions))
+        if (auto* functions = dynamic_cast<LocUFLib*>(library)) functions->unSetAllDeclaredVars();
+    return 0;
 }
 
 }  // namespace qel
