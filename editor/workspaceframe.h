@@ -130,6 +130,9 @@ public:
     WorkspaceFrame* preProgramChange();
     WorkspaceFrame* fileNew();
     WorkspaceFrame* fileOpen();
+    // A program of the install folder's examples, from where the user last chose one.
+    WorkspaceFrame* openExample();
+    const std::string& examplesFolder() const { return examplesFolder_; }
     WorkspaceFrame* open(const char* path);
     // Replaces the program by the one in the file, with its windows where they were.
     WorkspaceFrame* getProgramFrom(const char* path);
@@ -327,6 +330,15 @@ public:
     bool findResultsExist();
     WorkspaceFrame* freeFindDlg();
 
+    // The View menu's windows (workspaceview.cpp): the program's variables, the last run
+    // error shown again, and the main program's pop-up panel brought forward.
+    bool hasGlobalVars();
+    WorkspaceFrame* viewGlobals();
+    bool haveLastError();
+    WorkspaceFrame* showLastError();
+    bool popupPanelVisible();
+    WorkspaceFrame* openExecutionWindow();
+
     // The Program Explorer (workspaceexplorer.cpp), made on first use; it follows each
     // change of program.
     WorkspaceFrame* toggleProgramExplorer();
@@ -391,6 +403,9 @@ private:
     void installEmptyProgram();
     void changeToEmptyProgram(bool open);
     std::string askProgramFile(const char* title, bool forOpen);
+    // The dialog, titled, with OK and Cancel, opened on the name given: the name chosen,
+    // empty when cancelled.
+    static std::string askFileIn(FileDlg* dialog, const char* title, const char* start, bool forOpen);
     // A layout titled with the program's file name, filled by pages, then printed; under
     // the wait cursor, the error of pages passed on after the printout.
     void printDocument(const std::function<void(PrintLayout*)>& pages);
@@ -401,6 +416,7 @@ private:
 
     RootContext* rootContext_ = nullptr;
     FileDlg* fileDialog_ = nullptr;
+    std::string examplesFolder_;
     FileDlg* secureDialog_ = nullptr;
     FileDlg* objectsDialog_ = nullptr;
     FileDlg* mergeLibraryDialog_ = nullptr;

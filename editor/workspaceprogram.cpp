@@ -24,6 +24,7 @@
 #include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/scinstall.h"
+#include "runtime/scpath.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/errorview.h"
 #include "toolkit/statusbar.h"
@@ -172,12 +173,16 @@ FileDlg* WorkspaceFrame::fileDialog() {
 // looked; empty when cancelled.
 std::string WorkspaceFrame::askProgramFile(const char* title, bool forOpen) {
     FileDlg* dialog = fileDialog();
+    const char* current = rootCarrier() ? rootCarrier()->currentFileName() : nullptr;
+    return askFileIn(dialog, title, current ? current : dialog->directoryName().c_str(), forOpen);
+}
+
+std::string WorkspaceFrame::askFileIn(FileDlg* dialog, const char* title, const char* start, bool forOpen) {
     dialog->title(title);
     dialog->removeAllButtons();
     dialog->addOKButton();
     dialog->addCancelButton();
-    const char* current = rootCarrier() ? rootCarrier()->currentFileName() : nullptr;
-    dialog->str(current ? current : dialog->directoryName().c_str());
+    dialog->str(start);
     forOpen ? dialog->prepareForOpen() : dialog->prepareForSaveAs();
     dialog->setDefaultExtent();
     dialog->centerWithin(currentDispDriver);
@@ -193,6 +198,24 @@ WorkspaceFrame* WorkspaceFrame::fileOpen() {
     // The question was asked: the load must not ask it again.
     rootCarrier()->clearModified();
     return getProgramFrom(chosen.c_str());
+}
+
+// The examples folder is the install folder's; a folder kept from elsewhere is not.
+WorkspaceFrame* WorkspaceFrame::openExample() {
+    if (!confirmChanges()) return this;
+    if (examplesFolder_.empty() || !sc_isininstalldir(examplesFolder_.c_str(), installExamples)) {
+        OwnedBlock<char> folder(sc_installpath("", installExamples));
+        examplesFolder_ = folder ? folder.get() : "";
+    }
+    Owned<FileDlg> dialog(static_cast<FileDlg*>(FileDlg::new_()));
+    const std::string chosen = askFileIn(dialog.get(), "Open Example", examplesFolder_.c_str(), true);
+    examplesFolder_ = dialog->str();
+    if (!chosen.empty()) {
+        rootCarrier()->clearModified();
+        getProgramFrom(chosen.c_str());
+    }
+    updateFileName();
+    return this;
 }
 
 // The entry that passed the path goes when loading rebuilds its menu: a copy is read.

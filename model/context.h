@@ -340,7 +340,7 @@ public:
     bool hasDeclaredVars() const;
     // Every variable that may be reset loses its value, here and in the user objects
     // inside; answers 0.
-    std::int32_t unSetAllDeclaredVars();
+    virtual std::int32_t unSetAllDeclaredVars();
     // 445 for a variable without value or declared by reference.
     Context* unSetOneDeclaredVar(const char* name);
     // prefix1, prefix2, ...: the first not declared here.

@@ -8,6 +8,7 @@
 #include "model/popupwindow.h"
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
+#include "runtime/sctext.h"
 #include "values/panelhost.h"
 #include "values/runsession.h"
 
@@ -15,9 +16,11 @@ namespace qel {
 
 namespace {
 
+RootContext* runningProgram() { return dynamic_cast<RootContext*>(runSession().program); }
+
 Context* functionNamed(const char* name) {
-    auto* program = dynamic_cast<RootContext*>(runSession().program);
-    auto* function = program ? dynamic_cast<Context*>(program->localFunctionNamed(name)) : nullptr;
+    RootContext* program = runningProgram();
+    Context* function = program ? dynamic_cast<Context*>(program->localOrExternalUserFuncNamed(name)) : nullptr;
     if (!function) errNumberWithStr(517, name);
     return function;
 }
@@ -38,8 +41,12 @@ public:
         PopupWindow* w = popupOf(name);
         return w ? w->packedOrigin() : 0;
     }
+    // "Main" names the program's own panel, which no user function has.
     std::int32_t extentOfPopupPanel(const char* name) override {
-        PopupWindow* w = popupOf(name);
+        RootContext* program = runningProgram();
+        PopupWindow* w = program && name && sc_strieq(name, program->defaultName())
+                             ? dynamic_cast<PopupWindow*>(program->popupPanel())
+                             : popupOf(name);
         return w ? w->packedExtent() : 0;
     }
     Object* executionWindow() override {
@@ -47,8 +54,8 @@ public:
         return program ? program->popupPanel() : nullptr;
     }
     Object* windowOfUserFunction(const char* name) override {
-        auto* program = dynamic_cast<RootContext*>(runSession().program);
-        auto* function = program ? dynamic_cast<Context*>(program->localFunctionNamed(name)) : nullptr;
+        RootContext* program = runningProgram();
+        Context* function = program ? dynamic_cast<Context*>(program->localOrExternalUserFuncNamed(name)) : nullptr;
         return function ? function->contextCarrier() : nullptr;
     }
     // Pictures of windows are not written yet.

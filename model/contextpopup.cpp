@@ -4,6 +4,7 @@
 #include "model/context.h"
 #include "model/editorlinks.h"
 #include "model/popupwindow.h"
+#include "model/rootcontext.h"
 
 namespace qel {
 
@@ -81,6 +82,11 @@ Context* Context::showShowOnExecPanel() {
 Context* Context::hideShowOnExecPanel() {
     if (isRootContext() || !showOnExec_) return this;
     return hidePopupPanel();
+}
+
+bool RootContext::popupPanelVisible() const {
+    auto* w = dynamic_cast<PopupWindow*>(popupPanel());
+    return w && w->isShowing();
 }
 
 }  // namespace qel

@@ -127,6 +127,16 @@ public:
         return this;
     }
 
+    // Whether the View Variables dialog has anything to show: never for a secured
+    // program; else any declared global, any variable of the program, its user objects
+    // or its libraries, or any undeclared global.
+    bool hasGlobalVars() const;
+    // The program's variables and its user objects', then those of the local and the
+    // imported libraries, lose their values.
+    std::int32_t unSetAllDeclaredVars() override;
+    // The program's own pop-up panel is on screen.
+    bool popupPanelVisible() const;
+
     // The session's setting, offered as a property of the program.
     bool deleteGlobalsAtPrerun() const;
     RootContext* deleteGlobalsAtPrerun(bool flag);

@@ -34,6 +34,9 @@ public:
     static Container* atGlobalSymbol(const char* name);
     static void atGlobalSymbolPutValue(const char* name, const Container* value);
     static int offsetOfGlobalName(const char* name);
+    // The globals in table order; "" past the end.
+    static int globalSymbolTableSize();
+    static const char* globalSymbolNameAt(int i);
     // Every global goes, with its value.
     static void resetGlobalSymbolTable();
     // The global of that name goes, with its value; false when there was none.

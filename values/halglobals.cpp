@@ -27,6 +27,10 @@ void Hal::atGlobalSymbolPutValue(const char* name, const Container* value) {
 
 int Hal::offsetOfGlobalName(const char* name) { return globals()->offsetOfName(name); }
 
+int Hal::globalSymbolTableSize() { return globals()->size(); }
+
+const char* Hal::globalSymbolNameAt(int i) { return globals()->nameAt(i); }
+
 void Hal::resetGlobalSymbolTable() { globals()->clear(); }
 
 bool Hal::removeGlobalSymbol(const char* name) {

@@ -565,5 +565,23 @@ TEST_F(PopUps, AContextThatShowsItsPanelOnExecuteShowsItWhileItRuns) {
     EXPECT_FALSE(popUp()->isShowing());
 }
 
+// "Main", in any case, names the program's own pop-up panel, which shows only while it
+// is up.
+TEST_F(PopUps, MainNamesTheProgramsOwnPanel) {
+    RootContext* main = readProgram(testFileText("mainpanel.qel"));
+    ASSERT_NE(main, nullptr);
+    programs.push_back(main);
+    runSession().program = main;
+    EXPECT_FALSE(main->popupPanelVisible());
+    main->showPopupPanel();
+    auto* w = dynamic_cast<PopUpPanel*>(main->popupPanel());
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(main->popupPanelVisible());
+    EXPECT_EQ(panelHost->extentOfPopupPanel("mAIN"), w->packedExtent());
+    EXPECT_NE(w->packedExtent(), 0);
+    main->hidePopupPanel();
+    EXPECT_FALSE(main->popupPanelVisible());
+}
+
 }  // namespace
 }  // namespace qel

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -19,6 +20,7 @@
 #include "editor/iconview.h"
 #include "editor/rootcarrier.h"
 #include "editor/tests/workspacetesting.h"
+#include "editor/titlebar.h"
 #include "editor/workspaceframe.h"
 #include "kinds/kindclasses.h"
 #include "model/ipfiler.h"
@@ -34,6 +36,7 @@
 #include "runtime/scinstall.h"
 #include "runtime/sctext.h"
 #include "runtime/testsupport/raised.h"
+#include "runtime/testsupport/scopeddirs.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "runtime/testsupport/testpaths.h"
 #include "toolkit/mdiframe.h"
@@ -247,6 +250,45 @@ TEST_F(WorkspaceProgramTest, OpenReadsTheFileChosenInTheDialog) {
         [&] { frame->fileOpen(); });
     EXPECT_EQ(area()->numDevices(), 4);
     EXPECT_STREQ(frame->rootCarrier()->currentFileName(), path.c_str());
+}
+
+// Examples start in the install folder's examples; the file chosen there is where the
+// next choice starts, until the install folder no longer holds it.
+TEST_F(WorkspaceProgramTest, OpenExampleStartsInTheInstallFoldersExamples) {
+    TempFolder first, second;
+    for (const TempFolder* install : {&first, &second})
+        std::filesystem::create_directories(install->path() + "/examples");
+    const std::string example = first.path() + "/examples/drawn.qel";
+    std::ofstream(example, std::ios::binary) << fileText(program("drawnprogram.qel"));
+    std::string title, start;
+    const auto choose = [&](const std::string& file) {
+        answerDialog(
+            [&] {
+                auto* dialog = dynamic_cast<FileDlg*>(DispDriver::topModalView());
+                if (!dialog) return;
+                auto* bar = dynamic_cast<TitleBar*>(dialog->titleBar());
+                title = bar && bar->str() ? bar->str() : "";
+                start = dialog->str();
+                if (file.empty()) return type("\x1b");
+                dialog->str(file.c_str());
+                type("\r");
+            },
+            [&] { frame->openExample(); });
+    };
+    {
+        ScopedDirs dirs(first.path().c_str(), folder.path().c_str(), folder.path().c_str());
+        choose("");
+        EXPECT_EQ(title, "Open Example");
+        EXPECT_EQ(start, first.path() + "/examples/");
+        choose(example);
+        EXPECT_STREQ(frame->rootCarrier()->currentFileName(), example.c_str());
+        EXPECT_EQ(area()->numDevices(), 4);
+        choose("");
+        EXPECT_EQ(start, example);
+    }
+    ScopedDirs dirs(second.path().c_str(), folder.path().c_str(), folder.path().c_str());
+    choose("");
+    EXPECT_EQ(start, second.path() + "/examples/");
 }
 
 // Nothing changes while a program runs.

@@ -7,6 +7,7 @@
 #include "model/context.h"
 #include "model/declglobs.h"
 #include "model/editorlinks.h"
+#include "model/locuflib.h"
 #include "model/namespace.h"
 #include "model/rootcontext.h"
 #include "model/tests/modeltesting.h"
@@ -185,12 +186,18 @@ TEST_F(GlobalDeclarations, DeletingGlobalsBeforeARun) {
     DeclGlobs::setDeclaredVariableValue("g", realScalar(1));
     inner->declareVariableScope(namedReal("local"), NPortDevice::contextScope);
     inner->setDeclaredVariableValue("local", realScalar(2));
+    LocUFLib* library = program->localFunctions();
+    library->declareVariableScope(namedReal("shared"), LocUFLib::libraryScope);
+    library->setDeclaredVariableValue("shared", realScalar(3));
 
     DeclGlobs::deleteGlobalsBeforeRun(program);
     EXPECT_EQ(Hal::offsetOfGlobalName("loose"), -1);
     EXPECT_EQ(DeclGlobs::declaredVars()->atName("g"), nullptr);
     EXPECT_GE(DeclGlobs::offsetOfGlobalName("g"), 0);
     EXPECT_FALSE(inner->isVariableSetAtOffset(0));
+    bool notSetYet = false, found = false;
+    EXPECT_EQ(library->declaredVariableWithNameNotSetYetFound("shared", &notSetYet, &found), nullptr);
+    EXPECT_TRUE(notSetYet) << "the libraries' variables lose their values too";
 }
 
 TEST_F(GlobalDeclarations, TheExplorerHearsOfTheProgramsNames) {

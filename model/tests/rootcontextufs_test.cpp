@@ -72,6 +72,29 @@ TEST_F(LocalFunctions, AddingChecksTheNameWhenAskedAndNumbersTheNewOne) {
     EXPECT_EQ(fresh->IDNumber(), root->nextFuncIDNumber() - 1);
 }
 
+// The panel functions name user functions: a plain name is the local one, else an
+// imported one; "lib.f" looks in that library alone.
+TEST_F(LocalFunctions, UserFunctionsAreFoundLocalFirstThenImported) {
+    UserFunc* local = function("Scale");
+    auto* library = ExtUFLib::new_();
+    library->name("lib");
+    UserFunc* imported = UserFunc::new_();
+    imported->name("Twice");
+    library->add(imported);
+    UserFunc* shadowed = UserFunc::new_();
+    shadowed->name("Scale");
+    library->add(shadowed);
+    root->addLibrary(library, Library::importedUserFunctions);
+    const struct {
+        const char* name;
+        Context* found;
+    } cases[] = {
+        {"scale", local}, {"Twice", imported}, {"lib.twice", imported}, {"lib.Scale", shadowed},
+        {"local.Scale", local}, {"local.Twice", nullptr}, {"other.Twice", nullptr}, {"Nothing", nullptr},
+    };
+    for (const auto& c : cases) EXPECT_EQ(root->localOrExternalUserFuncNamed(c.name), c.found) << c.name;
+}
+
 TEST_F(LocalFunctions, InnerContextsAskTheMainProgram) {
     EXPECT_FALSE(inner->hasLocalUF());
     function("beta");

@@ -1,0 +1,34 @@
+// The main window's View commands for the program's variables, the last run error and
+// the main program's pop-up panel.
+
+#include "editor/viewglobalsdlg.h"
+#include "editor/workspaceframe.h"
+#include "model/rootcontext.h"
+#include "toolkit/errorview.h"
+#include "toolkit/window.h"
+
+namespace qel {
+
+bool WorkspaceFrame::hasGlobalVars() { return rootContext_ && rootContext_->hasGlobalVars(); }
+
+WorkspaceFrame* WorkspaceFrame::viewGlobals() {
+    ViewGlobalsDlg::showFor(rootContext_);
+    return this;
+}
+
+bool WorkspaceFrame::haveLastError() { return ErrorView::haveLastError(); }
+
+WorkspaceFrame* WorkspaceFrame::showLastError() {
+    ErrorView::showLastError();
+    return this;
+}
+
+bool WorkspaceFrame::popupPanelVisible() { return rootContext_ && rootContext_->popupPanelVisible(); }
+
+// Only a panel the frame lists is brought forward; otherwise nothing happens.
+WorkspaceFrame* WorkspaceFrame::openExecutionWindow() {
+    if (rootContext_) activateRestoring(dynamic_cast<Window*>(rootContext_->popupPanel()));
+    return this;
+}
+
+}  // namespace qel
