@@ -25,15 +25,15 @@ namespace qel {
 namespace {
 
 // Made on the first selection; emptied, never freed.
-Collection* selection = nullptr;
+Collection* selectedFrames = nullptr;
 
 // The pointer must leave the start of a box this far (squared) before the box shows
 // the corner it sizes.
 constexpr int boxSizingDistance = 20;
 
 Collection* theList() {
-    if (!selection) selection = Collection::new_();
-    return selection;
+    if (!selectedFrames) selectedFrames = Collection::new_();
+    return selectedFrames;
 }
 
 ContextView* areaOf(DevCarrier* frame) {
@@ -65,7 +65,7 @@ void guarded(Body&& body, Cleanup&& cleanup) {
 
 }  // namespace
 
-Collection* ContextView::selectList() { return selection; }
+Collection* ContextView::selectList() { return selectedFrames; }
 
 ContextView* ContextView::selectDevice(DevCarrier* frame) {
     Collection* list = theList();
@@ -92,31 +92,31 @@ ContextView* ContextView::addSelection(DevCarrier* frame) {
 
 ContextView* ContextView::unSelectDevice(DevCarrier* frame) {
     markSelected(frame, false);
-    if (selection) selection->remove(frame);
-    ConViewUtils::deselectObjectsContext(selection, this);
+    if (selectedFrames) selectedFrames->remove(frame);
+    ConViewUtils::deselectObjectsContext(selectedFrames, this);
     return this;
 }
 
 ContextView* ContextView::unSelectAll() {
-    if (!selection) return this;
-    for (int i = 0; i < selection->size(); ++i) markSelected(static_cast<DevCarrier*>(selection->at(i)), false);
-    selection->clear();
-    ConViewUtils::deselectObjectsContext(selection, this);
+    if (!selectedFrames) return this;
+    for (int i = 0; i < selectedFrames->size(); ++i) markSelected(static_cast<DevCarrier*>(selectedFrames->at(i)), false);
+    selectedFrames->clear();
+    ConViewUtils::deselectObjectsContext(selectedFrames, this);
     return this;
 }
 
-bool ContextView::objectsSelected() const { return selection && !selection->isEmpty(); }
+bool ContextView::objectsSelected() const { return selectedFrames && !selectedFrames->isEmpty(); }
 
 bool ContextView::contextObjectsSelected() const {
-    for (int i = selection ? selection->size() - 1 : -1; i >= 0; --i)
-        if (areaOf(static_cast<DevCarrier*>(selection->at(i))) == this) return true;
+    for (int i = selectedFrames ? selectedFrames->size() - 1 : -1; i >= 0; --i)
+        if (areaOf(static_cast<DevCarrier*>(selectedFrames->at(i))) == this) return true;
     return false;
 }
 
 Collection* ContextView::localSelectList() const {
     Collection* mine = Collection::new_();
-    for (int i = selection ? selection->size() - 1 : -1; i >= 0; --i) {
-        auto* frame = static_cast<DevCarrier*>(selection->at(i));
+    for (int i = selectedFrames ? selectedFrames->size() - 1 : -1; i >= 0; --i) {
+        auto* frame = static_cast<DevCarrier*>(selectedFrames->at(i));
         if (frame && areaOf(frame) == this) mine->add(frame);
     }
     return mine;
@@ -154,7 +154,7 @@ ContextView* ContextView::selectAllObjects() {
     return this;
 }
 
-// The selection box
+// The selectedFrames box
 
 ContextView* ContextView::selectObjects() {
     DispDriver* d = currentDispDriver;
@@ -181,7 +181,7 @@ ContextView* ContextView::selectObjects() {
 ContextView* ContextView::interactiveSelectFrom(PackedPoint p) {
     ContextView* target = ConViewUtils::contextContainingPtWillModify(p, false);
     if (!target) target = this;
-    if (objectsSelected() && areaOf(static_cast<DevCarrier*>(selection->at(0))) != target) return this;
+    if (objectsSelected() && areaOf(static_cast<DevCarrier*>(selectedFrames->at(0))) != target) return this;
     if (!target->notImported()) return this;
     DispDriver* d = currentDispDriver;
     d->pushCursor(stdCursors[runCursor]);
@@ -193,7 +193,7 @@ ContextView* ContextView::interactiveSelectFrom(PackedPoint p) {
         box.reset();
         d->popCursor();
     });
-    if (objectsSelected()) ConViewUtils::selectObjectsContext(selection, this);
+    if (objectsSelected()) ConViewUtils::selectObjectsContext(selectedFrames, this);
     return this;
 }
 
@@ -251,7 +251,7 @@ ContextView* ContextView::doDevicesEnteringBoxOrgSizeConWasAdded(EchoBox* box, P
     const Context* context = target->contextModel();
     auto toggle = [&](DevCarrier* frame) {
         box->erase();
-        if (selection && selection->offsetOf(frame) >= 0)
+        if (selectedFrames && selectedFrames->offsetOf(frame) >= 0)
             unSelectDevice(frame);
         else
             addSelection(frame);
