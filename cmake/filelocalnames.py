@@ -21,6 +21,7 @@ IDENT = re.compile(r"[A-Za-z_]\w*")
 MACRO_CALL = re.compile(r"\s*[A-Z][A-Z0-9_]*\s*\(")
 # Overloaded on purpose: the test library finds each by its argument's type.
 ADL_HOOKS = {"PrintTo"}
+END_OF_INITIALISER = re.compile(r"\s*[;,]")
 KEYWORDS = {
     "const", "constexpr", "static", "inline", "volatile", "unsigned", "signed", "long",
     "short", "int", "char", "bool", "float", "double", "void", "auto", "struct", "class",
@@ -29,44 +30,16 @@ KEYWORDS = {
 }
 
 
+LITERAL = re.compile(r"""//[^\n]*|/\*.*?\*/|\bR"([^(\s]*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|(?<!\w)'(?:\\.|[^'\\\n])*'""",
+                     re.S)
+
+
 def strip(text):
     """Blanks comments, string and character literals, keeping line breaks."""
-    out = []
-    i, n = 0, len(text)
-    while i < n:
-        c = text[i]
-        if text.startswith("//", i):
-            j = text.find("\n", i)
-            i = n if j < 0 else j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append("\n" * text.count("\n", i, j))
-            i = j
-        elif c == "R" and text.startswith('R"', i) and (i == 0 or not text[i - 1].isalnum()):
-            m = re.compile(r'R"([^(\s]*)\(').match(text, i)
-            if not m:
-                out.append(c)
-                i += 1
-                continue
-            end = text.find(")" + m.group(1) + '"', m.end())
-            end = n if end < 0 else end + len(m.group(1)) + 2
-            out.append('""' + "\n" * text.count("\n", i, end))
-            i = end
-        elif c in "\"'":
-            if c == "'" and i > 0 and text[i - 1].isalnum():  # digit separator
-                out.append(" ")
-                i += 1
-                continue
-            j = i + 1
-            while j < n and text[j] != c and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            out.append(c + c)
-            i = j + 1
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
+    def blank(m):
+        kept = "\n" * m.group(0).count("\n")
+        return kept if m.group(0)[0] == "/" else '""' + kept
+    return LITERAL.sub(blank, text)
 
 
 def drop_templates(head):
@@ -143,15 +116,14 @@ def local_names(text):
     # Each open brace: None when it opens a body, else whether the namespace is unnamed.
     stack = []
     head_start = 0
-    i, n = 0, len(text)
-    while i < n:
-        c = text[i]
+    for m in re.finditer(r"[{};]", text):
+        c, i = m.group(0), m.start()
         in_namespaces = all(s is not None for s in stack)
         if c == "{":
             head = text[head_start:i]
-            m = re.search(r"\bnamespace\s*([\w:]*)\s*$", head)
-            if in_namespaces and m:
-                stack.append(m.group(1) == "")
+            named = re.search(r"\bnamespace\s*([\w:]*)\s*$", head)
+            if in_namespaces and named:
+                stack.append(named.group(1) == "")
             elif in_namespaces and re.search(r'extern\s*""\s*$', head):
                 stack.append(False)
             else:
@@ -163,16 +135,14 @@ def local_names(text):
             if stack:
                 stack.pop()
             if all(s is not None for s in stack):
+                head_start = i + 1
                 # A brace initialiser ends at its ';', not at its '}'.
-                rest = text[i + 1:].lstrip()
-                if not rest.startswith((";", ",")) or stack == []:
-                    head_start = i + 1
-                else:
-                    head_start = i + 1 + (len(text[i + 1:]) - len(rest)) + 1
-        elif c == ";" and in_namespaces:
+                end = END_OF_INITIALISER.match(text, i + 1)
+                if end and stack:
+                    head_start = end.end()
+        elif in_namespaces:
             note(names, text[head_start:i], stack)
             head_start = i + 1
-        i += 1
     return names
 
 
