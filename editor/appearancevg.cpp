@@ -24,9 +24,9 @@ constexpr const char* fieldLabels[4] = {"X:", "Y:", "Width:", "Height:"};
 constexpr int tooSmall = 4;
 constexpr int smallest = 3;
 
-int number(CXField* f) { return static_cast<LongInt*>(f->model())->longValue(); }
+int appearancevgNumber(CXField* f) { return static_cast<LongInt*>(f->model())->longValue(); }
 
-void number(CXField* f, int v) {
+void appearancevgNumber(CXField* f, int v) {
     static_cast<LongInt*>(f->model())->longValue(v);
     f->repaint();
 }
@@ -90,10 +90,10 @@ AppearanceVG* AppearanceVG::registerProperties(FrameAppearance* record) {
 AppearanceVG* AppearanceVG::initializeFields() {
     if (!record_) return this;
     borderChosen(record_->border);
-    number(fields_[0], record_->origin.x() - record_->parentOrigin.x());
-    number(fields_[1], record_->origin.y() - record_->parentOrigin.y());
-    number(fields_[2], record_->extent.x());
-    number(fields_[3], record_->extent.y());
+    appearancevgNumber(fields_[0], record_->origin.x() - record_->parentOrigin.x());
+    appearancevgNumber(fields_[1], record_->origin.y() - record_->parentOrigin.y());
+    appearancevgNumber(fields_[2], record_->extent.x());
+    appearancevgNumber(fields_[3], record_->extent.y());
     return this;
 }
 
@@ -110,11 +110,11 @@ AppearanceVG* AppearanceVG::positionChanged() {
     const PackedPoint room = record_->parentExtent;
     for (int axis = 0; axis < 2; ++axis) {
         CXField* at = fields_[axis];
-        const int side = number(fields_[axis + 2]), limit = axis == 0 ? room.x() : room.y();
-        if (number(at) < 0)
-            number(at, 0);
-        else if (number(at) + side > limit)
-            number(at, limit - side);
+        const int side = appearancevgNumber(fields_[axis + 2]), limit = axis == 0 ? room.x() : room.y();
+        if (appearancevgNumber(at) < 0)
+            appearancevgNumber(at, 0);
+        else if (appearancevgNumber(at) + side > limit)
+            appearancevgNumber(at, limit - side);
     }
     return this;
 }
@@ -124,19 +124,19 @@ AppearanceVG* AppearanceVG::sizeChanged() {
     const PackedPoint room = record_->parentExtent;
     for (int axis = 0; axis < 2; ++axis) {
         CXField* side = fields_[axis + 2];
-        const int at = number(fields_[axis]), limit = axis == 0 ? room.x() : room.y();
-        if (number(side) <= tooSmall)
-            number(side, smallest);
-        else if (at + number(side) > limit)
-            number(side, limit - at);
+        const int at = appearancevgNumber(fields_[axis]), limit = axis == 0 ? room.x() : room.y();
+        if (appearancevgNumber(side) <= tooSmall)
+            appearancevgNumber(side, smallest);
+        else if (at + appearancevgNumber(side) > limit)
+            appearancevgNumber(side, limit - at);
     }
     return this;
 }
 
 AppearanceVG* AppearanceVG::accept() {
     if (!record_) return this;
-    record_->origin = {number(fields_[0]) + record_->parentOrigin.x(), number(fields_[1]) + record_->parentOrigin.y()};
-    record_->extent = {number(fields_[2]), number(fields_[3])};
+    record_->origin = {appearancevgNumber(fields_[0]) + record_->parentOrigin.x(), appearancevgNumber(fields_[1]) + record_->parentOrigin.y()};
+    record_->extent = {appearancevgNumber(fields_[2]), appearancevgNumber(fields_[3])};
     record_->border = static_cast<std::uint8_t>(border_);
     return this;
 }

@@ -66,7 +66,7 @@ const char* const unpackItem =
 const char* const secureItem =
     R"menu(("Save Sec&ured Version..." [visibleWhen canBeSecured] [desc "Saves a secured version of the object to file"] saveSecuredVersion))menu";
 
-WorkspaceFrame* workspace() { return dynamic_cast<WorkspaceFrame*>(mainMDIFrame()); }
+WorkspaceFrame* contextcarriermenuWorkspace() { return dynamic_cast<WorkspaceFrame*>(mainMDIFrame()); }
 
 // A user object in a program, not the main program: it may become a user function and
 // be unpacked.
@@ -185,7 +185,7 @@ bool ContextCarrier::canBecomeUserFunction() const {
 }
 
 bool ContextCarrier::programExplorerVisible() const {
-    WorkspaceFrame* w = workspace();
+    WorkspaceFrame* w = contextcarriermenuWorkspace();
     return w && w->programExplorerVisible();
 }
 
@@ -207,7 +207,7 @@ ContextCarrier* ContextCarrier::help() {
 }
 
 ContextCarrier* ContextCarrier::print() {
-    if (WorkspaceFrame* w = workspace()) w->printContextCarrier(this);
+    if (WorkspaceFrame* w = contextcarriermenuWorkspace()) w->printContextCarrier(this);
     return this;
 }
 
@@ -256,7 +256,7 @@ ContextCarrier* ContextCarrier::deleteOutput() {
 
 ContextCarrier* ContextCarrier::locate() {
     Context* m = contextModel();
-    if (WorkspaceFrame* w = workspace()) {
+    if (WorkspaceFrame* w = contextcarriermenuWorkspace()) {
         if (!w->programExplorerVisible()) w->toggleProgramExplorer();
         if (Explorer* e = w->explorer()) e->showObject(m);
     }
@@ -265,12 +265,12 @@ ContextCarrier* ContextCarrier::locate() {
 }
 
 ContextCarrier* ContextCarrier::findCalls() {
-    if (WorkspaceFrame* w = workspace(); w && contextModel()) w->findDlg()->postCallees(contextModel());
+    if (WorkspaceFrame* w = contextcarriermenuWorkspace(); w && contextModel()) w->findDlg()->postCallees(contextModel());
     return this;
 }
 
 ContextCarrier* ContextCarrier::findCallers() {
-    if (WorkspaceFrame* w = workspace(); w && contextModel()) w->findDlg()->postCallers(contextModel());
+    if (WorkspaceFrame* w = contextcarriermenuWorkspace(); w && contextModel()) w->findDlg()->postCallers(contextModel());
     return this;
 }
 

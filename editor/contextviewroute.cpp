@@ -30,7 +30,7 @@ namespace {
 
 constexpr int unit = ContextView::gridUnit;
 // The routing area reaches this far beyond each end.
-constexpr int margin = 4 * unit;
+constexpr int contextviewrouteMargin = 4 * unit;
 constexpr int coordinateMin = std::numeric_limits<std::int16_t>::min();
 constexpr int coordinateMax = std::numeric_limits<std::int16_t>::max();
 
@@ -104,10 +104,10 @@ private:
 
 void LineRouter::setArea(PackedPoint origin, PackedPoint corner) {
     const PackedPoint anchor = area_->anchorPt();
-    left_ = snapped(std::min({int(origin.x()), start_.x() - margin, end_.x() - margin}), anchor.x());
-    top_ = snapped(std::min({int(origin.y()), start_.y() - margin, end_.y() - margin}), anchor.y());
-    right_ = snapped(std::max({int(corner.x()), start_.x() + margin, end_.x() + margin}), anchor.x());
-    bottom_ = snapped(std::max({int(corner.y()), start_.y() + margin, end_.y() + margin}), anchor.y());
+    left_ = snapped(std::min({int(origin.x()), start_.x() - contextviewrouteMargin, end_.x() - contextviewrouteMargin}), anchor.x());
+    top_ = snapped(std::min({int(origin.y()), start_.y() - contextviewrouteMargin, end_.y() - contextviewrouteMargin}), anchor.y());
+    right_ = snapped(std::max({int(corner.x()), start_.x() + contextviewrouteMargin, end_.x() + contextviewrouteMargin}), anchor.x());
+    bottom_ = snapped(std::max({int(corner.y()), start_.y() + contextviewrouteMargin, end_.y() + contextviewrouteMargin}), anchor.y());
     // Every cell maps back to a point a line can hold.
     while (left_ < coordinateMin) left_ += unit;
     while (top_ < coordinateMin) top_ += unit;

@@ -50,7 +50,7 @@ void markSelected(DevCarrier* frame, bool selected) {
     if (View* area = frame->superView()) area->displayAtSize(o, e);
 }
 
-void statusMessages(bool on) {
+void contextviewselectStatusMessages(bool on) {
     if (StatusBar* bar = StatusBar::mainBar()) bar->messageDisplayEnabled(on);
 }
 
@@ -136,7 +136,7 @@ ContextView* ContextView::selectAllObjects() {
     guarded(
         [&] {
             unSelectAll();
-            statusMessages(false);
+            contextviewselectStatusMessages(false);
             View* window = toolkitHost().activeWindow();
             auto* context = dynamic_cast<Context*>(window ? window->model() : nullptr);
             Collection* list = theList();
@@ -144,12 +144,12 @@ ContextView* ContextView::selectAllObjects() {
                 auto* frame = dynamic_cast<DevCarrier*>(context->deviceAt(i)->viewIfExists());
                 if (frame && list->offsetOf(frame) < 0) addSelection(frame);
             }
-            statusMessages(true);
+            contextviewselectStatusMessages(true);
             ConViewUtils::selectObjectsContext(list, this);
         },
         [&] {
             d->popCursor();
-            statusMessages(true);
+            contextviewselectStatusMessages(true);
         });
     return this;
 }
@@ -159,7 +159,7 @@ ContextView* ContextView::selectAllObjects() {
 ContextView* ContextView::selectObjects() {
     DispDriver* d = currentDispDriver;
     toolkitHost().displayStatus("Select Desired Objects");
-    statusMessages(false);
+    contextviewselectStatusMessages(false);
     d->pushCursor(stdCursors[runCursor]);
     d->setCursor(stdCursors[boxStartCursor]);
     d->setModalBehavior();
@@ -172,7 +172,7 @@ ContextView* ContextView::selectObjects() {
         [&] {
             d->clearModalBehavior();
             d->popCursor();
-            statusMessages(true);
+            contextviewselectStatusMessages(true);
             toolkitHost().displayStatusReady();
         });
     return this;

@@ -73,7 +73,7 @@ private:
 
 bool isControlInput(LineEnd* end, std::int16_t pin) { return pin > 0 && pinTypeOf(end->inputAt(pin)) == PIN_CONTROL; }
 
-bool samePin(const PinHit& a, const PinHit& b) { return a.end == b.end && a.pin == b.pin; }
+bool contextviewwireSamePin(const PinHit& a, const PinHit& b) { return a.end == b.end && a.pin == b.pin; }
 
 // The display driver reads no events but the drawing's own while a line is drawn.
 class ModalBehavior {
@@ -320,7 +320,7 @@ PinHit ContextView::doConnectionStuffAtDirAnchorBoxNl(PackedPoint p, bool isOutp
                                                       RubberLine* nl) {
     const PinHit none{nullptr, -1, p};
     PinHit hit = isOutput ? findInputNearest(p) : findOutputNearest(p);
-    if (termTip() && (!samePin(drawing.target, hit) || lineCollidesWithTip(nl))) hideCurrentTermName();
+    if (termTip() && (!contextviewwireSamePin(drawing.target, hit) || lineCollidesWithTip(nl))) hideCurrentTermName();
     const auto noTarget = [&] {
         if (drawing.completesShown) messagesEnabled(true);
         drawing.completesShown = false;

@@ -40,7 +40,7 @@ SharedLook& sharedLook() {
 int digitsOf(long n) { return int(std::to_string(std::max(n, 0L)).size()); }
 
 // "%0*ld: " of n, padded to the digits of the largest label.
-std::string label(long n, int digits) {
+std::string contviewLabel(long n, int digits) {
     std::string s = std::to_string(n);
     if (int(s.size()) < digits) s.insert(0, std::size_t(digits) - s.size(), '0');
     return s + ": ";
@@ -204,7 +204,7 @@ int ContView::defaultDataWidth() {
                                    : (c->formattedWidthUsing(formatter_) + 3) * cw;
     if (n == 2) column = std::max(column, 6 * cw) * c->dimSizeAt(2);
     if (indexing_ && n >= 1)
-        column += currentDispDriver->widthOfStringInFont(label(c->dimSizeAt(1), 0).c_str(), currentFont_);
+        column += currentDispDriver->widthOfStringInFont(contviewLabel(c->dimSizeAt(1), 0).c_str(), currentFont_);
     return std::min(column, 32767);
 }
 
@@ -272,7 +272,7 @@ void ContView::displayView(DispDriver& d, Region* region) {
     const bool labels = indexing_ && (n == 1 || n == 2);
     const int columnBand = labels && n == 2 ? 3 * fh / 2 : 0;
     const int rowDigits = digitsOf(rows - 1), columnDigits = digitsOf(columns - 1);
-    const int rowBand = labels ? d.widthOfStringInFont(label(rows - 1, rowDigits).c_str(), currentFont_) : 0;
+    const int rowBand = labels ? d.widthOfStringInFont(contviewLabel(rows - 1, rowDigits).c_str(), currentFont_) : 0;
     const int dataWidth = width() - rowBand, dataHeight = height() - columnBand;
 
     int columnWidth = n == 2 ? std::max(6 * cw, (c->formattedWidthUsing(formatter_) + 3) * cw) : dataWidth;
@@ -290,9 +290,9 @@ void ContView::displayView(DispDriver& d, Region* region) {
 
     if (labels && n == 2)
         for (int k = firstColumn; k <= lastColumn; ++k)
-            write(label(k, columnDigits), x0 + k * xStep, o.y() + 3 * fh / 8);
+            write(contviewLabel(k, columnDigits), x0 + k * xStep, o.y() + 3 * fh / 8);
     if (labels)
-        for (int r = firstRow; r <= lastRow; ++r) write(label(r, rowDigits), o.x(), y0 + r * yStep);
+        for (int r = firstRow; r <= lastRow; ++r) write(contviewLabel(r, rowDigits), o.x(), y0 + r * yStep);
 
     for (int r = firstRow; r <= lastRow; ++r)
         for (int k = firstColumn; k <= lastColumn; ++k) {

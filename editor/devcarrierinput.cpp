@@ -16,7 +16,7 @@ namespace {
 // A pin nearer than this (squared) lets the work area show the pin's name.
 constexpr std::int32_t nearPinDistance = 400;
 
-std::int32_t distanceTo(const PinHit& h, PackedPoint p) { return h.end ? pointDistSquared(p, h.location) : 32767; }
+std::int32_t devcarrierinputDistanceTo(const PinHit& h, PackedPoint p) { return h.end ? pointDistSquared(p, h.location) : 32767; }
 
 bool within(int v, int low, int high) { return low < v && v <= high; }
 
@@ -110,8 +110,8 @@ bool DevCarrier::cursorMove() {
     const bool running = model && model->isRunning();
     bool nearPin = false;
     if (!running)
-        nearPin = distanceTo(findInputNearestAllInputs(p, true), p) < nearPinDistance ||
-                  distanceTo(findOutputNearest(p), p) < nearPinDistance;
+        nearPin = devcarrierinputDistanceTo(findInputNearestAllInputs(p, true), p) < nearPinDistance ||
+                  devcarrierinputDistanceTo(findOutputNearest(p), p) < nearPinDistance;
     auto passOn = [&] { return superView() && superView()->cursorMove(); };
     if ((currentEvent.modifiers & (modifierShift | modifierControl)) || !notImported()) {
         if (!nearPin) return super::cursorMove();

@@ -20,7 +20,7 @@ namespace {
 
 // Pins spread over the body on the grid; two pins end half a grid unit off centre on
 // each side so that both stay on the grid. The arithmetic is 16-bit.
-std::int16_t pinY(int i, int n, int top, int h) {
+std::int16_t devcarrierpinsPinY(int i, int n, int top, int h) {
     constexpr int g = DevCarrier::gridUnit;
     if (n < 2) return static_cast<std::int16_t>(top + h / 2);
     const int s = std::max(h / n / g * g, g);
@@ -41,7 +41,7 @@ PackedPoint DevCarrier::locationOfInput(std::int16_t i) {
     const PackedPoint o = outsideOrigin(), b = bodyExtent();
     if (i == 0) return {o.x() + b.x() / 2, o.y()};
     const int t = titleHeight();
-    return {o.x(), pinY(i, n, o.y() + t, b.y() - t)};
+    return {o.x(), devcarrierpinsPinY(i, n, o.y() + t, b.y() - t)};
 }
 
 PackedPoint DevCarrier::locationOfOutput(std::int16_t i) {
@@ -51,7 +51,7 @@ PackedPoint DevCarrier::locationOfOutput(std::int16_t i) {
     const PackedPoint o = outsideOrigin(), b = bodyExtent();
     if (i == 0) return {o.x() + b.x() / 2, o.y() + b.y() - 1};
     const int t = titleHeight();
-    return {o.x() + b.x() - 1, pinY(i, n, o.y() + t, b.y() - t)};
+    return {o.x() + b.x() - 1, devcarrierpinsPinY(i, n, o.y() + t, b.y() - t)};
 }
 
 // Visits from the highest pin down; only a strictly nearer pin replaces the best, so a

@@ -33,7 +33,7 @@ namespace {
 // Positions read from files stay well inside the 16-bit plane: clamped, never wrapped.
 constexpr std::int32_t positionLimit = 16000;
 
-PTabVG* asDetail(View* v) { return v && v->isKindOf(PTabVG::classRecord()) ? static_cast<PTabVG*>(v) : nullptr; }
+PTabVG* devcarriersaveAsDetail(View* v) { return v && v->isKindOf(PTabVG::classRecord()) ? static_cast<PTabVG*>(v) : nullptr; }
 
 
 // A saved view block that holds at most its extent: any view class reads it whole.
@@ -82,7 +82,7 @@ View* DevCarrier::buildRemembered(std::int32_t type, char*& info, View* present,
             } else if (type == clientOpen) {
                 v->backgroundColorIndex(bgColor_, topColor_, bottomColor_);
                 v->foregroundColorIndex(fgColor_);
-                if (asDetail(v) && asDetail(v)->haveForegroundFont() && textFont_ != frameColors().textFont)
+                if (devcarriersaveAsDetail(v) && devcarriersaveAsDetail(v)->haveForegroundFont() && textFont_ != frameColors().textFont)
                     v->font(textFont_);
                 v->outsideExtent(v->outsideExtent());
             }
@@ -124,17 +124,17 @@ DevCarrier* DevCarrier::clientType(std::int32_t k) {
 // Defaults: the open view's own where it has one.
 
 ColorIndex DevCarrier::defaultBgIndex() {
-    const ColorIndex own = asDetail(openView_) ? asDetail(openView_)->defaultBgIndex() : -1;
+    const ColorIndex own = devcarriersaveAsDetail(openView_) ? devcarriersaveAsDetail(openView_)->defaultBgIndex() : -1;
     return own >= 0 ? own : frameColors().object;
 }
 
 ColorIndex DevCarrier::defaultFgIndex() {
-    const ColorIndex own = asDetail(openView_) ? asDetail(openView_)->defaultFgIndex() : -1;
+    const ColorIndex own = devcarriersaveAsDetail(openView_) ? devcarriersaveAsDetail(openView_)->defaultFgIndex() : -1;
     return own >= 0 ? own : frameColors().text;
 }
 
 FontIndex DevCarrier::defaultFontIndex() {
-    const FontIndex own = asDetail(openView_) ? asDetail(openView_)->defaultFontIndex() : -1;
+    const FontIndex own = devcarriersaveAsDetail(openView_) ? devcarriersaveAsDetail(openView_)->defaultFontIndex() : -1;
     return own >= 0 ? own : frameColors().textFont;
 }
 
@@ -145,12 +145,12 @@ ColorIndex DevCarrier::titleBarBackgroundColorIndex() {
 
 ColorIndex DevCarrier::titleBarForegroundColorIndex() {
     if (titleBar_) return titleBar_->foregroundColorIndex();
-    return asDetail(iconView_) ? asDetail(iconView_)->foregroundColorIndex() : -1;
+    return devcarriersaveAsDetail(iconView_) ? devcarriersaveAsDetail(iconView_)->foregroundColorIndex() : -1;
 }
 
 FontIndex DevCarrier::titleBarFont() {
     if (titleBar_) return titleBar_->font();
-    return asDetail(iconView_) ? asDetail(iconView_)->font() : -1;
+    return devcarriersaveAsDetail(iconView_) ? devcarriersaveAsDetail(iconView_)->font() : -1;
 }
 
 // Writing
@@ -165,7 +165,7 @@ void DevCarrier::saveToLevelRelativeTo(Stream* writer, int level, PackedPoint p)
     putViewBlock(writer, level, "open", openView_, openViewInfo_);
     if (terminalsDisplayed_) writer->atPutNameValue(n, "terminals", "on");
     if (!showTitle_) writer->atPutNameValue(n, "title", "off");
-    PTabVG* open = asDetail(openView_);
+    PTabVG* open = devcarriersaveAsDetail(openView_);
     if (d && d->colorTable() && d->fontTable()) {
         if (((open && open->haveBackgroundColor()) || (!openView_ && openViewInfo_)) && bgColor_ != defaultBgIndex())
             writer->atPutName(n, "bg"), d->saveColorTo(bgColor_, writer);
@@ -262,7 +262,7 @@ Object* DevCarrier::awake() {
         terminalsDisplayed_ = showTitle_ = false;
         clientType_ = clientOpen;
     }
-    if (PTabVG* open = asDetail(openView_); open && m && !m->isUserObject()) {
+    if (PTabVG* open = devcarriersaveAsDetail(openView_); open && m && !m->isUserObject()) {
         backgroundColorIndex(open->haveUsableBackgroundColor() ? open->backgroundColorIndex() : frameColors().object);
         fgColor_ = open->haveForegroundColor() ? open->foregroundColorIndex() : frameColors().text;
         textFont_ = open->haveForegroundFont() ? open->font() : frameColors().textFont;

@@ -36,7 +36,7 @@ GenField* line(const std::string& text) {
     return field;
 }
 
-std::string textOf(const GenField* field) { return field->str() ? field->str() : ""; }
+std::string deviceconfigdlgTextOf(const GenField* field) { return field->str() ? field->str() : ""; }
 
 }  // namespace
 
@@ -75,8 +75,8 @@ DeviceConfigDlg* DeviceConfigDlg::show(DeviceEditor& editor) {
 
 DeviceConfigDlg* DeviceConfigDlg::deviceStrChanged(Object*) {
     if (!editor_->editable()) return this;
-    editor_->nameChanged(textOf(name_));
-    if (textOf(name_) != editor_->name()) {
+    editor_->nameChanged(deviceconfigdlgTextOf(name_));
+    if (deviceconfigdlgTextOf(name_) != editor_->name()) {
         name_->str(editor_->name().c_str());
         name_->repaint();
     }
@@ -118,9 +118,9 @@ bool DeviceConfigDlg::putInto(DeviceEditor& editor) {
     if (!editor.editable()) return true;
     return reported([&] {
         editor.busTypeChanged(busType_->enumValue());
-        editor.addressChanged(std::strtod(textOf(address_).c_str(), nullptr));
+        editor.addressChanged(std::strtod(deviceconfigdlgTextOf(address_).c_str(), nullptr));
         editor.gatewayChosen(gateway_->label());
-        editor.nameChanged(textOf(name_));
+        editor.nameChanged(deviceconfigdlgTextOf(name_));
     });
 }
 
@@ -128,7 +128,7 @@ DeviceConfigDlg* DeviceConfigDlg::showAdvConfigPanel() {
     DeviceEditor& editor = *editor_;
     if (editor.editable() && !reported([&] {
             editor.busTypeChanged(busType_->enumValue());
-            editor.addressChanged(std::strtod(textOf(address_).c_str(), nullptr));
+            editor.addressChanged(std::strtod(deviceconfigdlgTextOf(address_).c_str(), nullptr));
         }))
         return this;
     StatusBar::displayStr("Setting up advanced configuration...");

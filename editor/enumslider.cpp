@@ -17,23 +17,23 @@ namespace {
 
 constexpr int solid = 1;
 
-struct Shared {
+struct EnumsliderShared {
     bool allocated = false;
     FontIndex font = 0;
     ColorIndex black = 0;
-} shared;
+} enumsliderShared;
 
 }  // namespace
 
 Object* EnumSlider::initialize() {
     super::initialize();
-    if (!shared.allocated && currentDispDriver && currentDispDriver->colorTable()) {
+    if (!enumsliderShared.allocated && currentDispDriver && currentDispDriver->colorTable()) {
         DispDriver* d = currentDispDriver;
-        shared.font = d->fontTable() ? d->allocFontByPropertyName("Dialog Box Text") : 0;
-        shared.black = d->allocColorByName("Black");
-        shared.allocated = true;
+        enumsliderShared.font = d->fontTable() ? d->allocFontByPropertyName("Dialog Box Text") : 0;
+        enumsliderShared.black = d->allocColorByName("Black");
+        enumsliderShared.allocated = true;
     }
-    font_ = shared.font;
+    font_ = enumsliderShared.font;
     borderWidth(0);
     return this;
 }
@@ -229,7 +229,7 @@ void EnumSlider::displayView(DispDriver& d, Region* clip) {
     const Track t = rectOfTrack();
     drawTics(d);
     d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex({t.x - 2, t.y - 2}, {t.w + 4, t.h + 4},
-                                                                          shadowColorIndex(), shared.black,
+                                                                          shadowColorIndex(), enumsliderShared.black,
                                                                           backgroundColorIndex(), highlightColorIndex(), clip);
     d.fillColorIndexAtSizeRule(shadowColorIndex(), {t.x, t.y}, {t.w, t.h}, ruleCopy);
     drawKnobAt(d, knobOrigin(), clip);
@@ -257,7 +257,7 @@ void EnumSlider::drawKnobAt(DispDriver& d, PackedPoint p, Region* clip) {
     const PackedPoint k = knobExtent();
     d.fillColorIndexAtSizeRule(backgroundColorIndex(), p + PackedPoint(2, 2), k - PackedPoint(4, 4), ruleCopy);
     d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(p, k, highlightColorIndex(), backgroundColorIndex(),
-                                                                          shadowColorIndex(), shared.black, clip);
+                                                                          shadowColorIndex(), enumsliderShared.black, clip);
     if (vertical_) {
         d.fillColorIndexAtSizeRule(shadowColorIndex(), {p.x() + 1, p.y() + k.y() / 2 - 1}, {k.x() - 3, 1}, ruleCopy);
         d.fillColorIndexAtSizeRule(highlightColorIndex(), {p.x() + 1, p.y() + k.y() / 2}, {k.x() - 3, 1}, ruleCopy);

@@ -33,7 +33,7 @@ QEL_DEFINE_CLASS(Explorer, nullptr,
 namespace {
 
 // Items with a node own it; folders without one carry no data.
-TreeNode* insert(TreeView* tree, TreeNode* parent, const char* label, TreeNode* where, std::int32_t kind,
+TreeNode* explorerInsert(TreeView* tree, TreeNode* parent, const char* label, TreeNode* where, std::int32_t kind,
                  NPortDevice* object, bool open = false, bool withNode = true) {
     TreeItem r;
     r.mask = TreeItem::maskText | TreeItem::maskState;
@@ -54,7 +54,7 @@ void addUserObjects(Context* context, TreeView* tree, TreeNode* parent) {
     for (int i = 0; i < context->numDevices(); ++i) {
         auto* inner = dynamic_cast<Context*>(context->deviceAt(i));
         if (!inner || !inner->isUserObject() || inner->isSecured()) continue;
-        TreeNode* item = insert(tree, parent, inner->name(), TreeView::insertSorted, ExplorerNode::userObject, inner);
+        TreeNode* item = explorerInsert(tree, parent, inner->name(), TreeView::insertSorted, ExplorerNode::userObject, inner);
         addUserObjects(inner, tree, item);
     }
 }
@@ -66,13 +66,13 @@ void addFunctions(const Library* library, std::int32_t kind, TreeView* tree, Tre
         for (int i = 0; i < library->size(); ++i) {
             auto* f = dynamic_cast<Context*>(library->at(i));
             if (!f) continue;
-            TreeNode* fi = insert(tree, item, f->name(), TreeView::insertSorted, kind, f);
+            TreeNode* fi = explorerInsert(tree, item, f->name(), TreeView::insertSorted, kind, f);
             addUserObjects(f, tree, fi);
         }
         return;
     }
     Owned<StrArray> names(library->funcNames(false));
-    for (int i = 0; names && i < names->size(); ++i) insert(tree, item, names->strAt(i), TreeView::insertSorted, kind, nullptr);
+    for (int i = 0; names && i < names->size(); ++i) explorerInsert(tree, item, names->strAt(i), TreeView::insertSorted, kind, nullptr);
 }
 
 struct LibraryFolder {
@@ -130,16 +130,16 @@ void Explorer::create(RootContext* program, const char* programName, TreeView* t
     tree->deleteAllItems();
     if (!program) return;
     if (program->isSecured()) {
-        insert(tree, TreeView::insertRoot, "Secured Program", TreeView::insertLast, ExplorerNode::program, nullptr,
+        explorerInsert(tree, TreeView::insertRoot, "Secured Program", TreeView::insertLast, ExplorerNode::program, nullptr,
                false, false);
         return;
     }
     TreeNode* top =
-        insert(tree, TreeView::insertRoot, programName, TreeView::insertLast, ExplorerNode::program, nullptr, true);
-    TreeNode* main = insert(tree, top, program->name(), TreeView::insertLast, ExplorerNode::userObject, program, true);
+        explorerInsert(tree, TreeView::insertRoot, programName, TreeView::insertLast, ExplorerNode::program, nullptr, true);
+    TreeNode* main = explorerInsert(tree, top, program->name(), TreeView::insertLast, ExplorerNode::userObject, program, true);
     addUserObjects(program, tree, main);
     if (LocUFLib* local = program->localFunctions(); local && local->size() > 0) {
-        TreeNode* folder = insert(tree, top, "Local User Functions", TreeView::insertLast, ExplorerNode::localFunctions,
+        TreeNode* folder = explorerInsert(tree, top, "Local User Functions", TreeView::insertLast, ExplorerNode::localFunctions,
                                   nullptr);
         addFunctions(local, ExplorerNode::localFunction, tree, folder);
     }
@@ -154,17 +154,17 @@ void Explorer::create(RootContext* program, const char* programName, TreeView* t
     for (const LibraryFolder& f : folders) {
         const auto& libraries = program->librariesOfType(f.libType);
         if (libraries.empty()) continue;
-        TreeNode* folder = insert(tree, top, f.label, TreeView::insertLast, ExplorerNode::importedFunctions, nullptr,
+        TreeNode* folder = explorerInsert(tree, top, f.label, TreeView::insertLast, ExplorerNode::importedFunctions, nullptr,
                                   true, f.withNode);
         for (Library* library : libraries) {
-            TreeNode* item = insert(tree, folder, library->name(), TreeView::insertSorted, f.libraryKind, nullptr);
+            TreeNode* item = explorerInsert(tree, folder, library->name(), TreeView::insertSorted, f.libraryKind, nullptr);
             addFunctions(library, f.functionKind, tree, item);
         }
     }
     if (DeclGlobs::hasDeclaredVars()) {
-        TreeNode* globals = insert(tree, top, "Globals", TreeView::insertLast, 0, nullptr, false, false);
+        TreeNode* globals = explorerInsert(tree, top, "Globals", TreeView::insertLast, 0, nullptr, false, false);
         for (std::int32_t i = 0; i < DeclGlobs::numDeclaredVars(); ++i)
-            insert(tree, globals, DeclGlobs::declaredGlobalSymbolNameAt(i), TreeView::insertSorted,
+            explorerInsert(tree, globals, DeclGlobs::declaredGlobalSymbolNameAt(i), TreeView::insertSorted,
                    ExplorerNode::declaredGlobal, nullptr);
     }
 }

@@ -26,9 +26,9 @@ constexpr const char* findItem =
     R"(("Find..." [visibleWhen cmContextNotSecured] [desc "Initiates Find, starting at the selected item"] cmFind))";
 constexpr const char* documentItem =
     R"(("Document..." [desc "Initiates Save Documentation, starting at the selected item"] cmDocument))";
-constexpr const char* callsItem =
+constexpr const char* explorercommandsCallsItem =
     R"(("C&alls" [visibleWhen cmContextNotSecured] [desc "Displays list of UserFunctions the selected item calls"] cmCalls))";
-constexpr const char* calledByItem =
+constexpr const char* explorercommandsCalledByItem =
     R"(("Called &By" [desc "Displays list of UserFunctions the selected item is called by"] cmCallers))";
 constexpr const char* referencesItem =
     R"(("&References" [desc "Finds all references to selected global"] cmReferencesToGlobal))";
@@ -73,11 +73,11 @@ std::string Explorer::contextMenuText() const {
         add({findItem, printItem, documentItem});
         break;
     case ExplorerNode::userObject:
-        add({openItem, findItem, printItem, documentItem, bar, callsItem});
+        add({openItem, findItem, printItem, documentItem, bar, explorercommandsCallsItem});
         break;
     case ExplorerNode::localFunction:
     case ExplorerNode::importedFunction:
-        add({openItem, findItem, printItem, documentItem, bar, callsItem, calledByItem});
+        add({openItem, findItem, printItem, documentItem, bar, explorercommandsCallsItem, explorercommandsCalledByItem});
         break;
     case ExplorerNode::declaredGlobal:
         add({referencesItem});

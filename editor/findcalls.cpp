@@ -70,7 +70,7 @@ RootContext* boundProgram() {
     return program;
 }
 
-std::string quoted(const Context* function) { return "\"" + std::string(function->name() ? function->name() : "") + "\""; }
+std::string findcallsQuoted(const Context* function) { return "\"" + std::string(function->name() ? function->name() : "") + "\""; }
 
 }  // namespace
 
@@ -85,7 +85,7 @@ FindDlg* FindDlg::postCallees(Context* function) {
     internal_.scope = function;
     internal_.scopeLevel = 0;
     setSearchScopeStr(internal_);
-    return postFindResults(quoted(function) + " calls these UserFunctions:", callees);
+    return postFindResults(findcallsQuoted(function) + " calls these UserFunctions:", callees);
 }
 
 FindDlg* FindDlg::postCallers(Context* function) {
@@ -96,7 +96,7 @@ FindDlg* FindDlg::postCallers(Context* function) {
     internal_.scope = nullptr;
     internal_.scopeLevel = FindSpec::entireProgram;
     setSearchScopeStr(internal_);
-    return postFindResults(quoted(function) + " called by:", callers);
+    return postFindResults(findcallsQuoted(function) + " called by:", callers);
 }
 
 }  // namespace qel

@@ -47,8 +47,8 @@ const char* const occurrenceLabels[] = {"Contain search text", "Exactly match se
 
 RootContext* program() { return dynamic_cast<RootContext*>(processSession().program); }
 
-ViewGroup* row() { return ViewGroup::horizontal()->canStretchY(false)->spaceViewsEqually(false); }
-ViewGroup* column() { return ViewGroup::vertical()->canStretchY(false)->spaceViewsEqually(false); }
+ViewGroup* finddlgRow() { return ViewGroup::horizontal()->canStretchY(false)->spaceViewsEqually(false); }
+ViewGroup* finddlgColumn() { return ViewGroup::vertical()->canStretchY(false)->spaceViewsEqually(false); }
 
 // A label as wide as that many blanks, for texts that change.
 StringView* wideLabel(int characters, ViewGroup* into) {
@@ -63,17 +63,17 @@ StringView* wideLabel(int characters, ViewGroup* into) {
 Object* FindDlg::initialize() {
     super::initialize();
     title("Find");
-    ViewGroup* top = row();
-    ViewGroup* labels = column();
+    ViewGroup* top = finddlgRow();
+    ViewGroup* labels = finddlgColumn();
     addLabel("Find:", labels);
     addLabel("Search in:", labels);
     labels->attachTo(top);
-    ViewGroup* fields = column();
+    ViewGroup* fields = finddlgColumn();
     search_ = GenField::new_();
     search_->str("");
     search_->fieldWidth(40);
     search_->attachTo(fields);
-    ViewGroup* where = row();
+    ViewGroup* where = finddlgRow();
     scope_ = wideLabel(36, where);
     advanced_ = wideLabel(4, where);
     where->attachTo(fields);
@@ -81,7 +81,7 @@ Object* FindDlg::initialize() {
     addField(top);
 
     tabs_ = RoloDex::new_();
-    ViewGroup* general = row();
+    ViewGroup* general = finddlgRow();
     TitledVG* options = addTitledGroup("Options", general);
     matchCase_ = addBox<CheckBox>("Match case", false, options);
     allMatches_ = addBox<CheckBox>("Find all matches on each object", false, options);
@@ -93,9 +93,9 @@ Object* FindDlg::initialize() {
         occurrences_.push_back(d);
     }
     tabs_->addTabVg("General", general);
-    ViewGroup* advanced = row();
-    ViewGroup* conditions = column();
-    ViewGroup* heading = row();
+    ViewGroup* advanced = finddlgRow();
+    ViewGroup* conditions = finddlgColumn();
+    ViewGroup* heading = finddlgRow();
     addLabel("Property", heading);
     addLabel(std::string(41, ' ').c_str(), heading);
     addLabel("Value", heading);
@@ -113,7 +113,7 @@ Object* FindDlg::initialize() {
     reset->attachTo(advanced);
     tabs_->addTabVg("Advanced", advanced);
     addField(tabs_);
-    ViewGroup* statusRow = row();
+    ViewGroup* statusRow = finddlgRow();
     status_ = wideLabel(50, statusRow);
     addField(statusRow);
 

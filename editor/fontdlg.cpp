@@ -34,12 +34,12 @@ namespace {
 constexpr int fallbackSize = 14;
 constexpr PackedPoint sampleExtent{250, 100};
 
-Fonts* entry(FontIndex f) { return currentDispDriver->fontTable()->fontAt(f); }
+Fonts* fontdlgEntry(FontIndex f) { return currentDispDriver->fontTable()->fontAt(f); }
 
 // The font a font property stands for.
 Fonts* referred(FontIndex f) {
-    Fonts* e = entry(f);
-    return e->isProperty() && e->baseFont() >= 0 ? entry(e->baseFont()) : e;
+    Fonts* e = fontdlgEntry(f);
+    return e->isProperty() && e->baseFont() >= 0 ? fontdlgEntry(e->baseFont()) : e;
 }
 
 int typeOfFont(FontIndex f) {
@@ -47,7 +47,7 @@ int typeOfFont(FontIndex f) {
     return std::max(0, fontTypeNamed(e->name(), e->charSet()));
 }
 
-StringView* label(const char* text) {
+StringView* fontdlgLabel(const char* text) {
     StringView* s = StringView::new_();
     s->str(text);
     s->setDefaultExtent();
@@ -65,9 +65,9 @@ CheckBox* checkBox(const char* text, Object* receiver, Selector on, Selector off
 }
 
 // A label over a view.
-ViewGroup* column(const char* text, View* v, ViewGroup* row) {
+ViewGroup* fontdlgColumn(const char* text, View* v, ViewGroup* row) {
     ViewGroup* c = ViewGroup::vertical()->edge(false)->leftJustify();
-    label(text)->attachTo(c);
+    fontdlgLabel(text)->attachTo(c);
     v->attachTo(c);
     c->attachTo(row);
     return c;
@@ -166,12 +166,12 @@ FontDlg* FontDlg::defaultFontFontValue(FontIndex def, FontIndex font) {
     typeField_->enumValue(currentType_);
     typeField_->dependentMessage(this, "fontTypeChanged");
     typeField_->setDefaultExtent();
-    column("Font:", typeField_, choices);
+    fontdlgColumn("Font:", typeField_, choices);
     sizeField_ = EnumField::new_();
     sizeField_->dependentMessage(this, "fontSizeChanged");
-    column("Size:", sizeField_, choices);
-    charSetValue_ = label("Symbol");
-    charSetLabel_ = label("Char Set:");
+    fontdlgColumn("Size:", sizeField_, choices);
+    charSetValue_ = fontdlgLabel("Symbol");
+    charSetLabel_ = fontdlgLabel("Char Set:");
     ViewGroup* charSet = ViewGroup::vertical()->edge(false)->leftJustify();
     charSetLabel_->attachTo(charSet);
     charSetValue_->attachTo(charSet);

@@ -34,7 +34,7 @@ const std::string& sizingText() {
     return text;
 }
 
-Fonts* entry(FontIndex f) { return currentDispDriver->fontTable()->fontAt(f); }
+Fonts* fontfieldEntry(FontIndex f) { return currentDispDriver->fontTable()->fontAt(f); }
 
 }  // namespace
 
@@ -77,8 +77,8 @@ FontField* FontField::removeDefaultValue() {
 
 FontField* FontField::fontValue(FontIndex f) {
     current_ = f;
-    const Fonts* e = entry(f);
-    if (f == default_ && e->isProperty() && e->baseFont() >= 0) e = entry(e->baseFont());
+    const Fonts* e = fontfieldEntry(f);
+    if (f == default_ && e->isProperty() && e->baseFont() >= 0) e = fontfieldEntry(e->baseFont());
     const std::string text = fontDescription(e->name(), e->pointSize(), e->bold(), e->italic());
     label((f == default_ ? "Default (" + text + ")" : text).c_str());
     return this;

@@ -55,7 +55,7 @@ constexpr TypeRow typeRows[] = {
 
 bool isLibraryKind(int type) { return type >= FuncDlg::localUserFunctions && type <= FuncDlg::remoteFunctions; }
 
-std::vector<std::string> linesOf(StrArray* owned) {
+std::vector<std::string> funcdlgLinesOf(StrArray* owned) {
     Owned<StrArray> names(owned);
     std::vector<std::string> out;
     for (int i = 0; names && i < names->size(); ++i) out.emplace_back(names->strAt(i));
@@ -234,7 +234,7 @@ void FuncDlg::fillCategories(int type) {
     } else if (type == localUserFunctions) {
         if (program_ && program_->hasLocalUF()) lines.emplace_back(allLine);
     } else if (isLibraryKind(type) && program_) {
-        lines = linesOf(program_->libraryNamesOfType(std::int16_t(type)));
+        lines = funcdlgLinesOf(program_->libraryNamesOfType(std::int16_t(type)));
         if (!lines.empty()) lines.emplace_back(allLine);
         sortIgnoringCase(lines);
     }
@@ -244,7 +244,7 @@ void FuncDlg::fillCategories(int type) {
 std::vector<std::string> FuncDlg::functionNamesInLibrary(const RootContext* program, int type, const char* library) {
     std::vector<std::string> names;
     auto addFrom = [&names](const Library* from, bool qualified) {
-        for (const std::string& name : linesOf(from->funcNames(qualified))) names.push_back(name);
+        for (const std::string& name : funcdlgLinesOf(from->funcNames(qualified))) names.push_back(name);
     };
     if (!program) return names;
     if (type == localUserFunctions && !library && program->localFunctions()) addFrom(program->localFunctions(), true);

@@ -32,8 +32,8 @@ constexpr const char* panelColors[] = {
 };
 constexpr int firstPanelMark = 101;
 constexpr std::uint8_t labelMark[4] = {0, 0, 0, 109};
-constexpr std::uint8_t styleHighlight = 2;
-constexpr std::uint8_t styleNonDecimal = 3;
+constexpr std::uint8_t idstatevwbuildStyleHighlight = 2;
+constexpr std::uint8_t idstatevwbuildStyleNonDecimal = 3;
 
 int i16(std::span<const std::uint8_t> rec, int at) { return cidI16(rec.data() + at); }
 
@@ -151,11 +151,11 @@ void IdStateVw::buildField(IDPanel* parent, int ord) {
     f->widgetOrd(static_cast<std::int16_t>(ord));
     f->stateVector(object());
     // In memory the record's first byte is the base the field writes its number in.
-    if (rec[ctl::kType] == cid::kContinuousControl && rec[ctl::kStyle] == styleNonDecimal) rec[0] = 16;
+    if (rec[ctl::kType] == cid::kContinuousControl && rec[ctl::kStyle] == idstatevwbuildStyleNonDecimal) rec[0] = 16;
     place(f, parent, rec);
     setFontFor(f, rec[ctl::kFontWidth], rec[ctl::kFontHeight]);
     setColorsOn(f, rec.data() + ctl::kBackground, rec.data() + ctl::kForeground);
-    if (rec[ctl::kType] == cid::kToggle && rec[ctl::kStyle] == styleHighlight &&
+    if (rec[ctl::kType] == cid::kToggle && rec[ctl::kStyle] == idstatevwbuildStyleHighlight &&
         object()->shortValueAtOrd(i16(rec, ctl::kComponent)) != 0)
         f->setFlippedFgBg();
     parent->addDisplayField(f);

@@ -44,7 +44,7 @@ constexpr const char* images[] = {"inst_intBmp", "instlive_intBmp", "instfnd_int
 constexpr int deleteKey = 18;
 constexpr int insertKey = 17;
 
-TitledVG* titled(const char* title, ViewGroup* into) {
+TitledVG* instrumentmanagerdlgTitled(const char* title, ViewGroup* into) {
     TitledVG* group = TitledVG::new_();
     group->title(title);
     group->makeVertical()->canStretchY(false);
@@ -88,7 +88,7 @@ Object* InstrumentManagerDlg::initialize() {
     allowUserResize(!runOnly);
 
     ViewGroup* columns = ViewGroup::horizontal()->spaceViewsEqually(false)->edge(true);
-    TitledVG* list = titled("Instrument List", columns);
+    TitledVG* list = instrumentmanagerdlgTitled("Instrument List", columns);
     list->canStretchX(true)->canStretchY(true);
     tree_ = TreeView::new_();
     for (const char* image : images) tree_->addImageNamed(image);
@@ -101,12 +101,12 @@ Object* InstrumentManagerDlg::initialize() {
 
     ViewGroup* right = ViewGroup::vertical()->spaceViewsEqually(false)->edge(false)->canStretchX(false);
     right->attachTo(columns);
-    TitledVG* configuration = titled("Configuration", right);
+    TitledVG* configuration = instrumentmanagerdlgTitled("Configuration", right);
     add_ = button("Add Instrument...", this, "addDevice", configuration);
     remove_ = button("Delete Instrument", this, "deleteDevice", configuration);
     edit_ = button("Edit Instrument...", this, "editDevice", configuration);
     find_ = button("Find Instruments", this, "refreshDevice", configuration);
-    TitledVG* create = titled("Create I/O Object", right);
+    TitledVG* create = instrumentmanagerdlgTitled("Create I/O Object", right);
     directIO_ = button("Direct I/O", this, "createDirectIO", create);
     plugPlay_ = button("Plug&play Driver", this, "createPlugPlay", create);
     panelDriver_ = button("Panel Driver", this, "createPanelDriver", create);

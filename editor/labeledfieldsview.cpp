@@ -26,7 +26,7 @@ namespace {
 constexpr int labels = 0;
 constexpr int values = 1;
 
-View* subViewAt(const View* v, int i) {
+View* labeledfieldsviewSubViewAt(const View* v, int i) {
     return v && v->subViews() && i >= 0 && i < v->subViews()->size() ? static_cast<View*>(v->subViews()->at(i)) : nullptr;
 }
 
@@ -46,27 +46,27 @@ void LabeledFieldsView::install() {
     table->attachTo(this);
 }
 
-ViewGroup* LabeledFieldsView::column(int k) const { return dynamic_cast<ViewGroup*>(subViewAt(subViewAt(this, 0), k)); }
+ViewGroup* LabeledFieldsView::column(int k) const { return dynamic_cast<ViewGroup*>(labeledfieldsviewSubViewAt(labeledfieldsviewSubViewAt(this, 0), k)); }
 
-StringView* LabeledFieldsView::note() const { return dynamic_cast<StringView*>(subViewAt(this, 1)); }
+StringView* LabeledFieldsView::note() const { return dynamic_cast<StringView*>(labeledfieldsviewSubViewAt(this, 1)); }
 
 // A row's cell is its field, or a group of the unit's choice and the value's field.
-View* LabeledFieldsView::cell(int row) const { return subViewAt(column(values), row); }
+View* LabeledFieldsView::cell(int row) const { return labeledfieldsviewSubViewAt(column(values), row); }
 
 View* LabeledFieldsView::rowField(int row) const {
     View* c = cell(row);
-    return dynamic_cast<ViewGroup*>(c) ? subViewAt(c, 1) : c;
+    return dynamic_cast<ViewGroup*>(c) ? labeledfieldsviewSubViewAt(c, 1) : c;
 }
 
 View* LabeledFieldsView::unitFieldAt(int row) const {
     View* c = cell(row);
-    return dynamic_cast<ViewGroup*>(c) ? subViewAt(c, 0) : nullptr;
+    return dynamic_cast<ViewGroup*>(c) ? labeledfieldsviewSubViewAt(c, 0) : nullptr;
 }
 
 HomoField* LabeledFieldsView::fieldAt(int row) const { return dynamic_cast<HomoField*>(rowField(row)); }
 
 std::string LabeledFieldsView::labelAt(int row) const {
-    auto* label = dynamic_cast<StringView*>(subViewAt(column(labels), row));
+    auto* label = dynamic_cast<StringView*>(labeledfieldsviewSubViewAt(column(labels), row));
     const char* s = label ? label->str() : nullptr;
     return s ? s : "";
 }
@@ -192,7 +192,7 @@ void LabeledFieldsView::refresh() {
         Container* value = valueOf(row);
         bind(rowField(i), value, editable && !m->inputTagged(row.component));
         if (row.unit) bind(unitFieldAt(i), valueOf({row.unit}), editable && !m->inputTagged(row.unit));
-        auto* label = static_cast<StringView*>(subViewAt(column(labels), i));
+        auto* label = static_cast<StringView*>(labeledfieldsviewSubViewAt(column(labels), i));
         const std::string text = labelOf(row, value);
         if (!same(label->str(), text.c_str())) label->str(text.c_str());
     }

@@ -23,12 +23,12 @@ QEL_DEFINE_CLASS(MSTitleBar, nullptr, QEL_METHOD("hasCloseBox", &MSTitleBar::has
 
 namespace {
 
-struct Shared {
+struct MstitlebarShared {
     bool allocated = false;
     ColorIndex buttonBorder = 0, dialogBox = 0, dialogText = 0, titleBar = 0, titleText = 0;
     FontIndex font = 0;
 };
-Shared shared;
+MstitlebarShared mstitlebarShared;
 
 constexpr int iconSide = 16;
 
@@ -40,19 +40,19 @@ View* mouseFocusBefore = nullptr;
 Object* MSTitleBar::initialize() {
     super::initialize();
     DispDriver* d = currentDispDriver;
-    if (!shared.allocated && d && d->fontTable()) {
-        shared.allocated = true;
-        shared.buttonBorder = d->allocColorByName("Button Border");
-        shared.dialogBox = d->allocColorByName("Dialog Box");
-        shared.dialogText = d->allocColorByName("Dialog Box Text");
-        shared.titleBar = d->allocColorByName("Dialog Box Title Bar");
-        shared.titleText = d->allocColorByName("Dialog Box Title Bar Text");
-        shared.font = d->allocFontByPropertyName("Dialog Box Title Bar Text");
+    if (!mstitlebarShared.allocated && d && d->fontTable()) {
+        mstitlebarShared.allocated = true;
+        mstitlebarShared.buttonBorder = d->allocColorByName("Button Border");
+        mstitlebarShared.dialogBox = d->allocColorByName("Dialog Box");
+        mstitlebarShared.dialogText = d->allocColorByName("Dialog Box Text");
+        mstitlebarShared.titleBar = d->allocColorByName("Dialog Box Title Bar");
+        mstitlebarShared.titleText = d->allocColorByName("Dialog Box Title Bar Text");
+        mstitlebarShared.font = d->allocFontByPropertyName("Dialog Box Title Bar Text");
     }
-    font_ = shared.font;
-    borderOnlyColorIndex(shared.dialogBox);
-    backgroundOnlyColorIndex(shared.titleBar);
-    foreground_ = shared.titleText;
+    font_ = mstitlebarShared.font;
+    borderOnlyColorIndex(mstitlebarShared.dialogBox);
+    backgroundOnlyColorIndex(mstitlebarShared.titleBar);
+    foreground_ = mstitlebarShared.titleText;
     closeBox_ = true;
     return this;
 }
@@ -178,7 +178,7 @@ PackedPoint MSTitleBar::defaultExtent() {
 void MSTitleBar::drawButton(DispDriver& d, int x, int type, bool pushed, Region* clip) {
     const int h = height();
     d.drawTitleBarButtonAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexForegroundIndexTypePushedEnabled(
-        {x, top() + 2}, {h - 2, h - 4}, highlight_, border_, shadow_, shared.buttonBorder, shared.dialogText, type,
+        {x, top() + 2}, {h - 2, h - 4}, highlight_, border_, shadow_, mstitlebarShared.buttonBorder, mstitlebarShared.dialogText, type,
         pushed, true, clip);
 }
 

@@ -85,7 +85,7 @@ void clampDigits(CXField* f, int high) {
     if (clamped != v) digits(f, clamped);
 }
 
-StringView* label(const char* text) {
+StringView* numformatLabel(const char* text) {
     StringView* s = StringView::new_();
     s->str(text);
     s->rightJustify();
@@ -93,7 +93,7 @@ StringView* label(const char* text) {
     return s;
 }
 
-ViewGroup* row() { return ViewGroup::horizontal()->edge(false)->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false); }
+ViewGroup* numformatvgRow() { return ViewGroup::horizontal()->edge(false)->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false); }
 
 }  // namespace
 
@@ -102,9 +102,9 @@ Formatter* NumFormatVG::globalFormatter() { return GenField::defaultFormatter();
 Object* NumFormatVG::initialize() {
     super::initialize();
     makeVertical()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false);
-    topRow_ = row();
-    middleRow_ = row();
-    bottomRow_ = row();
+    topRow_ = numformatvgRow();
+    middleRow_ = numformatvgRow();
+    bottomRow_ = numformatvgRow();
     for (ViewGroup* r : {topRow_, middleRow_, bottomRow_}) r->attachTo(this);
     for (ViewGroup*& c : columns_) {
         c = ViewGroup::vertical()->edge(false)->viewsSameSize(true);
@@ -115,10 +115,10 @@ Object* NumFormatVG::initialize() {
     global_->setDefaultExtent();
     global_->onAction(Block::new_()->receiverSelector(this, "globalChanged"));
     global_->offAction(Block::new_()->receiverSelector(this, "globalChanged"));
-    intLabel_ = label("Integer:");
-    realLabel_ = label("Real:");
-    digitsLabel_ = label("Significant Digits:");
-    for (StringView*& s : fill_) s = label("");
+    intLabel_ = numformatLabel("Integer:");
+    realLabel_ = numformatLabel("Real:");
+    digitsLabel_ = numformatLabel("Significant Digits:");
+    for (StringView*& s : fill_) s = numformatLabel("");
     base_ = enumField("Integer Base", bases);
     notation_ = enumField("Real Format", notations);
     notation_->addEnumStrValue(timeStampNotation.text, timeStampNotation.code);

@@ -39,7 +39,7 @@ QEL_DEFINE_CLASS(PanelCarrier, nullptr, QEL_METHOD("moveAllowed", &PanelCarrier:
 
 namespace {
 
-PTabVG* asDetail(View* v) { return dynamic_cast<PTabVG*>(v); }
+PTabVG* panelcarrierAsDetail(View* v) { return dynamic_cast<PTabVG*>(v); }
 
 // The run-only edition has no menu bar: its operators run programs, they do not edit them.
 bool inRunOnlyFrame() {
@@ -243,17 +243,17 @@ PanelCarrier* PanelCarrier::borderStyle(BorderStyle s) {
 // Colours and fonts
 
 ColorIndex PanelCarrier::defaultBgIndex() {
-    const ColorIndex own = asDetail(client_) ? asDetail(client_)->defaultBgIndex() : -1;
+    const ColorIndex own = panelcarrierAsDetail(client_) ? panelcarrierAsDetail(client_)->defaultBgIndex() : -1;
     return own >= 0 ? own : frameColors().object;
 }
 
 ColorIndex PanelCarrier::defaultFgIndex() {
-    const ColorIndex own = asDetail(client_) ? asDetail(client_)->defaultFgIndex() : -1;
+    const ColorIndex own = panelcarrierAsDetail(client_) ? panelcarrierAsDetail(client_)->defaultFgIndex() : -1;
     return own >= 0 ? own : frameColors().text;
 }
 
 FontIndex PanelCarrier::defaultFontIndex() {
-    const FontIndex own = asDetail(client_) ? asDetail(client_)->defaultFontIndex() : -1;
+    const FontIndex own = panelcarrierAsDetail(client_) ? panelcarrierAsDetail(client_)->defaultFontIndex() : -1;
     return own >= 0 ? own : frameColors().textFont;
 }
 
@@ -270,7 +270,7 @@ View* PanelCarrier::foregroundColorIndex(ColorIndex c) {
 }
 
 ColorIndex PanelCarrier::foregroundColorIndex() {
-    return asDetail(client_) ? asDetail(client_)->foregroundColorIndex() : 0;
+    return panelcarrierAsDetail(client_) ? panelcarrierAsDetail(client_)->foregroundColorIndex() : 0;
 }
 
 View* PanelCarrier::font(FontIndex f) {
@@ -278,14 +278,14 @@ View* PanelCarrier::font(FontIndex f) {
     return this;
 }
 
-FontIndex PanelCarrier::font() { return asDetail(client_) ? asDetail(client_)->font() : 0; }
+FontIndex PanelCarrier::font() { return panelcarrierAsDetail(client_) ? panelcarrierAsDetail(client_)->font() : 0; }
 
-bool PanelCarrier::haveForegroundColor() { return asDetail(client_) && asDetail(client_)->haveForegroundColor(); }
-bool PanelCarrier::haveForegroundFont() { return asDetail(client_) && asDetail(client_)->haveForegroundFont(); }
+bool PanelCarrier::haveForegroundColor() { return panelcarrierAsDetail(client_) && panelcarrierAsDetail(client_)->haveForegroundColor(); }
+bool PanelCarrier::haveForegroundFont() { return panelcarrierAsDetail(client_) && panelcarrierAsDetail(client_)->haveForegroundFont(); }
 
 bool PanelCarrier::haveBackgroundColor() {
     if (device() && device()->isUserObject()) return false;
-    return asDetail(client_) && asDetail(client_)->haveBackgroundColor();
+    return panelcarrierAsDetail(client_) && panelcarrierAsDetail(client_)->haveBackgroundColor();
 }
 
 ColorIndex PanelCarrier::titleBarBackgroundColorIndex() { return titleBar_ ? titleBar_->backgroundColorIndex() : -1; }
@@ -390,7 +390,7 @@ bool PanelCarrier::setProperties() {
     AppearanceVG* appearance = AppearanceVG::new_();
     appearance->registerProperties(&look)->initializeFields();
     dialog->roloDex()->addTabVg(AppearanceVG::defaultTabName(), appearance);
-    PTabVG* client = asDetail(client_);
+    PTabVG* client = panelcarrierAsDetail(client_);
     if (client) client->addPropertiesTo(dialog.get());
     if (isImported()) dialog->disableEditingForImportedUF();
     dialog->setDefaultExtent();

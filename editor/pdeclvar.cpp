@@ -24,7 +24,7 @@ QEL_DEFINE_CLASS(PDeclVar, nullptr, QEL_METHOD("nameEntered:with:", &PDeclVar::n
 namespace {
 
 // The types a variable may be declared as, in the order the list offers them.
-constexpr std::int16_t types[] = {EVAL_INT32,    EVAL_REAL,  EVAL_PCOMPLEX, EVAL_COMPLEX, EVAL_WAVEFORM, EVAL_SPECTRUM,
+constexpr std::int16_t pdeclvarTypes[] = {EVAL_INT32,    EVAL_REAL,  EVAL_PCOMPLEX, EVAL_COMPLEX, EVAL_WAVEFORM, EVAL_SPECTRUM,
                                   EVAL_COORD,    EVAL_TEXT,  EVAL_ENUM,     EVAL_RECORD,  EVAL_OBJECT};
 
 bool fixedShape(std::int16_t t) {
@@ -58,7 +58,7 @@ void PDeclVar::install() {
     scopeField_->addEnumStrValue("Local to Library", DeclVar::libraryScope);
     scopeField_->addEnumStrValue("Global", DeclVar::globalScope);
     typeField_ = choiceField(this, "typeChosen:");
-    for (std::int16_t t : types) typeField_->addEnumStrValue(Container::strForType(t), t);
+    for (std::int16_t t : pdeclvarTypes) typeField_->addEnumStrValue(Container::strForType(t), t);
     numDimsField_ = choiceField(this, "numDimsChosen:");
     for (int n = 0; n <= 10; ++n) numDimsField_->addEnumStrValue(std::to_string(n).c_str(), n);
     const char* const texts[] = {"Name:", "Scope:", "Type:", "Num Dims:"};

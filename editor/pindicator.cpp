@@ -23,7 +23,7 @@ namespace {
 
 
 // Half away from zero, kept in 16 bits as the driver's coordinates are.
-int rounded(double x) { return static_cast<std::int16_t>(x >= 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5)); }
+int pindicatorRounded(double x) { return static_cast<std::int16_t>(x >= 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5)); }
 
 ColorIndex colorNamed(const char* name) { return currentDispDriver ? currentDispDriver->allocColorByName(name) : -1; }
 
@@ -134,10 +134,10 @@ void PIndicator::drawPiece(DispDriver& d, double a, double b, ColorIndex c, Pack
     const int h = width / 2;
     PackedPoint at, size;
     if (vertical_) {
-        const int yb = rounded(start.y() - length * fb), ya = rounded(start.y() - length * fa);
+        const int yb = pindicatorRounded(start.y() - length * fb), ya = pindicatorRounded(start.y() - length * fa);
         at = {start.x() - h, yb}, size = {width, ya + 1 - yb};
     } else {
-        const int xb = rounded(start.x() + length * fb), xa = rounded(start.x() + length * fa);
+        const int xb = pindicatorRounded(start.x() + length * fb), xa = pindicatorRounded(start.x() + length * fa);
         at = {xa, start.y() - h}, size = {xb + 1 - xa, width};
     }
     // A piece whose end lies below its start (limits set reversed) draws nothing.

@@ -25,7 +25,7 @@ QEL_DEFINE_CLASS(PColorAlarm, nullptr);
 
 namespace {
 
-constexpr int margin = 8;
+constexpr int pindicatorsMargin = 8;
 // The meter's arc: from the minimum at 150 degrees clockwise over 120 degrees.
 constexpr double arcStart = 5 * std::numbers::pi / 6;
 constexpr double arcSweep = -2 * std::numbers::pi / 3;
@@ -75,20 +75,20 @@ void PBarIndicator::displayView(DispDriver& d, Region* clip) {
     if (isVertical()) {
         // The bar keeps to the right; the scale takes the room left of it.
         const int labelsWanted = ticsShown ? tics->computeFieldWidth(maxValue(), minValue(), d) + 12 : 0;
-        width = barWidth(e.x() - labelsWanted - 2 * margin);
-        const int barX = e.x() - margin - width;
+        width = barWidth(e.x() - labelsWanted - 2 * pindicatorsMargin);
+        const int barX = e.x() - pindicatorsMargin - width;
         const int labels = ticsShown ? barX - 4 : 0;
-        const int y0 = top + margin + d.heightOf(font()) / 2, y1 = e.y() - margin - bulbRoom();
+        const int y0 = top + pindicatorsMargin + d.heightOf(font()) / 2, y1 = e.y() - pindicatorsMargin - bulbRoom();
         length = y1 - y0;
         at = o + PackedPoint(barX, y0), size = {width, length + 1};
         start = o + PackedPoint(barX + width / 2, y1);
         if (ticsShown) tics->drawTicMarksAt(d, o, {labels, length + 1}, {0, y0}, black(), clip);
     } else {
         const int labels = ticsShown ? d.heightOf(font()) + 12 : 0;
-        width = barWidth(e.y() - top - labels - 2 * margin);
-        const int x0 = margin + bulbRoom() + 10, x1 = e.x() - margin - 10;
+        width = barWidth(e.y() - top - labels - 2 * pindicatorsMargin);
+        const int x0 = pindicatorsMargin + bulbRoom() + 10, x1 = e.x() - pindicatorsMargin - 10;
         length = x1 - x0;
-        const int y = top + margin;
+        const int y = top + pindicatorsMargin;
         at = o + PackedPoint(x0, y), size = {length + 1, width};
         start = o + PackedPoint(x0, y + width / 2);
         if (ticsShown) tics->drawTicMarksAt(d, o, {length + 1, labels}, {x0, y + width + 4}, black(), clip);

@@ -25,7 +25,7 @@ namespace {
 constexpr int folderImage = 0;
 constexpr int functionImage = 1;
 
-std::string& refused() {
+std::string& plugchooserRefused() {
     static std::string list;
     return list;
 }
@@ -53,10 +53,10 @@ TreeNode* insertItem(TreeView* tree, TreeNode* parent, const std::string& text, 
 }  // namespace
 
 void PlugChooser::recordBadFunction(const std::string& name, const char* reason) {
-    refused() += name + "() because " + reason + "\n";
+    plugchooserRefused() += name + "() because " + reason + "\n";
 }
 
-std::string PlugChooser::refusedFunctions() { return refused(); }
+std::string PlugChooser::refusedFunctions() { return plugchooserRefused(); }
 
 bool PlugChooser::isValidFunctionToList(Plug* model, const FpNode& node, const FpHeader& header, int childOffset) {
     if (node.panels.empty()) {
@@ -124,7 +124,7 @@ void PlugChooser::build(Plug* model) {
     tree_->dependentMessage(this, "fpTreeViewCallback:withParam:");
     tree_->addImageNamed("foldercl_intBmp");
     tree_->addImageNamed("dllfunc_intBmp");
-    refused().clear();
+    plugchooserRefused().clear();
 
     PPLib* lib = model->library();
     std::intptr_t g = 0;
@@ -158,14 +158,14 @@ void PlugChooser::build(Plug* model) {
         }
         if (help.empty() && !fp.nodes.empty()) help = fp.nodes.front().help;
     }
-    if (!refused().empty()) {
+    if (!plugchooserRefused().empty()) {
         errAddCautionInfo("These functions do not conform to the VXIplug&play specification,");
         errAddCautionInfo("or have implemented optional features of the specification that Xo Qel does not support.");
         errAddCautionInfo("  ");
         std::size_t from = 0;
-        for (std::size_t to; (to = refused().find('\n', from)) != std::string::npos; from = to + 1)
-            errAddCautionInfo(refused().substr(from, to - from).c_str());
-        refused().clear();
+        for (std::size_t to; (to = plugchooserRefused().find('\n', from)) != std::string::npos; from = to + 1)
+            errAddCautionInfo(plugchooserRefused().substr(from, to - from).c_str());
+        plugchooserRefused().clear();
         errDisableCautionCancel();
         errCaution("Some functions in the driver cannot be called from Xo Qel");
     }

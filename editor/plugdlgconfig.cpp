@@ -50,7 +50,7 @@ const char* textForVxiCode(int code, int id) {
     return texts[code];
 }
 
-bool editable(GenField* f) { return f && f->canTakeFocus(); }
+bool plugdlgconfigEditable(GenField* f) { return f && f->canTakeFocus(); }
 
 void setEditable(View* v, bool on) {
     if (!v) return;
@@ -184,7 +184,7 @@ PlugDlg* PlugDlg::varConstChanged() {
         const int k = parmMap_[static_cast<std::size_t>(p)];
         const FpControl& c = panel_->controls[static_cast<std::size_t>(k)];
         const bool variable = row.varConst->activeButton() == variableChoice;
-        if (variable && !editable(row.name)) {
+        if (variable && !plugdlgconfigEditable(row.name)) {
             row.name->enableEditing();
             row.name->str(c.parmName.c_str());
             varNameChanged(static_cast<Container*>(row.name->model()));
@@ -196,7 +196,7 @@ PlugDlg* PlugDlg::varConstChanged() {
                 setEditable(row.size, false);
             }
             setEditable(controlAt(k), false);
-        } else if (!variable && editable(row.name)) {
+        } else if (!variable && plugdlgconfigEditable(row.name)) {
             row.name->disableEditing();
             switchOff(row.terminal);
             switchOff(row.autoAllocate);
@@ -268,7 +268,7 @@ PlugDlg* PlugDlg::varTermOff() {
 
 PlugDlg* PlugDlg::autoSizeOn() {
     for (ParmRow& row : rows_) {
-        if (!row.autoAllocate || !row.autoAllocate->isActive() || editable(row.size)) continue;
+        if (!row.autoAllocate || !row.autoAllocate->isActive() || plugdlgconfigEditable(row.size)) continue;
         row.size->enableEditing();
         row.terminal->label(outputLabel);
         row.terminal->repaint();
@@ -278,7 +278,7 @@ PlugDlg* PlugDlg::autoSizeOn() {
 
 PlugDlg* PlugDlg::autoSizeOff() {
     for (ParmRow& row : rows_) {
-        if (!row.autoAllocate || row.autoAllocate->isActive() || !editable(row.size)) continue;
+        if (!row.autoAllocate || row.autoAllocate->isActive() || !plugdlgconfigEditable(row.size)) continue;
         row.size->disableEditing();
         row.terminal->label(bothLabel);
         row.terminal->repaint();

@@ -23,7 +23,7 @@ QEL_DEFINE_CLASS(PNote, nullptr, QEL_METHOD("allowEdit", &PNote::allowEdit),
 
 namespace {
 
-const char* const menuItems = R"menu(
+const char* const pnoteMenuItems = R"menu(
 ("&Insert File..." [visibleWhen allowEdit] [desc "Inserts a file into the Note Pad"] insertFile)
 ("Clear &All" [visibleWhen allowEdit] [desc "Clears the contents of the Note Pad"] clearAllText)
 )menu";
@@ -84,7 +84,7 @@ PackedPoint PNote::defaultExtent() {
 MenuView* PNote::defaultMenu() {
     MenuView* menu = MenuView::new_();
     menu->receiver(this);
-    menu->readFromString(menuItems);
+    menu->readFromString(pnoteMenuItems);
     return menu;
 }
 

@@ -12,7 +12,7 @@ QEL_DEFINE_CLASS(PPConfig, nullptr);
 
 namespace {
 
-enum Box { subs, objects, indexPage, explorer, cover, ioConfig };
+enum PpconfigBox { subs, objects, indexPage, explorer, cover, ioConfig };
 
 }  // namespace
 

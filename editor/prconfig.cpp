@@ -16,7 +16,7 @@ QEL_DEFINE_CLASS(PrConfig, nullptr);
 
 namespace {
 
-PrConfig* shared = nullptr;
+PrConfig* prconfigShared = nullptr;
 
 GenField* textLine(const char* label, const std::string& text, ViewGroup* into) {
     ViewGroup* line = ViewGroup::horizontal()->edge(false)->leftJustify();
@@ -34,13 +34,13 @@ GenField* textLine(const char* label, const std::string& text, ViewGroup* into) 
 }  // namespace
 
 PrConfig* PrConfig::globalPrintConfig() {
-    if (!shared) shared = PrConfig::new_();
-    return shared;
+    if (!prconfigShared) prconfigShared = PrConfig::new_();
+    return prconfigShared;
 }
 
 void PrConfig::freeGlobalPrintConfig() {
-    if (shared) shared->free();
-    shared = nullptr;
+    if (prconfigShared) prconfigShared->free();
+    prconfigShared = nullptr;
 }
 
 // A session starts printing to a file in the folder it was started in, which works

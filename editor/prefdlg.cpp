@@ -48,7 +48,7 @@ constexpr std::int16_t programTrigModes[] = {2, 1, 3};
 constexpr const char* webServerErrorTitle = "Web Server Configuration Error";
 constexpr const char* modeLabels[] = {"Qel 3 (Not Compiled)", "Qel 4", "Standard"};
 
-ViewGroup* row() { return ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false); }
+ViewGroup* prefdlgRow() { return ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false); }
 
 EditView* field(int columns, ViewGroup* into) {
     EditView* f = EditView::new_();
@@ -59,12 +59,12 @@ EditView* field(int columns, ViewGroup* into) {
     return f;
 }
 
-std::string textOf(EditView* f) {
+std::string prefdlgTextOf(EditView* f) {
     EditModel* text = f->editModel();
     return text && text->size() > 0 && text->strAt(0) ? text->strAt(0) : "";
 }
 
-void showText(EditView* f, const std::string& text) {
+void prefdlgShowText(EditView* f, const std::string& text) {
     f->editModel()->readFromStr(text.c_str());
     f->repaint();
 }
@@ -104,7 +104,7 @@ Object* PrefDlg::initialize() {
 PrefDlg* PrefDlg::addGeneralTab() {
     ViewGroup* page = ViewGroup::vertical()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false);
     roloDex_->addTabVg("General", page);
-    ViewGroup* first = row();
+    ViewGroup* first = prefdlgRow();
     first->attachTo(page);
     TitledVG* environment = addTitledGroup("Environment", first);
     autoLineRouting_ = addBox<CheckBox>("Auto Line Routing", false, environment);
@@ -116,7 +116,7 @@ PrefDlg* PrefDlg::addGeneralTab() {
         d->onAction(Block::new_()->receiverSelectorWith(this, "modeChosen:", Word(mode)));
         modes_[mode - 1] = d;
     }
-    ViewGroup* second = row();
+    ViewGroup* second = prefdlgRow();
     second->attachTo(page);
     TitledVG* trig = addTitledGroup("Trig Mode", second);
     int index = 0;
@@ -127,7 +127,7 @@ PrefDlg* PrefDlg::addGeneralTab() {
     }
     TitledVG* debug = addTitledGroup("Debug", second);
     disableDebug_ = addBox<CheckBox>("Disable Debug Features", false, debug);
-    ViewGroup* rateRow = row();
+    ViewGroup* rateRow = prefdlgRow();
     rateRow->attachTo(debug);
     addLabel("Data Flow Rate:  ", rateRow);
     dataFlow_ = EnumField::new_();
@@ -143,7 +143,7 @@ PrefDlg* PrefDlg::addGeneralTab() {
         disableDebug_->disableEditing();
     }
     TitledVG* development = addTitledGroup("Program  Development", second);
-    ViewGroup* spacingRow = row();
+    ViewGroup* spacingRow = prefdlgRow();
     spacingRow->attachTo(development);
     StringView* label = StringView::new_();
     label->str("Alignment Spacing:  ");
@@ -165,7 +165,7 @@ PrefDlg* PrefDlg::addWebServerTab() {
     // One row per setting, the labels as wide as the widest, so the fields line up.
     std::vector<StringView*> labels;
     auto settingRow = [&](const char* text, int columns) {
-        ViewGroup* line = row();
+        ViewGroup* line = prefdlgRow();
         line->attachTo(enableServer_);
         labels.push_back(addLabel(text, line));
         return field(columns, line);
@@ -186,10 +186,10 @@ PrefDlg* PrefDlg::setFieldValues() {
         const WebServerPreferences w = settings_->webServerPreferences();
         serverWasRunning_ = w.running;
         w.running ? enableServer_->activate() : enableServer_->deactivate();
-        showText(root_, w.root);
-        showText(port_, std::to_string(w.port));
-        showText(timeout_, std::to_string(w.timeout));
-        showText(logFile_, w.logFile);
+        prefdlgShowText(root_, w.root);
+        prefdlgShowText(port_, std::to_string(w.port));
+        prefdlgShowText(timeout_, std::to_string(w.timeout));
+        prefdlgShowText(logFile_, w.logFile);
     }
     setDisplayFieldValues();
     if (number_) {
@@ -287,7 +287,7 @@ bool PrefDlg::webServerAccepted() {
     if (!settings_ || !enableServer_) return true;
     const bool enable = enableServer_->isActive();
     const WebServerPreferences now = settings_->webServerPreferences();
-    const std::optional<long> typed = numberOf(textOf(port_));
+    const std::optional<long> typed = numberOf(prefdlgTextOf(port_));
     const long port = typed.value_or(-1);
     if (enable && (!serverWasRunning_ || port != now.port)) {
         char line[96];
@@ -303,13 +303,13 @@ bool PrefDlg::webServerAccepted() {
             return false;
         }
     }
-    const std::string root = textOf(root_);
+    const std::string root = prefdlgTextOf(root_);
     if (enable && !sc_isdir(root.c_str())) {
         errorBox(webServerErrorTitle, "\nThe Root Directory specified does not exist:\n\n" + root +
                        "\n\nThe Root Directory must exist before the web\nserver can be enabled.\n\n");
         return false;
     }
-    const std::string log = textOf(logFile_);
+    const std::string log = prefdlgTextOf(logFile_);
     if (enable && !log.empty() && !logFileUsable(log)) {
         errorBox(webServerErrorTitle, "\nThe Log File specified cannot be created:\n\n" + log +
                        "\n\nThe directory path for the Log File must exist\nand have write permission, before the web "
@@ -320,7 +320,7 @@ bool PrefDlg::webServerAccepted() {
     w.running = serverWasRunning_;
     w.root = root;
     w.port = static_cast<int>(port);
-    w.timeout = static_cast<int>(numberOf(textOf(timeout_)).value_or(now.timeout));
+    w.timeout = static_cast<int>(numberOf(prefdlgTextOf(timeout_)).value_or(now.timeout));
     w.logFile = log;
     settings_->applyWebServerPreferences(w, enable);
     return true;

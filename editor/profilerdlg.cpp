@@ -30,7 +30,7 @@ QEL_DEFINE_CLASS(ProfilerDlg, nullptr, QEL_METHOD("toggleProfiling", &ProfilerDl
 
 namespace {
 
-RootContext* program() { return dynamic_cast<RootContext*>(processSession().program); }
+RootContext* profiledProgram() { return dynamic_cast<RootContext*>(processSession().program); }
 
 // One profiler window exists at a time.
 ProfilerDlg* existing = nullptr;
@@ -91,14 +91,14 @@ ProfilerDlg* ProfilerDlg::profilerEnabled(bool on) {
 }
 
 ProfilerDlg* ProfilerDlg::refreshData() {
-    RootContext* root = program();
+    RootContext* root = profiledProgram();
     table_.rows(root ? root->profileRows(includeNeverRan) : std::vector<ProfileRow>{});
     relayoutData();
     return this;
 }
 
 ProfilerDlg* ProfilerDlg::clear() {
-    if (RootContext* root = program()) root->clearProfilerStats();
+    if (RootContext* root = profiledProgram()) root->clearProfilerStats();
     return refreshData();
 }
 
@@ -164,7 +164,7 @@ ProfilerDlg* ProfilerDlg::contextDelete(Context* context) {
 }
 
 Context* ProfilerDlg::contextOfRow(int row) const {
-    RootContext* root = program();
+    RootContext* root = profiledProgram();
     if (!root || row < 0 || row >= int(table_.rows().size())) return nullptr;
     const std::int32_t id = table_.rows()[std::size_t(row)].id;
     Context* found = nullptr;

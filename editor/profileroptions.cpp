@@ -23,15 +23,15 @@ namespace {
 constexpr int mostDigits = 15;
 
 // A label and its field side by side.
-ViewGroup* row(ViewGroup* into) {
+ViewGroup* profileroptionsRow(ViewGroup* into) {
     ViewGroup* line = ViewGroup::horizontal()->edge(false)->leftJustify();
     line->spaceViewsEqually(false)->stretchViewsToFill(false)->canStretchY(false);
     line->attachTo(into);
     return line;
 }
 
-GenField* digitsField(const char* label, int digits, ViewGroup* into) {
-    ViewGroup* line = row(into);
+GenField* profileroptionsDigitsField(const char* label, int digits, ViewGroup* into) {
+    ViewGroup* line = profileroptionsRow(into);
     addLabel(label, line);
     GenField* field = GenField::new_();
     field->str(std::to_string(digits).c_str());
@@ -60,11 +60,11 @@ ProfilerOptionsDlg* ProfilerOptionsDlg::fill(const ProfilerOptions& options) {
     title("Profiler Options");
     ViewGroup* fields = ViewGroup::vertical()->edge(true)->leftJustify();
     fields->spaceViewsEqually(false)->stretchViewsToFill(false);
-    percent_ = digitsField("# digits for % Time", options.percentDigits, fields);
-    seconds_ = digitsField("# digits for Time(sec)", options.secondsDigits, fields);
+    percent_ = profileroptionsDigitsField("# digits for % Time", options.percentDigits, fields);
+    seconds_ = profileroptionsDigitsField("# digits for Time(sec)", options.secondsDigits, fields);
     onlyExecuted_ = addBox<CheckBox>("Show only executed contexts", options.showOnlyExecuted, fields);
     TitledVG* save = addTitledGroup("Save Options", fields);
-    ViewGroup* name = row(save);
+    ViewGroup* name = profileroptionsRow(save);
     addLabel("Save File Name:", name);
     file_ = Button::new_();
     file_->label(options.saveFileName.c_str());

@@ -103,7 +103,7 @@ std::string ProfileTable::cell(int row, int column) const {
 namespace {
 
 // Names stand left in their column, numbers right.
-std::string padded(const std::string& text, int column) {
+std::string profiletablePadded(const std::string& text, int column) {
     const std::size_t width = std::size_t(columnWidths[column]);
     if (text.size() >= width) return text + " ";
     const std::string fill(width - text.size(), ' ');
@@ -114,13 +114,13 @@ std::string padded(const std::string& text, int column) {
 
 std::string ProfileTable::headerLine() const {
     std::string text;
-    for (int c = 0; c < columns_; ++c) text += padded(columnNames[c], c);
+    for (int c = 0; c < columns_; ++c) text += profiletablePadded(columnNames[c], c);
     return text;
 }
 
 std::string ProfileTable::line(int row) const {
     std::string text;
-    for (int c = 0; c < columns_; ++c) text += padded(cell(row, c), c);
+    for (int c = 0; c < columns_; ++c) text += profiletablePadded(cell(row, c), c);
     return text;
 }
 

@@ -56,7 +56,7 @@ const char* fieldText(EditView* field) {
     return m && m->size() > 0 ? m->strAt(0) : "";
 }
 
-bool sameText(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
+bool propdlgSameText(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
 
 }  // namespace
 
@@ -260,7 +260,7 @@ PropDlg* PropDlg::setProperties() {
             m->changed(Change::title);
         }
     }
-    if (variableNameField_ && m && !sameText(fieldText(variableNameField_), m->variableName()))
+    if (variableNameField_ && m && !propdlgSameText(fieldText(variableNameField_), m->variableName()))
         m->variableName(fieldText(variableNameField_));
     if (frame_) {
         if (showTitleBarBox_ && showTitleBarBox_->isActive() != frame_->hasTitleBar()) frame_->toggleTitleBar();
@@ -295,7 +295,7 @@ void PropDlg::applyContextTitles() {
             m->setModified();
         }
     }
-    if (popUpTitleField_ && !sameText(fieldText(popUpTitleField_), m->popupTitle())) {
+    if (popUpTitleField_ && !propdlgSameText(fieldText(popUpTitleField_), m->popupTitle())) {
         m->popupTitle(fieldText(popUpTitleField_));
         m->setModified();
     }

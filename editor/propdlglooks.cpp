@@ -91,14 +91,14 @@ std::unique_ptr<Looks> looksOf(DevCarrier* carrier, PanelCarrier* frame) {
     return nullptr;
 }
 
-ViewGroup* fixedVertical() {
+ViewGroup* propdlglooksFixedVertical() {
     return ViewGroup::vertical()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false);
 }
 
 }  // namespace
 
 PropDlg* PropDlg::addFontsTab() {
-    fontsPage_ = fixedVertical();
+    fontsPage_ = propdlglooksFixedVertical();
     roloDex_->addTabVg("Fonts", fontsPage_);
     std::unique_ptr<Looks> looks = looksOf(carrier_, frame_);
     if (!looks) return this;
@@ -128,7 +128,7 @@ PropDlg* PropDlg::addToFontTab(ViewGroup* group) {
 }
 
 PropDlg* PropDlg::addColorsTab() {
-    colorsPage_ = fixedVertical();
+    colorsPage_ = propdlglooksFixedVertical();
     roloDex_->addTabVg("Colors", colorsPage_);
     std::unique_ptr<Looks> looks = looksOf(carrier_, frame_);
     if (!looks) return this;

@@ -24,7 +24,7 @@ CheckBox* box(const char* label) {
     return b;
 }
 
-void enable(CheckBox* b, bool flag) {
+void propgroupsEnable(CheckBox* b, bool flag) {
     if (flag)
         b->enableEditing();
     else
@@ -35,8 +35,8 @@ void enable(CheckBox* b, bool flag) {
 void setFromObject(CheckBox* mine, CheckBox* other, bool flag) {
     const bool wins = flag && !other->isActive();
     mine->setState(wins);
-    enable(mine, wins || !other->isActive());
-    enable(other, !wins);
+    propgroupsEnable(mine, wins || !other->isActive());
+    propgroupsEnable(other, !wins);
 }
 
 }  // namespace
@@ -104,10 +104,10 @@ Object* ExecutionVG::initialize() {
 
 Object* ExecutionVG::copy() const { raiseNamed(this, NamedError::copyOfGroupNotNeeded); }
 
-ExecutionVG* ExecutionVG::waitForEventOn() { return enable(auto_, false), this; }
-ExecutionVG* ExecutionVG::waitForEventOff() { return enable(auto_, true), this; }
-ExecutionVG* ExecutionVG::autoExecuteOn() { return enable(wait_, false), this; }
-ExecutionVG* ExecutionVG::autoExecuteOff() { return enable(wait_, true), this; }
+ExecutionVG* ExecutionVG::waitForEventOn() { return propgroupsEnable(auto_, false), this; }
+ExecutionVG* ExecutionVG::waitForEventOff() { return propgroupsEnable(auto_, true), this; }
+ExecutionVG* ExecutionVG::autoExecuteOn() { return propgroupsEnable(wait_, false), this; }
+ExecutionVG* ExecutionVG::autoExecuteOff() { return propgroupsEnable(wait_, true), this; }
 
 ExecutionVG* ExecutionVG::setStateWaitForEventCB(bool flag) {
     setFromObject(wait_, auto_, flag);

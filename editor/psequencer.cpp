@@ -20,7 +20,7 @@ QEL_DEFINE_CLASS(PSequencer, nullptr, QEL_METHOD("printTrans", &PSequencer::prin
 
 namespace {
 
-SeqDlg*& sharedDialog() {
+SeqDlg*& psequencerSharedDialog() {
     static SeqDlg* dialog = nullptr;
     return dialog;
 }
@@ -72,13 +72,13 @@ const char* const printEntry = R"menu(
 }  // namespace
 
 SeqDlg* PSequencer::transDialog() {
-    if (!sharedDialog()) sharedDialog() = SeqDlg::new_();
-    return sharedDialog();
+    if (!psequencerSharedDialog()) psequencerSharedDialog() = SeqDlg::new_();
+    return psequencerSharedDialog();
 }
 
 void PSequencer::freeTransDialog() {
-    if (sharedDialog()) sharedDialog()->free();
-    sharedDialog() = nullptr;
+    if (psequencerSharedDialog()) psequencerSharedDialog()->free();
+    psequencerSharedDialog() = nullptr;
 }
 
 SeqDlg* PSequencer::getANewDlg() { return SeqDlg::new_(); }

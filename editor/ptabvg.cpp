@@ -24,7 +24,7 @@ QEL_DEFINE_CLASS(PTabVGnf, nullptr);
 
 namespace {
 
-bool sameText(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
+bool ptabvgSameText(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
 
 // The number page edits the view's object through this.
 class ViewFormat final : public FormatClient {
@@ -169,7 +169,7 @@ View* PTabVG::fieldWithModelName(const char* text) {
     Collection* list = fields();
     for (int i = 0; list && i < list->size(); ++i) {
         auto* f = static_cast<View*>(list->at(i));
-        if (f->model() && sameText(f->model()->name(), text)) return f;
+        if (f->model() && ptabvgSameText(f->model()->name(), text)) return f;
     }
     return nullptr;
 }
@@ -229,7 +229,7 @@ void PTabVG::feedFields(int i, bool editable) {
     } else if (pin->isControlPin()) {
         StrArray* names = m->controlInputNames();
         for (int k = 0; names && tag && k < names->size(); ++k)
-            if (sameText(names->strAt(k), tag)) set(fieldWithModelName(names->strAt(k)));
+            if (ptabvgSameText(names->strAt(k), tag)) set(fieldWithModelName(names->strAt(k)));
         if (names) names->free();
     }
 }

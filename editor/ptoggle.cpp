@@ -22,9 +22,9 @@ QEL_DEFINE_CLASS(PToggle, nullptr, QEL_METHOD("controlOn", &PToggle::controlOn),
 namespace {
 
 // The presentations' words in a file; the check box's is two words, read by its first.
-constexpr const char* formatWords[] = {"button", "check box", "vpaddle", "hpaddle", "vrocker",
+constexpr const char* ptoggleFormatWords[] = {"button", "check box", "vpaddle", "hpaddle", "vrocker",
                                        "hrocker", "vslide",    "hslide",  "custom"};
-constexpr int numFormats = sizeof formatWords / sizeof formatWords[0];
+constexpr int ptoggleNumFormats = sizeof ptoggleFormatWords / sizeof ptoggleFormatWords[0];
 
 
 bool firstWordIs(const char* words, const char* word) {
@@ -92,7 +92,7 @@ void PToggle::saveToLevel(Stream* writer, int level) {
     if (format_ >= 2) writer->atPutNameValue(n, "showTitle", showCaption_ ? "on" : "off");
     if (onFile_) writer->atPutNameStr(n, "onFilename", onFile_);
     if (offFile_) writer->atPutNameStr(n, "offFilename", offFile_);
-    writer->atPutNameValue(n, "format", formatWords[format_]);
+    writer->atPutNameValue(n, "format", ptoggleFormatWords[format_]);
 }
 
 void PToggle::getFrom(const char* keyword, Stream* reader) {
@@ -107,8 +107,8 @@ void PToggle::getFrom(const char* keyword, Stream* reader) {
     } else if (textIs(keyword, "format")) {
         const char* word = reader->nextArg();
         int k = 0;
-        while (k < numFormats && !firstWordIs(formatWords[k], word)) ++k;
-        if (k == numFormats) raiseNamed(this, NamedError::unknownFormatWord);
+        while (k < ptoggleNumFormats && !firstWordIs(ptoggleFormatWords[k], word)) ++k;
+        if (k == ptoggleNumFormats) raiseNamed(this, NamedError::unknownFormatWord);
         format_ = static_cast<std::uint8_t>(k);
     } else {
         super::getFrom(keyword, reader);

@@ -16,7 +16,7 @@ QEL_DEFINE_CLASS(RealKnob, nullptr);
 
 namespace {
 
-constexpr int solid = 1;
+constexpr int realknobSolid = 1;
 
 }  // namespace
 
@@ -135,11 +135,11 @@ void RealKnob::displayView(DispDriver& d, Region* clip) {
 void RealKnob::drawTheKnobFace(DispDriver& d, Region* clip) {
     d.setClipRegion(clip);
     const PackedPoint c = origin() + center_;
-    d.drawArcRadiusStartSweepColorIndexLineTypeRuleWidth(c, radius_, 1.05, 3.15, highlightColorIndex(), solid, ruleCopy,
+    d.drawArcRadiusStartSweepColorIndexLineTypeRuleWidth(c, radius_, 1.05, 3.15, highlightColorIndex(), realknobSolid, ruleCopy,
                                                          ringWidth_);
-    d.drawArcRadiusStartSweepColorIndexLineTypeRuleWidth(c, radius_, 4.19, 3.15, shadowColorIndex(), solid, ruleCopy,
+    d.drawArcRadiusStartSweepColorIndexLineTypeRuleWidth(c, radius_, 4.19, 3.15, shadowColorIndex(), realknobSolid, ruleCopy,
                                                          ringWidth_);
-    d.drawArcRadiusStartSweepColorIndexLineTypeRuleWidth(c, radius_ - ringWidth_ / 2 - 1, 4.19, 6.28, foreground_, solid,
+    d.drawArcRadiusStartSweepColorIndexLineTypeRuleWidth(c, radius_ - ringWidth_ / 2 - 1, 4.19, 6.28, foreground_, realknobSolid,
                                                          ruleCopy, 1);
 }
 
@@ -150,7 +150,7 @@ void RealKnob::drawTheKnobLine(DispDriver& d, Region* clip) {
     if (v < std::min(lo, hi) || v > std::max(lo, hi)) return;
     const PackedPoint c = origin() + center_;
     const PackedPoint end = TicMarks::lineEndFromRadianPos(radianPosFromValue(v), c, radius_ - ringWidth_);
-    d.drawLineFromToColorIndexLineTypeRule(c, end, foreground_, solid, ruleCopy);
+    d.drawLineFromToColorIndexLineTypeRule(c, end, foreground_, realknobSolid, ruleCopy);
     pointerEnd_ = end - origin();
     pointerDrawn_ = true;
 }
@@ -158,7 +158,7 @@ void RealKnob::drawTheKnobLine(DispDriver& d, Region* clip) {
 void RealKnob::eraseThePrevKnobLine(DispDriver& d, Region* clip) {
     if (!pointerDrawn_) return;
     d.setClipRegion(clip);
-    d.drawLineFromToColorIndexLineTypeRule(origin() + center_, origin() + pointerEnd_, backgroundColorIndex(), solid,
+    d.drawLineFromToColorIndexLineTypeRule(origin() + center_, origin() + pointerEnd_, backgroundColorIndex(), realknobSolid,
                                            ruleCopy);
 }
 

@@ -28,25 +28,25 @@ QEL_DEFINE_CLASS(ScaleInfoVG, nullptr, QEL_METHOD("toggleAutoAutoScale", &ScaleI
 
 namespace {
 
-struct Choice {
+struct ScaleinfovgChoice {
     const char* text;
     std::int32_t code;
 };
 
-constexpr Choice onOff[] = {{"Off", 0}, {"On", 1}};
-constexpr Choice spacings[] = {{"No Scale Labels", 0},  {"Every Major Tic", 1},  {"Every Other Tic", 2},
+constexpr ScaleinfovgChoice scaleinfovgOnOff[] = {{"Off", 0}, {"On", 1}};
+constexpr ScaleinfovgChoice spacings[] = {{"No Scale Labels", 0},  {"Every Major Tic", 1},  {"Every Other Tic", 2},
                                {"Every Third Tic", 3},  {"Every Fourth Tic", 4}, {"Every Fifth Tic", 5},
                                {"Only Max & Min", 10000}};
-constexpr Choice mappings[] = {{"Linear", linearMap}, {"Log", logMap}};
+constexpr ScaleinfovgChoice mappings[] = {{"Linear", linearMap}, {"Log", logMap}};
 // The reference corners in the order the graph view offers them.
-constexpr Choice corners[] = {{"Center:", 0},       {"Lower Left:", 7},   {"Lower Right:", 5},
+constexpr ScaleinfovgChoice corners[] = {{"Center:", 0},       {"Lower Left:", 7},   {"Lower Right:", 5},
                               {"Upper Right:", 3},  {"Upper Left:", 1},   {"Lower Center:", 6},
                               {"Right Center:", 4}, {"Upper Center:", 2}, {"Left Center:", 8}};
 
 template <std::size_t N>
-EnumField* enumField(const Choice (&choices)[N], std::int32_t value) {
+EnumField* scaleinfovgEnumField(const ScaleinfovgChoice (&choices)[N], std::int32_t value) {
     EnumField* f = EnumField::new_();
-    for (const Choice& c : choices) f->addEnumStrValue(c.text, c.code);
+    for (const ScaleinfovgChoice& c : choices) f->addEnumStrValue(c.text, c.code);
     f->enumValue(value);
     f->centerJustify();
     fitChoices(f);
@@ -68,7 +68,7 @@ void showReal(CXField* f, double v, Formatter* format) {
     f->repaint();
 }
 
-void editable(View* v, bool on) {
+void scaleinfovgEditable(View* v, bool on) {
     if (on)
         v->enableEditing();
     else
@@ -117,15 +117,15 @@ Object* ScaleInfoVG::initialize() {
     nameField_ = GenField::new_();
     nameField_->privateModel(CString::new_());
     nameField_->centerJustify();
-    autoField_ = enumField(onOff, 0);
+    autoField_ = scaleinfovgEnumField(scaleinfovgOnOff, 0);
     autoField_->dependentMessage(this, "toggleAutoAutoScale");
     maxField_ = realField();
     for (View* v : {static_cast<View*>(showCheck_), static_cast<View*>(nameField_), static_cast<View*>(autoField_),
                     static_cast<View*>(maxField_)})
         attachField(v);
     minField_ = realField();
-    labelSpacingField_ = enumField(spacings, 1);
-    mappingField_ = enumField(mappings, linearMap);
+    labelSpacingField_ = scaleinfovgEnumField(spacings, 1);
+    mappingField_ = scaleinfovgEnumField(mappings, linearMap);
     mappingField_->dependentMessage(this, "setLogcycleEditable");
     logCyclesField_ = realField();
     colorButton_ = penButton(0, Block::new_()->receiverSelector(this, "editColor"));
@@ -191,13 +191,13 @@ ScaleInfoVG* ScaleInfoVG::fillInValues() {
     filled_ = true;
     showCheck_->label(scaleName(polar(), isXAxis_, scaleIndex_));
     showCheck_->setState(s->showScale());
-    editable(showCheck_, !alwaysShown_);
+    scaleinfovgEditable(showCheck_, !alwaysShown_);
     static_cast<CString*>(nameField_->model())
         ->strValue(isXAxis_ ? s->domainName().c_str() : s->scaleName().c_str());
     nameField_->repaint();
     const bool autoOn = device_ && (isXAxis_ ? device_->autoAutoScaleX() : device_->autoAutoScaleY());
     autoField_->enumValue(autoOn ? 1 : 0);
-    editable(autoField_, !tracking() && (isXAxis_ || alwaysShown_));
+    scaleinfovgEditable(autoField_, !tracking() && (isXAxis_ || alwaysShown_));
     if (!polar()) {
         if (first)
             for (View* v : {static_cast<View*>(minField_), static_cast<View*>(labelSpacingField_),
@@ -209,7 +209,7 @@ ScaleInfoVG* ScaleInfoVG::fillInValues() {
         showReal(minField_, a.min, format);
         labelSpacingField_->enumValue(a.labelSpacing);
         mappingField_->enumValue(a.map);
-        editable(mappingField_, !(isXAxis_ && tracking()));
+        scaleinfovgEditable(mappingField_, !(isXAxis_ && tracking()));
         showReal(logCyclesField_, a.logCycles, nullptr);
         setLogcycleEditable();
     } else {
@@ -227,7 +227,7 @@ ScaleInfoVG* ScaleInfoVG::fillInValues() {
             attachField(emptyRow());
         }
     } else if (polar() && alwaysShown_) {
-        cornerField_ = enumField(corners, s->polarRefCorner());
+        cornerField_ = scaleinfovgEnumField(corners, s->polarRefCorner());
         attachField(cornerField_);
         refValueField_ = CXField::new_();
         refValueField_->privateModel(
@@ -304,7 +304,7 @@ ScaleInfoVG* ScaleInfoVG::setAutoScaleTo(int v) {
 }
 
 ScaleInfoVG* ScaleInfoVG::setLogcycleEditable() {
-    editable(logCyclesField_, mappingField_->enumValue() == logMap);
+    scaleinfovgEditable(logCyclesField_, mappingField_->enumValue() == logMap);
     return this;
 }
 

@@ -40,7 +40,7 @@ std::string freshName(const Context* c, const char* wanted, bool input) {
     return input ? c->nextInputName() : c->nextOutputName();
 }
 
-std::int16_t pinOf(const std::vector<SelectionSplit::PinKey>& pins, SelectionSplit::PinKey key) {
+std::int16_t selectionsplitPinOf(const std::vector<SelectionSplit::PinKey>& pins, SelectionSplit::PinKey key) {
     const auto at = std::find(pins.begin(), pins.end(), key);
     return at == pins.end() ? -1 : static_cast<std::int16_t>(at - pins.begin() + 1);
 }
@@ -94,11 +94,11 @@ SelectionSplit SelectionSplit::of(Context* ctx, const std::vector<NPortDevice*>&
 }
 
 std::int16_t SelectionSplit::inputFor(PinKey source) const {
-    return hasSequenceIn && source == sequenceIn ? 0 : pinOf(inputs, source);
+    return hasSequenceIn && source == sequenceIn ? 0 : selectionsplitPinOf(inputs, source);
 }
 
 std::int16_t SelectionSplit::outputFor(PinKey source) const {
-    return hasSequenceOut && source == sequenceOut ? 0 : pinOf(outputs, source);
+    return hasSequenceOut && source == sequenceOut ? 0 : selectionsplitPinOf(outputs, source);
 }
 
 void SelectionSplit::moveInto(Context* into) const {

@@ -61,7 +61,7 @@ TitledVG* titledColumn(const char* title) {
 }
 
 // The files of the bitmap folder, sorted; its sub-folders are left out.
-std::vector<std::string> pictureNames() {
+std::vector<std::string> selectpixmapvgPictureNames() {
     std::vector<std::string> names;
     std::error_code failed;
     for (const auto& e : std::filesystem::directory_iterator(bitmapFolder(), failed))
@@ -138,7 +138,7 @@ SelectPixmapVG* SelectPixmapVG::layoutVG() {
 
     list_->clear();
     if (allowNone_) list_->addStr(noneLine);
-    for (const std::string& name : pictureNames()) list_->addStr(name.c_str());
+    for (const std::string& name : selectpixmapvgPictureNames()) list_->addStr(name.c_str());
     list_->textSize(16, listLines_);
     list_->setDefaultExtent();
     list_->changeAction(Block::new_()->receiverSelector(this, "fileListChanged"));

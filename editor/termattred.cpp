@@ -54,7 +54,7 @@ Enum* shapeList(const std::int16_t (&shapes)[N]) {
     return e;
 }
 
-StringView* label(const char* text) {
+StringView* termattredLabel(const char* text) {
     StringView* s = StringView::new_();
     s->str(text);
     s->setDefaultExtent();
@@ -68,7 +68,7 @@ EnumField* centredEnum(bool editable) {
     return field;
 }
 
-ViewGroup* column() { return ViewGroup::vertical()->canStretchY(false); }
+ViewGroup* termattredColumn() { return ViewGroup::vertical()->canStretchY(false); }
 
 }  // namespace
 
@@ -133,22 +133,22 @@ TermAttrEd* TermAttrEd::debugGroup() {
     TitledVG* inferred = TitledVG::new_();
     inferred->title("Inferred Type");
     inferred->makeVertical();
-    typesText_ = label("NOT INFERRED   ");
-    shapesText_ = label("NOT INFERRED   ");
-    refCountText_ = label("0");
+    typesText_ = termattredLabel("NOT INFERRED   ");
+    shapesText_ = termattredLabel("NOT INFERRED   ");
+    refCountText_ = termattredLabel("0");
     for (StringView* text : {typesText_, shapesText_, refCountText_}) text->attachTo(inferred);
     inferred->attachTo(group);
     TitledVG* registerGroup = TitledVG::new_();
     registerGroup->title("Qdc Register");
     registerGroup->makeHorizontal();
-    ViewGroup* labels = column();
-    ViewGroup* fields = column();
+    ViewGroup* labels = termattredColumn();
+    ViewGroup* fields = termattredColumn();
     labels->attachTo(registerGroup);
     fields->attachTo(registerGroup);
-    label("Register #")->attachTo(labels);
-    label("# refCounts")->attachTo(labels);
-    registerField_ = label("0");
-    refCountField_ = label("-1");
+    termattredLabel("Register #")->attachTo(labels);
+    termattredLabel("# refCounts")->attachTo(labels);
+    registerField_ = termattredLabel("0");
+    refCountField_ = termattredLabel("-1");
     registerField_->attachTo(fields);
     refCountField_->attachTo(fields);
     registerGroup->attachTo(group);
@@ -186,28 +186,28 @@ TermAttrEd* TermAttrEd::pinGroup() {
     TitledVG* group = TitledVG::new_();
     group->title("Terminal Information");
     group->makeHorizontal()->canStretchY(false);
-    ViewGroup* labels = column();
-    ViewGroup* fields = column();
+    ViewGroup* labels = termattredColumn();
+    ViewGroup* fields = termattredColumn();
     labels->attachTo(group);
     fields->attachTo(group);
-    label("Name:")->attachTo(labels);
+    termattredLabel("Name:")->attachTo(labels);
     nameField_ = LineEditField::new_();
     nameField_->textSize(20, 1);
     nameField_->setDefaultExtent();
     if (nameLocked_) nameField_->disableEditing();
     nameField_->attachTo(fields);
-    label("Mode:")->attachTo(labels);
+    termattredLabel("Mode:")->attachTo(labels);
     modeField_ = centredEnum(false);
     for (std::int16_t i = 0; i < 4; ++i) modeField_->addEnumStrValue(modeNames[i], i);
     modeField_->attachTo(fields);
     if (isInput_) {
-        column()->attachTo(group);
-        ViewGroup* moreLabels = column();
-        ViewGroup* moreFields = column();
+        termattredColumn()->attachTo(group);
+        ViewGroup* moreLabels = termattredColumn();
+        ViewGroup* moreFields = termattredColumn();
         moreLabels->attachTo(group);
         moreFields->attachTo(group);
-        label("Required Type:")->attachTo(moreLabels);
-        label("Required Shape:")->attachTo(moreLabels);
+        termattredLabel("Required Type:")->attachTo(moreLabels);
+        termattredLabel("Required Shape:")->attachTo(moreLabels);
         typeField_ = centredEnum(!constraintsLocked_);
         for (std::int16_t t : offeredTypes) typeField_->addEnumStrValue(Container::strForType(t), t);
         typeField_->name("Data Type Constraint");
@@ -228,7 +228,7 @@ TermAttrEd* TermAttrEd::valueGroup() {
     group->title("Container Information");
     group->makeHorizontal();
     if (container_ && dataSetYet_) {
-        label("Data:")->attachTo(group);
+        termattredLabel("Data:")->attachTo(group);
         dataView_ = ContView::new_();
         dataView_->model(container_);
         dataView_->autoEnableIndicesOnArray(true)->allowHScrollbar(true);
@@ -238,7 +238,7 @@ TermAttrEd* TermAttrEd::valueGroup() {
                 : !pin()      ? "Nil (empty) container"
                 : isInput_    ? "No data on input pin"
                               : "No output container created";
-        label(note_)->centerJustify()->attachTo(group);
+        termattredLabel(note_)->centerJustify()->attachTo(group);
         group->edgeTopBottomLeftRight(10, 10, 10, 10);
     }
     addField(group);

@@ -30,7 +30,7 @@ QEL_DEFINE_CLASS(TransDlg, nullptr, QEL_METHOD("accept", &TransDlg::accept),
 namespace {
 
 // Choices that re-run the layout when the user changes them.
-bool follows(TransChoiceId id) {
+bool transdlgFollows(TransChoiceId id) {
     switch (id) {
     case ChoiceSpollTest:
     case ChoiceIncrement:
@@ -47,7 +47,7 @@ bool follows(TransChoiceId id) {
 }
 
 // Texts that re-run the layout: all but the quoted texts, whose changes move nothing.
-bool follows(TransDlg::TextSlot s) {
+bool transdlgFollows(TransDlg::TextSlot s) {
     return s != TransDlg::LearnCommandText && s != TransDlg::TokenCharsText && s != TransDlg::PrefixText;
 }
 
@@ -74,8 +74,8 @@ void TransDlg::build() {
     addButtonMessage("NOP", Selector("disableTrans"));
     addCancelButton();
     for (int id = 0; id < numTransChoices; ++id)
-        if (id != ChoiceDdeAction) choices_[std::size_t(id)] = makeChoice(TransChoiceId(id), follows(TransChoiceId(id)));
-    for (int s = 0; s < numTextSlots; ++s) texts_[std::size_t(s)] = makeText(follows(TextSlot(s)));
+        if (id != ChoiceDdeAction) choices_[std::size_t(id)] = makeChoice(TransChoiceId(id), transdlgFollows(TransChoiceId(id)));
+    for (int s = 0; s < numTextSlots; ++s) texts_[std::size_t(s)] = makeText(transdlgFollows(TextSlot(s)));
     for (int i = 0; i < maxDimensions; ++i) {
         sizes_[std::size_t(i)] = makeText(true);
         commas_[std::size_t(i)] = makeLabel(",", true);

@@ -46,7 +46,7 @@ struct Remembered {
     bool placed = false;
     PackedPoint origin, extent;
 };
-Remembered remembered[2];
+Remembered typeliblistdlgRemembered[2];
 
 const char* listText(const ActiveXRef& ref) {
     if (!ref.desc.empty()) return ref.desc.c_str();
@@ -62,7 +62,7 @@ const std::vector<ActiveXRef>& referencesOf(TypeLibListDlg::Kind kind, const Roo
 bool TypeLibListDlg::editFor(Kind kind, RootContext* program) {
     Owned<TypeLibListDlg> dialog(TypeLibListDlg::new_());
     dialog->createViews(kind, program);
-    Remembered& place = remembered[kind];
+    Remembered& place = typeliblistdlgRemembered[kind];
     if (place.placed) {
         dialog->origin(place.origin);
         dialog->extent(PackedPoint(std::max<int>(place.extent.x(), 150), std::max<int>(place.extent.y(), 130)));
@@ -158,7 +158,7 @@ DlgBox* TypeLibListDlg::accept() {
 // A library chosen from a file cannot be loaded on this system.
 TypeLibListDlg* TypeLibListDlg::browse() {
     const KindRow& row = rows[kind_];
-    std::string& folder = remembered[kind_].folder;
+    std::string& folder = typeliblistdlgRemembered[kind_].folder;
     Owned<FileDlg> dialog(FileDlg::new_());
     dialog->title(row.fileLabel);
     dialog->extensionFilter(row.filter);

@@ -43,14 +43,14 @@ bool isFormulaKind(int kind) { return kind >= FuncDlg::builtInFunctions && kind 
 constexpr int ifThenElseKind = 8;
 
 // Where the browser was left and what it showed, while the process runs.
-FuncDlg::Place remembered;
+FuncDlg::Place workspacebrowseRemembered;
 
 }  // namespace
 
 WorkspaceFrame* WorkspaceFrame::browseFunctions() {
     Owned<FuncDlg> dialog(FuncDlg::new_());
     dialog->createViews(rootContext());
-    const bool accepted = dialog->editAt(remembered);
+    const bool accepted = dialog->editAt(workspacebrowseRemembered);
     const std::string text = accepted ? dialog->functionString() : std::string();
     const int kind = dialog->funcType();
     dialog.reset();

@@ -395,7 +395,7 @@ WorkspaceFrame* WorkspaceFrame::activateRestoring(Window* w) {
 
 namespace {
 
-DevCarrier* frameOf(NPortDevice* device) {
+DevCarrier* workspaceframeFrameOf(NPortDevice* device) {
     auto* frame = dynamic_cast<DevCarrier*>(device->viewIfExists());
     return frame && dynamic_cast<ContextView*>(frame->superView()) ? frame : nullptr;
 }
@@ -404,11 +404,11 @@ DevCarrier* frameOf(NPortDevice* device) {
 
 DevCarrier* WorkspaceFrame::bringForwardWindowOf(NPortDevice* device) {
     if (!device) return nullptr;
-    DevCarrier* frame = frameOf(device);
+    DevCarrier* frame = workspaceframeFrameOf(device);
     if (!frame)
         if (ContextCarrier* window = ContextCarrier::forContext(dynamic_cast<Context*>(device->context()))) {
             msgSend(window, "open");
-            frame = frameOf(device);
+            frame = workspaceframeFrameOf(device);
         }
     if (!frame) return nullptr;
     for (View* v = frame->superView(); v; v = v->superView())

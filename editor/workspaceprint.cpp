@@ -51,7 +51,7 @@ PrConfig* askPrinter(const char* title) {
     return p->edit();
 }
 
-const char* modeName(int mode) {
+const char* workspaceprintModeName(int mode) {
     switch (mode) {
         case 1: return "Qel 3 Compatibility";
         case 2: return "Qel 4 Compatibility";
@@ -327,7 +327,7 @@ WorkspaceFrame* WorkspaceFrame::printSummaryPageUsing(PrintLayout* layout) {
         if (const char* rev = ProgramFile::revNameFromRevNum(rootContext_->revNumber()))
             layout->addTextToBottom(("Save File Format: " + std::string(rev)).c_str());
     layout->addTextToBottom("Xo Qel Revision: 5.0");
-    layout->addTextToBottom(("Execution mode: " + std::string(modeName(currentCompatMode()))).c_str());
+    layout->addTextToBottom(("Execution mode: " + std::string(workspaceprintModeName(currentCompatMode()))).c_str());
     layout->endGroup();
     StrArray* description = rootContext_ ? rootContext_->description() : nullptr;
     if (!description || description->size() == 0) return this;

@@ -38,7 +38,7 @@ namespace qel {
 
 namespace {
 
-constexpr int notWhileRunning = 900;
+constexpr int workspaceprogramNotWhileRunning = 900;
 
 // The driver shows the cursor while body runs; an error takes it back and goes on.
 template <class Body>
@@ -111,7 +111,7 @@ void WorkspaceFrame::installEmptyProgram() {
 
 bool WorkspaceFrame::confirmChanges() {
     if ((rootContext_ && rootContext_->isSecured()) || runOnly) return true;
-    if (isRunning()) errorNumber(notWhileRunning);
+    if (isRunning()) errorNumber(workspaceprogramNotWhileRunning);
     return askToSaveChanges();
 }
 
@@ -154,7 +154,7 @@ void WorkspaceFrame::changeToEmptyProgram(bool open) {
 }
 
 WorkspaceFrame* WorkspaceFrame::fileNew() {
-    if (isRunning()) errorNumber(notWhileRunning);
+    if (isRunning()) errorNumber(workspaceprogramNotWhileRunning);
     if (application_) application_->stopProgram();
     if (!confirmChanges()) return this;
     changeToEmptyProgram(true);
@@ -225,7 +225,7 @@ WorkspaceFrame* WorkspaceFrame::open(const char* path) {
 }
 
 WorkspaceFrame* WorkspaceFrame::getProgramFrom(const char* path) {
-    if (isRunning()) errorNumber(notWhileRunning);
+    if (isRunning()) errorNumber(workspaceprogramNotWhileRunning);
     if (!application_) raiseNamed(this, NamedError::noProgramReader);
     application_->stopProgram();
     if (!confirmChanges()) return this;

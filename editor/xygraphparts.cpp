@@ -23,7 +23,7 @@ void detach(V* v) {
     if (v && v->superView()) v->removeFromSuperView();
 }
 
-bool sameText(const char* a, const std::string& b) { return a && b == a; }
+bool xygraphpartsSameText(const char* a, const std::string& b) { return a && b == a; }
 
 }  // namespace
 
@@ -95,17 +95,17 @@ void XYGraphView::applyMode() {
 bool XYGraphView::syncButtons() {
     if (!xNameButton_) return false;
     XYGraticule* s0 = display_->scaleNumber(0);
-    if (!sameText(xNameButton_->label(), s0->domainName())) xNameButton_->label(s0->domainName().c_str());
+    if (!xygraphpartsSameText(xNameButton_->label(), s0->domainName())) xNameButton_->label(s0->domainName().c_str());
     for (int i = 0; i < display_->numScales() && i < static_cast<int>(yNameButtons_.size()); ++i) {
         Button* b = yNameButtons_[static_cast<std::size_t>(i)];
         const std::string& name = display_->scaleNumber(i)->scaleName();
-        if (!sameText(b->label(), name)) b->label(name.c_str());
+        if (!xygraphpartsSameText(b->label(), name)) b->label(name.c_str());
     }
     bool traceChanged = false;
     for (int t = 0; t < display_->numTraces() && t < static_cast<int>(traceButtons_.size()); ++t) {
         Button* b = traceButtons_[static_cast<std::size_t>(t)];
         const std::string& name = display_->traceNumber(t)->traceName();
-        if (sameText(b->label(), name)) continue;
+        if (xygraphpartsSameText(b->label(), name)) continue;
         b->label(name.c_str());
         traceChanged = true;
     }
@@ -118,7 +118,7 @@ XYGraphView* XYGraphView::traceNameEdited() {
     bool any = false;
     for (int t = 0; t < static_cast<int>(traceButtons_.size()) && t < g->numTraces(); ++t) {
         const char* text = traceButtons_[static_cast<std::size_t>(t)]->label();
-        if (!text || sameText(text, g->nameOfTrace(t))) continue;
+        if (!text || xygraphpartsSameText(text, g->nameOfTrace(t))) continue;
         g->nameOfTrace(text, t);
         any = true;
     }

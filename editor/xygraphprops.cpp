@@ -49,14 +49,14 @@ constexpr std::int32_t layoutBits[6] = {XYGraphView::showTraces,     XYGraphView
                                         XYGraphView::showTicLabels,  XYGraphView::showScrollBars,
                                         XYGraphView::showAutoScale,  XYGraphView::fieldsEditable};
 
-TitledVG* titled(const char* title) {
+TitledVG* xygraphpropsTitled(const char* title) {
     TitledVG* g = TitledVG::new_();
     g->title(title);
     g->makeVertical()->canStretchX(false)->canStretchY(false);
     return g;
 }
 
-CheckBox* box(const char* label, bool state, ViewGroup* group) {
+CheckBox* xygraphpropsBox(const char* label, bool state, ViewGroup* group) {
     CheckBox* b = CheckBox::new_();
     b->label(label);
     b->setState(state);
@@ -108,7 +108,7 @@ ViewGroup* XYGraphView::privateMainVG() {
     ViewGroup* page = graphRow()->edge(false);
     auto* mon = dynamic_cast<XYMonDev*>(graph());
     if (display_->trackingEnabled() && mon) {
-        p.bufferGroup = titled("Buffer Size");
+        p.bufferGroup = xygraphpropsTitled("Buffer Size");
         p.buffer = RadioVG::vertical()->addChoice("Infinite", 0)->addChoice("Finite", finiteBuffer);
         p.buffer->attachTo(p.bufferGroup);
         ViewGroup* size = graphRow()->edge(false);
@@ -129,28 +129,28 @@ ViewGroup* XYGraphView::privateMainVG() {
             p.bufferGroup->attachTo(page);
         bufferModeChanged();
     }
-    TitledVG* layout = titled("Layout");
+    TitledVG* layout = xygraphpropsTitled("Layout");
     layout->attachTo(page);
-    for (int i = 0; i < 6; ++i) p.layout[i] = box(layoutLabels[i], displayMode_ & layoutBits[i], layout);
+    for (int i = 0; i < 6; ++i) p.layout[i] = xygraphpropsBox(layoutLabels[i], displayMode_ & layoutBits[i], layout);
     if (polar) {
         p.layout[2]->setState(false);
         p.layout[2]->disableEditing();
     }
-    TitledVG* grid = titled("Grid Type");
+    TitledVG* grid = xygraphpropsTitled("Grid Type");
     grid->attachTo(page);
     p.grid = RadioVG::vertical()->addChoice("None", gridOff)->addChoice("Tic Marks", gridFrame);
     p.grid->addChoice("Axis", gridAxis)->addChoice("Lines", gridLines);
     if (polar) p.grid->addChoice("Smith Chart", gridSmith)->addChoice("Inv Smith Chart", gridInvSmith);
     p.grid->value(display_->gridType());
     p.grid->attachTo(grid);
-    TitledVG* markers = titled("Markers");
+    TitledVG* markers = xygraphpropsTitled("Markers");
     markers->attachTo(page);
     p.markers = RadioVG::vertical()->addChoice("Off", 0)->addChoice("One", 1)->addChoice("Two", 2);
     p.markers->addChoice("Delta", 3);
     p.markers->value(markersOff() ? 0 : marker1() ? 1 : marker2() ? 2 : 3);
     p.markers->dependentMessage(this, "markerModeChanged");
     p.markers->attachTo(markers);
-    p.interpolate = box("Interpolate", display_->markerInterpolate(), markers);
+    p.interpolate = xygraphpropsBox("Interpolate", display_->markerInterpolate(), markers);
     markerModeChanged();
     return page;
 }

@@ -18,7 +18,7 @@ QEL_DEFINE_CLASS(XYGraticule, nullptr);
 
 namespace {
 
-constexpr double largest = 1.7976931348623157e308;
+constexpr double xygraticuleLargest = 1.7976931348623157e308;
 
 double u(double v, std::int16_t map) { return map == logMap ? std::log10(v) : v; }
 
@@ -301,8 +301,8 @@ void XYGraticule::scaleRect() {
         xscale_ = (w - 1) / (std::log10(x.max) - std::log10(x.min));
     } else {
         const double d = std::copysign(numAbsDiff(x.max, x.min), x.max - x.min);
-        if (d > 0 && d < 1.8227248780426369e-304) xscale_ = largest;
-        else if (d < 0 && d > -1.8227805048890998e-304) xscale_ = -largest;
+        if (d > 0 && d < 1.8227248780426369e-304) xscale_ = xygraticuleLargest;
+        else if (d < 0 && d > -1.8227805048890998e-304) xscale_ = -xygraticuleLargest;
         else xscale_ = (w - 1) / d;
     }
     Axis& y = range_;

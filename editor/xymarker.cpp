@@ -17,7 +17,7 @@ QEL_DEFINE_CLASS(XYMarker, nullptr);
 namespace {
 
 
-double mag() { return currentDispDriver ? currentDispDriver->magnification() : 1; }
+double xymarkerMag() { return currentDispDriver ? currentDispDriver->magnification() : 1; }
 
 // Through the scale's own number format when it has one.
 std::string formatted(double v, bool own, Formatter* f) {
@@ -156,12 +156,12 @@ void XYMarker::updateBecauseChangedAt(Object* sender, Change change, int index) 
 // The symbols: a triangle pointing down onto the point (markers 0 and delta) or up to it.
 
 PackedPoint XYMarker::markerBitmapExtent() const {
-    const double m = mag();
+    const double m = xymarkerMag();
     return {static_cast<int>(10 * m), static_cast<int>(12 * m)};
 }
 
 PackedPoint XYMarker::markerBitmapOrigin() {
-    const double m = mag();
+    const double m = xymarkerMag();
     const PackedPoint p = pixelPosition();
     return {p.x() - static_cast<int>(5 * m), p.y() - (bitmapNumber_ == 0 ? static_cast<int>(11 * m) : 0)};
 }
@@ -174,7 +174,7 @@ void XYMarker::displayMarkerAt(DispDriver& d, int symbol, PackedPoint o, Region*
     static constexpr int down[4][2] = {{5, 10}, {2, 1}, {8, 1}, {5, 10}};
     static constexpr int up[4][2] = {{5, 1}, {2, 10}, {8, 10}, {5, 1}};
     const auto& shape = symbol == 1 ? up : down;
-    const double m = mag();
+    const double m = xymarkerMag();
     PackedPoint points[4];
     for (int i = 0; i < 4; ++i)
         points[i] = o + PackedPoint(static_cast<int>(shape[i][0] * m), static_cast<int>(shape[i][1] * m));
@@ -190,7 +190,7 @@ PackedPoint XYMarker::defaultExtent() {
 // The readout line: the symbol as its key, then the two labelled values.
 void XYMarker::displayView(DispDriver& d, Region* clip) {
     super::displayView(d, clip);
-    const double m = mag();
+    const double m = xymarkerMag();
     const PackedPoint s = markerBitmapExtent(), o = origin(), e = extent();
     const int x = o.x() + static_cast<int>(4 * m), y = o.y() + (e.y() - s.y()) / 2;
     int textX = x + s.x() + static_cast<int>(8 * m);

@@ -15,7 +15,7 @@ QEL_DEFINE_CLASS(XYTrace, nullptr);
 
 namespace {
 
-constexpr double largest = std::numeric_limits<double>::max();
+constexpr double xytraceLargest = std::numeric_limits<double>::max();
 
 std::int32_t roundSaturated(double p) {
     const double r = std::round(p);
@@ -90,8 +90,8 @@ XYTrace* XYTrace::clearNoRescale() {
 }
 
 void XYTrace::resetExtent() {
-    dataMinX_ = dataMinY_ = largest;
-    dataMaxX_ = dataMaxY_ = -largest;
+    dataMinX_ = dataMinY_ = xytraceLargest;
+    dataMaxX_ = dataMaxY_ = -xytraceLargest;
 }
 
 std::int32_t XYTrace::numPoints() const {
@@ -112,8 +112,8 @@ XYTrace::Curves XYTrace::curves() const {
 
 std::int32_t XYTrace::scaleValue(double v, bool clip, double scale, double offset, std::int16_t map) {
     const double s = scale >= 0 ? 1 : -1;
-    if (std::isnan(v) || v > largest / 2) return static_cast<std::int32_t>(pixelLimit * s);
-    if (v < -largest / 2) return static_cast<std::int32_t>(-pixelLimit * s);
+    if (std::isnan(v) || v > xytraceLargest / 2) return static_cast<std::int32_t>(pixelLimit * s);
+    if (v < -xytraceLargest / 2) return static_cast<std::int32_t>(-pixelLimit * s);
     double u = v;
     if (map == logMap) {
         if (v <= 0) return static_cast<std::int32_t>(-pixelLimit * s);
@@ -270,14 +270,14 @@ void XYTrace::displayClipBy(DispDriver& d, Region* clip) {
 // Auto-scaling limits.
 
 void XYTrace::findMinMax(bool domain, double* lo, double* hi) {
-    double wmin = largest / 2, wmax = -largest / 2;
+    double wmin = xytraceLargest / 2, wmax = -xytraceLargest / 2;
     const Curves c = curves();
     for (std::size_t k = 0; k < c.count; ++k) {
         const TraceCurve& xk = *(*c.xs)[k];
         const TraceCurve& yk = *(*c.ys)[k];
         const TraceCurve& v = domain ? xk : yk;
         const std::int32_t n = std::min(xk.size(), yk.size());
-        double mn = largest, mx = -largest;
+        double mn = xytraceLargest, mx = -xytraceLargest;
         for (std::int32_t j = 0; j < n; ++j) {
             mn = std::min(mn, v.at(j));
             mx = std::max(mx, v.at(j));
@@ -286,7 +286,7 @@ void XYTrace::findMinMax(bool domain, double* lo, double* hi) {
         wmax = std::max(wmax, mx);
     }
     const XYGraticule::Axis& axis = domain ? scale_->domain() : scale_->range();
-    if (wmax != -largest / 2) {
+    if (wmax != -xytraceLargest / 2) {
         if (!domain && axis.map == linearMap && (pointType_ == 5 || pointType_ == 6)) {
             wmax = std::max(wmax, 0.0);
             wmin = std::min(wmin, 0.0);

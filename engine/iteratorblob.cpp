@@ -11,9 +11,9 @@ namespace qel {
 
 namespace {
 
-PCodeWord op(PCodeOp o) { return static_cast<PCodeWord>(o); }
-std::int32_t here(PCode& code) { return *code.curSizePtr(); }
-void patchBranch(PCode& code, std::int32_t at, std::int32_t target) { code.firstInstr()[at + 1] = target - at; }
+PCodeWord iteratorblobOp(PCodeOp o) { return static_cast<PCodeWord>(o); }
+std::int32_t iteratorblobHere(PCode& code) { return *code.curSizePtr(); }
+void iteratorblobPatchBranch(PCode& code, std::int32_t at, std::int32_t target) { code.firstInstr()[at + 1] = target - at; }
 
 // The loop kind goes by the object's exact class, not by what it inherits: the range
 // kinds count an index from start through thru by step, the others run until a Break
@@ -38,7 +38,7 @@ Blob* IteratorBlob::genPCodeInto(PCode& code) {
     assignVarToGuard(ranOnceGrd, code);
     genDebugPrologInto(code);
     // Only a range loop hands its body a value; Until Break's output carries none.
-    if (range) code.emit({op(PCodeOp::create_real_scalar), value});
+    if (range) code.emit({iteratorblobOp(PCodeOp::create_real_scalar), value});
     // Byte register 0 is never a guard's, so it takes the flag when nothing reads it.
     const std::int32_t ranOnce = ranOnceGrd ? ranOnceGrd->variable : 0;
     std::int32_t thru = 0;
@@ -46,46 +46,46 @@ Blob* IteratorBlob::genPCodeInto(PCode& code) {
     if (range) {
         thru = code.nextRealVar();
         step = code.nextRealVar();
-        code.emit({op(PCodeOp::for_range_init), object, index, thru, step, ranOnce});
+        code.emit({iteratorblobOp(PCodeOp::for_range_init), object, index, thru, step, ranOnce});
     } else {
-        code.emit({op(PCodeOp::until_break_init), object, ranOnce});
+        code.emit({iteratorblobOp(PCodeOp::until_break_init), object, ranOnce});
     }
 
-    const std::int32_t top = here(code);
+    const std::int32_t top = iteratorblobHere(code);
     // Every pass starts with its next and break guards true.
     std::vector<std::int32_t> breaks;
     for (const ConsCell* c = nbGuardList; c; c = c->cdr) {
         auto* g = static_cast<Guard*>(c->car);
         assignVarToGuard(g, code);
-        code.emit({op(PCodeOp::set_bool), g->variable});
+        code.emit({iteratorblobOp(PCodeOp::set_bool), g->variable});
         if (g->guardType == GuardType::breakGuard) breaks.push_back(g->variable);
     }
     std::int32_t finished = -1;
     if (range) {
-        finished = here(code);
-        code.emit({op(PCodeOp::for_test), object, index, thru, step, value, 0});
+        finished = iteratorblobHere(code);
+        code.emit({iteratorblobOp(PCodeOp::for_test), object, index, thru, step, value, 0});
     }
     genDebugEpilogInto(code);
     genClearExecutionTrailInto(code);
     propagateQDCs();
-    if (code.genDebugInstr()) code.emit({op(PCodeOp::propagate_all), object});
+    if (code.genDebugInstr()) code.emit({iteratorblobOp(PCodeOp::propagate_all), object});
 
     genPCodeFromChildrenInto(code);
 
     std::int32_t broken = -1;
     if (!breaks.empty()) {
-        broken = here(code);
-        code.emit({op(PCodeOp::branch_if_some_false), 0, static_cast<PCodeWord>(breaks.size())});
+        broken = iteratorblobHere(code);
+        code.emit({iteratorblobOp(PCodeOp::branch_if_some_false), 0, static_cast<PCodeWord>(breaks.size())});
         code.emit(breaks);
     }
-    if (range) code.emit({op(PCodeOp::for_range_step), object, index, step});
+    if (range) code.emit({iteratorblobOp(PCodeOp::for_range_step), object, index, step});
     genDebugPrologInto(code);
-    code.emit({op(PCodeOp::branch), top - here(code)});
+    code.emit({iteratorblobOp(PCodeOp::branch), top - iteratorblobHere(code)});
     // for_test's branch operand stands last in its instruction.
-    if (finished >= 0) code.firstInstr()[finished + 6] = here(code) - finished;
+    if (finished >= 0) code.firstInstr()[finished + 6] = iteratorblobHere(code) - finished;
     genDebugEpilogInto(code);
     // A cleared break guard leaves after the epilog.
-    if (broken >= 0) patchBranch(code, broken, here(code));
+    if (broken >= 0) iteratorblobPatchBranch(code, broken, iteratorblobHere(code));
     return this;
 }
 

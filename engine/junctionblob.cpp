@@ -12,15 +12,15 @@ namespace qel {
 
 namespace {
 
-PCodeWord op(PCodeOp o) { return static_cast<PCodeWord>(o); }
-std::int32_t here(PCode& code) { return *code.curSizePtr(); }
-void patchBranch(PCode& code, std::int32_t at, std::int32_t target) { code.firstInstr()[at + 1] = target - at; }
+PCodeWord junctionblobOp(PCodeOp o) { return static_cast<PCodeWord>(o); }
+std::int32_t junctionblobHere(PCode& code) { return *code.curSizePtr(); }
+void junctionblobPatchBranch(PCode& code, std::int32_t at, std::int32_t target) { code.firstInstr()[at + 1] = target - at; }
 
 void setAll(PCode& code, const ConsCell* guards) {
     for (; guards; guards = guards->cdr) {
         auto* g = static_cast<Guard*>(guards->car);
         Blob::assignVarToGuard(g, code);
-        code.emit({op(PCodeOp::set_bool), g->variable});
+        code.emit({junctionblobOp(PCodeOp::set_bool), g->variable});
     }
 }
 
@@ -28,7 +28,7 @@ void setAll(PCode& code, const ConsCell* guards) {
 void foldInto(PCode& code, Guard* outer, const ConsCell* inner) {
     if (!outer) return;
     Blob::assignVarToGuard(outer, code);
-    code.emit({op(PCodeOp::and_bools), outer->variable, consLength(inner)});
+    code.emit({junctionblobOp(PCodeOp::and_bools), outer->variable, consLength(inner)});
     for (; inner; inner = inner->cdr) code.emit({static_cast<Guard*>(inner->car)->variable});
 }
 
@@ -44,20 +44,20 @@ bool feedsBack(const JunctionBlob& j) {
 void genStartInto(JunctionBlob& j, PCode& code) {
     NPortDevice* device = feedsBack(j) ? nullptr : j.deviceStruct->device;
     const std::int32_t object = device ? code.refer(device) : 0;
-    if (device) code.emit({op(PCodeOp::start_async_device), object});
+    if (device) code.emit({junctionblobOp(PCodeOp::start_async_device), object});
     setAll(code, j.innerNextList);
     setAll(code, j.innerBreakList);
     j.genPCodeFromChildrenInto(code);
     foldInto(code, j.outerNextGuard, j.innerNextList);
     foldInto(code, j.outerBreakGuard, j.innerBreakList);
-    if (device) code.emit({op(PCodeOp::stop_async_device), object});
+    if (device) code.emit({junctionblobOp(PCodeOp::stop_async_device), object});
     // A cleared inner guard ends the sibling threads of the sweep around the junction.
     for (Guard* outer : {j.outerNextGuard, j.outerBreakGuard}) {
         if (!outer) continue;
-        const std::int32_t skip = here(code);
-        code.emit({op(PCodeOp::branch_if_true), 0, outer->variable});
+        const std::int32_t skip = junctionblobHere(code);
+        code.emit({junctionblobOp(PCodeOp::branch_if_true), 0, outer->variable});
         j.killAllOtherDepThreadsInThisJctOrLooperSweepInto(code);
-        patchBranch(code, skip, here(code));
+        junctionblobPatchBranch(code, skip, junctionblobHere(code));
     }
 }
 
@@ -66,7 +66,7 @@ void genTransferInto(JunctionBlob& j, PCode& code) {
     GraphNode* n = j.deviceStruct;
     if (n->device) {
         j.genDebugPrologInto(code);
-        if (code.genDebugInstr()) code.emit({op(PCodeOp::propagate_all), code.refer(n->device)});
+        if (code.genDebugInstr()) code.emit({junctionblobOp(PCodeOp::propagate_all), code.refer(n->device)});
     }
     const std::int32_t k = j.inputPinPinged;
     GraphNode* pusher = k >= 1 && k < n->inputCnt ? n->inputSlot(k).peer : nullptr;
@@ -84,7 +84,7 @@ void genTransferInto(JunctionBlob& j, PCode& code) {
         if (!out.peer) return;
         NodeSlot& far = out.peer->slots[static_cast<std::size_t>(out.peerSlot)];
         if (far.qdcRegister == 0) far.qdcRegister = code.nextQDCVar();
-        code.emit({op(PCodeOp::new_qdc_ref), far.qdcRegister, in.qdcRegister});
+        code.emit({junctionblobOp(PCodeOp::new_qdc_ref), far.qdcRegister, in.qdcRegister});
         const NodeSlot& feed = pusher->inputSlot(1);
         if (feed.peer)
             if (Terminal* pin = feed.peer->slots[static_cast<std::size_t>(feed.peerSlot)].pin)
@@ -94,7 +94,7 @@ void genTransferInto(JunctionBlob& j, PCode& code) {
     NodeSlot& out = n->outputSlot(1);
     if (out.qdcRegister == 0) out.qdcRegister = code.nextQDCVar();
     j.updateNPortQdcRegisters();
-    code.emit({op(PCodeOp::new_qdc_ref), out.qdcRegister, in.qdcRegister});
+    code.emit({junctionblobOp(PCodeOp::new_qdc_ref), out.qdcRegister, in.qdcRegister});
     j.propagateQDCs();
 }
 
@@ -110,7 +110,7 @@ Blob* JunctionBlob::genPCodeInto(PCode& code) {
     }
     if (!is(BlobType::jctSetOutputBlob)) return genPCodeFromChildrenInto(code);
     genTransferInto(*this, code);
-    code.emit({op(PCodeOp::set_bool), ranOnce});
+    code.emit({junctionblobOp(PCodeOp::set_bool), ranOnce});
     if (deviceStruct->device) genDebugEpilogInto(code);
     return genPCodeFromChildrenInto(code);
 }

@@ -22,7 +22,7 @@ namespace {
 
 using valueinstr::put;
 
-QDC* shared(const QDC* q) {
+QDC* pcodeenginepinsShared(const QDC* q) {
     auto* held = const_cast<QDC*>(q);
     if (held) ++held->refCount;
     return held;
@@ -54,7 +54,7 @@ std::size_t inPlaceSize(const QDC* pin, const QDC* reg) {
 void xferPinToQdc(const RunInstr* in, QDC** qdcs) {
     InputTerm* pin = in->device->inputAt(static_cast<std::int16_t>(operand<PCodeOp::xfer_pin_to_qdc, 2>(in->ip)));
     const Container* value = pin ? pin->inSignalIfValid() : nullptr;
-    put(qdcs[operand<PCodeOp::xfer_pin_to_qdc, 1>(in->ip)], shared(value ? value->qdp() : nullptr));
+    put(qdcs[operand<PCodeOp::xfer_pin_to_qdc, 1>(in->ip)], pcodeenginepinsShared(value ? value->qdp() : nullptr));
 }
 
 void xferQdcToPin(const RunInstr* in, QDC** qdcs) {
@@ -75,7 +75,7 @@ void xferQdcToPin(const RunInstr* in, QDC** qdcs) {
 void setupInputContainer(const RunInstr* in, QDC** qdcs) {
     InputTerm* pin = pinOperand<InputTerm, PCodeOp::setup_input_container>(in);
     QDC* reg = qdcs[operand<PCodeOp::setup_input_container, 1>(in->ip)];
-    pin->newOwnedSignal(reg ? Container::makeContainerWrapperFor(shared(reg)) : nullptr);
+    pin->newOwnedSignal(reg ? Container::makeContainerWrapperFor(pcodeenginepinsShared(reg)) : nullptr);
 }
 
 void cleanupOutputContainer(const RunInstr* in, QDC** qdcs) {
@@ -83,7 +83,7 @@ void cleanupOutputContainer(const RunInstr* in, QDC** qdcs) {
     const Container* value = pin->signal();
     const QDC* held = value ? value->qdp() : nullptr;
     QDC*& reg = qdcs[operand<PCodeOp::cleanup_output_container, 1>(in->ip)];
-    if (held != reg) put(reg, shared(held));
+    if (held != reg) put(reg, pcodeenginepinsShared(held));
     pin->freeFreeList();
 }
 
@@ -100,11 +100,11 @@ void constrainQdc(const RunInstr* in, QDC** qdcs) {
     if (shape >= 1 && shape <= 3 && dims != shape)
         device->errorNumberWithStrWithStr(413, std::to_string(shape).c_str(), "");
     if (shape == 4 && dims == 0) device->errorNumberWithStr(411, "");
-    Owned<Container> wrapped(Container::makeContainerWrapperFor(shared(source)));
+    Owned<Container> wrapped(Container::makeContainerWrapperFor(pcodeenginepinsShared(source)));
     Container* converted = type != 0 ? wrapped->asType(static_cast<std::int16_t>(type)) : wrapped.get();
     if (!converted)
         device->errorNumberWithStrWithStr(464, wrapped->typeStr(), Container::strForType(static_cast<std::int16_t>(type)));
-    dest = converted == wrapped.get() ? shared(source) : qdcCopy(converted->qdp());
+    dest = converted == wrapped.get() ? pcodeenginepinsShared(source) : qdcCopy(converted->qdp());
 }
 
 }  // namespace qel

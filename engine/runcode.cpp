@@ -159,7 +159,7 @@ bool keepsBodyApart(PCodeOp op) {
     }
 }
 
-PCodeOp opOf(const RunInstr& r) { return static_cast<PCodeOp>(r.ip[0]); }
+PCodeOp runcodeOpOf(const RunInstr& r) { return static_cast<PCodeOp>(r.ip[0]); }
 
 // The data-container registers an instruction of linked code names, in order.
 class QdcMentions final : public QdcRegisterWalk {
@@ -343,7 +343,7 @@ void RunCode::fuse() {
 const RunInstr* RunCode::closesLoop(const RunInstr& step, const RunInstr* test) const {
     // By opcode: the step may have its fused handler already.
     const auto is = [](const RunInstr& r, PCodeOp op) {
-        return r.handler != trapHandler && r.handler != notBuiltHandler && opOf(r) == op;
+        return r.handler != trapHandler && r.handler != notBuiltHandler && runcodeOpOf(r) == op;
     };
     if (!is(step, PCodeOp::for_range_step)) return nullptr;
     // Debugging instructions may stand between the step and the branch back.
@@ -359,7 +359,7 @@ const RunInstr* RunCode::closesLoop(const RunInstr& step, const RunInstr* test) 
 
 void RunCode::markBodiesHere() {
     if (runsObjects_) return;
-    const auto is = [&](const RunInstr& r, PCodeOp op) { return r.handler != trapHandler && opOf(r) == op; };
+    const auto is = [&](const RunInstr& r, PCodeOp op) { return r.handler != trapHandler && runcodeOpOf(r) == op; };
     for (std::size_t i = 0; i + 1 < instrs_.size(); ++i) {
         RunInstr& create = instrs_[i];
         const RunInstr& branch = instrs_[i + 1];
@@ -373,7 +373,7 @@ void RunCode::markBodiesHere() {
         if (!is(*exit, PCodeOp::exit_thread)) continue;
         bool apart = false;
         for (const RunInstr* r = start; r < exit && !apart; ++r)
-            apart = r->handler == trapHandler || keepsBodyApart(opOf(*r)) ||
+            apart = r->handler == trapHandler || keepsBodyApart(runcodeOpOf(*r)) ||
                     (r->target && (r->target < start || r->target > exit));
         create.bodyHere = !apart;
     }
@@ -441,10 +441,10 @@ void RunCode::keepWrittenScalars(std::int32_t numQDCs) {
         for (const std::int32_t q : mentions.regs) {
             if (q <= 0 || q >= numQDCs || seen[static_cast<std::size_t>(q)]) continue;
             seen[static_cast<std::size_t>(q)] = 1;
-            if (opOf(r) != PCodeOp::create_real_scalar) continue;
+            if (runcodeOpOf(r) != PCodeOp::create_real_scalar) continue;
             const RunInstr& next = instrs_[i + 1];
-            const bool literal = opOf(next) == PCodeOp::xfer_real_lit_to_qdc && next.reg[0] == q;
-            const bool result = opOf(next) == PCodeOp::math3_real_scalar && next.step != RealStep::None &&
+            const bool literal = runcodeOpOf(next) == PCodeOp::xfer_real_lit_to_qdc && next.reg[0] == q;
+            const bool result = runcodeOpOf(next) == PCodeOp::math3_real_scalar && next.step != RealStep::None &&
                                 next.reg[0] == q && next.reg[1] != q && next.reg[2] != q;
             if (literal || result) kept[static_cast<std::size_t>(q)] = anyKept = true;
         }

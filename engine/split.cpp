@@ -42,35 +42,35 @@ int seqOutSlot(const GraphNode* n) { return n->inputCnt; }
 int lastSlot(const GraphNode* n) { return n->inputCnt + n->outputCnt - 1; }
 int firstDataOut(const GraphNode* n) { return n->inputCnt + 1; }
 int dataOutCount(const GraphNode* n) { return n->outputCnt - 1; }
-NodeSlot& slotAt(GraphNode* n, int s) { return n->slots[static_cast<std::size_t>(s)]; }
-bool connected(GraphNode* n, int s) { return slotAt(n, s).peer != nullptr; }
-bool lastIsError(GraphNode* n) { return n->outputCnt > 1 && slotAt(n, lastSlot(n)).kind == SlotKind::error; }
+NodeSlot& splitSlotAt(GraphNode* n, int s) { return n->slots[static_cast<std::size_t>(s)]; }
+bool connected(GraphNode* n, int s) { return splitSlotAt(n, s).peer != nullptr; }
+bool lastIsError(GraphNode* n) { return n->outputCnt > 1 && splitSlotAt(n, lastSlot(n)).kind == SlotKind::error; }
 
 void disconnect(GraphNode* n, int s) {
-    slotAt(n, s).peer = nullptr;
-    slotAt(n, s).peerSlot = 0;
+    splitSlotAt(n, s).peer = nullptr;
+    splitSlotAt(n, s).peerSlot = 0;
 }
 
 void retire(GraphNode* n, int s) {
     disconnect(n, s);
-    slotAt(n, s).slotFlags |= slotflag::connectionReplaced;
+    splitSlotAt(n, s).slotFlags |= slotflag::connectionReplaced;
 }
 
 // The line at the node's slot now ends at `to`'s slot instead.
 void repoint(GraphNode* n, int s, GraphNode* to, int t) {
-    const NodeSlot& old = slotAt(n, s);
+    const NodeSlot& old = splitSlotAt(n, s);
     if (!old.peer) return;
-    NodeSlot& moved = slotAt(to, t);
+    NodeSlot& moved = splitSlotAt(to, t);
     moved.peer = old.peer;
     moved.peerSlot = old.peerSlot;
-    NodeSlot& far = slotAt(old.peer, old.peerSlot);
+    NodeSlot& far = splitSlotAt(old.peer, old.peerSlot);
     far.peer = to;
     far.peerSlot = static_cast<std::int16_t>(t);
 }
 
 bool anyDataInputConnected(GraphNode* n) {
     for (int i = 0; i < n->inputCnt; ++i)
-        if (slotAt(n, i).kind != SlotKind::control && connected(n, i)) return true;
+        if (splitSlotAt(n, i).kind != SlotKind::control && connected(n, i)) return true;
     return false;
 }
 
@@ -88,7 +88,7 @@ std::unique_ptr<GraphNode> derive(GraphNode* n, NodeKind kind, SlotPick pick, De
     if (pick.seqOut) from.push_back(seqOutSlot(n));
     for (int k = 0; k < pick.outCount; ++k) from.push_back(pick.outFrom + k);
     for (std::size_t k = 0; k < from.size(); ++k) {
-        NodeSlot copy = slotAt(n, from[k]);
+        NodeSlot copy = splitSlotAt(n, from[k]);
         copy.pinNumber = static_cast<std::int16_t>(k);
         if (!how.keepPins) copy.pin = nullptr;
         d->slots[k] = copy;
@@ -169,19 +169,19 @@ GraphNode* Split::splitControlPin(GraphNode* node, int slot, bool confirm) {
 
 void Split::splitControlPins(GraphNode* node) {
     for (int i = 1; i < node->inputCnt; ++i)
-        if (slotAt(node, i).kind == SlotKind::control) splitControlPin(node, i, false);
+        if (splitSlotAt(node, i).kind == SlotKind::control) splitControlPin(node, i, false);
 }
 
 GraphNode* Split::junctionFor(GraphNode* node, int slot) {
     auto j = std::make_unique<GraphNode>(NodeKind::junctionDevice, 3, 2);
     j->number = nextSplitNumber();
     j->flags = nodeflag::isConstrained | nodeflag::isSynthetic;
-    NodeSlot copy = slotAt(node, slot);
+    NodeSlot copy = splitSlotAt(node, slot);
     copy.pinNumber = 4;
     copy.pin = nullptr;
     j->slots[4] = copy;
     if (copy.peer) {
-        NodeSlot& far = slotAt(copy.peer, copy.peerSlot);
+        NodeSlot& far = splitSlotAt(copy.peer, copy.peerSlot);
         far.peer = j.get();
         far.peerSlot = 4;
     }
@@ -192,7 +192,7 @@ bool Split::splitExecute(GraphNode* node) {
     int xeqCount = 0;
     int x = 0;
     for (int i = 1; i < node->inputCnt; ++i)
-        if (slotAt(node, i).kind == SlotKind::xeq) {
+        if (splitSlotAt(node, i).kind == SlotKind::xeq) {
             ++xeqCount;
             x = i;
         }
@@ -204,7 +204,7 @@ bool Split::splitExecute(GraphNode* node) {
     const bool async = node->has(nodeflag::isAsync);
     int d = node->inputCnt - 1;
     for (int i = 1; i < node->inputCnt; ++i)
-        if (slotAt(node, i).kind == SlotKind::control) {
+        if (splitSlotAt(node, i).kind == SlotKind::control) {
             splitControlPin(node, i, false);
             --d;
         }
@@ -225,12 +225,12 @@ bool Split::splitExecute(GraphNode* node) {
     if (j) {
         joinSlots(data, firstDataOut(data), j, 1);
         joinSlots(exec, lastSlot(exec), j, 2);
-        slotAt(node, lastSlot(node)).slotFlags |= slotflag::connectionReplaced;
+        splitSlotAt(node, lastSlot(node)).slotFlags |= slotflag::connectionReplaced;
     }
     for (int s = 0; s < std::max(d, 1); ++s) repoint(node, s, data, s);
     repoint(node, x, exec, 1);
     for (int s = seqOutSlot(node), t = seqOutSlot(exec); s <= lastSlot(node); ++s, ++t) {
-        if (slotAt(node, s).slotFlags & slotflag::connectionReplaced) break;
+        if (splitSlotAt(node, s).slotFlags & slotflag::connectionReplaced) break;
         repoint(node, s, exec, t);
     }
     for (int s = 0; s <= lastSlot(node); ++s) retire(node, s);
@@ -259,7 +259,7 @@ void Split::splitTimer(GraphNode* node) {
         retire(node, lastSlot(node));
     }
     for (int s = 0, t = 0; s <= lastSlot(node); ++s) {
-        const NodeSlot& slot = slotAt(node, s);
+        const NodeSlot& slot = splitSlotAt(node, s);
         if ((slot.slotFlags & slotflag::connectionReplaced) || slot.kind == SlotKind::control) continue;
         repoint(node, s, stop, t++);
         retire(node, s);
@@ -309,7 +309,7 @@ void Split::splitConfirm(GraphNode* node) {
     disconnect(x, 0);
     repoint(node, 1, x, 1);
     retire(node, 1);
-    slotAt(x, 1).kind = SlotKind::control;
+    splitSlotAt(x, 1).kind = SlotKind::control;
     x->message = msgSelectorIdForName("controlPinConfirm");
     setFlag(x, nodeflag::hasErrorPin, node->has(nodeflag::hasErrorPin));
     setFlag(x, nodeflag::isAsync, false);
@@ -333,7 +333,7 @@ void Split::splitCollector(GraphNode* node) {
     const int seqOut = seqOutSlot(node);
     if (!connected(node, seqOut) || node->outputCnt < 2) return;
     const int out = firstDataOut(node);
-    GraphNode* peer = slotAt(node, out).peer;
+    GraphNode* peer = splitSlotAt(node, out).peer;
     if (peer && (peer->devType == NodeKind::fanOutDevice || peer->devType == NodeKind::typeConstraintFanOut)) {
         repoint(node, seqOut, peer, seqOutSlot(peer));
     } else {
@@ -345,7 +345,7 @@ void Split::splitCollector(GraphNode* node) {
         f->number = nextSplitNumber();
         // Fed by a data line: a thread head must not start it.
         f->flags = nodeflag::isSynthetic | nodeflag::isConstrained | (node->flags & nodeflag::carriedToSplits);
-        const std::int16_t peerSlot = slotAt(node, out).peerSlot;
+        const std::int16_t peerSlot = splitSlotAt(node, out).peerSlot;
         repoint(node, seqOut, f, seqOutSlot(f));
         joinSlots(node, out, f, 1);
         if (peer) joinSlots(f, 3, peer, peerSlot);

@@ -53,7 +53,7 @@ const char* slotKindText(SlotKind kind) {
     return " (unknown) ";
 }
 
-void printNode(std::FILE* out, const GraphNode& n) {
+void splittracePrintNode(std::FILE* out, const GraphNode& n) {
     std::fprintf(out, "Device: %ld, devType: %d (%s)", static_cast<long>(n.number), static_cast<int>(n.devType),
                  nodeKindName(n.devType));
     if (n.device)
@@ -96,7 +96,7 @@ void printNode(std::FILE* out, const GraphNode& n) {
 }  // namespace
 
 void printSplitGraph(std::FILE* out, const std::vector<std::unique_ptr<GraphNode>>& nodes) {
-    for (const auto& n : nodes) printNode(out, *n);
+    for (const auto& n : nodes) splittracePrintNode(out, *n);
     std::fputs("\n", out);
     std::fflush(out);
 }

@@ -54,7 +54,7 @@ Cpx pivotDivide(Cpx x, Cpx y) {
     return {(a * r + b) / den, (b * r - a) / den};
 }
 
-bool isRealArray(const QDC* qdc) {
+bool valueinstrarithIsRealArray(const QDC* qdc) {
     return qdc && qdcIsArrayDesc(qdc->vs) && qdc->vs->element && qdc->vs->element->kind == QEL_DOUBLE;
 }
 
@@ -141,9 +141,9 @@ void math3RealArray1d(const PCodeWord* ip, RegisterFiles& regs) {
     if (!isRealCode(op) && !comparison) return;
     QDC* a = regs.qdcs[operand<PCodeOp::math3_real_array1d, 2>(ip)];
     QDC* b = regs.qdcs[operand<PCodeOp::math3_real_array1d, 3>(ip)];
-    const bool arrayFirst = isRealArray(a);
+    const bool arrayFirst = valueinstrarithIsRealArray(a);
     QDC* array = arrayFirst ? a : b;
-    if (!isRealArray(array)) raiseWrongKind(array, "array of Real");
+    if (!valueinstrarithIsRealArray(array)) raiseWrongKind(array, "array of Real");
     const double scalar = realOf(arrayFirst ? b : a);
     if (comparison) {
         intDest(regs.qdcs[operand<PCodeOp::math3_real_array1d, 1>(ip)]) = compareWhole(op, array, scalar, arrayFirst);

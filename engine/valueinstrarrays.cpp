@@ -42,7 +42,7 @@ std::int32_t countOf(QDC* qdc) {
 }
 
 // A scalar result goes into the destination's Real in place when it is private.
-void putReal(QDC*& slot, double value) {
+void valueinstrarraysPutReal(QDC*& slot, double value) {
     createScalarSlow(slot, QEL_DOUBLE);
     *static_cast<double*>(slot->data) = value;
 }
@@ -154,12 +154,12 @@ void funcRealArray(const PCodeWord* ip, RegisterFiles& regs, int trigMode) {
         const Elements e = realElements(regs.qdcs[operand<PCodeOp::func_real_array, 2>(ip)]);
         double r = op == 63 ? 0 : 1;
         for (std::int32_t i = 0; i < e.count; ++i) r = op == 63 ? r + doubles(e)[i] : r * doubles(e)[i];
-        putReal(dest, r);
+        valueinstrarraysPutReal(dest, r);
         return;
     }
     case 65: case 66: case 67: case 68: case 69: case 70: case 71: case 72: {
         const Elements e = realElements(regs.qdcs[operand<PCodeOp::func_real_array, 2>(ip)]);
-        putReal(dest, statistic(op, doubles(e), e.count));
+        valueinstrarraysPutReal(dest, statistic(op, doubles(e), e.count));
         return;
     }
     case 83: case 84: put(dest, sortedCopy(ip, regs, QEL_DOUBLE).release()); return;

@@ -25,10 +25,10 @@ using namespace valueinstr;
 namespace {
 
 // Steps of a record assignment path.
-constexpr PCodeWord stepSlice = 1121;
-constexpr PCodeWord stepField = 1123;
-constexpr PCodeWord stepMethod = 1021;
-constexpr PCodeWord stepCall = 1037;
+constexpr PCodeWord valueinstrassignStepSlice = 1121;
+constexpr PCodeWord valueinstrassignStepField = 1123;
+constexpr PCodeWord valueinstrassignStepMethod = 1021;
+constexpr PCodeWord valueinstrassignStepCall = 1037;
 
 [[noreturn]] void emptyTarget(int code, const char* name) {
     source()->addErrorInfo("Must initialize entire variable (Array or Record)");
@@ -98,12 +98,12 @@ void parseAccessPath(const PCodeWord* p, const VS* vs, RegisterFiles& regs, Acce
     for (;;) {
         const PCodeWord step = *p++;
         if (step == 0) return;
-        if (step == stepSlice) {
+        if (step == valueinstrassignStepSlice) {
             AccessPathElement& e = path.add(PATH_SUBSCRIPTS);
             const std::int32_t n = *p++;
             p = readSlices(p, n, vs && qdcIsArrayDesc(vs) ? vs : nullptr, regs, e.spec);
             vs = vs ? vs->element : nullptr;
-        } else if (step == stepField) {
+        } else if (step == valueinstrassignStepField) {
             const std::string field = wordText(p);
             p += 1 + p[0];
             AccessPathElement& e = path.add(PATH_FIELD);
@@ -112,7 +112,7 @@ void parseAccessPath(const PCodeWord* p, const VS* vs, RegisterFiles& regs, Acce
             vs = k >= 0 ? vs->fields[k].vs : nullptr;
         } else {
             member.present = true;
-            if (step == stepMethod) {
+            if (step == valueinstrassignStepMethod) {
                 member.name = wordText(p);
                 p += 1 + p[0];
             }

@@ -49,7 +49,7 @@ double* privatePair(QDC*& slot, std::int32_t kind) {
 }
 
 // A number as a pair: no imaginary part, or phase 0.
-void putNumber(double* pair, double x) {
+void valueinstrregsPutNumber(double* pair, double x) {
     pair[0] = x;
     pair[1] = 0;
 }
@@ -130,22 +130,22 @@ void xferStringLitToQdc(const PCodeWord* ip, RegisterFiles& regs) {
 
 void intToComplex(const PCodeWord* ip, RegisterFiles& regs) {
     const double x = intOf(regs.qdcs[operand<PCodeOp::int_to_complex, 1>(ip)]);
-    putNumber(complexDest(regs.qdcs[operand<PCodeOp::int_to_complex, 0>(ip)]), x);
+    valueinstrregsPutNumber(complexDest(regs.qdcs[operand<PCodeOp::int_to_complex, 0>(ip)]), x);
 }
 
 void realToComplex(const PCodeWord* ip, RegisterFiles& regs) {
     const double x = realOf(regs.qdcs[operand<PCodeOp::real_to_complex, 1>(ip)]);
-    putNumber(complexDest(regs.qdcs[operand<PCodeOp::real_to_complex, 0>(ip)]), x);
+    valueinstrregsPutNumber(complexDest(regs.qdcs[operand<PCodeOp::real_to_complex, 0>(ip)]), x);
 }
 
 void intToPComplex(const PCodeWord* ip, RegisterFiles& regs) {
     const double x = intOf(regs.qdcs[operand<PCodeOp::int_to_pcomplex, 1>(ip)]);
-    putNumber(pcomplexDest(regs.qdcs[operand<PCodeOp::int_to_pcomplex, 0>(ip)]), x);
+    valueinstrregsPutNumber(pcomplexDest(regs.qdcs[operand<PCodeOp::int_to_pcomplex, 0>(ip)]), x);
 }
 
 void realToPComplex(const PCodeWord* ip, RegisterFiles& regs) {
     const double x = realOf(regs.qdcs[operand<PCodeOp::real_to_pcomplex, 1>(ip)]);
-    putNumber(pcomplexDest(regs.qdcs[operand<PCodeOp::real_to_pcomplex, 0>(ip)]), x);
+    valueinstrregsPutNumber(pcomplexDest(regs.qdcs[operand<PCodeOp::real_to_pcomplex, 0>(ip)]), x);
 }
 
 void xferRealsToCpx(const PCodeWord* ip, RegisterFiles& regs) {

@@ -22,7 +22,7 @@ namespace qel {
 
 namespace {
 
-NameScope* scopeOf(const ExprNode* node) { return asNameScope(node->closestContext()); }
+NameScope* exprnodenamesScopeOf(const ExprNode* node) { return asNameScope(node->closestContext()); }
 
 // What the evaluating object's table holds under the name: known tells whether the
 // name is there at all, the answer is its value (nil for a name without value).
@@ -98,7 +98,7 @@ bool ExprNode::findItemInNameSpaceWithNameSymTabInto(const char* name, Object* s
         *item = {value, NS_LOCAL_TERMINAL, true, true, true};
         return true;
     }
-    NameScope* scope = scopeOf(this);
+    NameScope* scope = exprnodenamesScopeOf(this);
     return scope && scope->findClosestItemNamedInto(name, item);
 }
 
@@ -169,7 +169,7 @@ Container* ExprNode::varFromNameFrom(const char* name, Object* symTab) const {
         Container* value = tableValue(this, symTab, name, &known);
         if (known) return copyOf(value);
         NsItem item;
-        NameScope* scope = scopeOf(this);
+        NameScope* scope = exprnodenamesScopeOf(this);
         if (!scope || !scope->findClosestItemNamedInto(name, &item)) errorNumberWithStr(603, name);
         if (!isVariableNameSpaceType(item.type))
             notAContainer(this, item.type, ", expected type Container for variable ", name);

@@ -12,32 +12,32 @@ namespace qel {
 
 namespace {
 
-std::string text(const char* s) { return s ? s : ""; }
+std::string advancedsettingsText(const char* s) { return s ? s : ""; }
 
 }  // namespace
 
 AdvancedEditor::AdvancedEditor(const IODevice& device, int address, bool editable)
     : busType_(device.busType()), address_(address), editable_(editable) {
     AdvancedSettings& s = settings;
-    s.description = text(device.modelName());
+    s.description = advancedsettingsText(device.modelName());
     s.timeout = device.timeout();
     s.live = address > 0 && device.isLive();
     s.lsbFirst = static_cast<const IOBuffer&>(device).littleEndianDevice();
-    s.readTerm = text(device.readTermStr());
-    s.eolSequence = text(device.eolSequence());
-    s.arraySep = text(device.arraySep());
+    s.readTerm = advancedsettingsText(device.readTermStr());
+    s.eolSequence = advancedsettingsText(device.eolSequence());
+    s.arraySep = advancedsettingsText(device.arraySep());
     s.multiFieldSyntax = device.multiFieldSyntax();
     s.blockFormat = device.arrayFormat();
     if (const auto* bus = dynamic_cast<const BusDevice*>(&device)) {
         s.eoi = bus->eoiEnabled();
         s.standard = bus->standard();
         s.binblock = bus->binblockFormat();
-        s.upload = text(bus->uploadStateCmndStr());
-        s.download = text(bus->downloadStateCmndStr());
+        s.upload = advancedsettingsText(bus->uploadStateCmndStr());
+        s.download = advancedsettingsText(bus->downloadStateCmndStr());
         s.learnConfigured = !s.upload.empty() || !s.download.empty();
     }
-    s.idFile = text(device.idFileName());
-    s.subAddress = text(device.subAddress());
+    s.idFile = advancedsettingsText(device.idFileName());
+    s.subAddress = advancedsettingsText(device.subAddress());
     s.errorChecking = device.errorChecking();
     s.incremental = device.isIncremental();
     if (const auto* gpio = dynamic_cast<const GpioDevice*>(&device)) s.dataWidth = gpio->dataWidth();

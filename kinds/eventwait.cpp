@@ -17,8 +17,8 @@ namespace qel {
 
 namespace {
 
-constexpr int asyncDone = 2;
-constexpr int asyncNotYet = 5;
+constexpr int eventwaitAsyncDone = 2;
+constexpr int eventwaitAsyncNotYet = 5;
 constexpr const char* timeoutLabel = "Timeout";
 
 }  // namespace
@@ -52,9 +52,9 @@ bool EventWait::isReady(NPortDevice* object, const Look& look) {
 }
 
 int EventWait::poll(const Look& look) {
-    if (look()) return asyncDone;
+    if (look()) return eventwaitAsyncDone;
     escPollSignals();
-    return asyncNotYet;
+    return eventwaitAsyncNotYet;
 }
 
 void EventWait::retitle(NPortDevice* object, std::string& lastGiven, const std::string& title) {

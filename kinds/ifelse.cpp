@@ -26,7 +26,7 @@ namespace qel {
 
 namespace {
 
-PCodeWord op(PCodeOp o) { return static_cast<PCodeWord>(o); }
+PCodeWord ifelseOp(PCodeOp o) { return static_cast<PCodeWord>(o); }
 std::int32_t here(PCode& code) { return *code.curSizePtr(); }
 void branchTo(PCode& code, std::int32_t at, std::int32_t target) { code.firstInstr()[at + 1] = target - at; }
 
@@ -164,11 +164,11 @@ void IfElse::genPCodeIntoWithGuards(PCode& code, const std::vector<std::int32_t>
     const int n = numConditions();
     if (n == 0 || guards.size() < static_cast<std::size_t>(n + 1))
         errNamed(NamedError::ifElseShape);
-    code.emit({op(PCodeOp::set_current_device), code.refer(this)});
+    code.emit({ifelseOp(PCodeOp::set_current_device), code.refer(this)});
     RegisterTable registers;
     for (std::int16_t i = 1; i <= numInputs(); ++i)
         if (inputAt(i)->isDataPin()) registers.atNamePutValue(inputAt(i)->name(), inputAt(i)->qdcReg());
-    for (int i = 0; i <= n; ++i) code.emit({op(PCodeOp::clear_bool), guards[static_cast<std::size_t>(i)]});
+    for (int i = 0; i <= n; ++i) code.emit({ifelseOp(PCodeOp::clear_bool), guards[static_cast<std::size_t>(i)]});
     std::vector<std::int32_t> toEnd;
     std::int32_t value = 0;
     for (int i = 0; i < n; ++i) {
@@ -180,15 +180,15 @@ void IfElse::genPCodeIntoWithGuards(PCode& code, const std::vector<std::int32_t>
         ExprGen(code, registers).genPCodeInto(tree);
         value = tree->qdcReg();
         const std::int32_t test = here(code);
-        code.emit({op(falseBranchFor(tree->inferredType())), 0, value});
+        code.emit({ifelseOp(falseBranchFor(tree->inferredType())), 0, value});
         outputAt(static_cast<std::int16_t>(i + 1))->qdcReg(value);
-        code.emit({op(PCodeOp::set_bool), guards[static_cast<std::size_t>(i)]});
+        code.emit({ifelseOp(PCodeOp::set_bool), guards[static_cast<std::size_t>(i)]});
         toEnd.push_back(here(code));
-        code.emit({op(PCodeOp::branch), 0});
+        code.emit({ifelseOp(PCodeOp::branch), 0});
         branchTo(code, test, here(code));
     }
     outputAt(static_cast<std::int16_t>(n + 1))->qdcReg(value);
-    code.emit({op(PCodeOp::set_bool), guards[static_cast<std::size_t>(n)]});
+    code.emit({ifelseOp(PCodeOp::set_bool), guards[static_cast<std::size_t>(n)]});
     for (std::int32_t at : toEnd) branchTo(code, at, here(code));
 }
 

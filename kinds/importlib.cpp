@@ -36,7 +36,7 @@ const PropEnumEntry kinds[] = {{"userFunction", "User Function", Import::userFun
                                {"RPC", "Remote Function", Import::remoteFunction},
                                {nullptr, nullptr, 0}};
 
-constexpr const char* libraryNamePin = "Library Name";
+constexpr const char* importlibLibraryNamePin = "Library Name";
 constexpr const char* fileNamePin = "File Name";
 constexpr const char* definitionPin = "Definition File";
 
@@ -131,14 +131,14 @@ Import* Import::remoteDebug(bool flag) {
 
 StrArray* Import::controlInputNames() const {
     Owned<StrArray> names(NPortDevice::controlInputNames());
-    names->addStr(libraryNamePin);
+    names->addStr(importlibLibraryNamePin);
     if (libType_ != remoteFunction) names->addStr(fileNamePin);
     if (libType_ == compiledFunction) names->addStr(definitionPin);
     return names.release();
 }
 
 void Import::configControlInputNamedAt(const char* name, std::int16_t n) {
-    const char* message = std::strcmp(name, libraryNamePin) == 0 ? "pingLibraryName"
+    const char* message = std::strcmp(name, importlibLibraryNamePin) == 0 ? "pingLibraryName"
                           : std::strcmp(name, fileNamePin) == 0  ? "pingFileName"
                           : std::strcmp(name, definitionPin) == 0 ? "pingHfileName"
                                                                   : nullptr;
@@ -159,7 +159,7 @@ const char* Import::pinText(const char* tag) const {
 }
 
 void Import::pingLibraryName() {
-    const char* text = pinText(libraryNamePin);
+    const char* text = pinText(importlibLibraryNamePin);
     if (!text || libName_ == text) return;
     if (!SymbolicExpr::isValidNameIsIO(text, false)) errorNumberWithStr(660, text);
     libName_ = text;

@@ -23,7 +23,7 @@ QEL_DEFINE_CLASS(IntfTrans, nullptr);
 
 namespace {
 
-constexpr int gpibBus = 1, serialBus = 3, vxiBus = 4;
+constexpr int intftransGpibBus = 1, serialBus = 3, vxiBus = 4;
 
 // Bus messages by code (20 on): their mnemonics and command bytes.
 struct BusMessage {
@@ -198,7 +198,7 @@ const char* IntfTrans::str() const {
 
 IntfTrans* IntfTrans::evalWithDriver(TermSymTab* symTab, IODriver* driver) {
     const int bus = driver->busType();
-    if (bus != gpibBus) {
+    if (bus != intftransGpibBus) {
         const bool vxiOwn = bus == vxiBus && mode_ == Execute && (command_ == Clear || command_ == Trigger);
         const bool lockOwn = bus != vxiBus && mode_ == Execute &&
                              (command_ == LockInterface || command_ == UnlockInterface);

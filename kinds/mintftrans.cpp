@@ -20,7 +20,7 @@ QEL_DEFINE_CLASS(MIntfTrans, nullptr, QEL_METHOD("timeoutPinPing", &MIntfTrans::
 
 namespace {
 
-constexpr int vxiBus = 4;
+constexpr int mintftransVxiBus = 4;
 
 }  // namespace
 
@@ -93,7 +93,7 @@ void MIntfTrans::execute() {
         },
         [&](int code) {
             // A bus is left clean for the next run; a VXI interface keeps its state.
-            if (driver_->busType() != vxiBus) escGuard([&] { driver_->reset(); }, [](int) {});
+            if (driver_->busType() != mintftransVxiBus) escGuard([&] { driver_->reset(); }, [](int) {});
             driver_->release();
             char line[64];
             std::snprintf(line, sizeof line, "In Transaction number %d", currentTransNum_ + 1);
@@ -104,7 +104,7 @@ void MIntfTrans::execute() {
 }
 
 NPortDevice* MIntfTrans::postRun(bool endedInError) {
-    if (driver_ && driver_->busType() != vxiBus) driver_->cleanupLocks();
+    if (driver_ && driver_->busType() != mintftransVxiBus) driver_->cleanupLocks();
     return super::postRun(endedInError);
 }
 

@@ -32,9 +32,9 @@ QEL_DEFINE_CLASS(MIODevice, nullptr,
 
 namespace {
 
-constexpr const char* timeoutLabel = "Timeout";
+constexpr const char* miodeviceTimeoutLabel = "Timeout";
 constexpr const char* devicenameLabel = "Devicename";
-constexpr std::int32_t maxStateBytes = 1 << 24;
+constexpr std::int32_t miodeviceMaxStateBytes = 1 << 24;
 
 }  // namespace
 
@@ -153,12 +153,12 @@ void MIODevice::execute() {
 StrArray* MIODevice::controlInputNames() const {
     Owned<StrArray> names(super::controlInputNames());
     names->addStr(devicenameLabel);
-    names->addStr(timeoutLabel);
+    names->addStr(miodeviceTimeoutLabel);
     return names.release();
 }
 
 void MIODevice::configControlInputNamedAt(const char* name, std::int16_t n) {
-    const bool timeout = name && sc_strieq(name, timeoutLabel);
+    const bool timeout = name && sc_strieq(name, miodeviceTimeoutLabel);
     if (!timeout && !(name && sc_strieq(name, devicenameLabel))) return super::configControlInputNamedAt(name, n);
     InputTerm* pin = inputAt(n);
     pin->message(msgInternSelector(timeout ? "timeoutPinPing" : "devicenamePinPing")->id);
@@ -170,7 +170,7 @@ void MIODevice::configControlInputNamedAt(const char* name, std::int16_t n) {
 }
 
 MIODevice* MIODevice::timeoutPinPing() {
-    InputTerm* pin = controlInputNamed(timeoutLabel);
+    InputTerm* pin = controlInputNamed(miodeviceTimeoutLabel);
     if (!pin) raiseNamed(this, NamedError::timeoutInputMissing);
     if (deviceName_.empty()) return this;
     IODevice* device = needDevice(deviceName_.c_str());
@@ -228,7 +228,7 @@ void MIODevice::getComponentFrom(const char* key, Stream* reader) {
     } else if (std::strcmp(key, "state") == 0) {
         const std::int32_t count = reader->nextInt32();
         // No instrument's learn string comes near the bound: a count past it is damage.
-        if (count < 0 || count > maxStateBytes) errorNumberWithStrWithStrWithStr(642, "state", "", "");
+        if (count < 0 || count > miodeviceMaxStateBytes) errorNumberWithStrWithStrWithStr(642, "state", "", "");
         if (!learnState_) learnState_ = Memory::new_();
         learnState_->capacity(count)->size(count);
         if (count > 0) std::memcpy(learnState_->rawBits(), reader->getBytes(count), static_cast<std::size_t>(count));

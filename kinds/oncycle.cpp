@@ -18,8 +18,8 @@ QEL_DEFINE_CLASS(OnCycle, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@ddddC");
 
 namespace {
 
-constexpr int asyncDone = 2;
-constexpr int asyncNotYet = 5;
+constexpr int oncycleAsyncDone = 2;
+constexpr int oncycleAsyncNotYet = 5;
 
 // The event loop's clock on the date-time scale, to the millisecond.
 double now() { return std::round((eventClockSeconds() + clockEpochOffset) * 1000) / 1000; }
@@ -103,16 +103,16 @@ int OnCycle::executeAsyncStart() {
     if (period() <= 0) {
         alarm_ = now();
         putOnOutput(alarm_);
-        return asyncDone;
+        return oncycleAsyncDone;
     }
     alarm_ = alarm_ == 0 ? now() : nextDueTime(alarm_, period(), now());
-    return asyncNotYet;
+    return oncycleAsyncNotYet;
 }
 
 int OnCycle::executeAsyncPoll() {
-    if (now() < alarm_) return asyncNotYet;
+    if (now() < alarm_) return oncycleAsyncNotYet;
     putOnOutput(alarm_);
-    return asyncDone;
+    return oncycleAsyncDone;
 }
 
 }  // namespace qel

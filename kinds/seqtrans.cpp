@@ -51,7 +51,7 @@ void coerce(Operand& a, Operand& b) {
     b.made = !bValue && b.v.kind == SimpleValue::Value;
 }
 
-bool isNonZero(Container* value) {
+bool seqtransIsNonZero(Container* value) {
     return value && value->respondsTo("isNonZero") && value->perform("isNonZero") != 0;
 }
 
@@ -62,7 +62,7 @@ bool halCompare(std::int16_t op, Container* ref, Container* test) {
     Container* left = copyOf(test);
     Container* right = copyOf(ref);
     Container* answer = Hal::executeWith(static_cast<ExprOp>(op), left, right);
-    const bool pass = ref->isNumeric() && test->isNumeric() ? isNonZero(answer) : !answer->isZero();
+    const bool pass = ref->isNumeric() && test->isNumeric() ? seqtransIsNonZero(answer) : !answer->isZero();
     answer->free();
     return pass;
 }
@@ -209,7 +209,7 @@ bool SeqTrans::evalEnabledWith(TermSymTab* symbols) {
     exprs_[enableExpr]->simpleEvalWithResult(symbols, &v);
     const bool condition = v.kind == SimpleValue::Int32    ? v.i != 0
                            : v.kind == SimpleValue::Double ? v.d != 0
-                                                           : isNonZero(v.value);
+                                                           : seqtransIsNonZero(v.value);
     return enable == enabledIf ? condition : !condition;
 }
 
@@ -278,7 +278,7 @@ void SeqTrans::evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogF
         Container* value = exprs_[passed_ ? passProcName : failProcName]
                                ? exprs_[passed_ ? passProcName : failProcName]->evalWith(symbols)
                                : nullptr;
-        if (branch.op == 2 && !isNonZero(value)) return;
+        if (branch.op == 2 && !seqtransIsNonZero(value)) return;
     }
     nextActionFrom(branch.next, passed_ ? passNextExpr : failNextExpr, symbols);
 }

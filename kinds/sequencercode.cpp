@@ -31,7 +31,7 @@ namespace {
 
 constexpr const char* thisTestName = "thisTest";
 
-PCodeWord op(PCodeOp o) { return static_cast<PCodeWord>(o); }
+PCodeWord sequencercodeOp(PCodeOp o) { return static_cast<PCodeWord>(o); }
 
 ExprNode* testTree(const SeqTrans* t) {
     const SymbolicExpr* e = t->expr(SeqTrans::procName);
@@ -75,18 +75,18 @@ NPortDevice* Sequencer::inferTypes() {
 
 void Sequencer::genPCodeInto(PCode& code) {
     const PCodeWord self = code.refer(this);
-    code.emit({op(PCodeOp::set_current_device), self});
+    code.emit({sequencercodeOp(PCodeOp::set_current_device), self});
     RegisterTable names;
     for (std::int16_t i = 1; i <= numInputs(); ++i) {
         InputTerm* pin = inputAt(i);
         if (!pin->isDataPin()) continue;
-        code.emit({op(PCodeOp::setup_input_container), code.refer(pin), pin->qdcReg()});
+        code.emit({sequencercodeOp(PCodeOp::setup_input_container), code.refer(pin), pin->qdcReg()});
         names.atNamePutValue(pin->name(), pin->qdcReg());
     }
     thisTestReg_ = code.nextQDCVar();
     names.atNamePutValue(thisTestName, thisTestReg_);
     const std::int32_t skip = *code.curSizePtr();
-    code.emit({op(PCodeOp::branch), 0});
+    code.emit({sequencercodeOp(PCodeOp::branch), 0});
     std::vector<std::int32_t> starts;
     for (SeqTrans* t : list_) {
         starts.push_back(*code.curSizePtr());
@@ -98,18 +98,18 @@ void Sequencer::genPCodeInto(PCode& code) {
         }
         // The code names no nil object: the Sequencer is current again, as it is for the
         // instruction the block returns to.
-        code.emit({op(PCodeOp::set_current_device), self, op(PCodeOp::gosub_return)});
+        code.emit({sequencercodeOp(PCodeOp::set_current_device), self, sequencercodeOp(PCodeOp::gosub_return)});
     }
-    code.emit({op(PCodeOp::start_async_device), self});
+    code.emit({sequencercodeOp(PCodeOp::start_async_device), self});
     const std::int32_t runner = *code.curSizePtr();
     code.firstInstr()[skip + 1] = runner - 2 - skip;
-    code.emit({op(PCodeOp::pcode_async_device), self, op(PCodeOp::stop_async_device), self});
+    code.emit({sequencercodeOp(PCodeOp::pcode_async_device), self, sequencercodeOp(PCodeOp::stop_async_device), self});
     for (std::size_t k = 0; k < list_.size(); ++k) list_[k]->pcodeOffset = starts[k] - runner;
     for (const char* tag : {"Return", "Log"}) {
         OutputTerm* pin = outputFor(tag);
         if (!pin) continue;
         pin->qdcReg(code.nextQDCVar());
-        code.emit({op(PCodeOp::cleanup_output_container), code.refer(pin), pin->qdcReg()});
+        code.emit({sequencercodeOp(PCodeOp::cleanup_output_container), code.refer(pin), pin->qdcReg()});
     }
 }
 

@@ -35,10 +35,10 @@ struct ModeRow {
 };
 
 // By mode: the word saved in program files and the help name.
-constexpr ModeRow modes[] = {{"rectangular", "XY_Trace"}, {"polar", "Polar"},        {"time", "Waveform"},
+constexpr ModeRow xydeviceModes[] = {{"rectangular", "XY_Trace"}, {"polar", "Polar"},        {"time", "Waveform"},
                              {"freqmag", "Mag_Spec"},     {"freqphase", "Phase_Spec"}, {"phasemag", "Mag_vs_Phase"},
                              {"complex", "Complex_Pl"},   {"strip", "Strip"}};
-constexpr int numModes = sizeof modes / sizeof modes[0];
+constexpr int numModes = sizeof xydeviceModes / sizeof xydeviceModes[0];
 
 
 Change code(int c) { return static_cast<Change>(c); }
@@ -67,7 +67,7 @@ void XYDevice::freeCurves(Trace& t, const TraceCurve* shared) {
 }
 
 const char* XYDevice::helpLinkName() const {
-    return graphMode_ >= 0 && graphMode_ < numModes ? modes[graphMode_].help : "XY_Plot";
+    return graphMode_ >= 0 && graphMode_ < numModes ? xydeviceModes[graphMode_].help : "XY_Plot";
 }
 
 NPortDevice* XYDevice::name(const char* text) {
@@ -88,14 +88,14 @@ XYDevice* XYDevice::changeGraphModeTo(GraphMode mode, const char* text) {
 }
 
 Enum* XYDevice::validGraphModes() {
-    Owned<Enum> modes(static_cast<Enum*>(Enum::new_()));
-    addValidGraphModesTo(modes.get());
-    escGuard([&] { modes->enumValue(graphMode_); },
+    Owned<Enum> xydeviceModes(static_cast<Enum*>(Enum::new_()));
+    addValidGraphModesTo(xydeviceModes.get());
+    escGuard([&] { xydeviceModes->enumValue(graphMode_); },
              [&](int) {
-                 modes->enumValue(0);
+                 xydeviceModes->enumValue(0);
                  clearError();
              });
-    return modes.release();
+    return xydeviceModes.release();
 }
 
 // Traces and pins
@@ -382,7 +382,7 @@ void XYDevice::saveImplementationToLevel(Stream* writer, int level) {
     const auto at = static_cast<std::int16_t>(level);
     const int n = numTraces();
     for (int t = 0; t < n; ++t) writer->atPutName(at, "tracePin")->putLong(pinNumberForTrace(t))->closeBlock();
-    const char* word = graphMode_ >= 0 && graphMode_ < numModes ? modes[graphMode_].word : modes[0].word;
+    const char* word = graphMode_ >= 0 && graphMode_ < numModes ? xydeviceModes[graphMode_].word : xydeviceModes[0].word;
     writer->atPutName(at, "graphMode")->putValue(word)->closeBlock();
     if (autoAutoScaleX_) writer->atPutName(at, "autoAutoX")->closeBlock();
     if (autoAutoScaleY_) writer->atPutName(at, "autoAutoY")->closeBlock();
@@ -392,7 +392,7 @@ void XYDevice::getComponentFrom(const char* key, Stream* reader) {
     if (textIs(key, "graphMode")) {
         const char* word = reader->nextArg();
         for (int m = 0; m < numModes; ++m)
-            if (textIs(word, modes[m].word)) graphMode_ = static_cast<GraphMode>(m);
+            if (textIs(word, xydeviceModes[m].word)) graphMode_ = static_cast<GraphMode>(m);
     } else if (textIs(key, "tracePin")) {
         // Traces follow the data pins, which the interface block made already.
         reader->nextInt16();

@@ -67,7 +67,7 @@ void put(TraceCurve& curve, const double* v, std::int32_t n) {
     for (std::int32_t k = 0; k < n; ++k) curve.append(v[k]);
 }
 
-std::int32_t elementsOf(const Container* c) { return c->isScalar() ? 1 : c->curNumElements(); }
+std::int32_t xygraphdevElementsOf(const Container* c) { return c->isScalar() ? 1 : c->curNumElements(); }
 
 }  // namespace
 
@@ -77,12 +77,12 @@ void XYGraphDev::execute() {
     Container* x = realInput(1, polar ? "on Angle Data input" : "on X Data input");
     if (x->numDims() > 1) errorNumberWithStr(303, "Scalar or Array 1D");
     if (x->isArray() && !familyCurvesRequested()) clear();
-    const std::int32_t n = elementsOf(x);
+    const std::int32_t n = xygraphdevElementsOf(x);
     const auto* xs = static_cast<const double*>(x->rawBits());
     const int traces = numTraces();
     for (int t = 0; t < traces; ++t) {
         Container* y = realInput(pinNumberForTrace(t), polar ? "on Radial Data input" : "on Y Data input");
-        if (elementsOf(y) != n) {
+        if (xygraphdevElementsOf(y) != n) {
             clear();
             errorNumberWithStr(303, "same size");
         }

@@ -17,7 +17,7 @@ namespace qel {
 
 namespace {
 
-Context* asContext(NPortDevice* device) { return dynamic_cast<Context*>(device); }
+Context* contextdeclvarsAsContext(NPortDevice* device) { return dynamic_cast<Context*>(device); }
 
 }  // namespace
 
@@ -86,7 +86,7 @@ bool Context::hasDeclaredVars() const {
     if (numDeclaredVars() > 0) return true;
     for (int i = 0; i < numDevices(); ++i) {
         NPortDevice* device = deviceAt(i);
-        const Context* inner = device->isUserObject() ? asContext(device) : nullptr;
+        const Context* inner = device->isUserObject() ? contextdeclvarsAsContext(device) : nullptr;
         if (inner && inner->hasDeclaredVars()) return true;
     }
     return false;
@@ -96,7 +96,7 @@ std::int32_t Context::unSetAllDeclaredVars() {
     if (declaredVars_) declaredVars_->unSetAll();
     for (int i = 0; i < numDevices(); ++i) {
         NPortDevice* device = deviceAt(i);
-        if (Context* inner = device->isUserObject() ? asContext(device) : nullptr) inner->unSetAllDeclaredVars();
+        if (Context* inner = device->isUserObject() ? contextdeclvarsAsContext(device) : nullptr) inner->unSetAllDeclaredVars();
     }
     return 0;
 }

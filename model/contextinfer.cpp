@@ -38,7 +38,7 @@ bool sameTypes(const InferredType* a, const InferredType* b) {
 
 InferredType* keep(InferredType* type) { return type ? type->addRef() : nullptr; }
 
-NPortDevice* deviceIn(const Collection* list, int i) { return static_cast<NPortDevice*>(list->at(i)); }
+NPortDevice* contextinferDeviceIn(const Collection* list, int i) { return static_cast<NPortDevice*>(list->at(i)); }
 
 // While an inference runs: a raise leaves the context to be inferred again.
 class InferenceRun {
@@ -169,7 +169,7 @@ bool Context::inferContext() {
         d->inferTypes();
         d->propagateTypesAndAddToList(reached.get());
         for (int i = 0; i < reached->size(); ++i) {
-            NPortDevice* next = deviceIn(reached.get(), i);
+            NPortDevice* next = contextinferDeviceIn(reached.get(), i);
             if (!next->isUnconstrained()) continue;
             if (next->isTypeInferred())
                 again->addIfAbsent(next);
@@ -192,7 +192,7 @@ bool Context::inferContext() {
             if (sameTypes(old, d->outputInferredTypeAt(n))) continue;
             d->propagateTypesOnPinAndAddToList(n, reached.get());
             for (int i = 0; i < reached->size(); ++i)
-                if (deviceIn(reached.get(), i)->isUnconstrained()) again->addIfAbsent(deviceIn(reached.get(), i));
+                if (contextinferDeviceIn(reached.get(), i)->isUnconstrained()) again->addIfAbsent(contextinferDeviceIn(reached.get(), i));
             reached->clear();
         }
     }

@@ -18,7 +18,7 @@ QEL_DEFINE_CLASS(ExtUFLib, nullptr);
 
 namespace {
 
-const Context* asContext(const NPortDevice* function) { return dynamic_cast<const Context*>(function); }
+const Context* locuflibAsContext(const NPortDevice* function) { return dynamic_cast<const Context*>(function); }
 
 }  // namespace
 
@@ -78,7 +78,7 @@ bool LocUFLib::isCompiled() const {
 
 bool LocUFLib::hasFuncsExecuting() const {
     for (int i = 0; i < size(); ++i) {
-        const Context* function = asContext(at(i));
+        const Context* function = locuflibAsContext(at(i));
         if (function && function->isExecuting()) return true;
     }
     return false;
@@ -146,7 +146,7 @@ std::int32_t LocUFLib::numDeclaredVars() const { return declaredVars_ ? declared
 bool LocUFLib::hasDeclaredVars() const {
     if (numDeclaredVars() > 0) return true;
     for (int i = 0; i < size(); ++i) {
-        const Context* function = asContext(at(i));
+        const Context* function = locuflibAsContext(at(i));
         if (function && function->hasDeclaredVars()) return true;
     }
     return false;

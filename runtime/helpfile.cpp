@@ -44,7 +44,7 @@ struct LineBuffer {
     ~LineBuffer() { std::free(text); }
 };
 
-bool startsWith(const char* line, const char* word) { return std::strncmp(line, word, std::strlen(word)) == 0; }
+bool helpfileStartsWith(const char* line, const char* word) { return std::strncmp(line, word, std::strlen(word)) == 0; }
 
 const char* skipBlanks(const char* p) {
     while (*p == ' ' || *p == '\t') ++p;
@@ -52,7 +52,7 @@ const char* skipBlanks(const char* p) {
 }
 
 // END, optional blanks and tabs, then HELP.
-bool endsTopic(const char* line) { return startsWith(line, "END") && startsWith(skipBlanks(line + 3), "HELP"); }
+bool endsTopic(const char* line) { return helpfileStartsWith(line, "END") && helpfileStartsWith(skipBlanks(line + 3), "HELP"); }
 
 // The name after HELP: a quoted text up to its closing quote, or the rest of the line.
 char* topicName(const char* line) {
@@ -114,7 +114,7 @@ void HelpFile::readTopics(std::FILE* file, const char* opened) {
                 topic = nullptr;
             else
                 topic->addStr(raw);
-        } else if (startsWith(raw, "HELP")) {
+        } else if (helpfileStartsWith(raw, "HELP")) {
             sawHelp = true;
             OwnedBlock<char> name(topicName(raw));
             Owned<HelpNode> made(HelpNode::new_());

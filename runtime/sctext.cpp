@@ -22,7 +22,7 @@ char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::int16_t order(int difference) { return static_cast<std::int16_t>((difference > 0) - (difference < 0)); }
+std::int16_t sctextOrder(int difference) { return static_cast<std::int16_t>((difference > 0) - (difference < 0)); }
 
 // Orders two present texts byte by byte over at most limit bytes.
 std::int16_t compareBytes(const char* a, const char* b, std::size_t limit, bool ignoreCase) {
@@ -33,7 +33,7 @@ std::int16_t compareBytes(const char* a, const char* b, std::size_t limit, bool 
             ca = static_cast<unsigned char>(lowerAscii(static_cast<char>(ca)));
             cb = static_cast<unsigned char>(lowerAscii(static_cast<char>(cb)));
         }
-        if (ca != cb || ca == 0) return order(ca - cb);
+        if (ca != cb || ca == 0) return sctextOrder(ca - cb);
     }
     return 0;
 }
@@ -53,13 +53,13 @@ std::int16_t compareTextsN(const char* a, const char* b, int n, bool ignoreCase)
     return limit <= 0 || *b ? -1 : 0;
 }
 
-char* newText(std::size_t length) { return static_cast<char*>(sc_malloc(length + 1)); }
+char* sctextNewText(std::size_t length) { return static_cast<char*>(sc_malloc(length + 1)); }
 
 char* concat(std::initializer_list<const char*> parts) {
     std::size_t total = 0;
     for (const char* p : parts) total += sc_strlen(p);
     if (total == 0) return nullptr;
-    char* result = newText(total);
+    char* result = sctextNewText(total);
     char* out = result;
     for (const char* p : parts) {
         const std::size_t n = sc_strlen(p);
@@ -76,7 +76,7 @@ char* concat(std::initializer_list<const char*> parts) {
     va_start(values, format);
     const int n = std::vsnprintf(buffer, sizeof buffer, format, values);
     va_end(values);
-    char* result = newText(static_cast<std::size_t>(n));
+    char* result = sctextNewText(static_cast<std::size_t>(n));
     std::memcpy(result, buffer, static_cast<std::size_t>(n) + 1);
     return result;
 }
@@ -146,7 +146,7 @@ char* sc_stristr(const char* a, const char* b) {
 char* sc_strdup(const char* s) {
     if (!s) return nullptr;
     const std::size_t n = std::strlen(s);
-    char* copy = newText(n);
+    char* copy = sctextNewText(n);
     std::memcpy(copy, s, n + 1);
     return copy;
 }
@@ -157,7 +157,7 @@ char* sc_strdupuntil(const char* text, const char* set, const char** stop) {
     const std::size_t n = set ? std::strcspn(text, set) : std::strlen(text);
     if (stop) *stop = text + n;
     if (n == 0) return nullptr;
-    char* copy = newText(n);
+    char* copy = sctextNewText(n);
     std::memcpy(copy, text, n);
     copy[n] = '\0';
     return copy;
@@ -183,7 +183,7 @@ char* sc_strconcat6(const char* s1, const char* s2, const char* s3, const char* 
 char* sc_strrev(const char* s) {
     if (!s) return nullptr;
     const int n = textLength(s);
-    char* result = newText(static_cast<std::size_t>(n));
+    char* result = sctextNewText(static_cast<std::size_t>(n));
     for (int i = 0; i < n;) {
         const int len = sc_charlen(s, i);
         std::memcpy(result + n - i - len, s + i, static_cast<std::size_t>(len));

@@ -24,7 +24,7 @@ QEL_DEFINE_CLASS(DlgBox, nullptr, QEL_METHOD("accept", &DlgBox::accept), QEL_MET
 namespace {
 
 DialogTitleBarMaker titleBarMaker = nullptr;
-FontIndex defaultFont = -1;
+FontIndex dlgboxDefaultFont = -1;
 ColorIndex defaultText = 0, defaultBackground = 0;
 
 
@@ -39,14 +39,14 @@ Object* DlgBox::initialize() {
     done_ = true;
     super::initialize();
     DispDriver* d = currentDispDriver;
-    if (defaultFont == -1 && d && d->fontTable()) {
-        defaultFont = d->allocFontByPropertyName("Dialog Box Text");
+    if (dlgboxDefaultFont == -1 && d && d->fontTable()) {
+        dlgboxDefaultFont = d->allocFontByPropertyName("Dialog Box Text");
         defaultText = d->allocColorByName("Dialog Box Text");
         defaultBackground = d->allocColorByName("Dialog Box");
     }
     View3d::backgroundColorIndex(defaultBackground);
     foreground_ = defaultText;
-    font_ = std::max<FontIndex>(defaultFont, 0);
+    font_ = std::max<FontIndex>(dlgboxDefaultFont, 0);
     if (titleBarMaker) {
         titleBar_ = titleBarMaker();
         titleBar_->attachTo(this);

@@ -39,7 +39,7 @@ QEL_DEFINE_CLASS(FontTable, nullptr,
 
 namespace {
 
-const char* typeWord(int type) {
+const char* fonttableTypeWord(int type) {
     switch (type) {
     case fontProperty: return "Property";
     case fontStandard: return "Standard";
@@ -257,7 +257,7 @@ void FontTable::showFontTableOn(Object* sink) const {
     ListingLine line;
     for (int i = 0; i < size(); ++i) {
         const Fonts* f = fontAt(i);
-        line.append("[%3d]: %s", i, typeWord(f->fontType()));
+        line.append("[%3d]: %s", i, fonttableTypeWord(f->fontType()));
         if (f->name()) line.append(" [%s]", f->name());
         if (f->isProperty()) line.append(" --> Index (%d)", f->baseFont());
         if (f->fontType() == fontStandard) {

@@ -34,7 +34,7 @@ QEL_DEFINE_CLASS(MDIFrame, nullptr, QEL_METHOD("cascadeMDIWindows", &MDIFrame::c
 
 namespace {
 
-ColorIndex dialogBox = -1, workspace = -1;
+ColorIndex mdiframeDialogBox = -1, workspace = -1;
 PackedPoint cascadeAt;
 
 std::vector<Window*> windowsOf(const Collection* c) {
@@ -49,8 +49,8 @@ bool beyond(PackedPoint p, PackedPoint corner) { return p.x() > corner.x() || p.
 
 Object* MDIFrame::initialize() {
     super::initialize();
-    if (dialogBox == -1 && currentDispDriver && currentDispDriver->colorTable()) {
-        dialogBox = currentDispDriver->allocColorByName("Dialog Box");
+    if (mdiframeDialogBox == -1 && currentDispDriver && currentDispDriver->colorTable()) {
+        mdiframeDialogBox = currentDispDriver->allocColorByName("Dialog Box");
         workspace = currentDispDriver->allocColorByName("Workspace");
     }
     windowMenuList_ = Collection::new_();
@@ -63,7 +63,7 @@ Object* MDIFrame::initialize() {
     }
     mdiClientView_ = View3d::new_();
     mdiClientView_->backgroundOnlyColorIndex(std::max<ColorIndex>(workspace, 0));
-    mdiClientView_->borderColorIndex(std::max<ColorIndex>(dialogBox, 0));
+    mdiClientView_->borderColorIndex(std::max<ColorIndex>(mdiframeDialogBox, 0));
     mdiClientView_->makeEditField();
     mdiClientView_->attachTo(this);
     mdiClientView_->redrawOnResize(false);

@@ -27,7 +27,7 @@ namespace {
 
 // The menu popped up last: freed only when the next popped-up menu is freed, after the
 // command chosen from it has run.
-MenuView* pending = nullptr;
+MenuView* menuviewPending = nullptr;
 
 // The label without its '&' marks (the character after one is kept), cut to n bytes.
 std::string withoutMarks(const char* label, int n) {
@@ -43,18 +43,18 @@ std::string withoutMarks(const char* label, int n) {
 
 }  // namespace
 
-MenuView* MenuView::pendingPopUp() { return pending; }
+MenuView* MenuView::pendingPopUp() { return menuviewPending; }
 
 Object* MenuView::free() {
     if (!poppedUp_) return reallyFree();
-    MenuView* previous = pending;
-    pending = this;
+    MenuView* previous = menuviewPending;
+    menuviewPending = this;
     if (previous && previous != this) previous->reallyFree();
     return nullptr;
 }
 
 Object* MenuView::reallyFree() {
-    if (pending == this) pending = nullptr;
+    if (menuviewPending == this) menuviewPending = nullptr;
     if (menuNumber_ && currentDispDriver) currentDispDriver->deleteMenu(menuNumber_);
     if (items_) {
         for (int i = items_->size() - 1; i >= 0; --i) items_->at(i)->free();

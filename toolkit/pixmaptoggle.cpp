@@ -16,7 +16,7 @@ QEL_DEFINE_CLASS(PixmapToggle, "#@ii@@@@iCCCCCiiiiicCc@@CCCCCCC*@@ii@@@**CCCs");
 
 namespace {
 
-PixmapView* newPicture() {
+PixmapView* pixmaptoggleNewPicture() {
     auto* p = PixmapView::new_();
     p->borderWidth(0);
     p->pictureMode(pictureActual);
@@ -27,8 +27,8 @@ PixmapView* newPicture() {
 
 Object* PixmapToggle::initialize() {
     super::initialize();
-    on_ = newPicture();
-    off_ = newPicture();
+    on_ = pixmaptoggleNewPicture();
+    off_ = pixmaptoggleNewPicture();
     topIsActive_ = titleVisible_ = true;
     displayMode_ = 3;
     current_ = off_;

@@ -19,15 +19,15 @@ QEL_DEFINE_CLASS(StringView, "#@ii@@@@iCCCCCi*iisCCCCC",
 
 namespace {
 
-FontIndex defaultFont = -1;
+FontIndex stringviewDefaultFont = -1;
 
 }  // namespace
 
 Object* StringView::initialize() {
     super::initialize();
-    if (defaultFont == -1 && currentDispDriver && currentDispDriver->fontTable())
-        defaultFont = currentDispDriver->allocFontByPropertyName("Dialog Box Text");
-    font_ = std::max<FontIndex>(defaultFont, 0);
+    if (stringviewDefaultFont == -1 && currentDispDriver && currentDispDriver->fontTable())
+        stringviewDefaultFont = currentDispDriver->allocFontByPropertyName("Dialog Box Text");
+    font_ = std::max<FontIndex>(stringviewDefaultFont, 0);
     justification_ = 1;
     return this;
 }

@@ -33,7 +33,7 @@ PackedPoint insideDriver(PackedPoint o, PackedPoint e) {
     return PackedPoint::max(PackedPoint::min(o, far), d->outsideOrigin());
 }
 
-void allocResources() {
+void tooltipAllocResources() {
     if (resourcesAllocated || !currentDispDriver || !currentDispDriver->colorTable()) return;
     DispDriver* d = currentDispDriver;
     tipBorder = d->allocColorByName("Dark Gray");
@@ -47,7 +47,7 @@ void allocResources() {
 
 Object* ToolTip::initialize() {
     super::initialize();
-    allocResources();
+    tooltipAllocResources();
     borderColorIndex(tipBorder);
     backgroundOnlyColorIndex(tipBackground);
     tipColor_ = tipText;

@@ -11,7 +11,7 @@ QEL_DEFINE_CLASS(ViewGraphics, nullptr, QEL_METHOD("lock", &ViewGraphics::lock),
                  QEL_METHOD("unlock", &ViewGraphics::unlock));
 
 namespace {
-std::int16_t s16(int v) { return static_cast<std::int16_t>(v); }
+std::int16_t viewgraphicsS16(int v) { return static_cast<std::int16_t>(v); }
 }  // namespace
 
 // The field takes p for a moment so that origin answers the inside origin that results.
@@ -33,13 +33,13 @@ ViewGraphics* ViewGraphics::outsideExtent(PackedPoint e) {
     return this;
 }
 
-std::int16_t ViewGraphics::leftBorderWidth() const { return s16(origin().x() - origin_.x()); }
-std::int16_t ViewGraphics::topBorderHeight() const { return s16(origin().y() - origin_.y()); }
+std::int16_t ViewGraphics::leftBorderWidth() const { return viewgraphicsS16(origin().x() - origin_.x()); }
+std::int16_t ViewGraphics::topBorderHeight() const { return viewgraphicsS16(origin().y() - origin_.y()); }
 std::int16_t ViewGraphics::rightBorderWidth() const {
-    return s16((origin_.x() + extent_.x()) - (origin().x() + extent().x()));
+    return viewgraphicsS16((origin_.x() + extent_.x()) - (origin().x() + extent().x()));
 }
 std::int16_t ViewGraphics::bottomBorderHeight() const {
-    return s16((origin_.y() + extent_.y()) - (origin().y() + extent().y()));
+    return viewgraphicsS16((origin_.y() + extent_.y()) - (origin().y() + extent().y()));
 }
 
 PackedPoint ViewGraphics::outsideCorner() const { return origin_ + extent_ - onePoint; }

@@ -30,26 +30,26 @@ QEL_DEFINE_CLASS(Window, nullptr, QEL_METHOD("windowState", &Window::windowState
 
 namespace {
 
-WindowTitleBarMaker titleBarMaker = nullptr;
+WindowTitleBarMaker installedTitleBarMaker = nullptr;
 
-struct Shared {
+struct WindowShared {
     bool allocated = false;
     ColorIndex dialogBox = 0, buttonBorder = 0, title = 0, titleText = 0, inactive = 0, inactiveText = 0;
     FontIndex font = 0;
 };
-Shared shared;
+WindowShared windowShared;
 
-void allocShared() {
+void windowAllocShared() {
     DispDriver* d = currentDispDriver;
-    if (shared.allocated || !d || !d->colorTable()) return;
-    shared.allocated = true;
-    shared.dialogBox = d->allocColorByName("Dialog Box");
-    shared.buttonBorder = d->allocColorByName("Button Border");
-    shared.title = d->allocColorByName("Dialog Box Title Bar");
-    shared.titleText = d->allocColorByName("Dialog Box Title Bar Text");
-    shared.inactive = d->allocColorByName("Dialog Box Inactive Title Bar");
-    shared.inactiveText = d->allocColorByName("Dialog Box Inactive Title Bar Text");
-    shared.font = d->allocFontByPropertyName("Window Title Bar Text");
+    if (windowShared.allocated || !d || !d->colorTable()) return;
+    windowShared.allocated = true;
+    windowShared.dialogBox = d->allocColorByName("Dialog Box");
+    windowShared.buttonBorder = d->allocColorByName("Button Border");
+    windowShared.title = d->allocColorByName("Dialog Box Title Bar");
+    windowShared.titleText = d->allocColorByName("Dialog Box Title Bar Text");
+    windowShared.inactive = d->allocColorByName("Dialog Box Inactive Title Bar");
+    windowShared.inactiveText = d->allocColorByName("Dialog Box Inactive Title Bar Text");
+    windowShared.font = d->allocFontByPropertyName("Window Title Bar Text");
 }
 
 // The title bar answers what it has; a window without one has none of it.
@@ -72,26 +72,26 @@ void colourBar(View* bar, ColorIndex bg, ColorIndex fg) {
 
 }  // namespace
 
-void windowTitleBarMaker(WindowTitleBarMaker maker) { titleBarMaker = maker; }
-WindowTitleBarMaker windowTitleBarMaker() { return titleBarMaker; }
+void windowTitleBarMaker(WindowTitleBarMaker maker) { installedTitleBarMaker = maker; }
+WindowTitleBarMaker windowTitleBarMaker() { return installedTitleBarMaker; }
 
 MDIFrame* mainMDIFrame() { return dynamic_cast<MDIFrame*>(mainFrame); }
 
 int Window::iconHeight() {
-    if (!shared.allocated) return 24;
-    return std::max(24, currentDispDriver->heightOf(shared.font) + 8);
+    if (!windowShared.allocated) return 24;
+    return std::max(24, currentDispDriver->heightOf(windowShared.font) + 8);
 }
 
 Object* Window::initialize() {
     super::initialize();
-    allocShared();
-    backgroundColorIndex(shared.dialogBox);
+    windowAllocShared();
+    backgroundColorIndex(windowShared.dialogBox);
     borderWidth(4);
     windowState_ = windowRestored;
-    if (titleBarMaker) {
-        titleBar_ = titleBarMaker(this);
-        titleBar_->font(shared.font);
-        colourBar(titleBar_, shared.inactive, shared.inactiveText);
+    if (installedTitleBarMaker) {
+        titleBar_ = installedTitleBarMaker(this);
+        titleBar_->font(windowShared.font);
+        colourBar(titleBar_, windowShared.inactive, windowShared.inactiveText);
         titleBar_->attachTo(this);
     }
     return this;
@@ -117,10 +117,10 @@ Window* Window::titleBar(View* bar) {
 }
 
 Window* Window::enableTitleBar() {
-    if (!titleBar_ && titleBarMaker) {
-        titleBar_ = titleBarMaker(this);
-        titleBar_->font(shared.font);
-        colourBar(titleBar_, shared.inactive, shared.inactiveText);
+    if (!titleBar_ && installedTitleBarMaker) {
+        titleBar_ = installedTitleBarMaker(this);
+        titleBar_->font(windowShared.font);
+        colourBar(titleBar_, windowShared.inactive, windowShared.inactiveText);
     }
     if (titleBar_) titleBar_->attachTo(this);
     return this;
@@ -182,7 +182,7 @@ Window* Window::activate() { return activateTitleBar(); }
 
 Window* Window::activateTitleBar() {
     if (!titleBar_) return this;
-    colourBar(titleBar_, shared.title, shared.titleText);
+    colourBar(titleBar_, windowShared.title, windowShared.titleText);
     titleBar_->repaint();
     return this;
 }
@@ -194,7 +194,7 @@ Window* Window::deactivate() {
 
 Window* Window::deactivateTitleBar() {
     if (!titleBar_) return this;
-    colourBar(titleBar_, shared.inactive, shared.inactiveText);
+    colourBar(titleBar_, windowShared.inactive, windowShared.inactiveText);
     titleBar_->repaint();
     return this;
 }
@@ -470,7 +470,7 @@ void Window::repaintBorderWithin(DispDriver& d, Region* region) {
     d.drawBoxAtSizeWidthColorIndexRule(origin_ + PackedPoint(2, 2), extent_ - PackedPoint(4, 4), borderWidth_ - 2,
                                        border_, ruleCopy, region);
     d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(origin_, extent_, border_, highlight_,
-                                                                         shadow_, shared.buttonBorder, region);
+                                                                         shadow_, windowShared.buttonBorder, region);
 }
 
 // One line of the background under the title bar.

@@ -14,7 +14,7 @@ namespace qel {
 
 namespace {
 
-PackedPoint clientOrigin() {
+PackedPoint windowkeysClientOrigin() {
     MDIFrame* f = mainMDIFrame();
     return f ? f->mdiClientView()->outsideOrigin() : PackedPoint();
 }
@@ -32,7 +32,7 @@ void Window::saveToLevel(Stream* writer, int level) {
     if (writer->cloneSave() || writer->securedSave() || !canSaveWindowInfo() || !f || !f->isInMDIWindowList(this))
         return;
     const auto at = static_cast<std::int16_t>(level);
-    const PackedPoint c0 = clientOrigin();
+    const PackedPoint c0 = windowkeysClientOrigin();
     auto put = [&](const char* key, PackedPoint p) { writer->atPutName(at, key)->putShort(p.x())->putShort(p.y())->closeBlock(); };
     if (!isMaximized()) put("wndOrigin", outsideOrigin() - c0);
     if (!isRestored()) {
@@ -52,7 +52,7 @@ void Window::getFrom(const char* keyword, Stream* reader) {
         // The key lives in the reader's word buffer, which the numbers reuse.
         const std::string key = keyword;
         const std::int64_t x = reader->nextInt32(), y = reader->nextInt32();
-        const std::int64_t dx = origin ? clientOrigin().x() : 0, dy = origin ? clientOrigin().y() : 0;
+        const std::int64_t dx = origin ? windowkeysClientOrigin().x() : 0, dy = origin ? windowkeysClientOrigin().y() : 0;
         if (!inPlane(x + dx) || !inPlane(y + dy)) {
             cautionWithStr("ignoring %s: out of range", key.c_str());
             return;
@@ -70,12 +70,12 @@ void Window::getFrom(const char* keyword, Stream* reader) {
         const char* word = reader->nextArg();
         if (is(word, "min")) {
             hasEverBeenMinimized_ = true;
-            minimizedOrigin_ = origin_ - clientOrigin();
+            minimizedOrigin_ = origin_ - windowkeysClientOrigin();
             setMinimizedState();
         } else if (is(word, "max")) {
             setMaximizedState();
         } else if (is(word, "res")) {
-            restoredOrigin_ = origin_ - clientOrigin();
+            restoredOrigin_ = origin_ - windowkeysClientOrigin();
             setRestoredState();
         } else {
             cautionWithStr("unknown window state: %s", word ? word : "");

@@ -25,7 +25,7 @@ struct DescRelease {
 };
 using DescPtr = std::unique_ptr<VS, DescRelease>;
 
-bool isArrayKind(std::int32_t kind) { return kind == QEL_ARRAY || kind == QEL_WAVEFORM || kind == QEL_SPECTRUM; }
+bool conutilswireIsArrayKind(std::int32_t kind) { return kind == QEL_ARRAY || kind == QEL_WAVEFORM || kind == QEL_SPECTRUM; }
 
 NetMsg* requireMsg(NetMsg* msg) {
     if (!msg) errNamed(NamedError::undefinedBuffer);
@@ -41,7 +41,7 @@ NetMsg* requireMsg(NetMsg* msg) {
 [[noreturn]] void outOfBufferSpace() { errNamed(NamedError::outOfBufferSpace); }
 
 // The element descriptor of an array, the descriptor itself otherwise.
-const VS* elementOf(const VS* vs) { return isArrayKind(vs->kind) ? vs->element : vs; }
+const VS* elementOf(const VS* vs) { return conutilswireIsArrayKind(vs->kind) ? vs->element : vs; }
 
 [[noreturn]] void objectsNotTransferable() {
     errAddInfo("No support for Interface Marshalling");
@@ -52,13 +52,13 @@ const VS* elementOf(const VS* vs) { return isArrayKind(vs->kind) ? vs->element :
 
 void writeType(NetMsg* msg, const VS* vs) {
     for (;;) {
-        const VS* element = isArrayKind(vs->kind) ? vs->element : nullptr;
-        if (vs->kind == QEL_NIL || (isArrayKind(vs->kind) && (!element || element->kind == QEL_NIL))) {
+        const VS* element = conutilswireIsArrayKind(vs->kind) ? vs->element : nullptr;
+        if (vs->kind == QEL_NIL || (conutilswireIsArrayKind(vs->kind) && (!element || element->kind == QEL_NIL))) {
             msg->appendByte(QEL_NIL);
             return;
         }
         msg->appendByte(static_cast<unsigned char>(vs->kind));
-        const std::int16_t numDims = isArrayKind(vs->kind) ? vs->numDims : 0;
+        const std::int16_t numDims = conutilswireIsArrayKind(vs->kind) ? vs->numDims : 0;
         msg->appendInt16(numDims);
         if (numDims == 0) break;
         msg->appendInt32Count(vs->dimSizes, numDims);
@@ -148,7 +148,7 @@ VS* readScalarType(NetMsg* msg, std::int32_t kind, int depth) {
 }
 
 VS* readArrayType(NetMsg* msg, std::int32_t kind, std::int16_t numDims, int depth) {
-    if (!isArrayKind(kind)) badItem("dimension count of a scalar kind ", numDims);
+    if (!conutilswireIsArrayKind(kind)) badItem("dimension count of a scalar kind ", numDims);
     if (numDims > QDC_MAX_DIMS) errNumberWithIntIntInt(401, numDims, 1, QDC_MAX_DIMS);
     DescPtr vs(qdcNewDesc());
     vs->kind = kind;
@@ -176,7 +176,7 @@ VS* readArrayType(NetMsg* msg, std::int32_t kind, std::int16_t numDims, int dept
     const std::int32_t elementKind = element ? element->kind : QEL_NIL;
     const bool fits = kind == QEL_WAVEFORM   ? elementKind == QEL_DOUBLE
                       : kind == QEL_SPECTRUM ? elementKind == QEL_PCOMPLEX
-                                             : element && !isArrayKind(elementKind);
+                                             : element && !conutilswireIsArrayKind(elementKind);
     if (!fits) badItem("array element kind ", elementKind);
     if (numDims > qdcMaxNumDims(vs.get())) errNumberWithIntIntInt(401, numDims, 1, qdcMaxNumDims(vs.get()));
     if (!qdcComputeLayout(vs.get())) {
@@ -203,7 +203,7 @@ std::int64_t elementVisits(const VS* vs) {
     std::int64_t visits = 1;
     if (vs->kind == QEL_RECORD) {
         for (int i = 0; i < vs->curNumPairs && visits < most; ++i) visits += elementVisits(vs->fields[i].vs);
-    } else if (isArrayKind(vs->kind) && vs->element->kind == QEL_RECORD) {
+    } else if (conutilswireIsArrayKind(vs->kind) && vs->element->kind == QEL_RECORD) {
         const std::int64_t each = elementVisits(vs->element);
         const std::int64_t n = vs->curNumElements;
         visits += n > 0 && each > most / n ? most : n * each;
@@ -348,7 +348,7 @@ QDC* conDeserializeHandle(NetMsg* msg) {
     checkWireRoom(msg, vs);
     // Arrays and records keep their elements in a block of their own, as the core makes
     // them; a small scalar lives in the handle; objects and libraries have no value here.
-    if (isArrayKind(vs->kind) || vs->kind == QEL_RECORD || vs->numBytesRequired > std::int32_t{sizeof qdc->value}) {
+    if (conutilswireIsArrayKind(vs->kind) || vs->kind == QEL_RECORD || vs->numBytesRequired > std::int32_t{sizeof qdc->value}) {
         qdc->data = sc_calloc(1, static_cast<std::size_t>(vs->numBytesRequired));
         qdc->bytesMalloced = vs->numBytesRequired;
     } else if (vs->kind != QEL_OBJECT && vs->kind != QEL_LIBRARY && vs->kind != QEL_NOPING) {

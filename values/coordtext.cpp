@@ -26,7 +26,7 @@ namespace qel {
 
 namespace {
 
-constexpr int mostFields = 10;
+constexpr int coordtextMostFields = 10;
 
 // Reads up to want numbers into out; answers how many. A ")" before want numbers ends
 // reading when closing is allowed, else it is a mismatch.
@@ -158,7 +158,7 @@ const char* Coord::convertToStrUsing(const void* value, const char* format, int 
 }
 
 void* Coord::revertFromStr(const char* text) {
-    static double values[mostFields];
+    static double values[coordtextMostFields];
     const int n = numExplicitFields();
     if (n < 2) raiseNamed(this, NamedError::coordTooFewDims, n);
     readNumbers(text ? text : "", values, n, false);
@@ -166,8 +166,8 @@ void* Coord::revertFromStr(const char* text) {
 }
 
 const double* Coord::deformatCoord(const char* text, std::int16_t* count) {
-    static double values[mostFields];
-    const int n = readNumbers(text ? text : "", values, mostFields, true);
+    static double values[coordtextMostFields];
+    const int n = readNumbers(text ? text : "", values, coordtextMostFields, true);
     if (count) *count = static_cast<std::int16_t>(n);
     return values;
 }

@@ -13,7 +13,7 @@ namespace qel {
 
 namespace {
 
-double* pairsOf(Container* value) { return static_cast<double*>(value->writableBits()); }
+double* cpxmatrixPairsOf(Container* value) { return static_cast<double*>(value->writableBits()); }
 
 void matrixCheck(const Container* self, bool polar, const Container* value) {
     const bool ofForm = value && (polar ? value->isPComplex() : value->isComplex());
@@ -39,8 +39,8 @@ Container* newMatrix(bool polar, std::int32_t rows, std::int32_t columns) {
     return m.release();
 }
 
-void normalizeAll(Container* value) {
-    double* x = pairsOf(value);
+void cpxmatrixNormalizeAll(Container* value) {
+    double* x = cpxmatrixPairsOf(value);
     for (std::int32_t i = 0; i < value->curNumElements(); ++i) pcxNormalize(x[2 * i], x[2 * i + 1]);
 }
 
@@ -53,7 +53,7 @@ void checkIndices(const Container* self, std::int32_t n, std::int32_t row, std::
 void cpxMatIdentity(Container* self, bool polar) {
     const std::int32_t n = squareCheck(self, polar, self);
     self->zeroDataBlock();
-    for (std::int32_t i = 0; i < n; ++i) pairsOf(self)[2 * (i * n + i)] = 1;
+    for (std::int32_t i = 0; i < n; ++i) cpxmatrixPairsOf(self)[2 * (i * n + i)] = 1;
 }
 
 Container* cpxMatProduct(Container* self, bool polar, Container* a, Container* b) {
@@ -69,9 +69,9 @@ Container* cpxMatProductInto(Container* self, bool polar, Container* a, Containe
     const std::int32_t rows = a->dimSizeAt(1), inner = a->dimSizeAt(2), columns = b->dimSizeAt(2);
     if (inner != b->dimSizeAt(1)) self->errorNumber(421);
     if (r->dimSizeAt(1) != rows || r->dimSizeAt(2) != columns) r->curNumElements(rows, columns);
-    const double* x = pairsOf(a);
-    const double* y = pairsOf(b);
-    double* out = pairsOf(r);
+    const double* x = cpxmatrixPairsOf(a);
+    const double* y = cpxmatrixPairsOf(b);
+    double* out = cpxmatrixPairsOf(r);
     for (std::int32_t i = 0; i < rows; ++i)
         for (std::int32_t j = 0; j < columns; ++j) {
             double* sum = out + 2 * (i * columns + j);
@@ -87,7 +87,7 @@ Container* cpxMatProductInto(Container* self, bool polar, Container* a, Containe
                 }
             }
         }
-    if (polar) normalizeAll(r);
+    if (polar) cpxmatrixNormalizeAll(r);
     return r;
 }
 
@@ -96,8 +96,8 @@ Container* cpxMatMinor(Container* self, bool polar, std::int32_t row, std::int32
     checkIndices(self, n, row, column);
     if (n == 1) return newScalar(polar, 1, 0);
     Owned<Container> rest(newMatrix(polar, n - 1, n - 1));
-    const double* x = pairsOf(self);
-    double* out = pairsOf(rest.get());
+    const double* x = cpxmatrixPairsOf(self);
+    double* out = cpxmatrixPairsOf(rest.get());
     for (std::int32_t i = 0; i < n; ++i)
         for (std::int32_t j = 0; j < n; ++j)
             if (i != row && j != column) {
@@ -109,7 +109,7 @@ Container* cpxMatMinor(Container* self, bool polar, std::int32_t row, std::int32
 
 Container* cpxMatDeterminantOf(Container* self, bool polar) {
     const std::int32_t n = squareCheck(self, polar, self);
-    const double* x = pairsOf(self);
+    const double* x = cpxmatrixPairsOf(self);
     if (polar) {
         std::vector<PolarPair> m(static_cast<std::size_t>(n) * n);
         for (std::size_t i = 0; i < m.size(); ++i) m[i] = {x[2 * i], x[2 * i + 1]};
@@ -126,7 +126,7 @@ Container* cpxMatDeterminantOf(Container* self, bool polar) {
 Container* cpxMatCofactor(Container* self, bool polar, std::int32_t row, std::int32_t column) {
     Owned<Container> minor(cpxMatMinor(self, polar, row, column));
     if ((row + column) % 2 == 0) return minor.release();
-    double* v = pairsOf(minor.get());
+    double* v = cpxmatrixPairsOf(minor.get());
     // A polar minor negates its magnitude and keeps its phase.
     v[0] = -v[0];
     if (!polar) v[1] = -v[1];
@@ -135,14 +135,14 @@ Container* cpxMatCofactor(Container* self, bool polar, std::int32_t row, std::in
 
 void cpxMatInverseOf(Container* self, bool polar) {
     const std::int32_t n = squareCheck(self, polar, self);
-    double* x = pairsOf(self);
+    double* x = cpxmatrixPairsOf(self);
     const std::size_t count = static_cast<std::size_t>(n) * n;
     if (polar) {
         std::vector<PolarPair> m(count);
         for (std::size_t i = 0; i < count; ++i) m[i] = {x[2 * i], x[2 * i + 1]};
         pcxMatInverse(m.data(), n);
         for (std::size_t i = 0; i < count; ++i) x[2 * i] = m[i].mag, x[2 * i + 1] = m[i].phase;
-        normalizeAll(self);
+        cpxmatrixNormalizeAll(self);
         return;
     }
     std::vector<Cpx> m(count);

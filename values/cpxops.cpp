@@ -23,14 +23,14 @@ namespace {
 
 using std::numbers::pi;
 
-double* pairsOf(Container* value) { return static_cast<double*>(value->writableBits()); }
-const double* pairsOf(const Container* value) { return static_cast<const double*>(value->rawBits()); }
+double* cpxopsPairsOf(Container* value) { return static_cast<double*>(value->writableBits()); }
+const double* cpxopsPairsOf(const Container* value) { return static_cast<const double*>(value->rawBits()); }
 std::int32_t* longsOf(Container* value) { return static_cast<std::int32_t*>(value->writableBits()); }
 
 std::int16_t typeOf(bool polar) { return polar ? EVAL_PCOMPLEX : EVAL_COMPLEX; }
 ClassRecord* classOf(bool polar) { return Container::classForType(typeOf(polar)); }
 
-bool isLogical(CpxOp op) { return op == CpxOp::LogicalAnd || op == CpxOp::LogicalOr || op == CpxOp::LogicalXor; }
+bool cpxopsIsLogical(CpxOp op) { return op == CpxOp::LogicalAnd || op == CpxOp::LogicalOr || op == CpxOp::LogicalXor; }
 
 bool partTrue(double x) { return x != 0 && !std::isnan(x); }
 
@@ -126,13 +126,13 @@ void rectangularLoop(const Container* self, const double* x, const double* w, in
 // result[i] = x[i] op w[i * step].
 void combine(Container* self, bool polar, CpxOp op, const double* w, int step, Container* result) {
     const std::int32_t n = self->curNumElements();
-    const double* x = pairsOf(self);
-    if (isLogical(op)) {
+    const double* x = cpxopsPairsOf(self);
+    if (cpxopsIsLogical(op)) {
         std::int32_t* out = longsOf(result);
         for (std::int32_t i = 0; i < n; ++i) out[i] = logical(op, x + 2 * i, w + 2 * i * step) ? 1 : 0;
         return;
     }
-    double* out = pairsOf(result);
+    double* out = cpxopsPairsOf(result);
     if (!polar) {
         switch (op) {
         case CpxOp::Add: return rectangularLoop<CpxOp::Add>(self, x, w, step, out, n);
@@ -154,7 +154,7 @@ void copyInto(Container* self, Container* result) {
 }
 
 void fillOnes(Container* result, std::int32_t n) {
-    double* out = pairsOf(result);
+    double* out = cpxopsPairsOf(result);
     for (std::int32_t i = 0; i < n; ++i) {
         out[2 * i] = 1;
         out[2 * i + 1] = 0;
@@ -163,7 +163,7 @@ void fillOnes(Container* result, std::int32_t n) {
 
 void withoutOperand(Container* self, bool polar, CpxOp op, Container* result) {
     const std::int32_t n = self->curNumElements();
-    const double* x = pairsOf(self);
+    const double* x = cpxopsPairsOf(self);
     switch (op) {
     case CpxOp::Add:
     case CpxOp::Subtract:
@@ -179,7 +179,7 @@ void withoutOperand(Container* self, bool polar, CpxOp op, Container* result) {
     }
 }
 
-Container* newScalar(bool polar, double a, double b) {
+Container* cpxopsNewScalar(bool polar, double a, double b) {
     QDC* qdc = polar ? qdcCreatePComplexScalar(a, b) : qdcCreateComplexScalar(a, b);
     return Container::makeContainerWrapperFor(qdc);
 }
@@ -205,10 +205,10 @@ Container* cpxExecute(Container* self, bool polar, ExprOp op, Container* operand
 }
 
 void cpxGeneralForm(Container* self, bool polar, CpxOp op, Container* operand, Container* result) {
-    const bool logic = isLogical(op);
+    const bool logic = cpxopsIsLogical(op);
     requireFamily(self, polar, logic, result);
     if (operand && operand->isScalar()) {
-        const double* w = pairsOf(converted(self, polar, operand));
+        const double* w = cpxopsPairsOf(converted(self, polar, operand));
         const double pair[2] = {w[0], w[1]};
         return cpxScalarForm(self, polar, op, pair, result);
     }
@@ -216,12 +216,12 @@ void cpxGeneralForm(Container* self, bool polar, CpxOp op, Container* operand, C
     if (!operand) return withoutOperand(self, polar, op, result);
     Container* other = converted(self, polar, operand);
     if (!self->conformsToDegree(other, logic ? 2 : 3)) self->errorNumber(416);
-    combine(self, polar, op, pairsOf(other), 1, result);
+    combine(self, polar, op, cpxopsPairsOf(other), 1, result);
 }
 
 void cpxScalarForm(Container* self, bool polar, CpxOp op, const double* w, Container* result) {
     if (self->curNumElements() == 0) self->errorNumber(400);
-    requireFamily(self, polar, isLogical(op), result);
+    requireFamily(self, polar, cpxopsIsLogical(op), result);
     result->conformTo(self);
     // Neutral operands leave the elements bit for bit, -0 parts included.
     if ((op == CpxOp::Add || op == CpxOp::Subtract) && isZeroOperand(polar, w)) return copyInto(self, result);
@@ -233,7 +233,7 @@ void cpxScalarForm(Container* self, bool polar, CpxOp op, const double* w, Conta
 void cpxLogicalNot(Container* self, bool polar, Container* result) {
     requireFamily(self, polar, true, result);
     result->conformTo(self);
-    const double* x = pairsOf(self);
+    const double* x = cpxopsPairsOf(self);
     for (std::int32_t i = 0; i < self->curNumElements(); ++i) longsOf(result)[i] = truth(x + 2 * i) ? 0 : 1;
 }
 
@@ -271,14 +271,14 @@ bool cpxAlmostEqual(bool polar, const void* a, const void* b) {
 }
 
 bool cpxIsZero(const Container* self, bool polar) {
-    const double* x = pairsOf(self);
+    const double* x = cpxopsPairsOf(self);
     for (std::int32_t i = 0; i < self->curNumElements(); ++i)
         if (!isZeroElement(x + 2 * i)) return false;
     return true;
 }
 
 bool cpxIsNonZero(const Container* self, bool polar) {
-    const double* x = pairsOf(self);
+    const double* x = cpxopsPairsOf(self);
     for (std::int32_t i = 0; i < self->curNumElements(); ++i)
         if (isZeroElement(x + 2 * i)) return false;
     return true;
@@ -295,7 +295,7 @@ void cpxInitWith(Container* self, bool polar, Container* source) {
     Container* c = source ? source->as(classOf(polar)) : nullptr;
     if (!c) self->errorNumberWithStrWithStr(402, "Init", self->typeStr());
     if (c->isScalar()) {
-        const double pair[2] = {pairsOf(c)[0], pairsOf(c)[1]};
+        const double pair[2] = {cpxopsPairsOf(c)[0], cpxopsPairsOf(c)[1]};
         return cpxFill(self, pair);
     }
     self->conformTo(c);
@@ -303,7 +303,7 @@ void cpxInitWith(Container* self, bool polar, Container* source) {
 }
 
 void cpxFill(Container* self, const double* pair) {
-    double* x = pairsOf(self);
+    double* x = cpxopsPairsOf(self);
     for (std::int32_t i = 0; i < self->curNumElements(); ++i) {
         x[2 * i] = pair[0];
         x[2 * i + 1] = pair[1];
@@ -313,24 +313,24 @@ void cpxFill(Container* self, const double* pair) {
 Container* cpxSum(Container* self, bool polar) {
     const std::int32_t n = self->curNumElements();
     if (n == 0) self->errorNumber(400);
-    const double* x = pairsOf(self);
+    const double* x = cpxopsPairsOf(self);
     if (polar) {
         PolarPair total{0, 0};
         for (std::int32_t i = 0; i < n; ++i) total = pcxAdd(total, {x[2 * i], x[2 * i + 1]});
         pcxNormalize(total.mag, total.phase);
-        return newScalar(true, total.mag, total.phase);
+        return cpxopsNewScalar(true, total.mag, total.phase);
     }
     Cpx total{0, 0};
     for (std::int32_t i = 0; i < n; ++i) total = cpxAdd(total, {x[2 * i], x[2 * i + 1]});
-    return newScalar(false, total.real(), total.imag());
+    return cpxopsNewScalar(false, total.real(), total.imag());
 }
 
 Container* cpxProduct(Container* self, bool polar) {
     const std::int32_t n = self->curNumElements();
-    if (n == 0) return newScalar(polar, 1, 0);
-    double total[2] = {pairsOf(self)[0], pairsOf(self)[1]};
+    if (n == 0) return cpxopsNewScalar(polar, 1, 0);
+    double total[2] = {cpxopsPairsOf(self)[0], cpxopsPairsOf(self)[1]};
     for (std::int32_t i = 1; i < n; ++i) {
-        const double w[2] = {pairsOf(self)[2 * i], pairsOf(self)[2 * i + 1]};
+        const double w[2] = {cpxopsPairsOf(self)[2 * i], cpxopsPairsOf(self)[2 * i + 1]};
         if (polar) {
             const PolarPair r = pcxMultiply({total[0], total[1]}, {w[0], w[1]});
             total[0] = r.mag, total[1] = r.phase;
@@ -339,7 +339,7 @@ Container* cpxProduct(Container* self, bool polar) {
         }
     }
     if (polar) pcxNormalize(total[0], total[1]);
-    return newScalar(polar, total[0], total[1]);
+    return cpxopsNewScalar(polar, total[0], total[1]);
 }
 
 Container* cpxIfftInto(Container* self, bool polar, Container* target) {
@@ -347,16 +347,16 @@ Container* cpxIfftInto(Container* self, bool polar, Container* target) {
     if (!target->isReal()) raiseNamed(self, NamedError::targetNotReal);
     const std::int32_t n = self->curNumElements();
     if (n <= 1) return target;
-    const double* last = pairsOf(self) + 2 * (n - 1);
+    const double* last = cpxopsPairsOf(self) + 2 * (n - 1);
     const double p = std::fabs(last[1]);
     const bool realLast = polar ? p == 0 || numAlmostEqual(p, pi, 1e-7) : last[1] == 0;
     const std::int32_t m = realLast ? 2 * n - 2 : 2 * n - 1;
     target->curNumElements(m);
     double* out = static_cast<double*>(target->writableBits());
     if (polar)
-        ifftPolarToReal(m, out, pairsOf(self));
+        ifftPolarToReal(m, out, cpxopsPairsOf(self));
     else
-        ifftComplexToReal(m, out, pairsOf(self));
+        ifftComplexToReal(m, out, cpxopsPairsOf(self));
     return target;
 }
 

@@ -11,7 +11,7 @@ namespace qel {
 namespace {
 
 using std::numbers::pi;
-constexpr double halfPi = 1.5707963267948966;
+constexpr double cpxpartsHalfPi = 1.5707963267948966;
 constexpr double twoPi = 6.283185307179586;
 constexpr double axisTolerance = 1e-15;
 
@@ -27,7 +27,7 @@ double cpxPhase(double re, double im) {
     } else {
         ratio = im / re;
     }
-    if (std::fabs(ratio) > 1e15) return im > 0 ? halfPi : -halfPi;
+    if (std::fabs(ratio) > 1e15) return im > 0 ? cpxpartsHalfPi : -cpxpartsHalfPi;
     if (std::fabs(ratio) >= 1e-15) return std::atan2(im, re);
     return re <= 0 ? pi : 0;
 }
@@ -52,7 +52,7 @@ double pcxRealPart(double mag, double phase) {
     const double size = std::fabs(phase);
     if (numAlmostEqual(size, pi, axisTolerance)) return -mag;
     if (size == 0) return mag;
-    if (numAlmostEqual(size, halfPi, axisTolerance)) return 0;
+    if (numAlmostEqual(size, cpxpartsHalfPi, axisTolerance)) return 0;
     return mag * std::cos(phase);
 }
 
@@ -60,8 +60,8 @@ double pcxImagPart(double mag, double phase) {
     pcxNormalize(mag, phase);
     const double size = std::fabs(phase);
     if (numAlmostEqual(size, pi, axisTolerance) || size == 0) return 0;
-    if (numAlmostEqual(phase, halfPi, axisTolerance)) return mag;
-    if (numAlmostEqual(phase, -halfPi, axisTolerance)) return -mag;
+    if (numAlmostEqual(phase, cpxpartsHalfPi, axisTolerance)) return mag;
+    if (numAlmostEqual(phase, -cpxpartsHalfPi, axisTolerance)) return -mag;
     return mag * std::sin(phase);
 }
 

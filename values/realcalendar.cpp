@@ -14,7 +14,7 @@ namespace qel {
 
 namespace {
 
-constexpr double secondsPerDay = 86400;
+constexpr double realcalendarSecondsPerDay = 86400;
 
 double localOffset() { return tsOffsetFromGMT(tsZone()); }
 
@@ -33,7 +33,7 @@ Stepped<T> stepped(Container* self, Container* value, std::int32_t n) {
     return s;
 }
 
-Container* converted(Container** args, int count, int i, ClassRecord* cls) {
+Container* realcalendarConverted(Container** args, int count, int i, ClassRecord* cls) {
     return args && i < count && args[i] ? args[i]->as(cls) : nullptr;
 }
 
@@ -60,9 +60,9 @@ Container* realCalendarField(Container* self, FuncCode code) {
 Container* realDateOfDMY(Container* self, Container** args, int count) {
     Container* days = self->as(LongInt::classRecord());
     if (!days) self->errorNumberWithStrWithStr(464, "days", "integer");
-    Container* months = converted(args, count, 0, LongInt::classRecord());
+    Container* months = realcalendarConverted(args, count, 0, LongInt::classRecord());
     if (!months) self->errorNumberWithStrWithStr(464, "months", "integer");
-    Container* years = converted(args, count, 1, LongInt::classRecord());
+    Container* years = realcalendarConverted(args, count, 1, LongInt::classRecord());
     if (!years) self->errorNumberWithStrWithStr(464, "years", "integer");
     const double off = localOffset();
     Owned<Container> answer(static_cast<Container*>(self->class_()->new_()));
@@ -75,15 +75,15 @@ Container* realDateOfDMY(Container* self, Container** args, int count) {
     for (std::int32_t i = 0; i < n; ++i) {
         if (d[i] < 1 || d[i] > 31) self->errorNumberWithIntWithIntWithInt(401, d[i], 1, 31);
         if (m[i] < 1 || m[i] > 12) self->errorNumberWithIntWithIntWithInt(401, m[i], 1, 12);
-        out[i] = tsDayNumber(d[i], m[i], y[i]) * secondsPerDay + off;
+        out[i] = tsDayNumber(d[i], m[i], y[i]) * realcalendarSecondsPerDay + off;
     }
     return answer.release();
 }
 
 Container* realTimeOfHMS(Container* self, FuncCode code, Container** args, int count) {
-    Container* minutes = converted(args, count, 0, Real::classRecord());
+    Container* minutes = realcalendarConverted(args, count, 0, Real::classRecord());
     if (!minutes) self->errorNumberWithStrWithStr(464, "minutes", self->typeStr());
-    Container* seconds = converted(args, count, 1, Real::classRecord());
+    Container* seconds = realcalendarConverted(args, count, 1, Real::classRecord());
     if (!seconds) self->errorNumberWithStrWithStr(464, "seconds", self->typeStr());
     const std::int32_t n = self->curNumElements();
     const auto m = stepped<double>(self, minutes, n);

@@ -39,7 +39,7 @@ namespace {
 
 // Raises 999 unless the result is of the operation's family: Real for arithmetic,
 // Int32 for the logical operations.
-void requireFamily(const RealMath* self, bool logical, const Container* result) {
+void realmathRequireFamily(const RealMath* self, bool logical, const Container* result) {
     if (logical) {
         if (!result || !result->isLongInt()) raiseNamed(self, NamedError::targetNotInteger);
     } else if (!result || !result->isReal()) {
@@ -242,7 +242,7 @@ Container* RealMath::executeWithResult(ExprOp op, Container* operand, Container*
 
 RealMath* RealMath::scalarForm(RealOp op, double v, Container* result) {
     if (curNumElements() == 0) errorNumber(400);
-    requireFamily(this, realOpIsLogical(op), result);
+    realmathRequireFamily(this, realOpIsLogical(op), result);
     result->conformTo(this);
     const std::int32_t n = curNumElements();
     const auto copied = [&] {
@@ -295,7 +295,7 @@ void RealMath::withoutOperand(RealOp op, Container* result) {
 
 RealMath* RealMath::generalForm(RealOp op, Container* operand, Container* result) {
     const bool logical = realOpIsLogical(op);
-    requireFamily(this, logical, result);
+    realmathRequireFamily(this, logical, result);
     if (operand && operand->isScalar()) return scalarForm(op, *doublesOf(asReal(operand, "operand")), result);
     result->conformTo(this);
     if (!operand) {
@@ -309,7 +309,7 @@ RealMath* RealMath::generalForm(RealOp op, Container* operand, Container* result
 }
 
 RealMath* RealMath::logicalNotInto(Container* result) {
-    requireFamily(this, true, result);
+    realmathRequireFamily(this, true, result);
     result->conformTo(this);
     const double* x = elements();
     std::transform(x, x + curNumElements(), writableLongs(result), [](double v) { return std::int32_t{v == 0}; });

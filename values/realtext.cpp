@@ -49,7 +49,7 @@ private:
     return text;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool realtextIsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Exponent of the engineering and standard notations for a decimal logarithm.
 int exponentFor(double l) {
@@ -127,17 +127,17 @@ int decimalSpan(const char* p) {
     int i = 0;
     if (p[i] == '+' || p[i] == '-') ++i;
     int digits = 0;
-    while (isDigit(p[i])) ++i, ++digits;
+    while (realtextIsDigit(p[i])) ++i, ++digits;
     if (p[i] == '.') {
         ++i;
-        while (isDigit(p[i])) ++i, ++digits;
+        while (realtextIsDigit(p[i])) ++i, ++digits;
     }
     if (digits == 0) return 0;
     if (p[i] == 'e' || p[i] == 'E') {
         int j = i + 1;
         if (p[j] == '+' || p[j] == '-') ++j;
-        if (isDigit(p[j])) {
-            while (isDigit(p[j])) ++j;
+        if (realtextIsDigit(p[j])) {
+            while (realtextIsDigit(p[j])) ++j;
             i = j;
         }
     }
@@ -154,7 +154,7 @@ double decimalValue(const char* p, int length) {
 
 int digitValue(char c, int base) {
     int v = 99;
-    if (isDigit(c)) v = c - '0';
+    if (realtextIsDigit(c)) v = c - '0';
     else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
     else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
     return v < base ? v : -1;
@@ -204,9 +204,9 @@ double scaleLetterFactor(char c) {
 void conWidenExponents(std::string& text) {
     for (std::size_t i = 1; i + 2 < text.size(); ++i) {
         const char c = text[i];
-        if ((c != 'E' && c != 'e') || !isDigit(text[i - 1]) || (text[i + 1] != '+' && text[i + 1] != '-')) continue;
+        if ((c != 'E' && c != 'e') || !realtextIsDigit(text[i - 1]) || (text[i + 1] != '+' && text[i + 1] != '-')) continue;
         std::size_t end = i + 2;
-        while (end < text.size() && isDigit(text[end])) ++end;
+        while (end < text.size() && realtextIsDigit(text[end])) ++end;
         const std::size_t digits = end - (i + 2);
         if (digits > 0 && digits < 3) text.insert(i + 2, 3 - digits, '0');
     }

@@ -19,7 +19,7 @@ constexpr const char* monthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr int daysBefore[] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
-constexpr TsZone zones[] = {
+constexpr TsZone tsformatZones[] = {
     {"NST", 12600, false},   {"AST", 14400, false},   {"ADT", 14400, true},    {"EST", 18000, false},
     {"EDT", 18000, true},    {"CST", 21600, false},   {"CDT", 21600, true},    {"MST", 25200, false},
     {"MDT", 25200, true},    {"PST", 28800, false},   {"PDT", 28800, true},    {"YST", 32400, false},
@@ -30,7 +30,7 @@ constexpr TsZone zones[] = {
     {"JST", -32400, false},  {"KST", -32400, false},  {"AEST", -36000, false}, {"AESST", -36000, true},
     {"ACST", -34200, false}, {"ACSST", -34200, true}, {"AWST", -28800, false}};
 
-constexpr double secondsPerDay = 86400;
+constexpr double tsformatSecondsPerDay = 86400;
 
 bool tzIsSet() {
     static const bool set = std::getenv("TZ") != nullptr;
@@ -65,7 +65,7 @@ bool tsIsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year %
 
 const TsZone* tsZoneNamed(const char* name) {
     if (!name) return nullptr;
-    for (const TsZone& z : zones)
+    for (const TsZone& z : tsformatZones)
         if (std::strcmp(z.name, name) == 0) return &z;
     return nullptr;
 }
@@ -101,11 +101,11 @@ std::int32_t tsOffsetFromGMT(const char* zone) {
 
 const char* tsFormatDate(double seconds, int layout, const Object* source) {
     static char text[64];
-    if (seconds / secondsPerDay > 2147483647.0) {
+    if (seconds / tsformatSecondsPerDay > 2147483647.0) {
         source->addErrorInfo("Date given is too large for conversion");
         source->errorNumberWithRealWithStr(464, seconds, "date");
     }
-    const auto n = static_cast<std::int32_t>((seconds - tsOffsetFromGMT(tsZone())) / secondsPerDay);
+    const auto n = static_cast<std::int32_t>((seconds - tsOffsetFromGMT(tsZone())) / tsformatSecondsPerDay);
     int day = 0, month = 0, year = 0;
     tsDateOfDayNumber(n, &day, &month, &year);
     const char* weekday = dayNames[tsDayOfWeek(n)];
@@ -130,7 +130,7 @@ const char* tsFormatDate(double seconds, int layout, const Object* source) {
 const char* tsFormatTime(double seconds, const char* zone, int format, int hourBase, const Object* source) {
     static char text[96];
     if (!zone || !*zone) zone = tsZone();
-    const long s = positiveModulo(static_cast<long>(std::fmod(seconds, secondsPerDay)) - tsOffsetFromGMT(zone) + 86400,
+    const long s = positiveModulo(static_cast<long>(std::fmod(seconds, tsformatSecondsPerDay)) - tsOffsetFromGMT(zone) + 86400,
                                   86400);
     long hours = s / 3600;
     if (hourBase == 1) {

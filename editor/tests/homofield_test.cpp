@@ -45,8 +45,8 @@ protected:
     HomoField* field = nullptr;
 };
 
-const FieldKey left{nullptr, vkLeft}, right{nullptr, vkRight}, home{nullptr, vkHome}, end{nullptr, vkEnd},
-    up{nullptr, vkUp}, down{nullptr, vkDown}, tab{"\t"}, del{nullptr, vkDelete};
+const FieldKey left{nullptr, vkLeft}, right{nullptr, vkRight}, homofieldHome{nullptr, vkHome}, end{nullptr, vkEnd},
+    homofieldUp{nullptr, vkUp}, homofieldDown{nullptr, vkDown}, tab{"\t"}, del{nullptr, vkDelete};
 
 // Tabbing into a scalar field selects its text, so the first typed key replaces it.
 TEST_F(HomoFieldTest, KeysEditAScalarAsTheTableSays) {
@@ -60,12 +60,12 @@ TEST_F(HomoFieldTest, KeysEditAScalarAsTheTableSays) {
     const std::vector<Case> cases = {
         {"typing replaces the selected text", "abc", {{"xy"}}, "xy", 2},
         {"Left drops the selection", "abc", {left, {"X"}}, "abXc", 3},
-        {"Home and End", "abc", {home, {"1"}, end, {"2"}}, "1abc2", 5},
+        {"Home and End", "abc", {homofieldHome, {"1"}, end, {"2"}}, "1abc2", 5},
         {"Control+A, then Right", "abc", {{"\x01"}, right, {"X"}}, "aXbc", 2},
         {"Backspace removes the selection", "abc", {{"\b"}}, "", 0},
         {"Backspace and DEL", "abc", {left, {"\b\x7f"}}, "a", 1},
-        {"Control+K kills to the end", "abcd", {home, right, {"\x0b"}}, "a", 1},
-        {"Control+E then Control+B", "abc", {home, {"\x05\x02Z"}}, "abZc", 3},
+        {"Control+K kills to the end", "abcd", {homofieldHome, right, {"\x0b"}}, "a", 1},
+        {"Control+E then Control+B", "abc", {homofieldHome, {"\x05\x02Z"}}, "abZc", 3},
         {"Delete removes the selection", "abc", {del}, "", 0},
         {"a two-byte character moves as one", "\xc3\xa9t\xc3\xa9", {left, left, {"\b"}}, "t\xc3\xa9", 0},
     };
@@ -83,7 +83,7 @@ TEST_F(HomoFieldTest, KeysEditAScalarAsTheTableSays) {
 
 TEST_F(HomoFieldTest, ReplaceModeOverwritesInTheMiddleAndAppendsAtTheEnd) {
     makeField(textScalar("abcd"));
-    feed({home, right});
+    feed({homofieldHome, right});
     field->replaceMode();
     feed({{"XY"}});
     EXPECT_EQ(field->editText(), "aXYd");
@@ -93,7 +93,7 @@ TEST_F(HomoFieldTest, ReplaceModeOverwritesInTheMiddleAndAppendsAtTheEnd) {
 
 TEST_F(HomoFieldTest, AScalarFieldLeavesTabEnterAndVerticalArrowsToTheDialog) {
     makeField(textScalar("abc"));
-    for (const Key& k : {Key{"\t"}, Key{"\r"}, up, down, tab})
+    for (const Key& k : {Key{"\t"}, Key{"\r"}, homofieldUp, homofieldDown, tab})
         EXPECT_FALSE(keyTo(field, k)) << (k.text ? k.text : "special");
     EXPECT_TRUE(keyTo(field, {"x"}));
     EXPECT_FALSE(keyTo(field, {"\x1b"}));
@@ -151,7 +151,7 @@ TEST_F(HomoFieldTest, IndexLabelsPrefixEachElementAndHoldTheCaretOff) {
     EXPECT_EQ(raisedCode([&] { field->formattedStrAt(2); }), 431);
     errClear();
     driver->setFocus(field);
-    feed({home, left, {"\b"}});
+    feed({homofieldHome, left, {"\b"}});
     EXPECT_EQ(field->currentEditChar(), 6);
     EXPECT_EQ(field->editText(), "a");
     field->fieldWidth(10);
@@ -178,11 +178,11 @@ TEST_F(HomoFieldTest, KeysMoveThroughAnArrayAsTheTableSays) {
     const std::vector<Case> cases = {
         {"Enter stores and moves on", {"a", "b"}, {{"x\ry"}}, {"xa", "yb"}},
         {"Tab on the last element adds one", {"a", "b"}, {tab, tab, {"c"}}, {"a", "b", "c"}},
-        {"Down and Up keep the column", {"abc", "de"}, {right, down, {"1"}, up, {"2"}}, {"ab2c", "d1e"}},
+        {"Down and Up keep the column", {"abc", "de"}, {right, homofieldDown, {"1"}, homofieldUp, {"2"}}, {"ab2c", "d1e"}},
         {"Control+O splits at the caret", {"abcd", "e"}, {right, right, {"\x0f"}}, {"ab", "cd", "e"}},
-        {"Delete on an empty element removes it", {"a", "", "c"}, {down, del}, {"a", "c"}},
+        {"Delete on an empty element removes it", {"a", "", "c"}, {homofieldDown, del}, {"a", "c"}},
         {"Control+N and Control+P", {"a", "b", "c"}, {{"\x0e\x0e\x10!"}}, {"a", "!b", "c"}},
-        {"Backspace at a line start joins it on", {"ab", "cd"}, {down, home, {"\b|"}}, {"ab|cd"}, true},
+        {"Backspace at a line start joins it on", {"ab", "cd"}, {homofieldDown, homofieldHome, {"\b|"}}, {"ab|cd"}, true},
         {"DEL at a line end joins the next on", {"ab", "cd"}, {end, {"\x7f|"}}, {"ab|cd"}, true},
         {"Enter splits a multi-line element", {"abcd"}, {right, right, {"\r|"}}, {"ab", "|cd"}, true},
     };
@@ -288,7 +288,7 @@ TEST_F(HomoFieldTest, CuttingEveryElementOfAnEvaluatingFieldLeavesOneZero) {
 
 TEST_F(HomoFieldTest, ADoubleClickSelectsTheWholeText) {
     makeField(textScalar("one two"));
-    feed({home});
+    feed({homofieldHome});
     send(InputMessage::leftButtonDoubleClick, {.point = at(0, 2)});
     send(InputMessage::leftButtonUp, {.point = at(0, 2)});
     feed({});

@@ -43,7 +43,7 @@ namespace {
 
 // INITIALIZE sets the initial values and counts the resets in COUNT. The main panel is 300 x 200; OUTER holds INNER,
 // which holds a text.
-const char* const driverSource = R"(REVISION 2.0;
+const char* const idstatevwDriverSource = R"(REVISION 2.0;
 EOL 10;
 COMPONENT RANGE; TYPE DISCRETE; VALUES LOW MID HIGH; INITIAL LOW; END COMPONENT;
 COMPONENT LEVEL; TYPE CONTINUOUS; INITIAL 1500; END COMPONENT;
@@ -95,7 +95,7 @@ protected:
             IODevCreat::manager()->addDeviceNamedAt(device_, "counter", 9);
         }
         device_->isLive(false);
-        device_->idFileName(folder_.write("panel.id", driverSource).c_str());
+        device_->idFileName(folder_.write("panel.id", idstatevwDriverSource).c_str());
     }
     void TearDown() override {
         for (View* v : views_) v->free();

@@ -31,7 +31,7 @@ namespace {
 // The answers the question box gives, in turn, and the questions it was asked.
 std::vector<int> boxAnswers;
 std::vector<std::string> questions;
-bool answerBox(const MessageRequest& request, PopupAnswer& answer) {
+bool instrumentmanagerdlgAnswerBox(const MessageRequest& request, PopupAnswer& answer) {
     questions.push_back(request.place.title + ": " + request.message);
     answer.chosen = boxAnswers.empty() ? 2 : boxAnswers.front();
     if (!boxAnswers.empty()) boxAnswers.erase(boxAnswers.begin());
@@ -48,7 +48,7 @@ protected:
         dvm->modelName("X1");
         IODevCreat::manager()->addDeviceNamedAt(dvm, "dvm", 7);
         boxBefore = operatorDialogs().messageBox;
-        operatorDialogs().messageBox = answerBox;
+        operatorDialogs().messageBox = instrumentmanagerdlgAnswerBox;
         boxAnswers.clear();
         questions.clear();
     }

@@ -37,7 +37,7 @@ const char* vxipnpFolder();
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using TextLines = std::vector<std::string>;
 
 // An object on the example driver's voltmeter "dvm", in its open view. Dialogs opened
 // while a test runs get their steps from the scripted pump.
@@ -95,15 +95,15 @@ protected:
         return nullptr;
     }
     // The texts of the chooser's items, in tree order.
-    Lines items() const {
-        Lines out;
+    TextLines items() const {
+        TextLines out;
         TreeView* tree = chooser()->tree();
         for (TreeNode* n = tree->getChildItem(tree->getRootItem()); n; n = tree->getNextVisibleItem(n))
             out.emplace_back(n->item->text);
         return out;
     }
-    Lines pinNames(bool inputs) const {
-        Lines out;
+    TextLines pinNames(bool inputs) const {
+        TextLines out;
         const int n = inputs ? object->numInputs() : object->numOutputs();
         for (std::int16_t i = 1; i <= n; ++i) {
             Terminal* pin = inputs ? static_cast<Terminal*>(object->inputAt(i)) : object->outputAt(i);
@@ -133,9 +133,9 @@ TEST_F(PPlugTest, AChosenFunctionOpensWithItsDefaultCallAndOKMakesItsOutputs) {
     inPanel([&](PlugDlg* d) { shown = d->callText(); });
     ASSERT_NE(view->editTransAt(0), nullptr);
     EXPECT_EQ(shown, "qsdvm_toMillivolts(instrHandle, 1.0, Millivolts)");
-    EXPECT_EQ(object->ioText(), (Lines{"qsdvm_toMillivolts(instrHandle, 1.0, Millivolts)", ""}));
-    EXPECT_EQ(pinNames(true), Lines{});
-    EXPECT_EQ(pinNames(false), Lines{"Millivolts"});
+    EXPECT_EQ(object->ioText(), (TextLines{"qsdvm_toMillivolts(instrHandle, 1.0, Millivolts)", ""}));
+    EXPECT_EQ(pinNames(true), TextLines{});
+    EXPECT_EQ(pinNames(false), TextLines{"Millivolts"});
     EXPECT_EQ(parmInfos(transAt(0)), (std::vector<std::pair<std::int32_t, bool>>{{5000, true}, {0, false}, {0, true}}));
     EXPECT_TRUE(object->isModified());
 }
@@ -158,7 +158,7 @@ TEST_F(PPlugTest, AControlChangeRewritesOnlyItsArgument) {
     });
     ASSERT_NE(view->editTransAt(0), nullptr);
     // The ring's value came as a header constant's name in another case.
-    EXPECT_EQ(seen, (Lines{"Bus", "qsdvm_configure(instrHandle, 2.5, QSDVM_TRIG_IMMEDIATE)",
+    EXPECT_EQ(seen, (TextLines{"Bus", "qsdvm_configure(instrHandle, 2.5, QSDVM_TRIG_IMMEDIATE)",
                            "qsdvm_configure(instrHandle, 7.5, QSDVM_TRIG_IMMEDIATE)"}));
     EXPECT_EQ(object->ioText()[0], "qsdvm_configure(instrHandle, 7.5, QSDVM_TRIG_IMMEDIATE)");
 }
@@ -213,16 +213,16 @@ TEST_F(PPlugTest, ConstantAndVariableSwitchTheCallTextAndTheTerminals) {
         volts.terminal->activate();
     });
     ASSERT_NE(view->editTransAt(0), nullptr);
-    EXPECT_EQ(seen, (Lines{"qsdvm_toMillivolts(instrHandle, Volts, mv)", "qsdvm_toMillivolts(instrHandle, 2.5, mv)", "2.5"}));
+    EXPECT_EQ(seen, (TextLines{"qsdvm_toMillivolts(instrHandle, Volts, mv)", "qsdvm_toMillivolts(instrHandle, 2.5, mv)", "2.5"}));
     EXPECT_EQ(object->ioText()[0], "qsdvm_toMillivolts(instrHandle, Volts, mv)");
-    EXPECT_EQ(pinNames(true), Lines{"Volts"});
-    EXPECT_EQ(pinNames(false), Lines{"mv"});
+    EXPECT_EQ(pinNames(true), TextLines{"Volts"});
+    EXPECT_EQ(pinNames(false), TextLines{"mv"});
     EXPECT_EQ(object->inputNamed("Volts")->requiredShape(), SHAPE_SCALAR);
     // A second OK does not make the pins again.
     inPanel([](PlugDlg*) {});
     ASSERT_NE(view->editTransAt(0), nullptr);
-    EXPECT_EQ(pinNames(true), Lines{"Volts"});
-    EXPECT_EQ(pinNames(false), Lines{"mv"});
+    EXPECT_EQ(pinNames(true), TextLines{"Volts"});
+    EXPECT_EQ(pinNames(false), TextLines{"mv"});
 }
 
 // NOP keeps the edit and disables the transaction.
@@ -245,15 +245,15 @@ TEST_F(PPlugTest, NOPKeepsTheEditAndDisablesTheTransaction) {
 TEST_F(PPlugTest, TheChooserAddsTheChosenFunction) {
     inDialog([this] { return chooser(); },
              [this] {
-                 EXPECT_EQ(items(), (Lines{"Simulated DVM", "qsdvm_configure", "qsdvm_read", "qsdvm_readMany",
+                 EXPECT_EQ(items(), (TextLines{"Simulated DVM", "qsdvm_configure", "qsdvm_read", "qsdvm_readMany",
                                            "qsdvm_toMillivolts", "qsdvm_idn", "qsdvm_error_message"}));
                  chooser()->tree()->selectItem(item("qsdvm_read"));
              });
     inPanel([](PlugDlg*) {});
     ASSERT_NE(view->addTrans(), nullptr);
-    EXPECT_EQ(object->ioText(), (Lines{"qsdvm_read(instrHandle, Reading)", ""}));
-    EXPECT_EQ(pinNames(false), Lines{"Reading"});
-    EXPECT_EQ(cautions.cautions, Lines{});
+    EXPECT_EQ(object->ioText(), (TextLines{"qsdvm_read(instrHandle, Reading)", ""}));
+    EXPECT_EQ(pinNames(false), TextLines{"Reading"});
+    EXPECT_EQ(cautions.cautions, TextLines{});
 
     TreeNode* kept = nullptr;
     inDialog([this] { return chooser(); },
@@ -324,12 +324,12 @@ TEST_F(PPlugTest, PastingTakesOnlyCallsTheDriverKnows) {
     const Raised r = raised([&] { view->pasteTrans(); });
     EXPECT_EQ(r.code, 600);
     errClear();
-    EXPECT_EQ(object->ioText(), (Lines{"qsdvm_read(instrHandle, r)", ""}));
+    EXPECT_EQ(object->ioText(), (TextLines{"qsdvm_read(instrHandle, r)", ""}));
 
     PIOPath::pasteBuffer("/NOP/ qsdvm_idn(instrHandle, id)");
     EXPECT_TRUE(view->pasteAllowed());
     view->pasteTrans();
-    EXPECT_EQ(object->ioText(), (Lines{"/NOP/ qsdvm_idn(instrHandle, id)", "qsdvm_read(instrHandle, r)", ""}));
+    EXPECT_EQ(object->ioText(), (TextLines{"/NOP/ qsdvm_idn(instrHandle, id)", "qsdvm_read(instrHandle, r)", ""}));
 }
 
 // The Properties page shows the configured device with its driver, or its name alone once

@@ -18,16 +18,16 @@ namespace qel {
 
 namespace {
 
-Container* real(double v) { return static_cast<Container*>(static_cast<Real*>(Real::new_())->realValue(v)); }
+Container* realContainer(double v) { return static_cast<Container*>(static_cast<Real*>(Real::new_())->realValue(v)); }
 
 double realIn(const Container* value) { return *static_cast<const double*>(value->rawBits()); }
 
 class VariablesTest : public ::testing::Test {
 protected:
     VariablesTest() : scope_(static_cast<EvalScope*>(EvalScope::new_())) {
-        scope_->declared["a"] = real(2.5);
+        scope_->declared["a"] = realContainer(2.5);
         scope_->declared["unset"] = nullptr;
-        scope_->constants["pi"] = real(3.25);
+        scope_->constants["pi"] = realContainer(3.25);
         scope_->functions["myFunc"] = scope_;
         m.current = scope_;
     }
@@ -121,7 +121,7 @@ TEST_F(VariablesTest, AssigningIntoPartOfAVariable) {
 // A record {x: Real, w: Real array of 3} held by a local register.
 QDC* sampleRecord() {
     const double w[] = {1, 2, 3};
-    Owned<Container> x(real(0.5));
+    Owned<Container> x(realContainer(0.5));
     Owned<Container> ws(Container::makeContainerWrapperFor(qdcCreateDouble1DArray(3, w)));
     Container* values[] = {x.get(), ws.get()};
     const char* names[] = {"x", "w"};
@@ -150,7 +150,7 @@ TEST_F(VariablesTest, AssigningAlongARecordPath) {
 
 TEST_F(VariablesTest, DeclaredVariablesOfAnOwner) {
     DeclSymTab* table = static_cast<DeclSymTab*>(DeclSymTab::new_());
-    table->addNameValueOwnedSetYetIsOverWritable("v", real(0), 1, 0, 1);
+    table->addNameValueOwnedSetYetIsOverWritable("v", realContainer(0), 1, 0, 1);
     m.refNames = {"Main"};
     m.refs.add(table);
     {
@@ -175,7 +175,7 @@ TEST_F(VariablesTest, DeclaredVariablesOfAnOwner) {
 TEST_F(VariablesTest, ADeclaredVariableFoundOnceIsReadInPlace) {
     ModeScope mode(COMPAT_50);
     DeclSymTab* table = static_cast<DeclSymTab*>(DeclSymTab::new_());
-    table->addNameValueOwnedSetYetIsOverWritable("v", real(1), 1, 1, 1);
+    table->addNameValueOwnedSetYetIsOverWritable("v", realContainer(1), 1, 1, 1);
     m.refNames = {"Main"};
     m.refs.add(table);
     NameCache cache;
@@ -197,8 +197,8 @@ TEST_F(VariablesTest, ADeclaredVariableFoundOnceIsReadInPlace) {
 
     // v moves to another place: the next read finds it there.
     table->removeSymbol("v");
-    table->addNameValueOwnedSetYetIsOverWritable("w", real(5), 1, 1, 1);
-    table->addNameValueOwnedSetYetIsOverWritable("v", real(6), 1, 1, 1);
+    table->addNameValueOwnedSetYetIsOverWritable("w", realContainer(5), 1, 1, 1);
+    table->addNameValueOwnedSetYetIsOverWritable("v", realContainer(6), 1, 1, 1);
     m.run("xfer_declVar to qdc 1 <Main> len:1 v");
     EXPECT_EQ(m.real(1), 6);
     table->removeSymbol("v");

@@ -30,7 +30,7 @@ std::vector<std::string> linesOf(const Note* note) {
 }
 
 template <class K>
-K* named(RootContext* program, const char* name) {
+K* notepictureNamed(RootContext* program, const char* name) {
     return dynamic_cast<K*>(deviceNamed(program, name));
 }
 
@@ -43,9 +43,9 @@ TEST_P(NotePictureRun, NotesStayOutOfTheRunAndPicturesTakeTheirInput) {
     ASSERT_NE(program, nullptr);
     program->clearModified();
     EXPECT_EQ(run(program).back(), "-> stop");
-    EXPECT_STREQ(named<Picture>(program, "Shown")->pictureFilename(), "/images/shown.bmp");
-    EXPECT_STREQ(named<Picture>(program, "Logo")->pictureFilename(), "/images/logo.bmp");
-    EXPECT_EQ(linesOf(named<Note>(program, "Notes")), (std::vector<std::string>{"First line", "", "Third \"quoted\" line"}));
+    EXPECT_STREQ(notepictureNamed<Picture>(program, "Shown")->pictureFilename(), "/images/shown.bmp");
+    EXPECT_STREQ(notepictureNamed<Picture>(program, "Logo")->pictureFilename(), "/images/logo.bmp");
+    EXPECT_EQ(linesOf(notepictureNamed<Note>(program, "Notes")), (std::vector<std::string>{"First line", "", "Third \"quoted\" line"}));
     EXPECT_FALSE(program->isModified());
 }
 
@@ -58,7 +58,7 @@ class NotePicture : public KindTest {};
 TEST_F(NotePicture, ProgramsWriteBackUnchanged) {
     RootContext* program = load("notepicture.qel");
     ASSERT_NE(program, nullptr);
-    EXPECT_EQ(linesOf(named<Note>(program, "Empty")), (std::vector<std::string>{""}));
+    EXPECT_EQ(linesOf(notepictureNamed<Note>(program, "Empty")), (std::vector<std::string>{""}));
     EXPECT_EQ(savedDeviceList(program), fileDeviceList("notepicture.qel"));
 }
 

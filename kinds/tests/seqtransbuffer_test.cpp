@@ -18,13 +18,13 @@ namespace {
 using Slot = SeqTransBuffer::Slot;
 
 // The error a call raised (0 for none) and its texts: the message and the extra lines.
-struct Outcome {
+struct SeqtransbufferOutcome {
     int code = 0;
     std::string message;
 };
 
-Outcome outcomeOf(const std::function<void()>& f) {
-    Outcome o;
+SeqtransbufferOutcome outcomeOf(const std::function<void()>& f) {
+    SeqtransbufferOutcome o;
     escGuard(f, [&](int c) {
         o.code = c;
         o.message = errorState.errorMessageBuffer;
@@ -172,7 +172,7 @@ TEST_F(SeqTransBufferTest, ABlankNeededTextIsRefusedWithItsLabel) {
         seq->getTransAt(b, 0);
         b[c.slot].text = " \t";
         b[Slot::comment].text = "not stored";
-        const Outcome o = outcomeOf([&] { seq->putTransAt(b, 0); });
+        const SeqtransbufferOutcome o = outcomeOf([&] { seq->putTransAt(b, 0); });
         EXPECT_EQ(o.code, 601);
         EXPECT_NE(o.message.find(std::string(c.label) + " must be specified"), std::string::npos) << o.message;
         EXPECT_EQ(seq->transAt(0)->comment(), "");

@@ -46,7 +46,7 @@ protected:
     }
 };
 
-std::string shown(const Container* value) {
+std::string userfuncquickShown(const Container* value) {
     if (!value) return "nil";
     char number[40];
     std::snprintf(number, sizeof number, "%.17g", const_cast<Container*>(value)->realValue());
@@ -69,10 +69,10 @@ std::vector<std::string> seen(RootContext* p, std::vector<std::string> log, int 
     const InBuffer* in = f->inputBufferAt(1);
     NPortDevice* body = f->deviceAt(0);
     const OutBuffer* out = f->outputBufferAt(1);
-    log.push_back("in " + shown(in->outputAt(1)->signal()) + marked(in));
-    log.push_back("body " + shown(body->inputAt(1)->signal()) + " -> " + shown(body->outputAt(1)->signal()) +
+    log.push_back("in " + userfuncquickShown(in->outputAt(1)->signal()) + marked(in));
+    log.push_back("body " + userfuncquickShown(body->inputAt(1)->signal()) + " -> " + userfuncquickShown(body->outputAt(1)->signal()) +
                   marked(body));
-    log.push_back("out " + shown(out->inputAt(1)->signal()) + (out->wasPinged() ? " pinged" : "") + marked(out));
+    log.push_back("out " + userfuncquickShown(out->inputAt(1)->signal()) + (out->wasPinged() ? " pinged" : "") + marked(out));
     log.push_back(f->isExecuting() ? "executing" : "idle");
     return log;
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -61,20 +62,15 @@ public:
     std::string logPath() const { return folder_.file("qelsm.log"); }
     const TempFolder& folder() const { return folder_; }
 
-    // Waits until the port is taken. A probe that connected and said nothing would end the
-    // manager, so this tries to bind the port instead.
-    void awaitListening() const {
-        for (int i = 0; i < 500; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in at{};
-            at.sin_family = AF_INET;
-            at.sin_port = htons(static_cast<std::uint16_t>(port_));
-            at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
-            ::close(fd);
-            if (!free) return;
+    // Waits until the manager listens, or ended: a first start under the sanitizers on a
+    // busy machine can take many seconds, so only a minute ends the wait. A probe that
+    // connected and said nothing would end the manager, and a taken port is not yet a
+    // listening one (a client between the two is refused), so this reads the kernel's table.
+    void awaitListening() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!listening() && std::chrono::steady_clock::now() < end &&
+               exitStatus(std::chrono::milliseconds(0)) == running)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
     }
 
     static constexpr int running = -2;
@@ -92,6 +88,21 @@ public:
     }
 
 private:
+    // Whether an IPv4 socket listens on the port (state 0A in /proc/net/tcp).
+    bool listening() const {
+        std::FILE* table = std::fopen("/proc/net/tcp", "r");
+        if (!table) return false;
+        char line[512];
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, table)) {
+            unsigned localPort = 0, state = 0;
+            found = std::sscanf(line, " %*d: %*x:%x %*x:%*x %x", &localPort, &state) == 2 &&
+                    localPort == static_cast<unsigned>(port_) && state == 0x0A;
+        }
+        std::fclose(table);
+        return found;
+    }
+
     TempFolder folder_;
     int port_;
     pid_t pid_ = -1;

@@ -1,0 +1,5 @@
+namespace qel {
+namespace {
+int helper() { return 2; }
+}  // namespace
+}  // namespace qel

@@ -1,0 +1,30 @@
+#include "lib/shared.inc"
+
+#define SCALE 2
+#define GONE 1
+#undef GONE
+
+namespace qel {
+namespace {
+
+using Lines = std::vector<std::string>;
+using Pair = std::pair<int, int>;
+struct Box {
+    int width = 0;
+};
+int width(const Box& b) { return b.width; }
+const char* label = "first { brace";
+
+class Writer {
+    int put(int x);
+};
+int Writer::put(int x) { return x; }
+
+}  // namespace
+
+static int counter = 0;
+constexpr double twoPi = 6.28318;
+const int* notLocal = nullptr;
+int shown(int x) { return x + counter; }
+
+}  // namespace qel

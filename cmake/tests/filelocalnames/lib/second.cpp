@@ -1,0 +1,28 @@
+#include "lib/shared.inc"
+
+#define SCALE 3
+#define GONE 2
+#undef GONE
+
+namespace qel {
+
+using Lines = std::vector<std::string>;
+
+namespace {
+using Pair = std::pair<long, long>;
+// struct Box in a comment, and "int width(" in a string, define nothing.
+const char* text = "struct Box { int width; }";
+double width(double w) { return w; }
+
+struct Writer {
+    int put(int x) { return x; }
+};
+
+}  // namespace
+
+static int counter = 1;
+constexpr double twoPi = 6.28318;
+const int* notLocal = nullptr;
+int shown(int x) { return x; }
+
+}  // namespace qel
