@@ -17,6 +17,7 @@
 #include "toolkit/buttonset.h"
 #include "toolkit/dlgbox.h"
 #include "toolkit/inputevent.h"
+#include "toolkit/sensor.h"
 #include "toolkit/stringview.h"
 
 namespace qel {
@@ -244,10 +245,13 @@ TEST_F(CompFieldEditTest, AClickActionRunsAndAShiftClickOnlyShowsTheValue) {
 }
 
 TEST_F(CompFieldEditTest, PressedThenReleasedOffTheFieldChangesNothing) {
-    pressDragRelease(hitsAt, {{20, 20}});
+    // The release goes back to the event loop, which hands it on.
+    for (const PackedPoint at : {hitsAt, evenAt}) {
+        pressDragRelease(at, {{20, 20}});
+        EXPECT_TRUE(Sensor::eventReady());
+        dispatchNext();
+    }
     EXPECT_EQ(o->shortValueAtOrd(ord("HITS")), 0);
-    EXPECT_EQ(fieldAt(v, evenAt)->dialog(), nullptr);
-    pressDragRelease(evenAt, {{20, 20}});
     EXPECT_EQ(fieldAt(v, evenAt)->dialog(), nullptr);
 }
 

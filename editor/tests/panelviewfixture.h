@@ -30,6 +30,7 @@
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/sensor.h"
 
 namespace qel {
 
@@ -57,6 +58,8 @@ protected:
         device_->idFileName(folder_.write("panel.id", driverText()).c_str());
     }
     void TearDown() override {
+        // A release put back for the event loop is not the next test's.
+        Sensor::flush();
         for (View* v : views_) v->free();
         for (RootContext* p : programs_) p->free();
         Driver::freeAll();
