@@ -131,7 +131,11 @@ TEST_F(SupplyPanelTest, AVoltageTypedPastTheLimitIsSentAsTheLimit) {
     clickOn(volts);
     // The widget's own step: clamped, not snapped.
     EXPECT_EQ(range, "Range is 0 to 30 step 100 m");
-    EXPECT_EQ(sim_.received(), "\"VOLT 30.00\\n\"\n");
+    // The current's query answers after the instrument took the voltage.
+    CompField* amps = fieldOf(v, "CURRENT");
+    ASSERT_NE(amps, nullptr);
+    clickOn(amps);
+    EXPECT_EQ(sim_.received(), "\"VOLT 30.00\\n\"\n\"MEAS:CURR?\\n\"\n");
     EXPECT_DOUBLE_EQ(v->object()->realValueAtOrd(ordOf(v->object(), "VOLTS")), 30);
 }
 
