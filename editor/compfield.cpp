@@ -15,20 +15,17 @@
 #include "runtime/escapeframe.h"
 #include "runtime/namederrors.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/dlgbox.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(CompField, nullptr);
+QEL_DEFINE_CLASS(CompField, nullptr, QEL_METHOD("nonDecMode", &CompField::nonDecMode));
 
 namespace ctl = cid::control;
 
 namespace {
 
 constexpr std::size_t textLimit = 999;
-constexpr std::uint8_t styleNoEngr = 1;
-constexpr std::uint8_t styleHighlight = 2;
-constexpr std::uint8_t styleNonDecimal = 3;
-
 // The text the last field formatted.
 char sharedText[textLimit + 1];
 
@@ -171,6 +168,11 @@ void CompField::setNormalFgBg() {
     if (!flipped_) return;
     exchangeColors();
     flipped_ = false;
+}
+
+Object* CompField::free() {
+    if (dialog_) dialog_ = static_cast<DlgBox*>(dialog_->free());
+    return super::free();
 }
 
 View* CompField::disableEditing() { raiseNamed(this, NamedError::compFieldEditDisabled); }

@@ -6,21 +6,32 @@
 // copy of the state and formats them.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "editor/idwidget.h"
 #include "instio/actionformat.h"
+#include "instio/fieldvalue.h"
 #include "toolkit/textview.h"
 
 namespace qel {
 
+class ButtonSet;
+class DlgBox;
+class GenField;
 class StateVec;
+class StringView;
 
 class CompField : public TextView, public IdWidget {
     QEL_CLASS(CompField, TextView)
 public:
+    static constexpr std::uint8_t styleNoEngr = 1;
+    static constexpr std::uint8_t styleHighlight = 2;
+    static constexpr std::uint8_t styleNonDecimal = 3;
+    static constexpr std::uint8_t styleFileSelect = 4;
+
     Object* initialize() override;
 
     void stateVector(StateVec* s) { stateVector_ = s; }
@@ -49,10 +60,34 @@ public:
     void setNormalFgBg();
     bool flipped() const { return flipped_; }
     View* disableEditing() override;
-    // The edit a click makes, sent to the instrument.
+    Object* free() override;
+
+    // A press tracked while held; a release on the field shows the value (with Shift),
+    // runs the widget's click action, or edits the component as its kind says.
     bool leftButtonDown() override;
+    // The list of a DISCRETE field's offered values.
+    void chooseFromList();
+    // The Mode buttons of a NONDECIMAL number dialog: 0 binary, 1 octal, 2 decimal, 3 hex.
+    CompField* nonDecMode();
+    // The number or text dialog kept from an earlier click, or the last list.
+    DlgBox* dialog() const { return dialog_; }
 
 private:
+    // The first button after OK and Cancel of the list and number dialogs.
+    static constexpr int queryButton = 2;
+    void showPressed(bool pressed);
+    // One edit sent to the instrument through the Panel Driver object.
+    void change(const std::function<void()>& edit);
+    void runClickAction(int list);
+    void editByKind();
+    void showValue();
+    void editNumber();
+    void editText();
+    std::string rangeLine(const StepSpec& step) const;
+    std::string limitText(double value) const;
+    // The step that applies, and whether it is the widget's own.
+    StepSpec stepInUse(bool* widgetStep) const;
+    double legalValue(double value) const;
     std::span<const std::uint8_t> widgetRecord() const;
     int component() const;
     std::uint8_t kind() const;
@@ -64,6 +99,10 @@ private:
 
     StateVec* stateVector_ = nullptr;
     bool flipped_ = false;
+    DlgBox* dialog_ = nullptr;
+    GenField* entry_ = nullptr;
+    StringView* range_ = nullptr;
+    ButtonSet* modes_ = nullptr;
 };
 
 }  // namespace qel

@@ -1,12 +1,13 @@
-// A click on a component field: a widget's click action, or the edit its kind makes
-// (a BUTTON sets its component to 1, a TOGGLE flips it, a DISPLAY reads it from the
-// instrument), each sent through the Panel Driver object whose state then is current.
+// A click on a component field: the press tracked while held, then the value shown
+// (Shift), the widget's click action, or the edit its kind makes, each sent through the
+// Panel Driver object whose state then is current.
 
 #include <functional>
 
 #include "editor/compfield.h"
 #include "editor/pushedcursor.h"
 #include "instio/cidformat.h"
+#include "instio/cidimage.h"
 #include "instio/driver.h"
 #include "kinds/statevec.h"
 #include "runtime/errors.h"
@@ -18,41 +19,94 @@ namespace qel {
 
 namespace ctl = cid::control;
 
-bool CompField::leftButtonDown() {
-    highlight();
-    Sensor::waitNoButton();
-    unHighlight();
-    if (!containsPt(currentEvent.position)) return true;
-    const std::span<const std::uint8_t> rec = widgetRecord();
-    const int comp = component();
-    StateVec* o = stateVector_;
-    PushedCursor cursor(waitCursor);
-    o->setModified();
-    // The object's state becomes the driver's and the instrument's before the edit.
-    const auto change = [&](const std::function<void()>& edit) {
-        o->recallState();
-        edit();
-        o->driver()->storeState();
-        o->postViewUpdate(comp);
-    };
+namespace {
+
+// Runs body; whatever it raises is raised again after then has run.
+void thenRaiseAgain(const std::function<void()>& body, const std::function<void()>& then) {
     int code = 0;
-    escGuard(
-        [&] {
-            if (const int click = cidI16(rec.data() + ctl::kHitList)) {
-                change([&] { o->driver()->interpreter().runActions(click, comp); });
-                return;
-            }
-            switch (rec[ctl::kType]) {
-            case cid::kButton: change([&] { o->setOrdRealValue(comp, 1); }); break;
-            case cid::kToggle: change([&] { o->setOrdRealValue(comp, shortValue() == 0 ? 1 : 0); }); break;
-            case cid::kDisplay: change([&] { o->getOrd(comp); }); break;
-            default: break;
-            }
-        },
-        [&](int c) { code = c; });
-    o->updateViews();
+    escGuard(body, [&](int c) { code = c; });
+    then();
     if (code) escRaise(code);
+}
+
+}  // namespace
+
+void CompField::showPressed(bool pressed) {
+    if (kind() == cid::kToggle && style() == styleHighlight) {
+        // Pressed shows the look of the other value.
+        if ((shortValue() == 0) == pressed) setFlippedFgBg();
+        else setNormalFgBg();
+        if (currentDispDriver && !isErased()) display();
+        return;
+    }
+    pressed ? highlight() : unHighlight();
+}
+
+void CompField::change(const std::function<void()>& edit) {
+    StateVec* o = stateVector_;
+    o->recallState();
+    edit();
+    o->driver()->storeState();
+    o->postViewUpdate(component());
+}
+
+bool CompField::leftButtonDown() {
+    bool pressed = false;
+    do {
+        const bool in = containsPt(currentEvent.position);
+        if (in != pressed) showPressed(pressed = in);
+    } while (Sensor::anyButtonDown());
+    if (pressed) showPressed(false);
+    if (!containsPt(currentEvent.position)) {
+        Sensor::putEventBack();
+        if (currentDispDriver && !isErased()) display();
+        return true;
+    }
+    if (currentEvent.modifiers & modifierShift) {
+        showValue();
+        return true;
+    }
+    PushedCursor cursor(waitCursor);
+    thenRaiseAgain(
+        [&] {
+            if (const int click = cidI16(widgetRecord().data() + ctl::kHitList)) runClickAction(click);
+            else editByKind();
+        },
+        [&] { stateVector_->updateViews(); });
     return true;
+}
+
+void CompField::runClickAction(int list) {
+    stateVector_->setModified();
+    change([&] { stateVector_->driver()->interpreter().runActions(list, component()); });
+}
+
+void CompField::editByKind() {
+    StateVec* o = stateVector_;
+    const int comp = component();
+    switch (kind()) {
+    case cid::kButton:
+        o->setModified();
+        highlight();
+        Sensor::waitNoButton();
+        unHighlight();
+        change([&] { o->setOrdRealValue(comp, 1); });
+        break;
+    case cid::kDiscreteSelector: chooseFromList(); break;
+    case cid::kContinuousControl: editNumber(); break;
+    case cid::kInputField: editText(); break;
+    case cid::kDisplay:
+        o->setModified();
+        highlight();
+        Sensor::waitNoButton();
+        thenRaiseAgain([&] { change([&] { o->getOrd(comp); }); }, [&] { unHighlight(); });
+        break;
+    case cid::kToggle:
+        o->setModified();
+        change([&] { o->setOrdRealValue(comp, shortValue() == 0 ? 1 : 0); });
+        break;
+    default: break;
+    }
 }
 
 }  // namespace qel

@@ -345,6 +345,14 @@ std::vector<std::string> CidImage::valueNames(int ordinal) const {
     return names;
 }
 
+std::vector<bool> CidImage::valuesOffered(int ordinal) const {
+    std::vector<bool> offered;
+    const std::uint8_t* r = record(ordinal).data();
+    for (std::size_t entry = cidU16(r + cid::component::kValueNames); entry != 0; entry = cidU16(r + entry))
+        offered.push_back(r[entry + 2] != 0);
+    return offered;
+}
+
 std::vector<int> CidImage::componentChain() const {
     std::vector<int> chain;
     for (int ord = setting(cid::header::kFirstComponent); ord != 0; ord = cidI16(record(ord).data() + cid::component::kNext))

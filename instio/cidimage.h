@@ -44,6 +44,8 @@ public:
     std::uint32_t savedOffset(int ordinal) const;
     // The names of a DISCRETE component's values, in index order.
     std::vector<std::string> valueNames(int ordinal) const;
+    // For each value in index order, whether the driver offers it in a panel's list.
+    std::vector<bool> valuesOffered(int ordinal) const;
     // The component ordinals in chain order from the first component, and of the saved
     // components from the first saved one.
     std::vector<int> componentChain() const;

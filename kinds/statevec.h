@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "instio/driver.h"
+#include "instio/fieldvalue.h"
 #include "kinds/idnport.h"
 
 namespace qel {
@@ -37,6 +38,16 @@ public:
     const char* strValueAtOrd(int ord) const;
     std::vector<std::int16_t> iarrayValueAtOrd(int ord) const;
     std::vector<double> rarrayValueAtOrd(int ord) const;
+
+    // A panel value expression (a number, or a component of the copy) and the limits and
+    // step an Int16 or Real component's range gives; 999 for the other kinds.
+    double valueAtExpr(const std::uint8_t* expr) const;
+    double lowerLimitAtOrd(int ord) const;
+    double upperLimitAtOrd(int ord) const;
+    // The step's bytes: its LOG flag, then its two expressions 8 and 24 bytes on; nil
+    // for a component of another kind.
+    const std::uint8_t* stepAtOrd(int ord) const;
+    StepSpec stepOf(const std::uint8_t* spec) const;
 
     // Into the copy only; the validity stays. A text longer than the component takes is
     // cut, with a caution.

@@ -12,7 +12,7 @@
 #include "editor/idpanel.h"
 #include "editor/idstatevw.h"
 #include "editor/idtextfld.h"
-#include "editor/tests/frametesting.h"
+#include "editor/tests/panelviewfixture.h"
 #include "editor/viewclasses.h"
 #include "instio/cidformat.h"
 #include "instio/driver.h"
@@ -36,8 +36,6 @@
 #include "toolkit/tests/tablewatcher.h"
 
 namespace qel {
-
-const char* xoidcPath();
 
 namespace {
 
@@ -78,80 +76,9 @@ END PANEL;
 
 const char* const noPanelsSource = "REVISION 2.0;\nCOMPONENT LEVEL; TYPE INTEGER; INITIAL 0; END COMPONENT;\n";
 
-class IdStateVwTest : public CautionFrameTest {
+class IdStateVwTest : public PanelViewTest {
 protected:
-    void SetUp() override {
-        resetSessionState();
-        CautionFrameTest::SetUp();
-        IPFiler::bindClasses(viewClassNamed);
-        savedInstall_ = installDir;
-        installDir = sc_strdup(folder_.path().c_str());
-        std::filesystem::create_symlink(xoidcPath(), folder_.file("xoidc"));
-        // The instrument the Component Driver view's tests configure, made when they did not
-        // run: configured instruments outlive a test, each test gives it its own driver file.
-        device_ = dynamic_cast<RSDevice*>(IOPath::atName("counter"));
-        if (!device_) {
-            device_ = RSDevice::new_();
-            IODevCreat::manager()->addDeviceNamedAt(device_, "counter", 9);
-        }
-        device_->isLive(false);
-        device_->idFileName(folder_.write("panel.id", idstatevwDriverSource).c_str());
-    }
-    void TearDown() override {
-        for (View* v : views_) v->free();
-        for (RootContext* p : programs_) p->free();
-        Driver::freeAll();
-        sc_free(installDir);
-        installDir = savedInstall_;
-        IPFiler::unbindClasses();
-        CautionFrameTest::TearDown();
-        resetSessionState();
-    }
-    // A Panel Driver object as the Instrument Manager makes it.
-    StateVec* object() {
-        const std::string text =
-            "(device 0 ROOTCONTEXT\n (deviceList\n  (device 1 XOIDSTATE\n   (properties (name \"pd\"))\n"
-            "   (implementation (driver \"counter\") (component createFromMenu))\n  )\n )\n)\n";
-        Owned<MemStream> in(MemStream::new_());
-        in->readFromMemory(sc_strdup(text.c_str()));
-        RootContext* program = ProgramFile::getContextFrom(in.get(), false);
-        EXPECT_NE(program, nullptr);
-        if (!program) return nullptr;
-        programs_.push_back(program);
-        return static_cast<StateVec*>(program->deviceAt(0));
-    }
-    // A view at the outside origin (100, 50) attached to o; answers what attaching raised.
-    Raised viewOf(StateVec* o, IdStateVw** made = nullptr) {
-        IdStateVw* v = IdStateVw::new_();
-        views_.push_back(v);
-        v->outsideOrigin({100, 50});
-        const Raised r = raised([&] { v->model(o); });
-        errClear();
-        if (made) *made = v;
-        return r;
-    }
-    IdStateVw* view() {
-        IdStateVw* v = nullptr;
-        StateVec* o = object();
-        if (!o) return nullptr;
-        const Raised r = viewOf(o, &v);
-        EXPECT_EQ(r.message, "");
-        if (r.code) return nullptr;
-        // Shown, as on the work area, as large as its panel.
-        v->outsideExtent({300, 200});
-        v->attachTo(driver);
-        return v;
-    }
-    static int ordOf(const StateVec* o, const char* component) { return o->driver()->image().findComponent(component); }
-    // The field whose outside rectangle holds the point.
-    static CompField* fieldAt(IdStateVw* v, PackedPoint p) { return dynamic_cast<CompField*>(v->mainPanel()->findWidgetAt(p)); }
-    static FontIndex fontNamed(const char* name) { return currentDispDriver->allocFontByPropertyName(name); }
-
-    TempFolder folder_;
-    RSDevice* device_ = nullptr;
-    char* savedInstall_ = nullptr;
-    std::vector<RootContext*> programs_;
-    std::vector<View*> views_;
+    const char* driverText() const override { return idstatevwDriverSource; }
 };
 
 TEST_F(IdStateVwTest, ANewObjectResetsTheInstrumentAndItsPanelStandsInTheView) {

@@ -1,0 +1,144 @@
+// Driver panel fields clicked against the simulator's voltmeter: the value chosen in a
+// dialog reaches the instrument, and a display reads it.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+
+#include "editor/compfield.h"
+#include "editor/idpanel.h"
+#include "editor/listdlg.h"
+#include "editor/tests/panelviewfixture.h"
+#include "instio/tests/instrumentsim.h"
+#include "runtime/collection.h"
+#include "toolkit/dlgbox.h"
+#include "toolkit/inputevent.h"
+#include "toolkit/stringview.h"
+
+namespace qel {
+
+const char* driversDir();
+
+namespace {
+
+std::string exampleDriver(const char* file) {
+    std::ifstream in(std::string(driversDir()) + "/" + file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The simulator runs the script; the instrument "counter" on select code 9 is its serial
+// instrument of that name, its driver the source given.
+class SimPanelTest : public PanelViewTest {
+protected:
+    SimPanelTest(const std::string& script, const char* instrument, std::string driver)
+        : driver_(std::move(driver)), sim_(script, {instrument}) {}
+    const char* driverText() const override { return driver_.c_str(); }
+    void SetUp() override {
+        PanelViewTest::SetUp();
+        ASSERT_TRUE(sim_.sim().ready()) << sim_.sim().readyLine();
+        device_->isLive(true);
+        device_->timeout(2.0);
+    }
+    // The field of a component on the main panel.
+    static CompField* fieldOf(IdStateVw* v, const char* component) {
+        Collection* views = v->mainPanel()->subViews();
+        for (int i = 0; i < views->size(); ++i)
+            if (auto* f = dynamic_cast<CompField*>(static_cast<View*>(views->at(i))); f && f->compName() == component)
+                return f;
+        return nullptr;
+    }
+    void clickOn(CompField* f) {
+        const PackedPoint p = f->outsideOrigin() + PackedPoint(3, 3);
+        pressDragRelease(p, {p});
+    }
+
+    std::string driver_;
+    InstrumentSim sim_;
+};
+
+class CompFieldSimTest : public SimPanelTest {
+protected:
+    CompFieldSimTest()
+        : SimPanelTest("(instrument \"dvm\" (idn \"Simulated,DVM-1,0001,1.0\") (serial)\n"
+                       "  (setting \"VOLT:RANG\" \"10\" (allowed \"0.1\" \"1\" \"10\" \"100\"))\n"
+                       "  (setting \"TRIG:SOUR\" \"IMM\" (allowed \"IMM\" \"BUS\" \"EXT\"))\n"
+                       "  (command \"INIT\") (command \"*RST\") (command \"*CLS\")\n"
+                       "  (query \"MEAS:VOLT?\" \"+1.23450000E+00\"))\n",
+                       "dvm", exampleDriver("dmm.id")) {}
+};
+
+// The example supply's driver without its colour alarm, which no panel view builds.
+std::string supplyWithoutAlarm() {
+    std::string text = exampleDriver("source.id");
+    const std::size_t from = text.find("  COLOR_ALARM"), to = text.find("END COLOR_ALARM;\n");
+    if (from != std::string::npos && to != std::string::npos) text.erase(from, to + 17 - from);
+    return text;
+}
+
+class SupplyPanelTest : public SimPanelTest {
+protected:
+    SupplyPanelTest()
+        : SimPanelTest("(instrument \"psu\" (idn \"Simulated,PSU-3,0003,0.9\") (serial)\n"
+                       "  (setting \"VOLT\" \"0\") (setting \"OUTP\" \"OFF\" (allowed \"ON\" \"OFF\"))\n"
+                       "  (query \"MEAS:CURR?\" \"0.001\"))\n",
+                       "psu", supplyWithoutAlarm()) {}
+};
+
+TEST_F(CompFieldSimTest, ARangeChosenFromTheListIsSentAndADisplayReadsTheInstrument) {
+    IdStateVw* v = view();
+    ASSERT_NE(v, nullptr);
+    CompField* range = fieldOf(v, "VRANGE");
+    CompField* reading = fieldOf(v, "READING");
+    ASSERT_NE(range, nullptr);
+    ASSERT_NE(reading, nullptr);
+    sim_.received();
+    std::vector<std::string> lines;
+    pump.steps.push_back([&] {
+        auto* list = static_cast<ListDlg*>(range->dialog());
+        for (int i = 0; i < 4; ++i) lines.emplace_back(list->strAt(i));
+        list->str("1 V");
+        type("\r");
+    });
+    clickOn(range);
+    EXPECT_EQ(lines, (std::vector<std::string>{"100 mV", "1 V", "10 V", "100 V"}));
+    EXPECT_STREQ(range->formattedStrAt(0), "1 V");
+    clickOn(reading);
+    EXPECT_STREQ(reading->formattedStrAt(0), "+1.23450E+00");
+    const std::string received = sim_.received();
+    EXPECT_NE(received.find("\"VOLT:RANG 1\\n\"\n"), std::string::npos) << received;
+    EXPECT_NE(received.find("\"MEAS:VOLT?\\n\"\n"), std::string::npos) << received;
+}
+
+TEST_F(SupplyPanelTest, AVoltageTypedPastTheLimitIsSentAsTheLimit) {
+    IdStateVw* v = view();
+    ASSERT_NE(v, nullptr);
+    CompField* volts = fieldOf(v, "VOLTS");
+    ASSERT_NE(volts, nullptr);
+    sim_.received();
+    std::string range;
+    pump.steps.push_back([&] {
+        DlgBox* box = volts->dialog();
+        range = static_cast<StringView*>(box->fieldAt(0))->str();
+        press(vkHome);
+        for (int i = 0; i < 6; ++i) press(vkDelete);
+        pump.steps.push_front([&] {
+            for (const char* c : {"3", "1", "\r"}) type(c);
+        });
+    });
+    clickOn(volts);
+    // The widget's own step: clamped, not snapped.
+    EXPECT_EQ(range, "Range is 0 to 30 step 100 m");
+    // The current's query answers after the instrument took the voltage.
+    CompField* amps = fieldOf(v, "CURRENT");
+    ASSERT_NE(amps, nullptr);
+    clickOn(amps);
+    EXPECT_EQ(sim_.received(), "\"VOLT 30.00\\n\"\n\"MEAS:CURR?\\n\"\n");
+    EXPECT_DOUBLE_EQ(v->object()->realValueAtOrd(ordOf(v->object(), "VOLTS")), 30);
+}
+
+}  // namespace
+}  // namespace qel
+

@@ -1,0 +1,88 @@
+// A driver panel's plot redrawn from the Panel Driver object's state: one curve per row
+// of a matrix trace, a vector trace's elements against their numbers, a marker line at
+// its component's value, and the trace numbers it answers for.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "editor/tests/panelviewfixture.h"
+#include "editor/xyfield.h"
+#include "editor/xytrace.h"
+#include "kinds/tracecurve.h"
+
+namespace qel {
+namespace {
+
+const char* const plotSource = R"(REVISION 2.0;
+EOL 10;
+COMPONENT W; TYPE RTRACE 8; END COMPONENT;
+COMPONENT M; TYPE IARRAY 3 4; END COMPONENT;
+COMPONENT CUR; TYPE CONTINUOUS; INITIAL 3; END COMPONENT;
+COMPONENT RESETTING NOTSAVED; TYPE INTEGER; INITIAL 0; SET ACTIONS; POKEINITIAL; END ACTIONS; END COMPONENT;
+INITIALIZE COMPONENT RESETTING;
+PANEL MAIN;
+  SIZE 300 200;
+  XY;
+    POSITION 10 10;
+    SIZE 200 150;
+    GRATICULE GRID 1 1;
+    SCALE 0 10 -5 5;
+    TRACE W[1:8];
+      CONNECT ON;
+      MARKER CUR;
+        TYPE VERTICAL;
+      END MARKER;
+    END TRACE;
+    TRACE M[-1, *];
+    END TRACE;
+  END XY;
+END PANEL;
+)";
+
+std::vector<double> valuesOf(const TraceCurve* c) {
+    std::vector<double> out;
+    for (int k = 0; k < c->size(); ++k) out.push_back(c->at(k));
+    return out;
+}
+
+class XYFieldTest : public PanelViewTest {
+protected:
+    const char* driverText() const override { return plotSource; }
+};
+
+TEST_F(XYFieldTest, TheCurvesFollowTheObjectsArraysOnEveryRedraw) {
+    IdStateVw* v = view();
+    ASSERT_NE(v, nullptr);
+    StateVec* o = v->object();
+    auto* xy = dynamic_cast<XYField*>(v->mainPanel()->findWidgetAt({150, 100}));
+    ASSERT_NE(xy, nullptr);
+    o->rarrayValueAtOrd({1, 2, 3, 4, 5, 6, 7, 8}, ordOf(o, "W"));
+    o->iarrayValueAtOrd({1, 2, 3, 4, 10, 20, 30, 40, 100, 200, 300, 400}, ordOf(o, "M"));
+    xy->displayIdWidget();
+    // Trace 0 is W, 1 the marker, 2 the matrix.
+    ASSERT_EQ(xy->ymodelForTrace(0).size(), 1U);
+    EXPECT_EQ(valuesOf(xy->ymodelForTrace(0)[0]), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(valuesOf(xy->xmodelForTrace(0)[0]), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(xy->traceNumber(0)->lineType(), 1);
+    ASSERT_EQ(xy->ymodelForTrace(2).size(), 3U);
+    EXPECT_EQ(valuesOf(xy->ymodelForTrace(2)[1]), (std::vector<double>{10, 20, 30, 40}));
+    EXPECT_EQ(valuesOf(xy->ymodelForTrace(2)[2]), (std::vector<double>{100, 200, 300, 400}));
+    // The vertical marker stands at CUR across the whole Y range.
+    EXPECT_EQ(valuesOf(xy->xmodelForTrace(1)[0]), (std::vector<double>{3, 3}));
+    EXPECT_EQ(xy->ymodelForTrace(1)[0]->size(), 2);
+
+    o->rarrayValueAtOrd({8, 7, 6, 5, 4, 3, 2, 1}, ordOf(o, "W"));
+    o->realValueAtOrd(5, ordOf(o, "CUR"));
+    xy->displayIdWidget();
+    EXPECT_EQ(valuesOf(xy->ymodelForTrace(0)[0]), (std::vector<double>{8, 7, 6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(valuesOf(xy->xmodelForTrace(1)[0]), (std::vector<double>{5, 5}));
+
+    const Raised r = raised([&] { xy->xmodelForTrace(3); });
+    errClear();
+    EXPECT_EQ(r.code, 401);
+    EXPECT_NE(r.message.find("Trace Number"), std::string::npos) << r.message;
+}
+
+}  // namespace
+}  // namespace qel
