@@ -66,7 +66,7 @@ public:
     // busy machine can take many seconds, so only a minute ends the wait. A probe that
     // connected and said nothing would end the manager, and a taken port is not yet a
     // listening one (a client between the two is refused), so this reads the kernel's table.
-    void awaitListening() {
+    void awaitListening() const {
         const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (!listening() && std::chrono::steady_clock::now() < end &&
                exitStatus(std::chrono::milliseconds(0)) == running)
@@ -75,7 +75,7 @@ public:
 
     static constexpr int running = -2;
     // The manager's exit status once it ended within the wait, else running.
-    int exitStatus(std::chrono::milliseconds wait) {
+    int exitStatus(std::chrono::milliseconds wait) const {
         if (status_ != running) return status_;
         const auto end = std::chrono::steady_clock::now() + wait;
         do {
@@ -106,7 +106,7 @@ private:
     TempFolder folder_;
     int port_;
     pid_t pid_ = -1;
-    int status_ = running;
+    mutable int status_ = running;  // kept once the manager is reaped
 };
 
 }  // namespace qel
