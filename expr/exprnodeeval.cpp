@@ -289,6 +289,14 @@ ExprNode* ExprNode::simpleEvalWithResult(Object* symTab, SimpleValue* result) {
 
 Container* ExprNode::evalFunction(Object* symTab) {
     ExprNode* list = childNode();
+    if (symFunc_ && !funcRow_) {
+        // A bound call takes its arguments straight into the area the function takes
+        // them from; more than the most goes the long way to raise after they all ran.
+        int n = 0;
+        for (ExprNode* a = list && list->op_ == ExprOp::OP_SEQUENCE ? list->childNode() : nullptr; a; a = a->sibling_)
+            ++n;
+        if ((!list || list->op_ == ExprOp::OP_SEQUENCE) && n <= maxArguments) return callBoundWith(list, n, symTab);
+    }
     Values args(list ? list->evalOpSeqGutsWith(symTab) : Collection::new_());
     const int n = args.size();
     if (n > maxArguments) errorNumberWithInt(610, maxArguments);
@@ -345,20 +353,41 @@ FormulaCallee* calleeOf(Object* function) {
 
 }  // namespace
 
+namespace {
+
+// The values a call has not handed on are freed with it.
+struct Leftovers {
+    Container** area;
+    int n;
+    ~Leftovers() {
+        for (int i = 0; i < n; ++i)
+            if (area[i]) area[i]->free();
+    }
+};
+
+}  // namespace
+
 Container* ExprNode::callBoundFunction(Collection* taken) {
-    // The function takes the arguments it accepts; what is left is freed here.
     Container* area[maxArguments + 1] = {};
     const int n = taken->size();
     for (int i = 0; i < n; ++i) area[i] = static_cast<Container*>(taken->at(i));
     taken->free();
-    struct Leftovers {
-        Container** area;
-        int n;
-        ~Leftovers() {
-            for (int i = 0; i < n; ++i)
-                if (area[i]) area[i]->free();
-        }
-    } leftovers{area, n};
+    Leftovers leftovers{area, n};
+    return callBoundIn(area, n);
+}
+
+Container* ExprNode::callBoundWith(ExprNode* list, int n, Object* symTab) {
+    Container* area[maxArguments + 1] = {};
+    Leftovers leftovers{area, n};
+    int i = 0;
+    for (ExprNode* a = list ? list->childNode() : nullptr; a; a = a->sibling_) area[i++] = a->evalWithGuts(symTab);
+    for (i = 0; i < n; ++i)
+        if (!area[i]) errorNumberWithStr(400, opStr_ ? opStr_ : "");
+    return callBoundIn(area, n);
+}
+
+Container* ExprNode::callBoundIn(Container** area, int n) {
+    // The function takes the arguments it accepts; the caller frees what is left.
     FormulaCallee* callee = calleeOf(symFunc_);
     if (!callee) raiseNamed(this, NamedError::functionNodeUnbound);
     Container* value = callee->callFromFormula(this, area, n);

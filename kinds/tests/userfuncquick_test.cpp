@@ -97,8 +97,15 @@ TEST_F(UserFuncQuick, ACallInPlaceLeavesWhatAWholeCallLeaves) {
         // The second call divides by zero, the third overflows.
         {"Half(i)", "A/(A - 1)", true},
         {"Half(i*1.5)", "A*1e308*(A - 1)", false},
-        // What the arithmetic on doubles does not take.
+        // Built-in functions; log of 0 on the second call, sqrt of -1 on the third.
         {"Half(i)", "sqrt(A) + 1", true},
+        {"Half(i)", "sin(A) + abs(A)*cos(A)", false},
+        {"Half(1 - i)", "log(A) + 1", true},
+        {"Half(1 - i)", "sqrt(A) + 1", false},
+        // The caller's arguments: a divisor of 0 on the second call, a count refused.
+        {"Half(1/(i - 1))", "A*0.5 + 1", false},
+        {"Half(i) + Half(i, 2)", "A*0.5 + 1", true},
+        // What the arithmetic on doubles does not take.
         {"Half(i*1.5)", "A > 1", false},
         {"Half(i*1.5)", "A = A + 1", false},
     };
@@ -119,8 +126,11 @@ TEST_F(UserFuncQuick, ACallInPlaceLeavesWhatAWholeCallLeaves) {
 
 // After a run, a call keeps the containers the function holds and changes their values;
 // an argument the input refuses raises as a whole call does and leaves them as they were.
-TEST_F(UserFuncQuick, ACallInPlaceKeepsTheFunctionsContainers) {
-    RootContext* p = program("Half(i*1.5)", "A*0.5 + 1", true);
+// Both bodies answer 3 for 4.
+class UserFuncQuickBody : public UserFuncQuick, public testing::WithParamInterface<const char*> {};
+
+TEST_P(UserFuncQuickBody, ACallInPlaceKeepsTheFunctionsContainers) {
+    RootContext* p = program("Half(i*1.5)", GetParam(), true);
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(runInMode(p, COMPAT_3X), 0);
     UserFunc* f = half(p);
@@ -145,6 +155,8 @@ TEST_F(UserFuncQuick, ACallInPlaceKeepsTheFunctionsContainers) {
     EXPECT_EQ(held->realValue(), 4);
     errClear();
 }
+
+INSTANTIATE_TEST_SUITE_P(Bodies, UserFuncQuickBody, testing::Values("A*0.5 + 1", "sqrt(A) + 1"));
 
 }  // namespace
 }  // namespace qel
