@@ -219,9 +219,6 @@ private:
     Container* evalLibraryCall(Object* symTab);
     // Calls the bound user, compiled or remote function with the values (taken).
     Container* callBoundFunction(Collection* taken);
-    // The same with the n arguments of the list evaluated into the call's own area.
-    Container* callBoundWith(ExprNode* list, int n, Object* symTab);
-    Container* callBoundIn(Container** area, int n);
     Collection* evalItemsWith(Object* symTab);
     void appendTo(std::string& out) const;
     void appendOwnText(std::string& out) const;

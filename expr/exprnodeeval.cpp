@@ -287,6 +287,55 @@ ExprNode* ExprNode::simpleEvalWithResult(Object* symTab, SimpleValue* result) {
     return this;
 }
 
+namespace {
+
+// The cross-cast costs more than a small call: the last answer is kept while no callee
+// has been freed since, so that its address still holds the same function.
+FormulaCallee* calleeOf(Object* function) {
+    static Object* lastFunction = nullptr;
+    static FormulaCallee* lastCallee = nullptr;
+    static std::uint64_t lastGeneration = 0;
+    if (function && function == lastFunction && FormulaCallee::generation() == lastGeneration) return lastCallee;
+    FormulaCallee* callee = dynamic_cast<FormulaCallee*>(function);
+    if (callee) {
+        lastFunction = function;
+        lastCallee = callee;
+        lastGeneration = FormulaCallee::generation();
+    }
+    return callee;
+}
+
+// The values a call has not handed on are freed with it.
+struct Leftovers {
+    Container** area;
+    int n;
+    ~Leftovers() {
+        for (int i = 0; i < n; ++i)
+            if (area[i]) area[i]->free();
+    }
+};
+
+// The function takes the arguments it accepts; the caller frees what is left.
+Container* callBoundIn(ExprNode* node, Container** area, int n) {
+    FormulaCallee* callee = calleeOf(node->symFunc());
+    if (!callee) raiseNamed(node, NamedError::functionNodeUnbound);
+    Container* value = callee->callFromFormula(node, area, n);
+    return value ? value : Real::new_();
+}
+
+// The n arguments of the list evaluated straight into the call's own area.
+Container* callBoundWith(ExprNode* node, ExprNode* list, int n, Object* symTab) {
+    Container* area[maxArguments + 1] = {};
+    Leftovers leftovers{area, n};
+    int i = 0;
+    for (ExprNode* a = list ? list->childNode() : nullptr; a; a = a->sibling()) area[i++] = a->evalWithGuts(symTab);
+    for (i = 0; i < n; ++i)
+        if (!area[i]) node->errorNumberWithStr(400, node->opStr() ? node->opStr() : "");
+    return callBoundIn(node, area, n);
+}
+
+}  // namespace
+
 Container* ExprNode::evalFunction(Object* symTab) {
     ExprNode* list = childNode();
     if (symFunc_ && !funcRow_) {
@@ -295,7 +344,7 @@ Container* ExprNode::evalFunction(Object* symTab) {
         int n = 0;
         for (ExprNode* a = list && list->op_ == ExprOp::OP_SEQUENCE ? list->childNode() : nullptr; a; a = a->sibling_)
             ++n;
-        if ((!list || list->op_ == ExprOp::OP_SEQUENCE) && n <= maxArguments) return callBoundWith(list, n, symTab);
+        if ((!list || list->op_ == ExprOp::OP_SEQUENCE) && n <= maxArguments) return callBoundWith(this, list, n, symTab);
     }
     Values args(list ? list->evalOpSeqGutsWith(symTab) : Collection::new_());
     const int n = args.size();
@@ -333,65 +382,13 @@ Container* ExprNode::evalFunction(Object* symTab) {
     return evalFunctionNumParmsParmListParms(funcRow_->funcCode, n, args.release(), area);
 }
 
-namespace {
-
-// The cross-cast costs more than a small call: the last answer is kept while no callee
-// has been freed since, so that its address still holds the same function.
-FormulaCallee* calleeOf(Object* function) {
-    static Object* lastFunction = nullptr;
-    static FormulaCallee* lastCallee = nullptr;
-    static std::uint64_t lastGeneration = 0;
-    if (function && function == lastFunction && FormulaCallee::generation() == lastGeneration) return lastCallee;
-    FormulaCallee* callee = dynamic_cast<FormulaCallee*>(function);
-    if (callee) {
-        lastFunction = function;
-        lastCallee = callee;
-        lastGeneration = FormulaCallee::generation();
-    }
-    return callee;
-}
-
-}  // namespace
-
-namespace {
-
-// The values a call has not handed on are freed with it.
-struct Leftovers {
-    Container** area;
-    int n;
-    ~Leftovers() {
-        for (int i = 0; i < n; ++i)
-            if (area[i]) area[i]->free();
-    }
-};
-
-}  // namespace
-
 Container* ExprNode::callBoundFunction(Collection* taken) {
     Container* area[maxArguments + 1] = {};
     const int n = taken->size();
     for (int i = 0; i < n; ++i) area[i] = static_cast<Container*>(taken->at(i));
     taken->free();
     Leftovers leftovers{area, n};
-    return callBoundIn(area, n);
-}
-
-Container* ExprNode::callBoundWith(ExprNode* list, int n, Object* symTab) {
-    Container* area[maxArguments + 1] = {};
-    Leftovers leftovers{area, n};
-    int i = 0;
-    for (ExprNode* a = list ? list->childNode() : nullptr; a; a = a->sibling_) area[i++] = a->evalWithGuts(symTab);
-    for (i = 0; i < n; ++i)
-        if (!area[i]) errorNumberWithStr(400, opStr_ ? opStr_ : "");
-    return callBoundIn(area, n);
-}
-
-Container* ExprNode::callBoundIn(Container** area, int n) {
-    // The function takes the arguments it accepts; the caller frees what is left.
-    FormulaCallee* callee = calleeOf(symFunc_);
-    if (!callee) raiseNamed(this, NamedError::functionNodeUnbound);
-    Container* value = callee->callFromFormula(this, area, n);
-    return value ? value : Real::new_();
+    return callBoundIn(this, area, n);
 }
 
 // lib.func(...): the function of that name in the library named on the left.
