@@ -135,8 +135,15 @@ TEST_P(UserFuncQuickBody, ACallInPlaceKeepsTheFunctionsContainers) {
     ASSERT_EQ(runInMode(p, COMPAT_3X), 0);
     UserFunc* f = half(p);
     Container* held = f->inputBufferAt(1)->outputAt(1)->signal();
-    Container* area[1] = {static_cast<Real*>(Real::new_())->realValue(4)};
-    Owned<Container> value(f->callFromFormula(nullptr, area, 1));
+    Owned<Container> four(static_cast<Real*>(Real::new_())->realValue(4));
+    Container* area[1] = {four.get()};
+    Owned<Container> value;
+    // Outside a run, only a call in place can answer.
+    int failed = 0;
+    escGuard([&] { value.reset(f->callFromFormula(nullptr, area, 1)); }, [&](int raised) { failed = raised; });
+    errClear();
+    if (!area[0]) (void)four.release();  // the function's from then on
+    ASSERT_EQ(failed, 0);
     ASSERT_NE(value.get(), nullptr);
     EXPECT_EQ(value->realValue(), 3);
     EXPECT_EQ(area[0], nullptr);
