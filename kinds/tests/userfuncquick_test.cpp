@@ -56,8 +56,8 @@ std::string shown(const Container* value) {
 std::string marked(const NPortDevice* d) { return d->hasExecutedFlag() ? " executed" : ""; }
 
 // What a user can see of a run and of the function it leaves: the values shown, the
-// error and its object, and each of the function's objects with its pins' values and
-// its executed mark.
+// error and its object, the caller's value, and each of the function's objects with its
+// pins' values and its executed mark.
 std::vector<std::string> seen(RootContext* p, std::vector<std::string> log, int failed) {
     if (failed) {
         const auto* source = dynamic_cast<const NPortDevice*>(errorState.errorSource);
@@ -65,6 +65,8 @@ std::vector<std::string> seen(RootContext* p, std::vector<std::string> log, int 
         log.push_back("error " + std::to_string(failed) + " at " + (source ? source->name() : "?") + " in " +
                       (where ? where->name() : "?"));
     }
+    const NPortDevice* caller = p->deviceAt(1);
+    log.push_back("caller -> " + shown(caller->outputAt(1)->signal()));
     UserFunc* f = half(p);
     const InBuffer* in = f->inputBufferAt(1);
     NPortDevice* body = f->deviceAt(0);
@@ -150,6 +152,14 @@ TEST_P(UserFuncQuickBody, ACallInPlaceKeepsTheFunctionsContainers) {
     EXPECT_EQ(f->inputBufferAt(1)->outputAt(1)->signal(), held);
     EXPECT_EQ(held->realValue(), 4);
     EXPECT_EQ(f->outputSignalAt(1)->realValue(), 3);
+    // The next value goes into the caller's own scalar of the same kind and name.
+    static_cast<Real*>(value.get())->realValue(0);
+    Container* again[1] = {static_cast<Real*>(Real::new_())->realValue(4)};
+    Container* into = f->callFromFormulaInto(nullptr, again, 1, value.get());
+    Owned<Container> made(into == value.get() ? nullptr : into);
+    EXPECT_EQ(into, value.get());
+    EXPECT_EQ(value->realValue(), 3);
+    EXPECT_EQ(again[0], nullptr);
 
     Owned<Container> word(static_cast<CString*>(CString::new_())->strValue("four"));
     Container* refused[1] = {word.get()};
