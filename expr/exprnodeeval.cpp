@@ -139,6 +139,68 @@ Container* fieldCopy(const char* field, Container* from, Record* fields) {
 
 }  // namespace
 
+namespace {
+
+// The cross-cast costs more than a small call: the last answer is kept while no callee
+// has been freed since, so that its address still holds the same function.
+FormulaCallee* calleeOf(Object* function) {
+    static Object* lastFunction = nullptr;
+    static FormulaCallee* lastCallee = nullptr;
+    static std::uint64_t lastGeneration = 0;
+    if (function && function == lastFunction && FormulaCallee::generation() == lastGeneration) return lastCallee;
+    FormulaCallee* callee = dynamic_cast<FormulaCallee*>(function);
+    if (callee) {
+        lastFunction = function;
+        lastCallee = callee;
+        lastGeneration = FormulaCallee::generation();
+    }
+    return callee;
+}
+
+// The values a call has not handed on are freed with it.
+struct Leftovers {
+    Container** area;
+    int n;
+    ~Leftovers() {
+        for (int i = 0; i < n; ++i)
+            if (area[i]) area[i]->free();
+    }
+};
+
+// The function takes the arguments it accepts; the caller frees what is left.
+Container* callBoundIn(ExprNode* node, Container** area, int n, Container* spare = nullptr) {
+    FormulaCallee* callee = calleeOf(node->symFunc());
+    if (!callee) raiseNamed(node, NamedError::functionNodeUnbound);
+    Container* value = spare ? callee->callFromFormulaInto(node, area, n, spare) : callee->callFromFormula(node, area, n);
+    return value ? value : Real::new_();
+}
+
+// The number of arguments of a call of a bound user function that takes them straight
+// into its own area; -1 for any other node, and for more than the most, which go the
+// long way to raise once they all ran.
+int directArguments(const ExprNode* node) {
+    const ExprNode* list = node->childNode();
+    if (node->op() != ExprOp::FUNCTION || !node->symFunc() || node->funcRow() ||
+        (list && list->op() != ExprOp::OP_SEQUENCE))
+        return -1;
+    int n = 0;
+    for (const ExprNode* a = list ? list->childNode() : nullptr; a; a = a->sibling()) ++n;
+    return n <= maxArguments ? n : -1;
+}
+
+// The n arguments of the list evaluated straight into the call's own area.
+Container* callBoundWith(ExprNode* node, ExprNode* list, int n, Object* symTab, Container* spare = nullptr) {
+    Container* area[maxArguments + 1] = {};
+    Leftovers leftovers{area, n};
+    int i = 0;
+    for (ExprNode* a = list ? list->childNode() : nullptr; a; a = a->sibling()) area[i++] = a->evalWithGuts(symTab);
+    for (i = 0; i < n; ++i)
+        if (!area[i]) node->errorNumberWithStr(400, node->opStr() ? node->opStr() : "");
+    return callBoundIn(node, area, n, spare);
+}
+
+}  // namespace
+
 Container* ExprNode::evalWith(Object* symTab) {
     Container* value = evalWithGuts(symTab);
     if (!is50CompatMode() || op_ == ExprOp::ASSIGN || op_ == ExprOp::SET_ASSIGN || !value || !value->isComObject())
@@ -152,7 +214,12 @@ Container* ExprNode::evalWith(Object* symTab) {
 }
 
 Container* ExprNode::evalInto(Object* symTab, Container* spare) {
-    return op_ == ExprOp::ASSIGN ? evalAssign(symTab, spare) : evalWith(symTab);
+    if (op_ == ExprOp::ASSIGN) return evalAssign(symTab, spare);
+    // A called function's value may go into the spare; an object's default property is
+    // read in Standard mode alone.
+    if (const int n = spare && !is50CompatMode() ? directArguments(this) : -1; n >= 0)
+        return callBoundWith(this, childNode(), n, symTab, spare);
+    return evalWith(symTab);
 }
 
 Container* ExprNode::evalWithGuts(Object* symTab) {
@@ -289,6 +356,7 @@ ExprNode* ExprNode::simpleEvalWithResult(Object* symTab, SimpleValue* result) {
 
 Container* ExprNode::evalFunction(Object* symTab) {
     ExprNode* list = childNode();
+    if (const int n = directArguments(this); n >= 0) return callBoundWith(this, list, n, symTab);
     Values args(list ? list->evalOpSeqGutsWith(symTab) : Collection::new_());
     const int n = args.size();
     if (n > maxArguments) errorNumberWithInt(610, maxArguments);
@@ -325,44 +393,13 @@ Container* ExprNode::evalFunction(Object* symTab) {
     return evalFunctionNumParmsParmListParms(funcRow_->funcCode, n, args.release(), area);
 }
 
-namespace {
-
-// The cross-cast costs more than a small call: the last answer is kept while no callee
-// has been freed since, so that its address still holds the same function.
-FormulaCallee* calleeOf(Object* function) {
-    static Object* lastFunction = nullptr;
-    static FormulaCallee* lastCallee = nullptr;
-    static std::uint64_t lastGeneration = 0;
-    if (function && function == lastFunction && FormulaCallee::generation() == lastGeneration) return lastCallee;
-    FormulaCallee* callee = dynamic_cast<FormulaCallee*>(function);
-    if (callee) {
-        lastFunction = function;
-        lastCallee = callee;
-        lastGeneration = FormulaCallee::generation();
-    }
-    return callee;
-}
-
-}  // namespace
-
 Container* ExprNode::callBoundFunction(Collection* taken) {
-    // The function takes the arguments it accepts; what is left is freed here.
     Container* area[maxArguments + 1] = {};
     const int n = taken->size();
     for (int i = 0; i < n; ++i) area[i] = static_cast<Container*>(taken->at(i));
     taken->free();
-    struct Leftovers {
-        Container** area;
-        int n;
-        ~Leftovers() {
-            for (int i = 0; i < n; ++i)
-                if (area[i]) area[i]->free();
-        }
-    } leftovers{area, n};
-    FormulaCallee* callee = calleeOf(symFunc_);
-    if (!callee) raiseNamed(this, NamedError::functionNodeUnbound);
-    Container* value = callee->callFromFormula(this, area, n);
-    return value ? value : Real::new_();
+    Leftovers leftovers{area, n};
+    return callBoundIn(this, area, n);
 }
 
 // lib.func(...): the function of that name in the library named on the left.

@@ -119,6 +119,11 @@ public:
     // others stay the caller's. Answers the value of its first output, nil when it gave
     // none.
     virtual Container* callFromFormula(Object* caller, Container** area, int count) = 0;
+    // The same, the value written into spare, the caller's own scalar, and spare
+    // answered where the function can give it so.
+    virtual Container* callFromFormulaInto(Object* caller, Container** area, int count, Container*) {
+        return callFromFormula(caller, area, count);
+    }
     // The same for compiled code when every argument and the result are numeric
     // scalars: the arguments as the registers hold them, the result as a double (an
     // integer result marked so). False, having done nothing, for any other call.

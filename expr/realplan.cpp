@@ -1,6 +1,10 @@
 #include "expr/realplan.h"
 
+#include <cerrno>
+#include <cmath>
+
 #include "expr/exprnode.h"
+#include "expr/funcnametable.h"
 #include "expr/namescope.h"
 #include "expr/smplnode.h"
 #include "runtime/classrecord.h"
@@ -9,9 +13,12 @@
 #include "values/container.h"
 #include "values/declsymtab.h"
 #include "values/longint.h"
+#include "values/functable.h"
 #include "values/real.h"
+#include "values/runsession.h"
 #include "values/scalararith.h"
 #include "values/termsymtab.h"
+#include "values/trigmode.h"
 
 namespace qel {
 
@@ -37,6 +44,50 @@ bool isPlainSpare(Container* spare, const ClassRecord* real) {
     return q && q->vs && q->vs->kind == QEL_DOUBLE && q->data && spare->name() == real->className();
 }
 
+// The built-in functions a step computes, each as the Real class computes it; those
+// but abs take an Int32 as its Real.
+bool isPlannedFunction(FuncCode code) {
+    switch (code) {
+    case FuncCode::ABS: case FuncCode::SQRT: case FuncCode::EXP: case FuncCode::LOG: case FuncCode::LOG10:
+    case FuncCode::SIN: case FuncCode::COS: case FuncCode::TAN:
+        return true;
+    default: return false;
+    }
+}
+
+// False where the Real class would raise, hand a domain or range error to the maths
+// hook, or answer other than a finite Real: the tree evaluator then decides.
+bool computeFunction(FuncCode code, double x, double* answer) {
+    if (!std::isfinite(x)) return false;
+    errno = 0;
+    double r = 0;
+    switch (code) {
+    case FuncCode::ABS: r = std::fabs(x); break;
+    case FuncCode::SQRT: r = std::sqrt(x); break;
+    case FuncCode::EXP: r = std::exp(x); break;
+    case FuncCode::LOG: case FuncCode::LOG10:
+        if (!(x > 0)) return false;
+        r = code == FuncCode::LOG ? std::log(x) : std::log10(x);
+        break;
+    default: {
+        const double toRadians = trigFactorToRadians(runSession().angleUnit);
+        if (toRadians != 1) x *= toRadians;
+        r = code == FuncCode::SIN ? std::sin(x) : code == FuncCode::COS ? std::cos(x) : std::tan(x);
+    }
+    }
+    if (errno != 0 || !std::isfinite(r)) return false;
+    *answer = r;
+    return true;
+}
+
+// A name or a constant, maybe in parentheses: what a function step takes.
+bool isLeaf(const ExprNode* node) {
+    while (isSmpl(node) && node->op() == ExprOp::PAREN) node = node->childNode();
+    if (!isSmpl(node)) return false;
+    const ExprOp op = node->op();
+    return op == ExprOp::NAMECONST || op == ExprOp::REALCONST || op == ExprOp::INTCONST;
+}
+
 }  // namespace
 
 std::unique_ptr<RealPlan> RealPlan::of(ExprNode* tree) {
@@ -52,10 +103,25 @@ std::unique_ptr<RealPlan> RealPlan::of(ExprNode* tree) {
     }
     int highest = 0;
     if (!isSmpl(value) || !plan->lay(value, 0, highest)) return nullptr;
+    // A function's own answer is a value of its argument's making, not a spare number.
+    if (plan->steps_.back().op == ExprOp::FUNCTION) return nullptr;
     return plan;
 }
 
+bool RealPlan::layCall(const ExprNode* node, int height, int& highest) {
+    const FuncNameEntry* row = node->opStr() ? funcTableLookup(node->opStr()) : nullptr;
+    const ExprNode* list = node->childNode();
+    const ExprNode* argument = list && list->op() == ExprOp::OP_SEQUENCE ? list->childNode() : nullptr;
+    if (!row || !isPlannedFunction(row->funcCode) || !argCountAllowed(row->argCount, 1) || !argument ||
+        argument->sibling() || !isLeaf(argument) || !lay(argument, height, highest))
+        return false;
+    steps_.push_back({ExprOp::FUNCTION, node, -1, 0, row});
+    return true;
+}
+
 bool RealPlan::lay(const ExprNode* node, int height, int& highest) {
+    if (node && node->op() == ExprOp::FUNCTION && node->class_() == ExprNode::classRecord())
+        return layCall(node, height, highest);
     if (!isSmpl(node) || static_cast<int>(steps_.size()) >= maxSteps || height >= maxHeight) return false;
     if (height + 1 > highest) highest = height + 1;
     const ExprOp op = node->op();
@@ -134,6 +200,16 @@ bool RealPlan::run(Object* symTab, Container* spare, bool quiet) {
             n.isInt = false;
             if (!readPlainReal(realClass, value, &n.d) && !(n.isInt = readPlainInt32(int32Class, value, &n.i)))
                 return false;
+            break;
+        }
+        case ExprOp::FUNCTION: {
+            // Bound as when laid out: to the built-in, not to a function of the program.
+            if (s.node->funcRow_ != s.function || s.node->symFunc_) return false;
+            Number& x = stack[top - 1];
+            const FuncCode code = s.function->funcCode;
+            if (x.isInt && code == FuncCode::ABS) return false;
+            if (!computeFunction(code, x.isInt ? x.i : x.d, &x.d)) return false;
+            x.isInt = false;
             break;
         }
         default: {

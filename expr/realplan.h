@@ -3,7 +3,9 @@
 // A formula of Real scalar arithmetic on names and constants, answered or assigned to a
 // name (x = x*0.5 + i), computed on doubles with no value made or freed per node (an
 // Int32 operand as the fast path of the tree takes it: Int32 arithmetic with another,
-// its Real beside a Real; an Int32 answer is the tree's): its
+// its Real beside a Real; an Int32 answer is the tree's). An operand may be a common
+// built-in function of one name or constant (sqrt(A) + 1); a value it would raise on,
+// or not answer as a finite Real, makes the run decline. Its
 // steps are laid out once per tree, the constants read then. A run reads each operand where it was last found and
 // declines, having changed nothing, the moment one is not a plain Real scalar there or
 // the mode, table or answer value ask for more; the tree evaluator then runs instead.
@@ -16,6 +18,8 @@
 #include "values/exprop.h"
 
 namespace qel {
+
+struct FuncNameEntry;
 
 class Container;
 class ExprNode;
@@ -33,13 +37,14 @@ public:
     bool assigns() const { return target_ != nullptr; }
 
 private:
-    // In the order the tree evaluator reaches them: a constant, a name or an operator
-    // on the two results before it.
+    // In the order the tree evaluator reaches them: a constant, a name, a function of
+    // the result before it or an operator on the two results before it.
     struct Step {
         ExprOp op;
         const ExprNode* node;
         std::int32_t offset;  // a name's place in the evaluating table, -1 when not there
         double constant;      // a constant's value, read when the steps are laid out
+        const FuncNameEntry* function = nullptr;  // the built-in a call must be bound to
     };
     // A result on the way: a Real, or an Int32.
     struct Number {
@@ -49,6 +54,8 @@ private:
     };
     // Lays out the steps of an operand; false for one of another shape.
     bool lay(const ExprNode* node, int height, int& highest);
+    // The same for a call of a built-in function this plan computes.
+    bool layCall(const ExprNode* node, int height, int& highest);
     // Finds the names' places in a table of another layout.
     void placeNames(TermSymTab* table);
 

@@ -454,6 +454,12 @@ void UserFunc::uncompile() {
     Context::uncompile();
 }
 
+Container* UserFunc::callFromFormulaInto(Object* caller, Container** area, int count, Container* spare) {
+    if (!isCompilerEnabled())
+        if (Container* quick = quickCall(area, count, spare)) return quick;
+    return callFromFormula(caller, area, count);
+}
+
 Container* UserFunc::callFromFormula(Object* caller, Container** area, int count) {
     Container* value = nullptr;
     if (isCompilerEnabled()) {

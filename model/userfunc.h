@@ -113,6 +113,7 @@ public:
 
     // A formula's call (the tree evaluator's side).
     Container* callFromFormula(Object* caller, Container** area, int count) override;
+    Container* callFromFormulaInto(Object* caller, Container** area, int count, Container* spare) override;
 
 private:
     // A 3.x formula's call of a body that is one object between the inputs and the one
@@ -121,8 +122,9 @@ private:
     // again in place (rerunInPlace), and the marks and the environment are set as a run
     // sets them. The result as the whole call gives it; nil, with the arguments and
     // every pin's value as they were, where the whole call must run instead. Raises as
-    // the whole call does for an argument an input refuses.
-    Container* quickCall(Container** area, int count);
+    // the whole call does for an argument an input refuses. The result goes into spare
+    // where spare can take it as a copy of it.
+    Container* quickCall(Container** area, int count, Container* spare = nullptr);
     // Whether the body just run may be run so from now on.
     bool bodyRunsAlone() const;
     // Raises 640 when count is not the number of inputs, in the caller's name.

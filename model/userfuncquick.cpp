@@ -73,7 +73,7 @@ bool UserFunc::bodyRunsAlone() const {
     return true;
 }
 
-Container* UserFunc::quickCall(Container** area, int count) {
+Container* UserFunc::quickCall(Container** area, int count, Container* spare) {
     if (!quickReady_ || isExecuting() || count != numInputs() || count > 64 || numDevices() != 1 || !unobserved(this))
         return nullptr;
     OutBuffer* out = outputBufferAt(1);
@@ -105,6 +105,7 @@ Container* UserFunc::quickCall(Container** area, int count) {
     // that declined once is not tried again before the next pre-run: a refusal costs
     // the checks twice.
     if (!runs || !static_cast<NPortSym*>(body)->rerunInPlace()) {
+        quickReady_ = false;
         quickDeclined_ = true;
         return nullptr;
     }
@@ -118,7 +119,12 @@ Container* UserFunc::quickCall(Container** area, int count) {
     if (!body->hasExecutedFlag()) body->setHasExecutedFlag(true);
     if (!out->hasExecutedFlag()) out->setHasExecutedFlag(true);
     out->setEnvironment();
-    return static_cast<Container*>(out->inputAt(1)->signal()->copy());
+    const Container* answer = out->inputAt(1)->signal();
+    if (spare && takesPlace(answer, spare)) {
+        assignScalarInPlace(spare->writableQdp(), answer->qdp());
+        return spare;
+    }
+    return static_cast<Container*>(answer->copy());
 }
 
 }  // namespace qel

@@ -22,6 +22,7 @@
 #include "values/int.h"
 #include "values/longint.h"
 #include "values/real.h"
+#include "values/runsession.h"
 #include "values/termsymtab.h"
 #include "values/timestamp.h"
 
@@ -207,9 +208,30 @@ TEST(RealPlan, AnswersStoresAndRaisesAsTheTreeEvaluator) {
         {"x = i", {{"i", r(2)}}, {{"x", [] { return complex(3, 4); }}}, 3},
         {"x = i * 2", {{"i", r(2)}}, {{"x", [] { return realArray({1, 2}); }}}, 0},
         {"x = i * 2", {{"i", r(2)}}, {{"x", [] { return text("s"); }}}, 3},
+        // Built-in functions of a name or constant, bound at the tree's first turn: an
+        // Int32 taken as its Real except by abs; a value the function raises on, hands
+        // to the maths hook or answers as no finite Real is the tree evaluator's.
+        {"x = abs(x) + i", {{"i", r(2)}}, {{"x", r(-3)}}, 3},
+        {"sqrt(x) + 1", {}, {{"x", r(3)}}, 3},
+        // exp overflows on the fourth turn, and on the third below.
+        {"x = exp(x)*log(i) - log10(2) + sqr((i))", {{"i", r(2)}}, {{"x", r(0.5)}}, 2},
+        {"sqrt(i)*2", {{"i", [] { return int32(7); }}}, {}, 3},
+        {"abs(i) + 1", {{"i", [] { return int32(-7); }}}, {}, 0},
+        {"abs(i) + 1.5", {{"i", [] { return int32(-7); }}}, {}, 0},
+        {"x = sqrt(x - 4) + 1", {}, {{"x", r(3)}}, 0},
+        {"1 + sqrt(x)", {}, {{"x", r(-4)}}, 0},
+        {"log(x) + 1", {}, {{"x", r(0)}}, 0},
+        {"log10(i) + 1", {{"i", [] { return int32(-1); }}}, {}, 0},
+        {"x = exp(x) + 1", {}, {{"x", r(3)}}, 1},
+        {"exp(x) + 1", {}, {{"x", r(-1000)}}, 0},
+        {"sqrt(x, 2) + 1", {}, {{"x", r(3)}}, 0},
+        {"abs(x) + 1", {}, {{"x", [] { return realArray({-1, 2}); }}}, 0},
+        {"abs(x) + 1", {}, {{"x", [] { return complex(3, 4); }}}, 0},
         // Shapes the plan does not take.
         {"x = -x + i", {{"i", r(2)}}, {{"x", r(3)}}, 0},
-        {"x = abs(x) + i", {{"i", r(2)}}, {{"x", r(3)}}, 0},
+        {"sqrt(x)", {}, {{"x", r(3)}}, 0},
+        {"(abs(x)) ", {}, {{"x", r(3)}}, 0},
+        {"round(x) + 1", {}, {{"x", r(3)}}, 0},
         {"x = x + 1; x * i", {{"i", r(2)}}, {{"x", r(3)}}, 0},
     };
     for (std::int16_t mode : {COMPAT_3X, COMPAT_4X, COMPAT_50}) {
@@ -222,6 +244,21 @@ TEST(RealPlan, AnswersStoresAndRaisesAsTheTreeEvaluator) {
             EXPECT_EQ(planned, mode == COMPAT_50 ? 0 : c.planned) << c.formula << " in mode " << mode;
         }
     }
+}
+
+// The trigonometric functions take their argument in the unit in force when they run.
+TEST(RealPlan, TrigonometricStepsComputeInTheAngleUnitInForce) {
+    const PlanCase c{"x = sin(x) + cos(i) - tan(0.5)", {{"i", [] { return int32(30); }}}, {{"x", [] { return real(60); }}}, 3};
+    const std::int16_t kept = runSession().angleUnit;
+    for (const std::int16_t unit : {1, 2, 3}) {
+        runSession().angleUnit = unit;
+        int planned = 0, none = 0;
+        const std::vector<std::string> general = turns(COMPAT_3X, c, false, &none);
+        const std::vector<std::string> fast = turns(COMPAT_3X, c, true, &planned);
+        EXPECT_EQ(fast, general) << "unit " << unit;
+        EXPECT_EQ(planned, c.planned) << "unit " << unit;
+    }
+    runSession().angleUnit = kept;
 }
 
 }  // namespace

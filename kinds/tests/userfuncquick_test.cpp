@@ -56,8 +56,8 @@ std::string userfuncquickShown(const Container* value) {
 std::string marked(const NPortDevice* d) { return d->hasExecutedFlag() ? " executed" : ""; }
 
 // What a user can see of a run and of the function it leaves: the values shown, the
-// error and its object, and each of the function's objects with its pins' values and
-// its executed mark.
+// error and its object, the caller's value, and each of the function's objects with its
+// pins' values and its executed mark.
 std::vector<std::string> seen(RootContext* p, std::vector<std::string> log, int failed) {
     if (failed) {
         const auto* source = dynamic_cast<const NPortDevice*>(errorState.errorSource);
@@ -65,6 +65,8 @@ std::vector<std::string> seen(RootContext* p, std::vector<std::string> log, int 
         log.push_back("error " + std::to_string(failed) + " at " + (source ? source->name() : "?") + " in " +
                       (where ? where->name() : "?"));
     }
+    const NPortDevice* caller = p->deviceAt(1);
+    log.push_back("caller -> " + shown(caller->outputAt(1)->signal()));
     UserFunc* f = half(p);
     const InBuffer* in = f->inputBufferAt(1);
     NPortDevice* body = f->deviceAt(0);
@@ -97,8 +99,15 @@ TEST_F(UserFuncQuick, ACallInPlaceLeavesWhatAWholeCallLeaves) {
         // The second call divides by zero, the third overflows.
         {"Half(i)", "A/(A - 1)", true},
         {"Half(i*1.5)", "A*1e308*(A - 1)", false},
-        // What the arithmetic on doubles does not take.
+        // Built-in functions; log of 0 on the second call, sqrt of -1 on the third.
         {"Half(i)", "sqrt(A) + 1", true},
+        {"Half(i)", "sin(A) + abs(A)*cos(A)", false},
+        {"Half(1 - i)", "log(A) + 1", true},
+        {"Half(1 - i)", "sqrt(A) + 1", false},
+        // The caller's arguments: a divisor of 0 on the second call, a count refused.
+        {"Half(1/(i - 1))", "A*0.5 + 1", false},
+        {"Half(i) + Half(i, 2)", "A*0.5 + 1", true},
+        // What the arithmetic on doubles does not take.
         {"Half(i*1.5)", "A > 1", false},
         {"Half(i*1.5)", "A = A + 1", false},
     };
@@ -119,20 +128,38 @@ TEST_F(UserFuncQuick, ACallInPlaceLeavesWhatAWholeCallLeaves) {
 
 // After a run, a call keeps the containers the function holds and changes their values;
 // an argument the input refuses raises as a whole call does and leaves them as they were.
-TEST_F(UserFuncQuick, ACallInPlaceKeepsTheFunctionsContainers) {
-    RootContext* p = program("Half(i*1.5)", "A*0.5 + 1", true);
+// Both bodies answer 3 for 4.
+class UserFuncQuickBody : public UserFuncQuick, public testing::WithParamInterface<const char*> {};
+
+TEST_P(UserFuncQuickBody, ACallInPlaceKeepsTheFunctionsContainers) {
+    RootContext* p = program("Half(i*1.5)", GetParam(), true);
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(runInMode(p, COMPAT_3X), 0);
     UserFunc* f = half(p);
     Container* held = f->inputBufferAt(1)->outputAt(1)->signal();
-    Container* area[1] = {static_cast<Real*>(Real::new_())->realValue(4)};
-    Owned<Container> value(f->callFromFormula(nullptr, area, 1));
+    Owned<Container> four(static_cast<Real*>(Real::new_())->realValue(4));
+    Container* area[1] = {four.get()};
+    Owned<Container> value;
+    // Outside a run, only a call in place can answer.
+    int failed = 0;
+    escGuard([&] { value.reset(f->callFromFormula(nullptr, area, 1)); }, [&](int raised) { failed = raised; });
+    errClear();
+    if (!area[0]) (void)four.release();  // the function's from then on
+    ASSERT_EQ(failed, 0);
     ASSERT_NE(value.get(), nullptr);
     EXPECT_EQ(value->realValue(), 3);
     EXPECT_EQ(area[0], nullptr);
     EXPECT_EQ(f->inputBufferAt(1)->outputAt(1)->signal(), held);
     EXPECT_EQ(held->realValue(), 4);
     EXPECT_EQ(f->outputSignalAt(1)->realValue(), 3);
+    // The next value goes into the caller's own scalar of the same kind and name.
+    static_cast<Real*>(value.get())->realValue(0);
+    Container* again[1] = {static_cast<Real*>(Real::new_())->realValue(4)};
+    Container* into = f->callFromFormulaInto(nullptr, again, 1, value.get());
+    Owned<Container> made(into == value.get() ? nullptr : into);
+    EXPECT_EQ(into, value.get());
+    EXPECT_EQ(value->realValue(), 3);
+    EXPECT_EQ(again[0], nullptr);
 
     Owned<Container> word(static_cast<CString*>(CString::new_())->strValue("four"));
     Container* refused[1] = {word.get()};
@@ -145,6 +172,8 @@ TEST_F(UserFuncQuick, ACallInPlaceKeepsTheFunctionsContainers) {
     EXPECT_EQ(held->realValue(), 4);
     errClear();
 }
+
+INSTANTIATE_TEST_SUITE_P(Bodies, UserFuncQuickBody, testing::Values("A*0.5 + 1", "sqrt(A) + 1"));
 
 }  // namespace
 }  // namespace qel
