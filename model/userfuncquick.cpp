@@ -16,6 +16,7 @@
 #include "runtime/inlinescalar.h"
 #include "runtime/sctext.h"
 #include "values/container.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -117,7 +118,7 @@ Container* UserFunc::quickCall(Container** area, int count) {
         if (!inputBufferAt(n)->hasExecutedFlag()) inputBufferAt(n)->setHasExecutedFlag(true);
     if (!body->hasExecutedFlag()) body->setHasExecutedFlag(true);
     if (!out->hasExecutedFlag()) out->setHasExecutedFlag(true);
-    out->setEnvironment();
+    out->setEnvironment(runSession());
     return static_cast<Container*>(out->inputAt(1)->signal()->copy());
 }
 
