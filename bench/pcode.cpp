@@ -311,7 +311,7 @@ public:
             (void)main_->executeMode(0);
             installExecuteEngine(nullptr);
         } else {
-            engine_->continueTasks();
+            engine_->continueTasks(runSession());
         }
         double x = 0;
         bool notSetYet = false, found = false;
@@ -490,7 +490,7 @@ public:
         task_->addDevice(main_);
         main_->trigger();
         engine_->addTask(task_);
-        engine_->continueTasks();
+        engine_->continueTasks(runSession());
     }
 
 private:

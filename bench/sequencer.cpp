@@ -72,7 +72,7 @@ public:
         program_->preRun();
         errorState.errorSource = nullptr;
         engine_->initStartupThreadContext(nullptr, program_);
-        (void)engine_->continueTasks();
+        (void)engine_->continueTasks(runSession());
     }
 
 private:

@@ -97,7 +97,7 @@ public:
         loop_->count = static_cast<double>(n);
         main_->preRun();
         engine_->initStartupThreadContext(nullptr, main_);
-        (void)engine_->continueTasks();
+        (void)engine_->continueTasks(runSession());
     }
 
 private:

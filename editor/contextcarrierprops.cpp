@@ -29,6 +29,7 @@
 #include "toolkit/stdcursors.h"
 #include "toolkit/titledvg.h"
 #include "toolkit/viewgroup.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -95,7 +96,7 @@ ContextCarrier* ContextCarrier::trigMode(std::int16_t mode, bool repaint) {
     Context* m = contextModel();
     if (!m) return this;
     m->trigMode(mode);
-    m->setEnvironment();
+    m->setEnvironment(runSession());
     if (repaint && !erased()) this->repaint();
     return this;
 }

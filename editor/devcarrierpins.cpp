@@ -13,6 +13,7 @@
 #include "toolkit/dispdriver.h"
 #include "toolkit/polyline.h"
 #include "toolkit/view3d.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -193,7 +194,7 @@ DevCarrier* DevCarrier::clearBreakpoint() { return isBreakpointSet() ? toggleBre
 void DevCarrier::paintViewport(DispDriver& d, Region* region) {
     const FrameColors& fc = frameColors();
     NPortDevice* m = device();
-    if (m) m->setEnvironment();
+    if (m) m->setEnvironment(runSession());
     d.setClipRegion(region);
     const PackedPoint o = origin_;
     PackedPoint e = extent_;

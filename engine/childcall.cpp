@@ -82,7 +82,7 @@ void ExecuteEngine::runChildCall(UserFunc* function, bool compiled, QDC* const* 
     } else {
         function->startTasksOn(static_cast<Tascor*>(child), interpSession().priorityLevel, function);
     }
-    (void)child->continueTasks();
+    (void)child->continueTasks(parent->session());
     if (child->stopPending()) errNumber(951);
     if (!compiled) return;
     for (std::int16_t n = 1; n <= function->numOutputs(); ++n) {

@@ -1,5 +1,7 @@
 #include "engine/executeengine.h"
 
+#include <utility>
+
 #include "engine/pcode.h"
 #include "runtime/classrecord.h"
 
@@ -15,7 +17,15 @@ Object* ExecuteEngine::free() {
     return Object::free();
 }
 
-RunState ExecuteEngine::runIn(RunMode mode) {
+RunSession& ExecuteEngine::sessionOutsideOperations() const { return parent_ ? parent_->session() : runSession(); }
+
+ExecuteEngine::SessionHeld::SessionHeld(ExecuteEngine& engine, RunSession& session)
+    : engine_(engine), previous_(std::exchange(engine.session_, &session)), inForce_(session) {}
+
+ExecuteEngine::SessionHeld::~SessionHeld() { engine_.session_ = previous_; }
+
+RunState ExecuteEngine::runIn(RunMode mode, RunSession& session) {
+    const SessionHeld held(*this, session);
     state_ = mode == RunMode::Continue ? EngineState::Running : EngineState::Stepping;
     interpret(mode);
     return state_ == EngineState::Holding ? RunState::Pause : RunState::Stop;

@@ -10,6 +10,7 @@
 
 #include "model/runcontrol.h"
 #include "runtime/object.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -33,10 +34,10 @@ public:
 
     // Each runs the interpreter until the engine holds, every thread has ended, or an
     // error no handler takes leaves as a raise: Pause when it holds, else Stop.
-    RunState continueTasks() override { return runIn(RunMode::Continue); }
-    RunState stepTasks() override { return runIn(RunMode::Step); }
-    RunState stepOutTasks() override { return runIn(RunMode::StepOut); }
-    RunState stepOverTasks() override { return runIn(RunMode::StepOver); }
+    RunState continueTasks(RunSession& session) override { return runIn(RunMode::Continue, session); }
+    RunState stepTasks(RunSession& session) override { return runIn(RunMode::Step, session); }
+    RunState stepOutTasks(RunSession& session) override { return runIn(RunMode::StepOut, session); }
+    RunState stepOverTasks(RunSession& session) override { return runIn(RunMode::StepOver, session); }
 
     // Taken at the interpreter's next check.
     void pauseProgram() override;
@@ -87,7 +88,26 @@ public:
     // What the engine's children service the user interface through; nil: the standard.
     virtual PCodeEngineHost* hostForChildren() const { return nullptr; }
 
+    // The session of the operation under way; a child engine run from inside its
+    // parent's operation is in the parent's; outside every operation, the one in force.
+    RunSession& session() const { return session_ ? *session_ : sessionOutsideOperations(); }
+
 protected:
+    // For the length of a running operation: the session it was handed is the engine's
+    // and the one in force.
+    class SessionHeld {
+    public:
+        SessionHeld(ExecuteEngine& engine, RunSession& session);
+        ~SessionHeld();
+        SessionHeld(const SessionHeld&) = delete;
+        SessionHeld& operator=(const SessionHeld&) = delete;
+
+    private:
+        ExecuteEngine& engine_;
+        RunSession* previous_;
+        RunSessionScope inForce_;
+    };
+
     // The interpreter: runs until it holds (state Holding) or every thread has ended
     // (state Stopped).
     virtual void interpret(RunMode mode) { subclassResponsibility("interpret:"); }
@@ -100,7 +120,8 @@ protected:
     void breakpointHit(bool flag) { breakpointHit_ = flag; }
 
 private:
-    RunState runIn(RunMode mode);
+    RunState runIn(RunMode mode, RunSession& session);
+    RunSession& sessionOutsideOperations() const;
 
     // An idle child of the kind asked for, made when there is none; attached below.
     ExecuteEngine* takeChild(bool compiled);
@@ -109,6 +130,7 @@ private:
     ExecuteEngine* child_ = nullptr;
     ExecuteEngine* parent_ = nullptr;
     ExecuteEngine* idleChild_ = nullptr;  // owned
+    RunSession* session_ = nullptr;
     EngineState state_ = EngineState::Stopped;
     bool pauseEnabled_ = true;
     bool breakpointsActive_ = true;

@@ -202,7 +202,7 @@ bool PCodeEngine::recoverFrom(int code) {
         f = t->top;
         cleanupStackFrame(popped);
         if (f) {
-            runSession().angleUnit = f->trigMode;
+            session().angleUnit = f->trigMode;
             noteErrorSource(f->currentObject, code);
         }
     }

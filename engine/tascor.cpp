@@ -153,7 +153,8 @@ void Tascor::serviceUserAt(std::uint32_t beat) {
 }
 
 template <class Operation>
-RunState Tascor::running(EngineState state, Operation operation) {
+RunState Tascor::running(RunSession& session, EngineState state, Operation operation) {
+    const SessionHeld held(*this, session);
     struct Settle {
         Tascor* engine;
         ~Settle() {
@@ -168,13 +169,13 @@ RunState Tascor::running(EngineState state, Operation operation) {
     return answer;
 }
 
-RunState Tascor::continueTasks() {
-    return running(EngineState::Running, [this] { return continueGuts(); });
+RunState Tascor::continueTasks(RunSession& session) {
+    return running(session, EngineState::Running, [this] { return continueGuts(); });
 }
 
 bool Tascor::childStillPaused() {
     auto* child = static_cast<Tascor*>(childEngine());
-    if (child->continueTasks() == RunState::Pause) {
+    if (child->continueTasks(session()) == RunState::Pause) {
         clearPause();
         return true;
     }
@@ -294,7 +295,7 @@ NPortDevice* Tascor::rootContextOf(NPortDevice* device) {
     return device->rootContext();
 }
 
-bool Tascor::runTasksPaused() { return continueTasks() == RunState::Pause; }
+bool Tascor::runTasksPaused() { return continueTasks(session()) == RunState::Pause; }
 
 Collection* Tascor::activeObjects() const {
     Collection* all = Collection::new_();
@@ -331,8 +332,8 @@ void Tascor::programCompleted() {
     caution("Step: Program completed.");
 }
 
-RunState Tascor::stepTascorTasks(bool over) {
-    const RunState answer = running(EngineState::Stepping, [this, over] { return stepGuts(over); });
+RunState Tascor::stepTascorTasks(RunSession& session, bool over) {
+    const RunState answer = running(session, EngineState::Stepping, [this, over] { return stepGuts(over); });
     if (answer == RunState::Stop) programCompleted();
     return answer;
 }
@@ -360,7 +361,7 @@ RunState Tascor::stepGuts(bool over) {
     if (over && calls) {
         (void)stepTask(current_);
         stepOutOfTascorTasks();
-        stepTascorTasks(false);
+        stepTascorTasks(session(), false);
         return RunState::Pause;
     }
     if (calls || inner) {
@@ -396,14 +397,14 @@ RunState Tascor::stepGuts(bool over) {
     return stepAnswer(last);
 }
 
-RunState Tascor::stepOutTasks() {
+RunState Tascor::stepOutTasks(RunSession& session) {
     NPortDevice* next = nextPendingDevice();
     if (!next) {
         programCompleted();
         return RunState::Stop;
     }
-    if (next->context() && next->context()->isRootContext()) return continueTasks();
-    return running(EngineState::Stepping, [this] { return stepOutOfTascorTasks(); });
+    if (next->context() && next->context()->isRootContext()) return continueTasks(session);
+    return running(session, EngineState::Stepping, [this] { return stepOutOfTascorTasks(); });
 }
 
 RunState Tascor::stepOutOfTascorTasks() {

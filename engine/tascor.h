@@ -44,11 +44,11 @@ public:
     // Back to the first task, priority level 1, no pause request.
     Tascor* reset();
 
-    RunState continueTasks() override;
-    RunState stepTasks() override { return stepTascorTasks(false); }
-    RunState stepOverTasks() override { return stepTascorTasks(true); }
-    RunState stepOutTasks() override;
-    RunState stepTascorTasks(bool over);
+    RunState continueTasks(RunSession& session) override;
+    RunState stepTasks(RunSession& session) override { return stepTascorTasks(session, false); }
+    RunState stepOverTasks(RunSession& session) override { return stepTascorTasks(session, true); }
+    RunState stepOutTasks(RunSession& session) override;
+    RunState stepTascorTasks(RunSession& session, bool over);
 
     // Pausing counts every request; two before the engine checks abort the run (951).
     void pauseProgram() override;
@@ -62,6 +62,7 @@ public:
     Tascor* parent() const { return static_cast<Tascor*>(parentEngine()); }
     NPortDevice* rootContextOf(NPortDevice* device) override;
     void taskFreed(Task* task) override;
+    RunSession& session() const final { return ExecuteEngine::session(); }
     [[nodiscard]] bool runTasksPaused() override;
     Collection* activeObjects() const override;
     Collection* activeIterators() const override;
@@ -94,7 +95,7 @@ private:
     void serviceUserAt(std::uint32_t beat);
     // Runs the operation in the state given, and leaves the engine stopped or holding.
     template <class Operation>
-    RunState running(EngineState state, Operation operation);
+    RunState running(RunSession& session, EngineState state, Operation operation);
     void programCompleted();
 
     List* tasks_ = nullptr;

@@ -30,20 +30,20 @@ void deleteGlobals(const RunSession& session) {
     DeclGlobs::deleteGlobalsBeforeRun(dynamic_cast<Context*>(session.program));
 }
 
-RunState runOn(RunEngine* engine, std::int16_t mode, const RunSession& session) {
+RunState runOn(RunEngine* engine, std::int16_t mode, RunSession& session) {
     switch (mode) {
         case 0:
             if (modelSession().deleteGlobalsAtPrerun) deleteGlobals(session);
             engine->forgetLastError();
-            return engine->continueTasks();
+            return engine->continueTasks(session);
         case 1:
-            return engine->continueTasks();
+            return engine->continueTasks(session);
         case 2:
-            return engine->stepTasks();
+            return engine->stepTasks(session);
         case 3:
-            return engine->stepOutTasks();
+            return engine->stepOutTasks(session);
         case 4:
-            return engine->stepOverTasks();
+            return engine->stepOverTasks(session);
         default:
             errNamed(NamedError::unknownRunMode);
     }

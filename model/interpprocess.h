@@ -6,6 +6,7 @@
 namespace qel {
 
 class NPortDevice;
+struct RunSession;
 class Task;
 
 class InterpProcess {
@@ -19,6 +20,8 @@ public:
     virtual NPortDevice* rootContextOf(NPortDevice* device) = 0;
     // The task is being freed: the engine must not serve or walk it again.
     virtual void taskFreed(Task* task) = 0;
+    // The session of the run: the objects it runs set their angle unit there.
+    virtual RunSession& session() const = 0;
 
 protected:
     ~InterpProcess() = default;

@@ -44,6 +44,7 @@ class InterpThread;
 class OutputTerm;
 class PropertyList;
 struct PropDesc;
+struct RunSession;
 class Stream;
 class StrArray;
 class Terminal;
@@ -279,7 +280,7 @@ public:
     NPortDevice* preRun() override;
     NPortDevice* postRun(bool endedInError) override;
     bool contextEntry() override;
-    NPortDevice* setEnvironment();
+    NPortDevice* setEnvironment(RunSession& session);
     bool isRunning() const;
     bool isPaused() const;
     bool errorOccurred() const;

@@ -79,10 +79,10 @@ bool NPortDevice::contextEntry() {
     return false;
 }
 
-NPortDevice* NPortDevice::setEnvironment() {
+NPortDevice* NPortDevice::setEnvironment(RunSession& session) {
     if (!context_) return this;
     modelSession().environmentContext = context_;
-    runSession().angleUnit = context_->trigMode();
+    session.angleUnit = context_->trigMode();
     return this;
 }
 

@@ -17,17 +17,20 @@ class NPortDevice;
 class Object;
 class ParmList;
 class UserFunc;
+struct RunSession;
 
 // What a running operation of an engine answers, and the state the main window shows.
 enum class RunState : std::int16_t { Stop = 0, Run = 1, Pause = 2, Break = 3, Error = 9 };
 
-// What a run asks of the engine; ExecuteEngine answers it.
+// What a run asks of the engine; ExecuteEngine answers it. Each running operation is
+// handed the session the run belongs to (its mode, angle unit and program): the engine
+// puts it in force for the operation's length and sets its angle unit as frames return.
 class RunEngine {
 public:
-    virtual RunState continueTasks() = 0;
-    virtual RunState stepTasks() = 0;
-    virtual RunState stepOutTasks() = 0;
-    virtual RunState stepOverTasks() = 0;
+    virtual RunState continueTasks(RunSession& session) = 0;
+    virtual RunState stepTasks(RunSession& session) = 0;
+    virtual RunState stepOutTasks(RunSession& session) = 0;
+    virtual RunState stepOverTasks(RunSession& session) = 0;
     // Requests taken at the engine's next check.
     virtual void pauseProgram() = 0;
     virtual void stopProgram() = 0;

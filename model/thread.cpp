@@ -14,6 +14,7 @@
 #include "runtime/owned.h"
 #include "runtime/timer.h"
 #include "values/longint.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -244,7 +245,7 @@ Thread* Thread::executeProcessDeep(NPortDevice* device, InterpProcess* process, 
             errorState.errorSource = device;
             if (!sleepers_.empty()) removeFrom(sleepers_, device);
             moveToOrderEnd(device);
-            device->setEnvironment();
+            device->setEnvironment(process ? process->session() : runSession());
             const ControlCode answer =
                 deep ? device->executeWithProcessDeep(this, process, true) : device->executeWith(this);
             if (answer != ControlCode::Done) {

@@ -16,6 +16,7 @@
 #include "runtime/inlinescalar.h"
 #include "runtime/sctext.h"
 #include "values/container.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -118,7 +119,7 @@ Container* UserFunc::quickCall(Container** area, int count, Container* spare) {
         if (!inputBufferAt(n)->hasExecutedFlag()) inputBufferAt(n)->setHasExecutedFlag(true);
     if (!body->hasExecutedFlag()) body->setHasExecutedFlag(true);
     if (!out->hasExecutedFlag()) out->setHasExecutedFlag(true);
-    out->setEnvironment();
+    out->setEnvironment(runSession());
     const Container* answer = out->inputAt(1)->signal();
     if (spare && takesPlace(answer, spare)) {
         assignScalarInPlace(spare->writableQdp(), answer->qdp());

@@ -8,6 +8,7 @@
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "runtime/testsupport/keptobjects.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -23,6 +24,9 @@ protected:
     void interpret(RunMode mode) override {
         seenRunning = isRunning();
         lastMode = mode;
+        inForce = &runSession();
+        handed = &session();
+        if (childEngine()) childsSession = &childEngine()->session();
         engineState(holdAfterRun ? EngineState::Holding : EngineState::Stopped);
     }
     void killAllThreads() override { note("kill"); }
@@ -32,6 +36,10 @@ protected:
 public:
     bool seenRunning = false;
     RunMode lastMode = RunMode::Step;
+    // During the last operation: the session in force, the engine's and its child's.
+    RunSession* inForce = nullptr;
+    RunSession* handed = nullptr;
+    RunSession* childsSession = nullptr;
 
 private:
     void note(const char* what) {
@@ -47,14 +55,36 @@ TEST(ExecuteEngine, ARunningOperationAnswersPauseOnlyWhenTheEngineHolds) {
     KeptObjects kept;
     FakeEngine* engine = kept.keep(FakeEngine::new_());
     engine->holdAfterRun = true;
-    EXPECT_EQ(engine->stepOverTasks(), RunState::Pause);
+    EXPECT_EQ(engine->stepOverTasks(runSession()), RunState::Pause);
     EXPECT_TRUE(engine->seenRunning);
     EXPECT_EQ(engine->lastMode, RunMode::StepOver);
     EXPECT_FALSE(engine->isRunning());
     engine->holdAfterRun = false;
-    EXPECT_EQ(engine->continueTasks(), RunState::Stop);
+    EXPECT_EQ(engine->continueTasks(runSession()), RunState::Stop);
     EXPECT_EQ(engine->lastMode, RunMode::Continue);
     EXPECT_EQ(engine->engineState(), EngineState::Stopped);
+}
+
+// A run served while the main program is paused runs in a session of its own: the
+// engine, its children and the values it computes read that one, and the main
+// program's is back in force when the operation ends.
+TEST(ExecuteEngine, AnOperationRunsInTheSessionItIsHanded) {
+    KeptObjects kept;
+    FakeEngine* engine = kept.keep(FakeEngine::new_());
+    FakeEngine* child = kept.keep(FakeEngine::new_());
+    engine->childEngine(child);
+    RunSession* const before = &runSession();
+    RunSession own;
+    for (RunState (RunEngine::*operation)(RunSession&) :
+         {&RunEngine::continueTasks, &RunEngine::stepTasks, &RunEngine::stepOutTasks, &RunEngine::stepOverTasks}) {
+        engine->handed = engine->inForce = engine->childsSession = nullptr;
+        (void)(engine->*operation)(own);
+        EXPECT_EQ(engine->inForce, &own);
+        EXPECT_EQ(engine->handed, &own);
+        EXPECT_EQ(engine->childsSession, &own);
+        EXPECT_EQ(&runSession(), before);
+        EXPECT_EQ(&engine->session(), before);
+    }
 }
 
 TEST(ExecuteEngine, StartingARunLeavesTheEngineHolding) {

@@ -11,6 +11,7 @@
 #include "values/compatmode.h"
 #include "values/container.h"
 #include "values/real.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -115,15 +116,15 @@ namespace {
 RunState runOn(Tascor* engine, RunMode mode) {
     switch (mode) {
         case RunMode::Step:
-            return engine->stepTasks();
+            return engine->stepTasks(runSession());
         case RunMode::StepOut:
-            return engine->stepOutTasks();
+            return engine->stepOutTasks(runSession());
         case RunMode::StepOver:
-            return engine->stepOverTasks();
+            return engine->stepOverTasks(runSession());
         case RunMode::Continue:
             break;
     }
-    return engine->continueTasks();
+    return engine->continueTasks(runSession());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "runtime/qdc.h"
 #include "runtime/testsupport/golden.h"
 #include "runtime/testsupport/testpaths.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -185,10 +186,10 @@ void PCodeEngineTest::run(RunMode mode) {
         escGuard(
             [&] {
                 switch (mode) {
-                case RunMode::Continue: state = engine->continueTasks(); break;
-                case RunMode::Step: state = engine->stepTasks(); break;
-                case RunMode::StepOut: state = engine->stepOutTasks(); break;
-                case RunMode::StepOver: state = engine->stepOverTasks(); break;
+                case RunMode::Continue: state = engine->continueTasks(runSession()); break;
+                case RunMode::Step: state = engine->stepTasks(runSession()); break;
+                case RunMode::StepOut: state = engine->stepOutTasks(runSession()); break;
+                case RunMode::StepOver: state = engine->stepOverTasks(runSession()); break;
                 }
             },
             [&](int c) { failed = c; });

@@ -12,6 +12,7 @@
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
+#include "values/runsession.h"
 
 namespace qel {
 namespace {
@@ -155,7 +156,7 @@ TEST_P(PCodeThreadsTest, AChildEngineRunsAUserFunctionToItsReturn) {
     child->initChildEngineStartupThreadContextInputsOutputs(code, f, code->actualInputParms(),
                                                            code->actualOutputParmsInitialized());
     EXPECT_EQ(child->engineState(), EngineState::Holding);
-    EXPECT_EQ(child->continueTasks(), RunState::Stop);
+    EXPECT_EQ(child->continueTasks(runSession()), RunState::Stop);
     EXPECT_EQ(code->actualOutputParms()->at(1)->qdc(), given);
     EXPECT_EQ(engine->childEngine(), child.get());
     child.reset();

@@ -18,6 +18,7 @@
 #include "model/thread.h"
 #include "runtime/collection.h"
 #include "runtime/owned.h"
+#include "values/runsession.h"
 
 namespace qel {
 namespace {
@@ -278,6 +279,21 @@ TEST_F(Compat, TasksOutliveTheEngineThatServedThem) {
     SUCCEED();
 }
 
+// A run in a session of its own (a call served while the main program is paused): each
+// object sets its context's angle unit there and leaves the main program's as it was.
+TEST_F(Compat, EachObjectSetsTheAngleUnitOfTheRunsSession) {
+    GraphKind* a = maker("A", 0, 0);
+    put({a});
+    main->trigMode(3);
+    start();
+    processSession().angleUnit = 1;
+    RunSession own = processSession();
+    EXPECT_EQ(engine->continueTasks(own), RunState::Stop);
+    EXPECT_EQ(log, (EventLog{"A"}));
+    EXPECT_EQ(own.angleUnit, 3);
+    EXPECT_EQ(processSession().angleUnit, 1);
+}
+
 // Main: A -> U -> B, and inside the user object U: P -> Q, Q with a breakpoint.
 class CompatStepping : public InterpTest {
 protected:
@@ -315,6 +331,18 @@ TEST_F(CompatStepping, StepOverRunsTheUserObjectWhole) {
         run(mode);
     EXPECT_EQ(log, (EventLog{"-> pause at A", "A", "-> pause at U", "P 1", "Q 2", "-> pause at B", "B 3",
                              "-> pause at Main", "-> pause", "-> stop"}));
+}
+
+// The child engine that runs U whole runs in the session of the step.
+TEST_F(CompatStepping, StepOverRunsTheUserObjectInTheStepsSession) {
+    u->trigMode(3);
+    processSession().angleUnit = 1;
+    RunSession own = processSession();
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(engine->stepTasks(own), RunState::Pause);
+    EXPECT_EQ(engine->stepOverTasks(own), RunState::Pause);
+    EXPECT_EQ(log, (EventLog{"A", "P 1", "Q 2"}));
+    EXPECT_EQ(own.angleUnit, 3);
+    EXPECT_EQ(processSession().angleUnit, 1);
 }
 
 TEST_F(CompatStepping, StepIntoEntersTheUserObjectPastItsEntries) {

@@ -94,22 +94,22 @@ protected:
 TEST_P(CallObjectDebugging, ABreakpointInsideTheCalledFunctionHoldsTheRunThere) {
     body->breakpoint(true);
     const Log stack{"Body", "Half", "Call Half", "Main"};
-    EXPECT_EQ(engine->continueTasks(), held());
+    EXPECT_EQ(engine->continueTasks(runSession()), held());
     EXPECT_EQ(callStack(), stack);
     EXPECT_TRUE(script.log.empty());
     // Continue runs the call to its end and holds at the next count's call.
-    EXPECT_EQ(engine->continueTasks(), held());
+    EXPECT_EQ(engine->continueTasks(runSession()), held());
     EXPECT_EQ(callStack(), stack);
     EXPECT_EQ(script.log, (Log{"Called 1", "After"}));
     body->breakpoint(false);
-    EXPECT_EQ(engine->continueTasks(), RunState::Stop);
+    EXPECT_EQ(engine->continueTasks(runSession()), RunState::Stop);
     EXPECT_EQ(script.log.size(), 6u);
 }
 
 TEST_P(CallObjectDebugging, StepWalksIntoTheFunctionAndBackOutToTheCaller) {
     NPortDevice* call = main->deviceAt(1);
     call->breakpoint(true);
-    EXPECT_EQ(engine->continueTasks(), held());
+    EXPECT_EQ(engine->continueTasks(runSession()), held());
     EXPECT_EQ(callStack(), (Log{"Call Half", "Main"}));
     // Into the function and on to the objects after the call. The 3.x engine shows
     // the caller again when the results come back, and the call of a function that
@@ -118,7 +118,7 @@ TEST_P(CallObjectDebugging, StepWalksIntoTheFunctionAndBackOutToTheCaller) {
     const Log walkedCompiled{"Body", "Called", "Call Nothing", "After", "For Count", "Call Half"};
     Log walked;
     for (std::size_t i = 0; i < walkedIn3x.size(); ++i) {
-        (void)engine->stepTasks();
+        (void)engine->stepTasks(runSession());
         const Log now = callStack();
         walked.push_back(now.empty() ? "-" : now.front());
     }

@@ -32,6 +32,7 @@
 #include "values/container.h"
 #include "values/real.h"
 #include "values/record.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -203,7 +204,7 @@ void runObjectByObject(RootContext* program, PCodeEngineHost* host) {
     task->addDevice(program);
     program->trigger();
     engine->addTask(task.get());
-    engine->continueTasks();
+    engine->continueTasks(runSession());
 }
 
 }  // namespace
@@ -228,7 +229,7 @@ int runInMode(RootContext* program, CompatMode mode, const std::function<void()>
             // as one started from the program does.
             errorState.errorSource = nullptr;
             engine->initStartupThreadContext(nullptr, program);
-            engine->continueTasks();
+            engine->continueTasks(runSession());
         },
         [&](int code) { failed = code; });
     return failed;

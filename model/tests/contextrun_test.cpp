@@ -19,10 +19,10 @@ namespace {
 // test says.
 class ScriptedEngine : public RunEngine {
 public:
-    RunState continueTasks() override { return answer("continue"); }
-    RunState stepTasks() override { return answer("step"); }
-    RunState stepOutTasks() override { return answer("step out"); }
-    RunState stepOverTasks() override { return answer("step over"); }
+    RunState continueTasks(RunSession& session) override { return answer("continue", session); }
+    RunState stepTasks(RunSession& session) override { return answer("step", session); }
+    RunState stepOutTasks(RunSession& session) override { return answer("step out", session); }
+    RunState stepOverTasks(RunSession& session) override { return answer("step over", session); }
     void pauseProgram() override {}
     void stopProgram() override { asked.push_back("stop request"); }
     bool isRunning() const override { return running; }
@@ -40,10 +40,12 @@ public:
     std::int16_t answers = 0;
     int raises = 0;  // an escape code or error number raised instead of answering
     NPortDevice* failing = nullptr;
+    RunSession* handed = nullptr;
 
 private:
-    RunState answer(const char* operation) {
+    RunState answer(const char* operation, RunSession& session) {
         asked.push_back(operation);
+        handed = &session;
         if (raises >= 950) escRaise(raises);
         if (raises) failing->errorNumber(raises);
         return static_cast<RunState>(answers);
@@ -109,6 +111,20 @@ TEST_F(ContextRun, EachModeAsksItsOperationAndShowsTheAnswer) {
             if (mode == 0) asked.insert(asked.begin(), "forget last error");
             EXPECT_EQ(engine.asked, asked) << what;
         }
+}
+
+// The engine runs in the session given, not in the one in force when the run began.
+TEST_F(ContextRun, TheEngineIsHandedTheRunsSession) {
+    RunSession own;
+    own.program = program;
+    for (std::int16_t mode = 0; mode <= 4; ++mode) {
+        modelSession().runState = RunState::Stop;
+        engine.handed = nullptr;
+        EXPECT_EQ(program->executeMode(mode, own), 0) << mode;
+        EXPECT_EQ(engine.handed, &own) << mode;
+    }
+    EXPECT_EQ(program->executeMode(1), 0);
+    EXPECT_EQ(engine.handed, &processSession());
 }
 
 // A pause ends the call normally; the aborted and exit codes come back as values; an

@@ -256,7 +256,7 @@ TEST_F(Execution, TheEnvironmentAndRunRequestsGoThroughTheContext) {
     FakeKind* d = make<FakeKind>();
     d->context(context);
     runSession().angleUnit = 1;
-    d->setEnvironment();
+    d->setEnvironment(runSession());
     EXPECT_EQ(modelSession().environmentContext, context);
     EXPECT_EQ(runSession().angleUnit, 2);
     d->manualTrigger();
