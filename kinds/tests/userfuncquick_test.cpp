@@ -66,7 +66,7 @@ std::vector<std::string> seen(RootContext* p, std::vector<std::string> log, int 
                       (where ? where->name() : "?"));
     }
     const NPortDevice* caller = p->deviceAt(1);
-    log.push_back("caller -> " + shown(caller->outputAt(1)->signal()));
+    log.push_back("caller -> " + userfuncquickShown(caller->outputAt(1)->signal()));
     UserFunc* f = half(p);
     const InBuffer* in = f->inputBufferAt(1);
     NPortDevice* body = f->deviceAt(0);
