@@ -73,7 +73,8 @@ TEST_F(LocalFunctions, AddingChecksTheNameWhenAskedAndNumbersTheNewOne) {
 }
 
 // The panel functions name user functions: a plain name is the local one, else an
-// imported one; "lib.f" looks in that library alone.
+// imported one; "lib.f" looks in that imported library alone, so the local library's
+// own name finds nothing.
 TEST_F(LocalFunctions, UserFunctionsAreFoundLocalFirstThenImported) {
     UserFunc* local = function("Scale");
     auto* library = ExtUFLib::new_();
@@ -90,7 +91,7 @@ TEST_F(LocalFunctions, UserFunctionsAreFoundLocalFirstThenImported) {
         Context* found;
     } cases[] = {
         {"scale", local}, {"Twice", imported}, {"lib.twice", imported}, {"lib.Scale", shadowed},
-        {"local.Scale", local}, {"local.Twice", nullptr}, {"other.Twice", nullptr}, {"Nothing", nullptr},
+        {"local.Scale", nullptr}, {"local.Twice", nullptr}, {"other.Twice", nullptr}, {"Nothing", nullptr},
     };
     for (const auto& c : cases) EXPECT_EQ(root->localOrExternalUserFuncNamed(c.name), c.found) << c.name;
 }
