@@ -21,7 +21,6 @@ QEL_DEFINE_CLASS(VFuncGen, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@@@@@@@C");
 namespace {
 
 using std::numbers::pi;
-constexpr double twoPi = 6.283185307179586;
 
 const PropEnumEntry functions[] = {{"Sine", "Sine", VFuncGen::sine},
                                    {"Cosine", "Cosine", VFuncGen::cosine},
@@ -35,16 +34,16 @@ const PropEnumEntry units[] = {
     {"Deg", "Degrees", 2}, {"Rad", "Radians", 1}, {"Grad", "Gradians", 3}, {nullptr, nullptr, 0}};
 
 // One period of each shape over x in [0, 2 pi): the phase has been made non-negative.
-double squareAt(double theta) { return std::fmod(theta, twoPi) < pi ? 1.0 : -1.0; }
+double squareAt(double theta) { return std::fmod(theta, (2 * pi)) < pi ? 1.0 : -1.0; }
 
 double triangleAt(double theta) {
-    const double x = std::fmod(theta, twoPi);
+    const double x = std::fmod(theta, (2 * pi));
     if (x < pi / 2) return x * (2 / pi);
     if (x <= 3 * pi / 2) return x * -(2 / pi) + 2;
     return x * (2 / pi) - 4;
 }
 
-double rampAt(double theta) { return std::fmod(theta + pi, twoPi) * (1 / pi) - 1; }
+double rampAt(double theta) { return std::fmod(theta + pi, (2 * pi)) * (1 / pi) - 1; }
 
 }  // namespace
 
@@ -172,10 +171,10 @@ void VFuncGen::execute() {
     const std::int32_t shape = function_->enumValue();
     if (shape < sine || shape > dcOnly) raiseNamed(this, NamedError::unknownFunctionShape, shape);
     // The periodic shapes fold the phase into their first period from above.
-    if (shape >= square && phase < 0) phase = std::fmod(phase, twoPi) + twoPi;
+    if (shape >= square && phase < 0) phase = std::fmod(phase, (2 * pi)) + (2 * pi);
     auto* x = static_cast<double*>(wave->writableBits());
     for (std::int32_t i = 0; i < n; ++i) {
-        const double theta = ((i * dt) * f) * twoPi + phase;
+        const double theta = ((i * dt) * f) * (2 * pi) + phase;
         double y = 0;
         switch (shape) {
             case dcOnly: x[i] = c; continue;

@@ -24,12 +24,11 @@
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "runtime/stream.h"
+#include "runtime/textis.h"
 
 namespace qel {
 
 namespace {
-
-bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 const char* skipBlanks(const char* p) {
     while (*p == ' ' || *p == '\t') ++p;
@@ -202,10 +201,10 @@ void Context::getImplementationFrom(Stream* reader) {
             reader->nextArg();
         } else if (key == "retainGlobals") {
             modelSession().deleteGlobalsAtPrerun = !sameIgnoringCase(reader->nextArg(), "yes");
-        } else if (startsWith(key.c_str(), "attr")) {
+        } else if (textStartsWith(key.c_str(), "attr")) {
             const std::string word = reader->nextArg();
             getAttributeFrom(word.c_str(), reader);
-        } else if (startsWith(key.c_str(), "config")) {
+        } else if (textStartsWith(key.c_str(), "config")) {
             getConfigurationFrom(reader);
         } else if (key == "ShowOnExecPanel") {
             // The pop-up panel is the editor's; until it is made, its block is skipped.
@@ -221,7 +220,7 @@ void Context::getImplementationFrom(Stream* reader) {
 
 void Context::getConfigurationFrom(Stream* reader) {
     while (const char* keyword = reader->nextKey()) {
-        if (startsWith(keyword, "conn")) {
+        if (textStartsWith(keyword, "conn")) {
             const ConnectEnd from = parseConnectEnd(reader->nextArg());
             const ConnectEnd to = parseConnectEnd(reader->nextArg());
             auto buffer = [](const auto& list, std::int32_t k) -> NPortDevice* {

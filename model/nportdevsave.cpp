@@ -14,6 +14,7 @@
 #include "runtime/owned.h"
 #include "runtime/stream.h"
 #include "runtime/strarray.h"
+#include "runtime/textis.h"
 
 namespace qel {
 
@@ -40,8 +41,6 @@ private:
     bool input_;
     bool done_ = false;
 };
-
-bool nportdevsaveStartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 // The oldest revision whose descriptions are raw indented lines.
 constexpr std::int32_t lastRawDescriptionRevision = 12000;
@@ -94,7 +93,7 @@ void NPortDevice::getFrom(const char* keyword, Stream* reader) {
         getPropertiesFrom(reader);
     } else if (key == "interface") {
         getInterfaceFrom(reader);
-    } else if (key == "deviceList" || nportdevsaveStartsWith(keyword, "impl")) {
+    } else if (key == "deviceList" || textStartsWith(keyword, "impl")) {
         getImplementationFrom(reader);
     } else if (key == "name") {
         name(reader->nextArg());
@@ -210,12 +209,12 @@ void NPortDevice::getImplementationFrom(Stream* reader) {
         const std::string key = keyword;
         if (getPropertyFrom(key.c_str(), reader)) {
             // read as a property
-        } else if (nportdevsaveStartsWith(key.c_str(), "attr")) {
+        } else if (textStartsWith(key.c_str(), "attr")) {
             const char* word = reader->nextArg();
             getAttributeFrom(std::string(word ? word : "").c_str(), reader);
-        } else if (nportdevsaveStartsWith(key.c_str(), "proc")) {
+        } else if (textStartsWith(key.c_str(), "proc")) {
             getProcedureFrom(key.c_str(), reader);
-        } else if (nportdevsaveStartsWith(key.c_str(), "comp")) {
+        } else if (textStartsWith(key.c_str(), "comp")) {
             const char* name = reader->nextArg();
             getComponentFrom(std::string(name ? name : "").c_str(), reader);
         } else {

@@ -15,6 +15,7 @@
 #include "runtime/scopedfile.h"
 #include "runtime/scpath.h"
 #include "runtime/sctext.h"
+#include "runtime/textis.h"
 
 namespace qel {
 
@@ -44,15 +45,13 @@ struct LineBuffer {
     ~LineBuffer() { std::free(text); }
 };
 
-bool helpfileStartsWith(const char* line, const char* word) { return std::strncmp(line, word, std::strlen(word)) == 0; }
-
 const char* skipBlanks(const char* p) {
     while (*p == ' ' || *p == '\t') ++p;
     return p;
 }
 
 // END, optional blanks and tabs, then HELP.
-bool endsTopic(const char* line) { return helpfileStartsWith(line, "END") && helpfileStartsWith(skipBlanks(line + 3), "HELP"); }
+bool endsTopic(const char* line) { return textStartsWith(line, "END") && textStartsWith(skipBlanks(line + 3), "HELP"); }
 
 // The name after HELP: a quoted text up to its closing quote, or the rest of the line.
 char* topicName(const char* line) {
@@ -114,7 +113,7 @@ void HelpFile::readTopics(std::FILE* file, const char* opened) {
                 topic = nullptr;
             else
                 topic->addStr(raw);
-        } else if (helpfileStartsWith(raw, "HELP")) {
+        } else if (textStartsWith(raw, "HELP")) {
             sawHelp = true;
             OwnedBlock<char> name(topicName(raw));
             Owned<HelpNode> made(HelpNode::new_());

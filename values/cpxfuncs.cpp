@@ -10,7 +10,6 @@ namespace qel {
 namespace {
 
 using std::numbers::pi;
-constexpr double halfPi = 1.5707963267948966;
 constexpr Cpx i1(0, 1);
 
 // Series lengths and limits from the relative spacings 1.8654085157091965e-41 and
@@ -84,13 +83,13 @@ Cpx cpxAsin(Cpx z) {
     const Cpx w = z.real() < 0 ? -z : z;
     Cpx q = rootOf(w + 1.0);
     if (q.imag() < 0) q = -q;
-    Cpx a = halfPi - i1 * logOf(w + q * rootOf(w - 1.0));
-    if (a.real() > halfPi) a = pi - a;
-    else if (a.real() <= -halfPi) a = -pi - a;
+    Cpx a = (pi / 2) - i1 * logOf(w + q * rootOf(w - 1.0));
+    if (a.real() > (pi / 2)) a = pi - a;
+    else if (a.real() <= -(pi / 2)) a = -pi - a;
     return z.real() < 0 ? -a : a;
 }
 
-Cpx cpxAcos(Cpx z) { return halfPi - cpxAsin(z); }
+Cpx cpxAcos(Cpx z) { return (pi / 2) - cpxAsin(z); }
 
 Cpx cpxAtan(Cpx z) {
     const Limits& l = limits();
@@ -105,7 +104,7 @@ Cpx cpxAtan(Cpx z) {
         }
         return z * s;
     }
-    if (r > l.rmax) return {z.real() < 0 ? -halfPi : halfPi, 0};
+    if (r > l.rmax) return {z.real() < 0 ? -(pi / 2) : (pi / 2), 0};
     const double x = z.real(), y = z.imag(), r2 = r * r;
     // At +-i one side of the quotient is zero.
     const double above = checkedDivisor(r2 + 2 * y + 1);

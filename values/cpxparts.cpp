@@ -11,8 +11,6 @@ namespace qel {
 namespace {
 
 using std::numbers::pi;
-constexpr double cpxpartsHalfPi = 1.5707963267948966;
-constexpr double twoPi = 6.283185307179586;
 constexpr double axisTolerance = 1e-15;
 
 }  // namespace
@@ -27,7 +25,7 @@ double cpxPhase(double re, double im) {
     } else {
         ratio = im / re;
     }
-    if (std::fabs(ratio) > 1e15) return im > 0 ? cpxpartsHalfPi : -cpxpartsHalfPi;
+    if (std::fabs(ratio) > 1e15) return im > 0 ? (pi / 2) : -(pi / 2);
     if (std::fabs(ratio) >= 1e-15) return std::atan2(im, re);
     return re <= 0 ? pi : 0;
 }
@@ -41,9 +39,9 @@ void pcxNormalize(double& mag, double& phase) {
         mag = -mag;
         phase += pi;
     }
-    double r = std::fmod(phase, twoPi);
-    if (r > pi) r -= twoPi;
-    else if (r < -pi) r += twoPi;
+    double r = std::fmod(phase, (2 * pi));
+    if (r > pi) r -= (2 * pi);
+    else if (r < -pi) r += (2 * pi);
     phase = r;
 }
 
@@ -52,7 +50,7 @@ double pcxRealPart(double mag, double phase) {
     const double size = std::fabs(phase);
     if (numAlmostEqual(size, pi, axisTolerance)) return -mag;
     if (size == 0) return mag;
-    if (numAlmostEqual(size, cpxpartsHalfPi, axisTolerance)) return 0;
+    if (numAlmostEqual(size, (pi / 2), axisTolerance)) return 0;
     return mag * std::cos(phase);
 }
 
@@ -60,8 +58,8 @@ double pcxImagPart(double mag, double phase) {
     pcxNormalize(mag, phase);
     const double size = std::fabs(phase);
     if (numAlmostEqual(size, pi, axisTolerance) || size == 0) return 0;
-    if (numAlmostEqual(phase, cpxpartsHalfPi, axisTolerance)) return mag;
-    if (numAlmostEqual(phase, -cpxpartsHalfPi, axisTolerance)) return -mag;
+    if (numAlmostEqual(phase, (pi / 2), axisTolerance)) return mag;
+    if (numAlmostEqual(phase, -(pi / 2), axisTolerance)) return -mag;
     return mag * std::sin(phase);
 }
 

@@ -15,7 +15,6 @@ namespace qel {
 
 namespace {
 
-constexpr double secondsPerDay = 86400;
 constexpr double maxDays = 2147483647.0;
 
 enum DaylightMode { daylight = 1, standard = 2, unknown = 3 };

@@ -7,14 +7,13 @@
 #include "runtime/errors.h"
 #include "runtime/namederrors.h"
 #include "runtime/sctext.h"
+#include "runtime/textis.h"
 
 namespace qel {
 
 namespace {
 
 constexpr const char* kindWords[] = {"QEL ", "COM ", "ANY "};
-
-bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 // Past the first n characters, or at the end of a shorter text.
 const char* after(const char* text, std::size_t n) { return text + std::min(n, std::strlen(text)); }
@@ -37,7 +36,7 @@ void readObjectDeclaration(ComObjRec* record, const char* text) {
     std::int32_t kind = COM_DECLARED_ANY;
     const char* rest = text;
     for (std::int32_t k = COM_DECLARED_ENVIRONMENT; k <= COM_DECLARED_ANY; ++k)
-        if (startsWith(text, std::string(kindWords[k - 1], 3).c_str())) {
+        if (textStartsWith(text, std::string(kindWords[k - 1], 3).c_str())) {
             kind = k;
             rest = after(text, 4);
         }
@@ -45,10 +44,10 @@ void readObjectDeclaration(ComObjRec* record, const char* text) {
     if (!*rest) return;
     record->isDeclared = 1;
     bool events = false;
-    if (startsWith(rest, "ON")) {
+    if (textStartsWith(rest, "ON")) {
         events = true;
         rest = after(rest, 3);
-    } else if (startsWith(rest, "OFF")) {
+    } else if (textStartsWith(rest, "OFF")) {
         rest = after(rest, 4);
     } else {
         return;

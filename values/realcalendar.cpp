@@ -14,8 +14,6 @@ namespace qel {
 
 namespace {
 
-constexpr double realcalendarSecondsPerDay = 86400;
-
 double localOffset() { return tsOffsetFromGMT(tsZone()); }
 
 // An argument in step with the receiver; an array shorter than the receiver is refused.
@@ -75,7 +73,7 @@ Container* realDateOfDMY(Container* self, Container** args, int count) {
     for (std::int32_t i = 0; i < n; ++i) {
         if (d[i] < 1 || d[i] > 31) self->errorNumberWithIntWithIntWithInt(401, d[i], 1, 31);
         if (m[i] < 1 || m[i] > 12) self->errorNumberWithIntWithIntWithInt(401, m[i], 1, 12);
-        out[i] = tsDayNumber(d[i], m[i], y[i]) * realcalendarSecondsPerDay + off;
+        out[i] = tsDayNumber(d[i], m[i], y[i]) * secondsPerDay + off;
     }
     return answer.release();
 }

@@ -30,8 +30,6 @@ constexpr TsZone tsformatZones[] = {
     {"JST", -32400, false},  {"KST", -32400, false},  {"AEST", -36000, false}, {"AESST", -36000, true},
     {"ACST", -34200, false}, {"ACSST", -34200, true}, {"AWST", -28800, false}};
 
-constexpr double tsformatSecondsPerDay = 86400;
-
 bool tzIsSet() {
     static const bool set = std::getenv("TZ") != nullptr;
     return set;
@@ -101,11 +99,11 @@ std::int32_t tsOffsetFromGMT(const char* zone) {
 
 const char* tsFormatDate(double seconds, int layout, const Object* source) {
     static char text[64];
-    if (seconds / tsformatSecondsPerDay > 2147483647.0) {
+    if (seconds / secondsPerDay > 2147483647.0) {
         source->addErrorInfo("Date given is too large for conversion");
         source->errorNumberWithRealWithStr(464, seconds, "date");
     }
-    const auto n = static_cast<std::int32_t>((seconds - tsOffsetFromGMT(tsZone())) / tsformatSecondsPerDay);
+    const auto n = static_cast<std::int32_t>((seconds - tsOffsetFromGMT(tsZone())) / secondsPerDay);
     int day = 0, month = 0, year = 0;
     tsDateOfDayNumber(n, &day, &month, &year);
     const char* weekday = dayNames[tsDayOfWeek(n)];
@@ -130,7 +128,7 @@ const char* tsFormatDate(double seconds, int layout, const Object* source) {
 const char* tsFormatTime(double seconds, const char* zone, int format, int hourBase, const Object* source) {
     static char text[96];
     if (!zone || !*zone) zone = tsZone();
-    const long s = positiveModulo(static_cast<long>(std::fmod(seconds, tsformatSecondsPerDay)) - tsOffsetFromGMT(zone) + 86400,
+    const long s = positiveModulo(static_cast<long>(std::fmod(seconds, secondsPerDay)) - tsOffsetFromGMT(zone) + 86400,
                                   86400);
     long hours = s / 3600;
     if (hourBase == 1) {

@@ -14,6 +14,8 @@ class Object;
 
 // Years whose day numbers stay within 32 bits.
 inline constexpr int maxYear = 5000000;
+// Time stamps count seconds; a day is always this many (no leap seconds).
+inline constexpr double secondsPerDay = 86400;
 
 // Wide enough for any year, so that the last years of the Int32 day range and the
 // years beyond it do not wrap.
