@@ -37,7 +37,6 @@ namespace qel {
 
 namespace {
 
-constexpr int notWhileRunning = 900;
 constexpr int invalidFormat = 729;
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "model/runcontrol.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
+#include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
@@ -129,7 +130,7 @@ Connection* ConViewUtils::findLineWillModify(bool willModify) {
 }
 
 Connection* ConViewUtils::deleteLine() {
-    if (isRunning()) classRecord()->errorNumber(900);
+    if (isRunning()) classRecord()->errorNumber(notWhileRunning);
     Connection* line = pickWithStatus("Select line to be deleted", true);
     deleteLine(line);
     return line;

@@ -37,8 +37,6 @@ namespace qel {
 
 namespace {
 
-constexpr int workspacecreateNotWhileRunning = 900;
-
 // The frame's own block for the views a menu text names: its open view, with its pins
 // shown when the text says so, when the text makes "detail" the active view and the
 // kind has such a view; else its icon.
@@ -122,7 +120,7 @@ NPortDevice* WorkspaceFrame::objectFromMenuTextWaiting(const char* text) {
 
 WorkspaceFrame* WorkspaceFrame::createObject(const char* text) {
     if (!text || !*text) return this;
-    if (isRunning()) errorNumber(workspacecreateNotWhileRunning);
+    if (isRunning()) errorNumber(notWhileRunning);
     if (NPortDevice* object = objectFromMenuTextWaiting(text)) placeNewObject(object);
     return this;
 }

@@ -38,8 +38,6 @@ namespace qel {
 
 namespace {
 
-constexpr int workspaceprogramNotWhileRunning = 900;
-
 // The driver shows the cursor while body runs; an error takes it back and goes on.
 template <class Body>
 void withCursor(int cursor, Body&& body) {
@@ -111,7 +109,7 @@ void WorkspaceFrame::installEmptyProgram() {
 
 bool WorkspaceFrame::confirmChanges() {
     if ((rootContext_ && rootContext_->isSecured()) || runOnly) return true;
-    if (isRunning()) errorNumber(workspaceprogramNotWhileRunning);
+    if (isRunning()) errorNumber(notWhileRunning);
     return askToSaveChanges();
 }
 
@@ -154,7 +152,7 @@ void WorkspaceFrame::changeToEmptyProgram(bool open) {
 }
 
 WorkspaceFrame* WorkspaceFrame::fileNew() {
-    if (isRunning()) errorNumber(workspaceprogramNotWhileRunning);
+    if (isRunning()) errorNumber(notWhileRunning);
     if (application_) application_->stopProgram();
     if (!confirmChanges()) return this;
     changeToEmptyProgram(true);
@@ -225,7 +223,7 @@ WorkspaceFrame* WorkspaceFrame::open(const char* path) {
 }
 
 WorkspaceFrame* WorkspaceFrame::getProgramFrom(const char* path) {
-    if (isRunning()) errorNumber(workspaceprogramNotWhileRunning);
+    if (isRunning()) errorNumber(notWhileRunning);
     if (!application_) raiseNamed(this, NamedError::noProgramReader);
     application_->stopProgram();
     if (!confirmChanges()) return this;

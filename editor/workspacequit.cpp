@@ -28,8 +28,6 @@ namespace qel {
 
 namespace {
 
-constexpr int workspacequitNotWhileRunning = 900;
-
 // A question with Yes (the default) and No; answers whether Yes was pressed.
 bool askYes(const char* title, const char* question) {
     Owned<OKBox> box(OKBox::new_());
@@ -83,7 +81,7 @@ bool WorkspaceFrame::confirmQuit() {
 // files are stored and the event loop ends; an error while the windows close is shown
 // and the exit goes on.
 WorkspaceFrame* WorkspaceFrame::exitAbsolutely() {
-    if (isRunning() && !runOnly) errorNumber(workspacequitNotWhileRunning);
+    if (isRunning() && !runOnly) errorNumber(notWhileRunning);
     if (application_) application_->stopProgram();
     if (RootCarrier* main = rootCarrier()) main->clearModified();
     ErrorView::clearLastError();

@@ -36,6 +36,8 @@ inline constexpr int errorMessageSize = 200;
 inline constexpr int errorSourceNameSize = 100;
 inline constexpr int errorHelpFileSize = 259;
 inline constexpr int cautionBufferSize = 200;
+// The catalogue's refusal of an edit or a file command while a program runs.
+inline constexpr int notWhileRunning = 900;
 
 class ClassRecord;
 
