@@ -64,6 +64,20 @@ protected:
         if (!HasFailure()) fs::remove_all(folder_);
     }
 
+    // Starts the editor on the panel program with the server on, and waits for the server.
+    Child startEditor() {
+        Child editor({qelPath(), "-nologo", panelProgram()}, folder_ + "/qel.out", folder_ + "/qel.err");
+        if (!editor.started()) return editor;
+        for (int i = 0; i < 300 && editor.running(); ++i) {
+            if (curl("/daemonDebug", "debug.html").starts_with("200")) {
+                up_ = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return editor;
+    }
+
     // curl's answer: "<code> <content type>"; the body goes to the file named.
     std::string curl(const std::string& path, const std::string& into) {
         return runToEnd({"curl", "-s", "--path-as-is", "-m", "30", "-o", folder_ + "/" + into, "-w", "%{http_code} %{content_type}",
@@ -78,6 +92,7 @@ protected:
 
     std::string folder_;
     int port_ = 0;
+    bool up_ = false;
 };
 
 TEST_F(WebServerOnScreen, CurlFetchesPagesAndPictures) {
@@ -85,14 +100,8 @@ TEST_F(WebServerOnScreen, CurlFetchesPagesAndPictures) {
     ASSERT_TRUE(x.ready());
     const ScopedEnv config("XDG_CONFIG_HOME", folder_ + "/cfg");
     const ScopedEnv temporary("TMPDIR", folder_ + "/tmp");
-    Child editor({qelPath(), "-nologo", panelProgram()}, folder_ + "/qel.out", folder_ + "/qel.err");
-    ASSERT_TRUE(editor.started());
-    bool up = false;
-    for (int i = 0; i < 300 && !up && editor.running(); ++i) {
-        up = curl("/daemonDebug", "debug.html").starts_with("200");
-        if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(up) << "the server never answered";
+    Child editor = startEditor();
+    ASSERT_TRUE(up_) << "the server never answered";
 
     const struct {
         const char* path;
@@ -136,6 +145,36 @@ TEST_F(WebServerOnScreen, CurlFetchesPagesAndPictures) {
         EXPECT_FALSE(e.path().filename().string().starts_with("qel")) << e.path();
     EXPECT_NE(body("tmp/http.log").find("URL              \"/viewpanel\"\n         Parameter        \"Dial\""),
               std::string::npos);
+    EXPECT_TRUE(editor.running());
+}
+
+// A browser loads the index and the pictures it names, and shows the panel as served.
+TEST_F(WebServerOnScreen, ChromiumShowsTheIndexWithItsPictures) {
+    std::ofstream(folder_ + "/www/index.html")
+        << "<html><body style=\"margin:0;background:#fff\"><img style=\"display:block\" src=\"/viewpanel?Dial\">"
+           "<p id=\"after\">index</p></body></html>\n";
+    XSession x(folder_, false, 1024, 768);
+    ASSERT_TRUE(x.ready());
+    const ScopedEnv config("XDG_CONFIG_HOME", folder_ + "/cfg");
+    const ScopedEnv temporary("TMPDIR", folder_ + "/tmp");
+    Child editor = startEditor();
+    ASSERT_TRUE(up_) << "the server never answered";
+
+    // Its own profile in the test's folder; as root it must run without its sandbox.
+    runToEnd({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars", "--force-color-profile=srgb",
+              "--user-data-dir=" + folder_ + "/chromium", "--window-size=800,600", "--screenshot=" + folder_ + "/browser.png",
+              "http://127.0.0.1:" + std::to_string(port_) + "/"},
+             folder_);
+    const std::optional<Picture> shown = readPng(folder_ + "/browser.png");
+    ASSERT_TRUE(shown) << "no screenshot; see " << folder_ << "/run.err";
+    // Only the browser has asked for the panel so far.
+    EXPECT_NE(body("tmp/http.log").find("URL              \"/viewpanel\"\n         Parameter        \"Dial\""),
+              std::string::npos);
+    ASSERT_EQ(curl("/viewpanel?Dial", "served.png"), "200 image/png");
+    const std::optional<Picture> served = readPng(folder_ + "/served.png");
+    ASSERT_TRUE(served);
+    const Box picture{0, 0, served->width, served->height};
+    EXPECT_LT(differingShare(shown->crop(picture), *served, 2), 0.001) << "see " << folder_;
     EXPECT_TRUE(editor.running());
 }
 
