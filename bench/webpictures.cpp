@@ -2,8 +2,9 @@
 // function's 800 by 600 panel asked for over loopback, while the editor idles and while it
 // runs a program. The figures: cold_ms, the first picture after the program opened;
 // idle_rps, 1,000 pictures in a row with the editor waiting for input; run_rps, the
-// pictures served while a For Count of 3,000,000 runs; slowdown, that run's time over
-// the same run with no client (goal: 1.1 or less; 100 pictures a second or more). The X
+// pictures served while a For Count of 3,000,000 runs, asked for 100 a second; slowdown,
+// that run's time over the same run with no client (goal: 1.1 or less; 100 pictures a
+// second or more). The X
 // server is the DISPLAY given, else an Xvfb of the benchmark's own.
 
 #include <benchmark/benchmark.h>
@@ -115,9 +116,14 @@ void BM_WebPictures(benchmark::State& state) {
         const double alone = since(start);
         std::atomic<bool> running{true};
         std::atomic<int> served{0};
+        // A browser's pace: a request every 10 ms, the next at once when one came late.
         std::thread client([&] {
-            while (running)
+            auto next = std::chrono::steady_clock::now();
+            while (running) {
                 if (picture(port)) ++served;
+                next += std::chrono::milliseconds(10);
+                std::this_thread::sleep_until(next);
+            }
         });
         start = std::chrono::steady_clock::now();
         frame->runProgram();

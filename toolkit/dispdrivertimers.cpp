@@ -9,6 +9,7 @@
 
 #include "runtime/block.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/heartbeat.h"
 #include "toolkit/timerblocks.h"
 
 namespace qel {
@@ -102,6 +103,8 @@ const std::atomic<std::uint32_t>* DispDriver::setHeartBeatEvery(int milliseconds
 }
 
 const std::atomic<std::uint32_t>* DispDriver::getHeartBeatCount() { return &heartBeat().count; }
+
+void heartBeatNow() { heartBeat().count.fetch_add(1, std::memory_order_relaxed); }
 
 DispDriver* DispDriver::stopHeartBeat() {
     HeartBeat& h = heartBeat();

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "runtime/escapeframe.h"
+#include "toolkit/heartbeat.h"
 
 namespace qel {
 namespace {
@@ -24,7 +25,9 @@ void postToMainThread(std::function<void()> task) {
         queued.push_back(std::move(task));
         pending.store(true, std::memory_order_release);
     }
-    // The loop's wait wakes for this descriptor as for a signal.
+    // A running program looks at the beat; the loop's wait wakes for this descriptor as
+    // for a signal.
+    heartBeatNow();
     const std::uint64_t one = 1;
     (void)!::write(escSignalWakeFd(), &one, sizeof one);
 }

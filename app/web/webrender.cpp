@@ -45,37 +45,38 @@ std::string escaped(const std::string& text) {
 }
 
 // The message with the name (cut to 100 characters) in place of its "%.100s".
-std::string page(const char* format, const std::string& name = {}) {
-    std::string message = format;
-    if (const std::size_t at = message.find("%.100s"); at != std::string::npos) message.replace(at, 6, escaped(name));
-    return webErrorPage(message.c_str());
+std::string message(const char* format, const std::string& name = {}) {
+    std::string text = format;
+    if (const std::size_t at = text.find("%.100s"); at != std::string::npos) text.replace(at, 6, escaped(name));
+    return text;
 }
 
-// The picture's file; empty when it could not be made or saved.
-std::string save(ImageHandle image) {
-    DispDriver* driver = currentDispDriver;
-    if (!image) return {};
-    const std::string name = webTempImageName();
-    const bool saved = !name.empty() && driver->saveImageToFile(image, name.c_str(), 256);
-    driver->freeInternalImage(image);
-    if (saved) {
-        webLogText(("SERVER: -- everything worked, generated filename \"" + name + "\"\n").c_str());
-        return name;
-    }
-    webLogText(("SERVER: -- saveImageToFile " + name + " is puking\n").c_str());
-    if (!name.empty()) ::unlink(name.c_str());
-    return {};
+// An error page as the answer.
+WebPicture errorAnswer(const std::string& text) {
+    WebPicture answer;
+    answer.file = webErrorPage(text.c_str());
+    return answer;
+}
+
+WebPicture page(const char* format, const std::string& name = {}) { return errorAnswer(message(format, name)); }
+
+// The picture drawn, or the failure's page at once when nothing was.
+WebPicture drawn(ImageHandle image, std::string failure) {
+    if (!image) return errorAnswer(failure);
+    WebPicture answer;
+    answer.image = image;
+    answer.failure = std::move(failure);
+    return answer;
 }
 
 // A picture of the edit window's copy, showing its panel or its work area.
-std::string pictureOfCopy(ContextCarrier* carrier, bool panel) {
-    if (!currentDispDriver) return {};
+ImageHandle pictureOfCopy(ContextCarrier* carrier, bool panel) {
+    if (!currentDispDriver) return nullptr;
     // A window never opened has no size of its own yet: its copy takes its view's.
     const bool sized = carrier->superView() != nullptr;
     escGuard([&] { carrier->prepareToOpen(); }, [&](int) { errClear(); });
     auto* copy = static_cast<ContextCarrier*>(carrier->copy());
     ImageHandle image = nullptr;
-    int failed = 0;
     escGuard(
         [&] {
             copy->erase();
@@ -84,18 +85,19 @@ std::string pictureOfCopy(ContextCarrier* carrier, bool panel) {
             copy->outsideOrigin(PackedPoint());
             image = currentDispDriver->getImage(copy);
         },
-        [&](int code) {
-            failed = code;
+        [&](int) {
+            if (image) currentDispDriver->freeInternalImage(image);
+            image = nullptr;
             errClear();
         });
     copy->free();
-    return failed ? std::string() : save(image);
+    return image;
 }
 
 // A picture of a view in place: lifted out of its parent, drawn, and put back where it
 // was, with the views that lay above it above it again.
-std::string pictureInPlace(View* view) {
-    if (!currentDispDriver) return {};
+ImageHandle pictureInPlace(View* view) {
+    if (!currentDispDriver) return nullptr;
     View* parent = view->superView();
     const PackedPoint origin = view->outsideOrigin();
     std::vector<View*> above;
@@ -114,41 +116,40 @@ std::string pictureInPlace(View* view) {
     if (parent) view->attachTo(parent);
     view->outsideOrigin(origin);
     for (View* v : above) v->attachTo(parent);
-    return save(image);
+    return image;
 }
 
 RootContext* root() { return dynamic_cast<RootContext*>(rootContext); }
 
 ContextCarrier* carrierOf(Context* context) { return context ? ContextCarrier::forContext(context) : nullptr; }
 
-std::string renderFunction(WebViewKind kind, const std::string& name) {
+WebPicture renderFunction(WebViewKind kind, const std::string& name) {
     RootContext* program = root();
     auto* function = program ? dynamic_cast<Context*>(program->localFunctionNamed(name.c_str())) : nullptr;
     if (!function) return page("UserFunction \"%.100s\" not found.\n", name);
     ContextCarrier* carrier = carrierOf(function);
     if (kind == VIEW_PANEL && (!carrier || !carrier->hasPanelView()))
         return page("UserFunction \"%.100s\" has no panel view.\n", name);
-    const std::string file = carrier ? pictureOfCopy(carrier, kind == VIEW_PANEL) : std::string();
-    if (!file.empty()) return file;
-    return kind == VIEW_PANEL ? page("Internal Error attempting to render panel for UserFunction \"%.100s\".\n", name)
-                              : page("Internal Error attempting to render detail view for UserFunction \"%.100s\".\n", name);
+    return drawn(carrier ? pictureOfCopy(carrier, kind == VIEW_PANEL) : nullptr,
+                 kind == VIEW_PANEL ? message("Internal Error attempting to render panel for UserFunction \"%.100s\".\n", name)
+                                    : message("Internal Error attempting to render detail view for UserFunction \"%.100s\".\n", name));
 }
 
-std::string renderMain(WebViewKind kind) {
+WebPicture renderMain(WebViewKind kind) {
     ContextCarrier* carrier = carrierOf(root());
     if (kind == VIEW_MAIN_PANEL && (!carrier || !carrier->hasPanelView())) return page("Main window has no panel view.\n");
-    const std::string file = carrier ? pictureOfCopy(carrier, kind == VIEW_MAIN_PANEL) : std::string();
-    if (!file.empty()) return file;
-    return kind == VIEW_MAIN_PANEL ? page("Internal Error attempting to render main panel view.\n")
-                                   : page("Internal Error attempting to render main detail view.\n");
+    return drawn(carrier ? pictureOfCopy(carrier, kind == VIEW_MAIN_PANEL) : nullptr,
+                 kind == VIEW_MAIN_PANEL ? "Internal Error attempting to render main panel view.\n"
+                                         : "Internal Error attempting to render main detail view.\n");
 }
 
-std::string renderExecWindow() {
+WebPicture renderExecWindow() {
     if (isStopped()) return page("The current application is stopped.");
     RootContext* program = root();
     auto* panel = program ? dynamic_cast<View*>(program->popupPanel()) : nullptr;
     if (!panel) return page("The current application does not have an execution window\n");
-    if (!currentDispDriver) return page("Internal Error attempting to render Execution Window.\n");
+    const char* const failure = "Internal Error attempting to render Execution Window.\n";
+    if (!currentDispDriver) return page(failure);
     auto* copy = static_cast<View*>(panel->copy());
     ImageHandle image = nullptr;
     escGuard(
@@ -159,48 +160,67 @@ std::string renderExecWindow() {
         },
         [&](int) { errClear(); });
     copy->free();
-    const std::string file = save(image);
-    return file.empty() ? page("Internal Error attempting to render Execution Window.\n") : file;
+    return drawn(image, failure);
 }
 
 }  // namespace
 
-std::string renderWindowImage(WebViewKind kind, const std::string& text) {
+WebPicture renderWindowImage(WebViewKind kind, const std::string& text) {
     webLogText(("SERVER: renderWindowImage(" + text + ")\n").c_str());
     if (kind >= 0 && kind < static_cast<int>(std::size(kindLines)) && kindLines[kind]) webLogText(kindLines[kind]);
+    const char* const failure = "Internal Error attempting to render QEL window.\n";
     // Drawing errors make the kind's error page, never a box on the screen.
     ClassRecord* reporter = errorState.errorReporter;
     errorState.errorReporter = nullptr;
-    std::string file;
+    WebPicture picture;
     escGuard(
         [&] {
             switch (kind) {
             case VIEW_PANEL:
-            case VIEW_DETAIL: file = renderFunction(kind, text); break;
+            case VIEW_DETAIL: picture = renderFunction(kind, text); break;
             case VIEW_MAIN_PANEL:
-            case VIEW_MAIN_DETAIL: file = renderMain(kind); break;
-            case VIEW_EXEC_WINDOW: file = renderExecWindow(); break;
-            case VIEW_QEL:
-                file = mainFrame ? pictureInPlace(mainFrame) : std::string();
-                if (file.empty()) file = page("Internal Error attempting to render QEL window.\n");
-                break;
+            case VIEW_MAIN_DETAIL: picture = renderMain(kind); break;
+            case VIEW_EXEC_WINDOW: picture = renderExecWindow(); break;
+            case VIEW_QEL: picture = drawn(mainFrame ? pictureInPlace(mainFrame) : nullptr, failure); break;
             case VIEW_ERROR_WINDOW:
-                if (OKBox* box = ErrorView::getLastErrorDlgBox()) {
-                    file = pictureInPlace(box);
-                    if (file.empty()) file = page("Internal Error attempting to render QEL error error message.\n");
-                } else {
-                    file = page("There is no error.\n");
-                }
+                if (OKBox* box = ErrorView::getLastErrorDlgBox())
+                    picture = drawn(pictureInPlace(box), "Internal Error attempting to render QEL error error message.\n");
+                else
+                    picture = page("There is no error.\n");
                 break;
-            default: file = page("Internal Error attempting to render QEL window.\n");
+            default: picture = page(failure);
             }
         },
         [&](int) {
             errClear();
-            file = page("Internal Error attempting to render QEL window.\n");
+            webDropPicture(picture);
+            picture = page(failure);
         });
     errorState.errorReporter = reporter;
-    return file;
+    return picture;
+}
+
+std::string webWritePicture(WebPicture& picture) {
+    if (!picture.image) return std::move(picture.file);
+    DispDriver* driver = currentDispDriver;
+    const std::string name = webTempImageName();
+    const bool saved = !name.empty() && driver->saveImageToFile(picture.image, name.c_str(), 256);
+    driver->freeInternalImage(picture.image);
+    picture.image = nullptr;
+    if (saved) {
+        webLogText(("SERVER: -- everything worked, generated filename \"" + name + "\"\n").c_str());
+        return name;
+    }
+    webLogText(("SERVER: -- saveImageToFile " + name + " is puking\n").c_str());
+    if (!name.empty()) ::unlink(name.c_str());
+    return webErrorPage(picture.failure.c_str());
+}
+
+void webDropPicture(WebPicture& picture) {
+    if (picture.image) currentDispDriver->freeInternalImage(picture.image);
+    picture.image = nullptr;
+    if (!picture.file.empty()) ::unlink(picture.file.c_str());
+    picture.file.clear();
 }
 
 }  // namespace qel

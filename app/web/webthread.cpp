@@ -30,7 +30,7 @@ struct Job {
     std::condition_variable done;
     bool finished = false;
     bool abandoned = false;
-    std::string file;
+    WebPicture picture;
 };
 
 void serverThreadMain(int port) {
@@ -98,14 +98,14 @@ std::string webRequestImage(WebViewKind kind, const std::string& text) {
     auto job = std::make_shared<Job>();
     postToMainThread([job, kind, text] {
         if (StatusBar* bar = StatusBar::mainBar()) bar->displayHttpServerActive();
-        std::string file = renderWindowImage(kind, text);
+        WebPicture picture = renderWindowImage(kind, text);
         if (StatusBar* bar = StatusBar::mainBar()) bar->displayHttpServerInActive();
         std::lock_guard<std::mutex> hold(job->lock);
         if (job->abandoned) {
-            if (!file.empty()) ::unlink(file.c_str());
+            webDropPicture(picture);
             return;
         }
-        job->file = std::move(file);
+        job->picture = std::move(picture);
         job->finished = true;
         job->done.notify_one();
     });
@@ -113,7 +113,7 @@ std::string webRequestImage(WebViewKind kind, const std::string& text) {
     const auto limit = std::chrono::duration<double>(webGetTimeout());
     if (job->done.wait_for(hold, std::chrono::duration_cast<std::chrono::milliseconds>(limit),
                            [&] { return job->finished; }))
-        return job->file;
+        return webWritePicture(job->picture);
     job->abandoned = true;
     hold.unlock();
     return webErrorPage("Time-out occurred.\n");

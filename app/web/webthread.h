@@ -17,11 +17,23 @@ bool webStartThread(int port);
 bool webStopThread();
 bool webThreadRunning();
 
+// A view's picture as the main thread leaves it: drawn there, written to its file by the
+// server thread, so that a running program pays for the drawing only.
+struct WebPicture {
+    std::string file;      // the answer when nothing was drawn: an error page
+    void* image = nullptr; // the display driver's picture, freed once written
+    std::string failure;   // the error page's message should writing the picture fail
+};
+
 // Server side: the name of the file answering one request (a picture or an error page),
 // or nothing when none could be written.
 std::string webRequestImage(WebViewKind kind, const std::string& text);
-// Main side: draws the view of the kind into a file; the file's name, or an error page's.
-std::string renderWindowImage(WebViewKind kind, const std::string& text);
+// Main side: draws the view of the kind, or makes the error page.
+WebPicture renderWindowImage(WebViewKind kind, const std::string& text);
+// Server side: the picture's file, or its error page; the picture is freed.
+std::string webWritePicture(WebPicture& picture);
+// Either side: an answer nobody waits for any more, freed or deleted.
+void webDropPicture(WebPicture& picture);
 
 // New empty files of this user in the temporary folder, made exclusively: qel<n>.png and
 // qel<n>.html for the first n from 0 to 999 that is free; nothing when none is.

@@ -9,6 +9,7 @@
 
 #include "runtime/block.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/mainthreadtasks.h"
 #include "toolkit/sensor.h"
 #include "toolkit/tests/loopfixture.h"
 #include "toolkit/timerblocks.h"
@@ -118,6 +119,20 @@ TEST(HeartBeat, CountsUntilStopped) {
     const std::uint32_t stopped = count->load();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // twenty beats, were it still counting
     EXPECT_EQ(count->load(), stopped);
+    d->free();
+}
+
+// A running program serves the windows only when the beat moves: work handed to the main
+// thread moves it at once rather than waiting out the beat's pace.
+TEST(HeartBeat, WorkForTheMainThreadBeatsAtOnce) {
+    DispDriver* d = DispDriver::new_();
+    const std::atomic<std::uint32_t>* count = d->getHeartBeatCount();
+    const std::uint32_t before = count->load();
+    bool ran = false;
+    postToMainThread([&ran] { ran = true; });
+    EXPECT_NE(count->load(), before);
+    runMainThreadTasks();
+    EXPECT_TRUE(ran);
     d->free();
 }
 
