@@ -15,6 +15,7 @@
 #include "app/workspace.h"
 #include "editor/operatorpopups.h"
 #include "editor/workspaceframe.h"
+#include "extcall/netman.h"
 #include "model/iperror.h"
 #include "model/modelsession.h"
 #include "model/progfile.h"
@@ -161,6 +162,7 @@ MainResult qelMain(const std::vector<std::string>& words) {
     modelSession().force50 = s.force50;
     modelSession().force4x = s.force4x;
     modelSession().force3x = s.force3x;
+    NetMan::keepServiceManagers(s.keepServiceManagers);
     if (!homeDir) homeDir = sc_gethomedir();
     sc_free(startDir);
     startDir = sc_getcwd();

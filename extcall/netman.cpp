@@ -31,6 +31,7 @@ struct NoCase {
 };
 
 double waitLimit = 0;
+bool keepManagers = false;
 std::map<std::string, std::unique_ptr<Resource>, NoCase> managers;
 std::map<std::string, std::vector<std::unique_ptr<Resource>>, NoCase> services;
 
@@ -186,7 +187,10 @@ ComLink* NetMan::getServiceManagerAt(const std::string& host) {
     return record->link.get();
 }
 
+void NetMan::keepServiceManagers(bool keep) { keepManagers = keep; }
+
 void NetMan::doneWithServiceManagerAt(const std::string& host) {
+    if (keepManagers) return;
     const auto found = managers.find(host);
     if (found == managers.end() || --found->second->users > 0) return;
     const std::shared_ptr<ComLink> link = found->second->link;

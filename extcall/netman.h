@@ -30,6 +30,9 @@ public:
     // Seconds every wait for a reply lasts (0: no limit).
     static void timeout(double seconds);
     static double timeout();
+    // Keeps every service manager connection open once made, for debugging a manager
+    // (the start-up option "cdm").
+    static void keepServiceManagers(bool keep);
 
     // The link of a service on host that has the library at path loaded under alias:
     // an existing record for the alias gets one user more; else a service of that host

@@ -123,6 +123,28 @@ TEST_F(NetManService, ACallOnADeadLinkForgetsTheServiceAndAnImportStartsAnother)
     EXPECT_EQ(f->outputSignalAt(1)->realValue(), 9);
 }
 
+// Once a service has started, the manager's connection is closed with a kill-service
+// message, which sends the manager back to listening; with the start-up option "cdm" the
+// connection is kept, and the next start on that host goes through it.
+TEST(NetManKeptManagers, TheManagerConnectionEndsUnlessKept) {
+    for (const bool keep : {false, true}) {
+        ManagerProcess manager{qelsmPath(), {"-v"}, qelrunPath()};
+        manager.awaitListening();
+        const std::string host = "127.0.0.1:" + std::to_string(manager.port());
+        NetMan::timeout(60);
+        NetMan::keepServiceManagers(keep);
+        for (const char* alias : {"lib1", "lib2"}) {
+            ASSERT_EQ(raisedCode([&] { NetMan::getServiceAt(host, remoteLibrary, alias, "", ""); }), 0)
+                << errorState.errorMessageBuffer << fileText(manager.logPath());
+            NetMan::doneWithService(host, alias);
+        }
+        NetMan::keepServiceManagers(false);
+        const std::string log = fileText(manager.logPath());
+        EXPECT_EQ(log.find("going back to listen") != std::string::npos, !keep) << log;
+        EXPECT_EQ(log.find("Starting a new server()") != log.rfind("Starting a new server()"), !keep) << log;
+    }
+}
+
 TEST(NetMan, NoManagerOnTheHostIs851) {
     NetMan::timeout(5);
     const std::string host = "127.0.0.1:" + std::to_string(freePort());
