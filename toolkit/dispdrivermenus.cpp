@@ -123,7 +123,10 @@ void DispDriver::popupMenuAtSysMenuOwnerWithTitle(int number, PackedPoint p, Vie
     if (!m) return;
     updateMenuStates(number);
     if (title) {
-        NativeMenuEntry heading = entryOf(NativeMenuEntry::command, ("*** " + std::string(title) + " ***").c_str(), nullptr);
+        // The title is shown as written: an '&' in it marks no key.
+        std::string text = "*** ";
+        for (const char* c = title; *c; ++c) text += *c == '&' ? "&&" : std::string(1, *c);
+        NativeMenuEntry heading = entryOf(NativeMenuEntry::command, (text + " ***").c_str(), nullptr);
         heading.enabled = false;
         m->entries.insert(m->entries.begin(), {heading, entryOf(NativeMenuEntry::separator, nullptr, nullptr)});
     }

@@ -10,6 +10,7 @@
 #include "toolkit/menubar.h"
 #include "toolkit/menubarview.h"
 #include "toolkit/menuitem.h"
+#include "toolkit/menureader.h"
 #include "toolkit/menuview.h"
 #include "toolkit/nativemenu.h"
 #include "toolkit/popupmenu.h"
@@ -323,8 +324,9 @@ TEST_F(PopUpTest, StatusBarDescribesTheHighlightedItem) {
     EXPECT_EQ(host.statuses, (L{"Creates a new program", "", "", "ready"}));
 }
 
+// The title is shown as written, an '&' in it too.
 TEST_F(PopUpTest, TitleComesFirstWhileTheMenuIsUp) {
-    menu->title("Actions");
+    menu->title("Plug&play");
     menu->enableTitleBar();
     std::vector<NativeMenuEntry> shown;
     choose([&] {
@@ -333,7 +335,7 @@ TEST_F(PopUpTest, TitleComesFirstWhileTheMenuIsUp) {
         clickAt({110, 102 + 17 + 6 + 5});     // "&New", below title and separator
     });
     ASSERT_EQ(shown.size(), 6u);
-    EXPECT_EQ(shown[0].label, "*** Actions ***");
+    EXPECT_EQ(menuShownLabel(shown[0].label).text, "*** Plug&play ***");
     EXPECT_FALSE(shown[0].enabled);
     EXPECT_EQ(shown[1].type, NativeMenuEntry::separator);
     EXPECT_FALSE(shown[3].enabled);
