@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -61,21 +63,26 @@ protected:
                                                     << "        (Port " << port_ << ")\n        (Timeout 20)\n    )\n)\n";
     }
     void TearDown() override {
+        editor_ = Child();
+        temporary_.reset();
+        config_.reset();
+        x_.reset();
         if (!HasFailure()) fs::remove_all(folder_);
     }
 
-    // Starts the editor on the panel program with the server on, and waits for the server.
-    Child startEditor() {
-        Child editor({qelPath(), "-nologo", panelProgram()}, folder_ + "/qel.out", folder_ + "/qel.err");
-        if (!editor.started()) return editor;
-        for (int i = 0; i < 300 && editor.running(); ++i) {
-            if (curl("/daemonDebug", "debug.html").starts_with("200")) {
-                up_ = true;
-                break;
-            }
+    // Starts the editor on the panel program, with the server on, on an X server of the
+    // test's own; true once the server answers.
+    bool startEditor() {
+        x_ = std::make_unique<XSession>(folder_, false, 1024, 768);
+        if (!x_->ready()) return false;
+        config_.emplace("XDG_CONFIG_HOME", folder_ + "/cfg");
+        temporary_.emplace("TMPDIR", folder_ + "/tmp");
+        editor_ = Child({qelPath(), "-nologo", panelProgram()}, folder_ + "/qel.out", folder_ + "/qel.err");
+        for (int i = 0; i < 300 && editor_.running(); ++i) {
+            if (curl("/daemonDebug", "debug.html").starts_with("200")) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        return editor;
+        return false;
     }
 
     // curl's answer: "<code> <content type>"; the body goes to the file named.
@@ -92,16 +99,14 @@ protected:
 
     std::string folder_;
     int port_ = 0;
-    bool up_ = false;
+    // Ended by TearDown, the editor first.
+    std::unique_ptr<XSession> x_;
+    std::optional<ScopedEnv> config_, temporary_;
+    Child editor_;
 };
 
 TEST_F(WebServerOnScreen, CurlFetchesPagesAndPictures) {
-    XSession x(folder_, false, 1024, 768);
-    ASSERT_TRUE(x.ready());
-    const ScopedEnv config("XDG_CONFIG_HOME", folder_ + "/cfg");
-    const ScopedEnv temporary("TMPDIR", folder_ + "/tmp");
-    Child editor = startEditor();
-    ASSERT_TRUE(up_) << "the server never answered";
+    ASSERT_TRUE(startEditor()) << "the server never answered; see " << folder_;
 
     const struct {
         const char* path;
@@ -136,7 +141,7 @@ TEST_F(WebServerOnScreen, CurlFetchesPagesAndPictures) {
     const std::optional<Picture> main = readPng(folder_ + "/fetched3");
     ASSERT_TRUE(main);
     const Box window{0, 0, main->width, main->height - 24};
-    const Picture screen = x.grab(window);
+    const Picture screen = x_->grab(window);
     writePng(screen, folder_ + "/screen.png");
     EXPECT_LT(differingShare(main->crop(window), screen, 0), 0.001) << "see " << folder_;
 
@@ -145,7 +150,7 @@ TEST_F(WebServerOnScreen, CurlFetchesPagesAndPictures) {
         EXPECT_FALSE(e.path().filename().string().starts_with("qel")) << e.path();
     EXPECT_NE(body("tmp/http.log").find("URL              \"/viewpanel\"\n         Parameter        \"Dial\""),
               std::string::npos);
-    EXPECT_TRUE(editor.running());
+    EXPECT_TRUE(editor_.running());
 }
 
 // A browser loads the index and the pictures it names, and shows the panel as served.
@@ -153,12 +158,7 @@ TEST_F(WebServerOnScreen, ChromiumShowsTheIndexWithItsPictures) {
     std::ofstream(folder_ + "/www/index.html")
         << "<html><body style=\"margin:0;background:#fff\"><img style=\"display:block\" src=\"/viewpanel?Dial\">"
            "<p id=\"after\">index</p></body></html>\n";
-    XSession x(folder_, false, 1024, 768);
-    ASSERT_TRUE(x.ready());
-    const ScopedEnv config("XDG_CONFIG_HOME", folder_ + "/cfg");
-    const ScopedEnv temporary("TMPDIR", folder_ + "/tmp");
-    Child editor = startEditor();
-    ASSERT_TRUE(up_) << "the server never answered";
+    ASSERT_TRUE(startEditor()) << "the server never answered; see " << folder_;
 
     // Its own profile in the test's folder; as root it must run without its sandbox.
     runToEnd({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars", "--force-color-profile=srgb",
@@ -175,7 +175,7 @@ TEST_F(WebServerOnScreen, ChromiumShowsTheIndexWithItsPictures) {
     ASSERT_TRUE(served);
     const Box picture{0, 0, served->width, served->height};
     EXPECT_LT(differingShare(shown->crop(picture), *served, 2), 0.001) << "see " << folder_;
-    EXPECT_TRUE(editor.running());
+    EXPECT_TRUE(editor_.running());
 }
 
 }  // namespace
