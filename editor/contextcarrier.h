@@ -239,6 +239,8 @@ public:
     ContextCarrier* genIfThenElseBox();
     ContextCarrier* genShowPanel();
     ContextCarrier* genHidePanel();
+    // The sub-menu's text; the Program Explorer offers it too, sending to itself.
+    static const char* const generateMenu;
     // How a formula calls the function: with its library's name for an imported one.
     std::string nameString() const;
     // The names of the function's inputs, separated by ", ".
@@ -285,7 +287,6 @@ protected:
     ContextCarrier* trigMode(std::int16_t mode, bool repaint);
     // The function becomes a user object of the work area given, its frame at the place.
     Context* adoptAsUserObject(UserFunc* function, RootContext* root, ContextView* target, PackedPoint at);
-    static const char* const generateMenu;
     // 900 while a program runs.
     void refuseWhileRunning() const;
     // Frees the strip held there unless it is the new one.

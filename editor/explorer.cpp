@@ -28,7 +28,14 @@ QEL_DEFINE_CLASS(Explorer, nullptr,
                  QEL_METHOD("cmDocument", &Explorer::cmDocument), QEL_METHOD("cmPrint", &Explorer::cmPrint),
                  QEL_METHOD("cmPrintExp", &Explorer::cmPrintExp), QEL_METHOD("cmCalls", &Explorer::cmCalls),
                  QEL_METHOD("cmCallers", &Explorer::cmCallers),
-                 QEL_METHOD("cmReferencesToGlobal", &Explorer::cmReferencesToGlobal));
+                 QEL_METHOD("cmReferencesToGlobal", &Explorer::cmReferencesToGlobal),
+                 QEL_METHOD("cmDeleteAllowed", &Explorer::cmDeleteAllowed),
+                 QEL_METHOD("cmSetPropertiesAllowed", &Explorer::cmSetPropertiesAllowed),
+                 QEL_METHOD("genCallBoxAllowed", &Explorer::genCallBoxAllowed), QEL_METHOD("cmDelete", &Explorer::cmDelete),
+                 QEL_METHOD("cmDescription", &Explorer::cmDescription), QEL_METHOD("cmProperties", &Explorer::cmProperties),
+                 QEL_METHOD("genCallBox", &Explorer::genCallBox), QEL_METHOD("genFormulaCallBox", &Explorer::genFormulaCallBox),
+                 QEL_METHOD("genIfThenElseBox", &Explorer::genIfThenElseBox),
+                 QEL_METHOD("genShowPanel", &Explorer::genShowPanel), QEL_METHOD("genHidePanel", &Explorer::genHidePanel));
 
 namespace {
 
@@ -192,6 +199,7 @@ Explorer* Explorer::treeViewCallbackWithParam(int code, TreeItem* item) {
     selectedLabel_ = item->text ? item->text : "";
     if (code == TreeView::rightClick) return performTreeItemContextMenu();
     if (code == TreeView::dblClick) cmOpen();
+    if (code == TreeView::keyPressed) keyPressedOnSelected();
     return this;
 }
 

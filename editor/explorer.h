@@ -14,6 +14,7 @@
 namespace qel {
 
 class Context;
+class ContextCarrier;
 class Library;
 class NPortDevice;
 class RootContext;
@@ -74,6 +75,21 @@ public:
     Explorer* cmCalls();
     Explorer* cmCallers();
     Explorer* cmReferencesToGlobal();
+    bool cmDeleteAllowed();
+    bool cmSetPropertiesAllowed();
+    bool genCallBoxAllowed();
+    // Asks first; Yes deletes the user object or function.
+    Explorer* cmDelete();
+    Explorer* cmDescription();
+    Explorer* cmProperties();
+    // The Generate sub-menu: the selected function's window places the new object.
+    Explorer* genCallBox();
+    Explorer* genFormulaCallBox();
+    Explorer* genIfThenElseBox();
+    Explorer* genShowPanel();
+    Explorer* genHidePanel();
+    // A key in the tree: Delete and Shift+Delete on the selected node.
+    Explorer* keyPressedOnSelected();
 
 protected:
     Place& place() override;
@@ -81,6 +97,9 @@ protected:
     PackedPoint firstSize() const override { return {260, 400}; }
 
 private:
+    Explorer* generate(ContextCarrier* (ContextCarrier::*operation)());
+    void deleteSelected();
+
     TreeView* tree_ = nullptr;
     ExplorerNode selected_{0, nullptr};
     std::string selectedLabel_;

@@ -8,6 +8,7 @@
 #include "editor/finddlg.h"
 #include "editor/objectinview.h"
 #include "editor/workspaceframe.h"
+#include "kinds/operatordialogs.h"
 #include "model/context.h"
 #include "model/findengine.h"
 #include "model/library.h"
@@ -37,6 +38,12 @@ constexpr const char* printItem =
 constexpr const char* printProgramItem = R"(("Print Program..." [desc "Prints the entire program"] cmPrint))";
 constexpr const char* printExplorerItem =
     R"(("Print Program Explorer..." [desc "Prints a fully expanded Program Explorer"] cmPrintExp))";
+constexpr const char* cutItem =
+    R"(("&Cut" [visibleWhen cmDeleteAllowed] [desc "Cuts the object to a buffer"] cmDelete))";
+constexpr const char* descriptionItem =
+    R"(("&Description" [desc "Displays the description of the selected item"] cmDescription))";
+constexpr const char* propertiesItem =
+    R"(("&Properties" [visibleWhen cmSetPropertiesAllowed] [desc "Displays the properties of the selected item"] cmProperties))";
 constexpr const char* bar = "[separator]";
 
 WorkspaceFrame* mainWindow() { return dynamic_cast<WorkspaceFrame*>(mainFrame); }
@@ -48,12 +55,30 @@ bool isUserFunctionOrObject(std::int32_t kind) {
            kind == ExplorerNode::importedFunction;
 }
 
-// The window of the node's user object or function; nil for other nodes and for the
-// main program, whose window is the main window's own.
+bool isMainProgram(const ExplorerNode& node) { return dynamic_cast<RootContext*>(node.object) != nullptr; }
+
+// The window of the node's user object or function, the main program's included; nil for
+// other nodes.
 ContextCarrier* windowOf(const ExplorerNode& node) {
     Context* context = contextOf(node);
-    if (!isUserFunctionOrObject(node.kind) || !context || dynamic_cast<RootContext*>(context)) return nullptr;
+    if (!isUserFunctionOrObject(node.kind) || !context) return nullptr;
     return ContextCarrier::forContext(context);
+}
+
+// Asks before a user object or function goes; true for Yes.
+bool confirmDeletionOf(ContextCarrier* window) {
+    const Context* m = window->contextModel();
+    MessageRequest question;
+    question.place.title = m && m->isUserObject() ? "Confirm UserObject Delete" : "Confirm UserFunction Delete";
+    question.place.centered = true;
+    question.message = std::string("Are you sure you want to delete `") + (window->name() ? window->name() : "") +
+                       "' ?\n(Press Shift+Del to delete without confirmation)";
+    question.symbol = 1;
+    question.buttons = {"Yes", "No"};
+    question.defaultButton = 0;
+    PopupAnswer answer;
+    const auto ask = operatorDialogs().messageBox;
+    return ask && ask(question, answer) && answer.chosen == 0;
 }
 
 }  // namespace
@@ -74,10 +99,16 @@ std::string Explorer::contextMenuText() const {
         break;
     case ExplorerNode::userObject:
         add({openItem, findItem, printItem, documentItem, bar, explorercommandsCallsItem});
+        if (!isMainProgram(selected_)) add({bar, cutItem});
+        add({bar, descriptionItem, propertiesItem});
         break;
     case ExplorerNode::localFunction:
+        add({openItem, findItem, printItem, documentItem, bar, ContextCarrier::generateMenu, explorercommandsCallsItem,
+             explorercommandsCalledByItem, bar, cutItem, bar, descriptionItem, propertiesItem});
+        break;
     case ExplorerNode::importedFunction:
-        add({openItem, findItem, printItem, documentItem, bar, explorercommandsCallsItem, explorercommandsCalledByItem});
+        add({openItem, findItem, printItem, documentItem, bar, ContextCarrier::generateMenu, explorercommandsCallsItem,
+             explorercommandsCalledByItem, bar, descriptionItem, propertiesItem});
         break;
     case ExplorerNode::declaredGlobal:
         add({referencesItem});
@@ -101,6 +132,18 @@ Explorer* Explorer::performTreeItemContextMenu() {
 bool Explorer::cmContextNotSecured() {
     ContextCarrier* window = windowOf(selected_);
     return !window || window->notSecured();
+}
+
+bool Explorer::cmDeleteAllowed() {
+    ContextCarrier* window = windowOf(selected_);
+    return window && !isMainProgram(selected_) && window->deleteAllowed();
+}
+
+bool Explorer::cmSetPropertiesAllowed() { return windowOf(selected_) != nullptr; }
+
+bool Explorer::genCallBoxAllowed() {
+    ContextCarrier* window = windowOf(selected_);
+    return window && window->genCallBoxAllowed();
 }
 
 Explorer* Explorer::cmOpen() {
@@ -148,6 +191,52 @@ Explorer* Explorer::cmReferencesToGlobal() {
     if (WorkspaceFrame* frame = mainWindow())
         frame->findDlg()->findStartingInLevelSearchFor(frame->rootContext(), FindSpec::entireProgram,
                                                       selectedLabel_.c_str());
+    return this;
+}
+
+Explorer* Explorer::cmDelete() {
+    if (ContextCarrier* window = windowOf(selected_); window && confirmDeletionOf(window)) deleteSelected();
+    return this;
+}
+
+// The window goes with its context: the selection must not outlive it.
+void Explorer::deleteSelected() {
+    ContextCarrier* window = windowOf(selected_);
+    if (!window || isMainProgram(selected_)) return;
+    selected_ = {0, nullptr};
+    selectedLabel_.clear();
+    window->deleteContext();
+    refresh();
+}
+
+Explorer* Explorer::cmDescription() {
+    if (ContextCarrier* window = windowOf(selected_)) window->editDescription();
+    return this;
+}
+
+Explorer* Explorer::cmProperties() {
+    if (ContextCarrier* window = windowOf(selected_)) window->setProperties();
+    return this;
+}
+
+Explorer* Explorer::generate(ContextCarrier* (ContextCarrier::*operation)()) {
+    if (ContextCarrier* window = windowOf(selected_); window && genCallBoxAllowed()) (window->*operation)();
+    return this;
+}
+
+Explorer* Explorer::genCallBox() { return generate(&ContextCarrier::genCallBox); }
+Explorer* Explorer::genFormulaCallBox() { return generate(&ContextCarrier::genFormulaCallBox); }
+Explorer* Explorer::genIfThenElseBox() { return generate(&ContextCarrier::genIfThenElseBox); }
+Explorer* Explorer::genShowPanel() { return generate(&ContextCarrier::genShowPanel); }
+Explorer* Explorer::genHidePanel() { return generate(&ContextCarrier::genHidePanel); }
+
+// Delete on a user object or local function asks first, Shift+Delete does not; the main
+// program stays.
+Explorer* Explorer::keyPressedOnSelected() {
+    const bool deletable = selected_.kind == ExplorerNode::userObject || selected_.kind == ExplorerNode::localFunction;
+    if (currentEvent.keyCode != keyDelete || !deletable || isMainProgram(selected_)) return this;
+    ContextCarrier* window = windowOf(selected_);
+    if (window && ((currentEvent.modifiers & modifierShift) || confirmDeletionOf(window))) deleteSelected();
     return this;
 }
 

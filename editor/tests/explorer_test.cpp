@@ -9,10 +9,12 @@
 #include "editor/finddlg.h"
 #include "editor/findresdlg.h"
 #include "editor/tests/workspacetesting.h"
+#include "kinds/operatordialogs.h"
 #include "model/context.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "toolkit/menuitem.h"
+#include "toolkit/inputevent.h"
 #include "toolkit/menuview.h"
 #include "toolkit/treeview.h"
 
@@ -128,8 +130,11 @@ TEST_F(ExplorerTest, EachKindOfNodeHasItsOwnMenu) {
     };
     const Case cases[] = {
         {"calls.qel", {"Find...", "Print Program...", "Print Program Explorer...", "Document..."}},
-        {"Main", {"&Open", "Find...", "Print...", "Document...", "C&alls"}},
-        {"Half", {"&Open", "Find...", "Print...", "Document...", "C&alls", "Called &By"}},
+        {"Main", {"&Open", "Find...", "Print...", "Document...", "C&alls", "&Description", "&Properties"}},
+        {"Box", {"&Open", "Find...", "Print...", "Document...", "C&alls", "&Cut", "&Description", "&Properties"}},
+        {"Half",
+         {"&Open", "Find...", "Print...", "Document...", "&Generate", "C&alls", "Called &By", "&Cut", "&Description",
+          "&Properties"}},
         {"Local User Functions", {"Find...", "Print...", "Document..."}},
     };
     for (const Case& c : cases) {
@@ -145,6 +150,63 @@ TEST_F(ExplorerTest, EachKindOfNodeHasItsOwnMenu) {
             if (MenuItem* entry = menu->itemAt(i); entry && entry->str() && *entry->str()) labels.emplace_back(entry->str());
         EXPECT_EQ(labels, c.labels);
     }
+}
+
+// The answer the confirmation box gives, and what it was asked.
+int deleteAnswer = 0;
+std::vector<MessageRequest> asked;
+bool answerDeletion(const MessageRequest& request, PopupAnswer& answer) {
+    asked.push_back(request);
+    answer.chosen = deleteAnswer;
+    return true;
+}
+
+// Delete asks and Shift+Delete does not, by key or from the menu's Cut; the main program
+// stays whatever is pressed.
+TEST_F(ExplorerTest, DeleteAsksFirstAndShiftDeleteDoesNot) {
+    const auto before = operatorDialogs().messageBox;
+    operatorDialogs().messageBox = answerDeletion;
+    frame->getProgramFrom(program("calls.qel").c_str());
+    frame->toggleProgramExplorer();
+    struct Case {
+        const char* node;
+        const char* how;  // "key", "shift+key" or "menu"
+        int answer;       // 0 Yes, 1 No
+        const char* title;  // of the question; empty when none is asked
+        bool gone;
+    };
+    const Case cases[] = {
+        {"Half", "key", 1, "Confirm UserFunction Delete", false},
+        {"Half", "key", 0, "Confirm UserFunction Delete", true},
+        {"Quarter", "shift+key", 1, "", true},
+        {"Main", "key", 0, "", false},
+        {"Box", "menu", 0, "Confirm UserObject Delete", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.node) + " " + c.how);
+        TreeNode* item = itemNamed(c.node);
+        ASSERT_NE(item, nullptr);
+        asked.clear();
+        deleteAnswer = c.answer;
+        if (std::string(c.how) == "menu") {
+            frame->explorer()->treeViewCallbackWithParam(TreeView::click, item->item);
+            msgSend(frame->explorer(), "cmDelete");
+        } else {
+            currentEvent.keyCode = keyDelete;
+            currentEvent.modifiers = std::string(c.how) == "shift+key" ? modifierShift : 0;
+            frame->explorer()->treeViewCallbackWithParam(TreeView::keyPressed, item->item);
+        }
+        ASSERT_EQ(asked.size(), *c.title ? 1u : 0u);
+        if (*c.title) {
+            EXPECT_EQ(asked[0].place.title, c.title);
+            EXPECT_EQ(asked[0].message, std::string("Are you sure you want to delete `") + c.node +
+                                            "' ?\n(Press Shift+Del to delete without confirmation)");
+            EXPECT_EQ(asked[0].buttons, (std::vector<std::string>{"Yes", "No"}));
+        }
+        EXPECT_EQ(itemNamed(c.node) == nullptr, c.gone);
+    }
+    currentEvent = InputEvent();
+    operatorDialogs().messageBox = before;
 }
 
 }  // namespace
