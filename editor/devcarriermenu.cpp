@@ -81,8 +81,9 @@ bool DevCarrier::rightButtonUp() {
     return true;
 }
 
+// As Restore: an object whose file kept only its icon opens with its kind's open view.
 bool DevCarrier::doubleClick() {
-    open();
+    restore();
     return true;
 }
 

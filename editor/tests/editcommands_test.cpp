@@ -384,24 +384,27 @@ TEST_F(EditCommandsTest, AligningOneFrameDoesNothing) {
     EXPECT_FALSE(frame->rootCarrier()->isModified());
 }
 
-// A file that kept only an object's icon still lets it open: Restore makes the kind's open
-// view, which a save then keeps.
-TEST_F(EditCommandsTest, AnObjectSavedAsAnIconOnlyOpensOnRestore) {
-    openDrawn();
-    auto formulaFrame = [&]() -> DevCarrier* {
-        for (int i = 0; i < context()->numDevices(); ++i)
-            if (dynamic_cast<Formula*>(context()->deviceAt(i))) return frameAt(i);
-        return nullptr;
-    };
-    DevCarrier* formula = formulaFrame();
-    ASSERT_NE(formula, nullptr);
-    ASSERT_EQ(formula->clientType(), clientIcon);
-    ASSERT_EQ(formula->openViewIfExists(), nullptr);
-    formula->restore();
-    EXPECT_EQ(formula->clientType(), clientOpen);
-    EXPECT_NE(dynamic_cast<PFormula*>(formula->openViewIfExists()), nullptr);
-    saveAndReopen();
-    EXPECT_EQ(formulaFrame()->clientType(), clientOpen);
+// A file that kept only an object's icon still lets it open, by Restore or by a double
+// click: the kind's open view is made, which a save then keeps.
+TEST_F(EditCommandsTest, AnObjectSavedAsAnIconOnlyOpensOnRestoreOrDoubleClick) {
+    for (const bool byDoubleClick : {false, true}) {
+        SCOPED_TRACE(byDoubleClick ? "double click" : "Restore");
+        openDrawn();
+        auto formulaFrame = [&]() -> DevCarrier* {
+            for (int i = 0; i < context()->numDevices(); ++i)
+                if (dynamic_cast<Formula*>(context()->deviceAt(i))) return frameAt(i);
+            return nullptr;
+        };
+        DevCarrier* formula = formulaFrame();
+        ASSERT_NE(formula, nullptr);
+        ASSERT_EQ(formula->clientType(), clientIcon);
+        ASSERT_EQ(formula->openViewIfExists(), nullptr);
+        byDoubleClick ? formula->doubleClick() : (formula->restore(), true);
+        EXPECT_EQ(formula->clientType(), clientOpen);
+        EXPECT_NE(dynamic_cast<PFormula*>(formula->openViewIfExists()), nullptr);
+        saveAndReopen();
+        EXPECT_EQ(formulaFrame()->clientType(), clientOpen);
+    }
 }
 
 }  // namespace
