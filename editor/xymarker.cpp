@@ -143,6 +143,14 @@ PackedPoint XYMarker::moveToPoint(PackedPoint p) {
     return before;
 }
 
+XYMarker* XYMarker::moveToValues(double x, double y) {
+    if (!trace_ || bitmapNumber_ == 2) return this;
+    markerX_ = x;
+    markerY_ = y;
+    renewReadouts();
+    return this;
+}
+
 PackedPoint XYMarker::moveToNearest(PackedPoint p, bool interpolate) {
     const PackedPoint before = markerBitmapOrigin();
     if (bitmapNumber_ == 2) {

@@ -47,6 +47,8 @@ public:
     PackedPoint pixelPosition();
     // Both answer the symbol origin before the move.
     PackedPoint moveToPoint(PackedPoint p);
+    // The point itself, as another marker has it (a copy's).
+    XYMarker* moveToValues(double x, double y);
     PackedPoint moveToNearest(PackedPoint p, bool interpolate);
     void deltaUpdate();
 
