@@ -102,9 +102,10 @@ XYGraphView* XYGraphView::trackingEnabled(bool f) {
 Object* XYGraphView::copy() const {
     Owned<XYGraphView> twin(static_cast<XYGraphView*>(XYGraphView::new_()));
     twin->model(View::model());
-    twin->backgroundColorIndex(background_);
-    twin->foregroundColorIndex(foregroundColorIndex());
-    twin->font(font());
+    // The appearance this view was given; the parts keep theirs where it is the default.
+    if (background_ != twin->background_) twin->backgroundColorIndex(background_);
+    if (foregroundColorIndex() != twin->foregroundColorIndex()) twin->foregroundColorIndex(foregroundColorIndex());
+    if (font() != twin->font()) twin->font(font());
     twin->outsideOrigin(outsideOrigin());
     Owned<MemStream> text(MemStream::new_());
     const_cast<XYGraphView*>(this)->saveToLevel(text.get(), 1);
@@ -116,6 +117,10 @@ Object* XYGraphView::copy() const {
         const XYMarker* m = display_->markerNumber(i);
         twin->display_->markerNumber(i)->moveToValues(m->markerX(), m->markerY());
     }
+    // The text gives the plot a frame in scale 0's pen; this one's may differ.
+    twin->display_->borderOnlyColorIndex(display_->borderColorIndex());
+    // The readout lines the markers brought take their room, as after reading a file.
+    twin->layOut();
     return twin.release();
 }
 
