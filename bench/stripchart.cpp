@@ -1,9 +1,9 @@
 // A strip chart with a history of 1,000,000 points fed one Real scalar per run, as a
 // loop feeds it: the time per point over 100,000 points (the history still filling)
 // and over 10,000,000 (trimmed every 200,000), and the allocations per warm point,
-// counted once the curve's ring has reached the size it keeps. The 100,000 run comes
-// again last, so that what it costs more than the long run is not the process's warm-up
-// but the ring's growth (new memory filled and first touched) while the history fills.
+// counted once the history is full and one trim has happened. The run's start makes the
+// history's room, outside the timing as in a program; the 100,000 run comes again last,
+// so that the process's warm-up shows as the difference between the two short runs.
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +42,8 @@ void BM_StripChartAppend(benchmark::State& state) {
         chart->bufferSize(history);
         Owned<Real> value(static_cast<Real*>(Real::new_()));
         chart->inputAt(1)->signal(value.get());
+        // What the run's start does for the chart, before the first point.
+        chart->reserveHistory();
         std::uint64_t warmAllocations = 0;
         const double start = cpuSeconds();
         for (std::int64_t k = 0; k < points; ++k) {

@@ -29,6 +29,9 @@ class XYGraphView : public PTabVG, public XYTraceModel {
 public:
     Object* initialize() override;
     Object* free() override;
+    // A detached view of its own over the same graph, with this one's settings and
+    // appearance; its parts are its own.
+    Object* copy() const override;
 
     XYDisplay* xyDisplay() const { return display_; }
     Button* autoScaleButton() const { return autoScaleButton_; }

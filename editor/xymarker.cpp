@@ -8,6 +8,7 @@
 #include "editor/xytrace.h"
 #include "runtime/classrecord.h"
 #include "toolkit/dispdriver.h"
+#include "values/formatter.h"
 #include "values/real.h"
 
 namespace qel {
@@ -43,6 +44,7 @@ Object* XYMarker::initialize() {
 Object* XYMarker::free() {
     if (marker1_) marker1_->removeDependent(this);
     if (marker2_) marker2_->removeDependent(this);
+    if (deltaTime_) deltaTime_->free();
     return super::free();
 }
 
@@ -68,6 +70,10 @@ XYMarker* XYMarker::trace(XYTrace* t) {
 XYMarker* XYMarker::deltaMarker(XYMarker* m1, XYMarker* m2) {
     marker1_ = m1;
     marker2_ = m2;
+    if (!deltaTime_) {
+        deltaTime_ = Formatter::new_();
+        deltaTime_->realNotation(Formatter::timeStamp)->tsFormat(Formatter::deltaTime);
+    }
     m1->addDependent(this);
     m2->addDependent(this);
     deltaUpdate();
@@ -87,12 +93,24 @@ XYMarker* XYMarker::graphTypeGridType(std::int16_t graph, std::int16_t grid) {
 }
 
 std::string XYMarker::readout() const {
+    return domainLabel_ + " " + valueText(domainValue_, true) + "   " + rangeLabel_ + " " + valueText(rangeValue_, false);
+}
+
+std::string XYMarker::valueText(double v, bool domain) const {
+    if (deltaTime_) return differenceOfTimeStamps(domain) ? formatted(v, true, deltaTime_) : formatted(v, false, nullptr);
     const XYGraticule* s = trace_ ? trace_->scale() : nullptr;
-    const std::string x = s ? formatted(domainValue_, s->hasOwnDomainFormatter(), s->domainFormatter())
-                            : formatted(domainValue_, false, nullptr);
-    const std::string y = s ? formatted(rangeValue_, s->hasOwnRangeFormatter(), s->rangeFormatter())
-                            : formatted(rangeValue_, false, nullptr);
-    return domainLabel_ + " " + x + "   " + rangeLabel_ + " " + y;
+    if (!s) return formatted(v, false, nullptr);
+    return domain ? formatted(v, s->hasOwnDomainFormatter(), s->domainFormatter())
+                  : formatted(v, s->hasOwnRangeFormatter(), s->rangeFormatter());
+}
+
+bool XYMarker::differenceOfTimeStamps(bool domain) const {
+    for (const XYMarker* m : {marker1_, marker2_}) {
+        const XYGraticule* s = m && m->trace_ ? m->trace_->scale() : nullptr;
+        if (!s || (domain ? s->domainFormatter() : s->rangeFormatter())->realNotation() != Formatter::timeStamp)
+            return false;
+    }
+    return true;
 }
 
 PackedPoint XYMarker::pixelPosition() {
@@ -123,6 +141,14 @@ PackedPoint XYMarker::moveToPoint(PackedPoint p) {
     markerY_ = trace_->scale()->yUserCoordAt(p.y());
     renewReadouts();
     return before;
+}
+
+XYMarker* XYMarker::moveToValues(double x, double y) {
+    if (!trace_ || bitmapNumber_ == 2) return this;
+    markerX_ = x;
+    markerY_ = y;
+    renewReadouts();
+    return this;
 }
 
 PackedPoint XYMarker::moveToNearest(PackedPoint p, bool interpolate) {

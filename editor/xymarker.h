@@ -12,6 +12,7 @@
 
 namespace qel {
 
+class Formatter;
 class XYDisplay;
 class XYTrace;
 
@@ -39,12 +40,15 @@ public:
     const std::string& domainLabel() const { return domainLabel_; }
     const std::string& rangeLabel() const { return rangeLabel_; }
     XYMarker* graphTypeGridType(std::int16_t graph, std::int16_t grid);
-    // The readout line's text after the key.
+    // The readout line's text after the key. The delta marker shows a difference of two
+    // time stamps (both markers' scales show them) as a delta time.
     std::string readout() const;
 
     PackedPoint pixelPosition();
     // Both answer the symbol origin before the move.
     PackedPoint moveToPoint(PackedPoint p);
+    // The point itself, as another marker has it (a copy's).
+    XYMarker* moveToValues(double x, double y);
     PackedPoint moveToNearest(PackedPoint p, bool interpolate);
     void deltaUpdate();
 
@@ -64,9 +68,12 @@ public:
 
 private:
     void renewReadouts();
+    bool differenceOfTimeStamps(bool domain) const;
+    std::string valueText(double v, bool domain) const;
 
     XYMarker* marker1_ = nullptr;
     XYMarker* marker2_ = nullptr;
+    Formatter* deltaTime_ = nullptr;  // the delta marker's own
     double markerX_ = 0, markerY_ = 0;
     double domainValue_ = 0, rangeValue_ = 0;
     std::string domainLabel_ = "x:", rangeLabel_ = "y:";

@@ -16,13 +16,25 @@ TraceCurve::TraceCurve() {
 TraceCurve::~TraceCurve() { store_->free(); }
 
 void TraceCurve::append(double v) {
-    if (size_ == capacity_) grow(size_ + 1);
+    if (size_ == capacity_) grow(doubledFor(size_ + 1));
     data_[slot(size_)] = v;
     ++size_;
 }
 
 void TraceCurve::reserveMore(std::int32_t n) {
-    if (size_ + n > capacity_) grow(size_ + n);
+    if (size_ + n > capacity_) grow(doubledFor(size_ + n));
+}
+
+void TraceCurve::reserve(std::int32_t n) {
+    if (n <= capacity_) return;
+    grow(n);
+    const std::int32_t end = head_ + size_;
+    if (end >= capacity_) {
+        std::memset(data_ + end - capacity_, 0, static_cast<std::size_t>(capacity_ - size_) * sizeof(double));
+        return;
+    }
+    std::memset(data_ + end, 0, static_cast<std::size_t>(capacity_ - end) * sizeof(double));
+    std::memset(data_, 0, static_cast<std::size_t>(head_) * sizeof(double));
 }
 
 void TraceCurve::dropFirst(std::int32_t n) {
@@ -36,12 +48,16 @@ void TraceCurve::clear() {
     size_ = 0;
 }
 
-// Doubling keeps appending amortised constant; the wrapped part moves once, to the new
-// room behind the old end.
-void TraceCurve::grow(std::int32_t wanted) {
-    const std::int32_t old = capacity_;
-    std::int32_t capacity = std::max<std::int32_t>(16, old);
+// Doubling keeps appending amortised constant.
+std::int32_t TraceCurve::doubledFor(std::int32_t wanted) const {
+    std::int32_t capacity = std::max<std::int32_t>(16, capacity_);
     while (capacity < wanted) capacity = capacity > (1 << 29) ? wanted : capacity * 2;
+    return capacity;
+}
+
+// The wrapped part moves once, to the new room behind the old end.
+void TraceCurve::grow(std::int32_t capacity) {
+    const std::int32_t old = capacity_;
     store_->curNumElements(capacity);
     data_ = static_cast<double*>(store_->writableBits());
     capacity_ = capacity;

@@ -27,6 +27,9 @@ public:
     void append(double v);
     // Room for n more values without another allocation.
     void reserveMore(std::int32_t n);
+    // Room for exactly n values in all, when it has less. The room is written once now,
+    // so that the memory's first touch is not paid by the values that land there later.
+    void reserve(std::int32_t n);
     void dropFirst(std::int32_t n);
     void clear();
     // A new one-dimensional Real array of the values, oldest first; the caller frees it.
@@ -37,7 +40,8 @@ private:
         const std::int32_t s = head_ + k;
         return s < capacity_ ? s : s - capacity_;
     }
-    void grow(std::int32_t wanted);
+    std::int32_t doubledFor(std::int32_t wanted) const;
+    void grow(std::int32_t capacity);
 
     Real* store_ = nullptr;
     double* data_ = nullptr;  // the store's elements

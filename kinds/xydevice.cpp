@@ -43,6 +43,22 @@ constexpr int numModes = sizeof xydeviceModes / sizeof xydeviceModes[0];
 
 Change code(int c) { return static_cast<Change>(c); }
 
+TraceCurve* takeSpare(TraceCurve*& spare) {
+    TraceCurve* c = spare ? spare : new TraceCurve;
+    spare = nullptr;
+    return c;
+}
+
+// The first curve cleared becomes the spare; the others are freed.
+void keepOrFree(TraceCurve*& spare, TraceCurve* c) {
+    if (spare) {
+        delete c;
+        return;
+    }
+    c->clear();
+    spare = c;
+}
+
 }  // namespace
 
 Object* XYDevice::initialize() {
@@ -64,6 +80,9 @@ void XYDevice::freeCurves(Trace& t, const TraceCurve* shared) {
         if (c != shared) delete c;
     t.xs.clear();
     t.ys.clear();
+    delete t.spareX;
+    delete t.spareY;
+    t.spareX = t.spareY = nullptr;
 }
 
 const char* XYDevice::helpLinkName() const {
@@ -177,8 +196,18 @@ const std::vector<TraceCurve*>& XYDevice::xmodelForTrace(int t) {
 
 void XYDevice::startCurve(int t, bool impliedXCurve) {
     Trace& tr = trace(t);
-    tr.ys.push_back(new TraceCurve);
-    tr.xs.push_back(impliedXCurve ? &impliedX_ : new TraceCurve);
+    tr.ys.push_back(takeSpare(tr.spareY));
+    tr.xs.push_back(impliedXCurve ? &impliedX_ : takeSpare(tr.spareX));
+}
+
+void XYDevice::reserveY(int t, std::int32_t n) {
+    Trace& tr = trace(t);
+    if (!tr.ys.empty()) {
+        tr.ys.back()->reserve(n);
+        return;
+    }
+    if (!tr.spareY) tr.spareY = new TraceCurve;
+    tr.spareY->reserve(n);
 }
 
 NPortDevice* XYDevice::deleteInput(std::int16_t n) {
@@ -229,7 +258,11 @@ void XYDevice::clear() {
 bool XYDevice::clearTrace(int t) {
     Trace& tr = trace(t);
     const bool had = !tr.xs.empty();
-    freeCurves(tr, &impliedX_);
+    for (TraceCurve* c : tr.ys) keepOrFree(tr.spareY, c);
+    for (TraceCurve* c : tr.xs)
+        if (!isImplied(c)) keepOrFree(tr.spareX, c);
+    tr.xs.clear();
+    tr.ys.clear();
     return had;
 }
 

@@ -44,11 +44,14 @@ class XYDevice : public DispDevice {
     QEL_CLASS(XYDevice, DispDevice)
 public:
     // One trace: its curves, X and Y paired by position; an X curve may be the shared
-    // implied X values, which the trace does not own.
+    // implied X values, which the trace does not own. A clear keeps one emptied curve of
+    // each as a spare, so that refilling the trace does not allocate its room again.
     struct Trace {
         InputTerm* pin = nullptr;
         std::vector<TraceCurve*> xs;
         std::vector<TraceCurve*> ys;
+        TraceCurve* spareX = nullptr;
+        TraceCurve* spareY = nullptr;
     };
 
     static constexpr int maxTraces = 12;
@@ -123,6 +126,8 @@ protected:
     Trace& trace(int t) { return traces_[static_cast<std::size_t>(t)]; }
     // A new curve pair at the end of trace t; X is the implied values or a new curve.
     void startCurve(int t, bool impliedXCurve);
+    // Room for n values in trace t's current Y curve, or in the spare its next takes.
+    void reserveY(int t, std::int32_t n);
     // The first data pin that carries a trace (X vs Y graphs keep the first for X).
     virtual int firstTraceDataPin() const { return 0; }
     bool isImplied(const TraceCurve* c) const { return c == &impliedX_; }

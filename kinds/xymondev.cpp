@@ -43,6 +43,19 @@ XYMonDev* XYMonDev::bufferSize(std::int32_t size) {
     return this;
 }
 
+NPortDevice* XYMonDev::preRun() {
+    XYDevice::preRun();
+    reserveHistory();
+    return this;
+}
+
+XYMonDev* XYMonDev::reserveHistory() {
+    if (bufferSize_ == 0) return this;
+    for (int t = 0; t < numTraces(); ++t) reserveY(t, historyRoom());
+    impliedXValues().reserve(historyRoom());
+    return this;
+}
+
 void XYMonDev::clear() {
     XYDevice::clear();
     if (bufferSize_ != 0) impliedXStep(impliedXStep());
@@ -166,11 +179,9 @@ void XYMonDev::plotTrace(int t, Container* v, bool& cleared, bool& trimmed) {
     if (familyCurvesRequested() || ymodelForTrace(t).empty()) startCurve(t, takes.x == PlotTake::implied);
     TraceCurve& ys = *trace(t).ys.back();
     TraceCurve& xs = *trace(t).xs.back();
-    // The whole history is reserved at once, so that the ring never grows while it fills.
-    const std::int32_t historyRoom = bufferSize_ + bufferSize_ / 5 + 1;
-    if (bufferSize_ != 0 && ys.size() < historyRoom) {
-        ys.reserveMore(historyRoom - ys.size());
-        if (t == 0) impliedXValues().reserveMore(historyRoom - impliedXValues().size());
+    if (bufferSize_ != 0) {
+        ys.reserve(historyRoom());
+        if (t == 0) impliedXValues().reserve(historyRoom());
     }
     if (bufferSize_ != 0 && ys.size() == bufferSize_) changedAt(static_cast<Change>(graphchange::bufferFull), t);
     const std::int32_t count = c->isScalar() ? 1 : c->curNumElements();

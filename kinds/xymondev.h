@@ -24,6 +24,11 @@ public:
     // In a phase display, turns the stored phases into the current angle unit.
     XYMonDev* updateAngularUnits();
 
+    // A strip chart makes room for its whole history (and the trim's fifth more) at the
+    // run's start, so that neither the first point nor a refill after a clear pays for it.
+    NPortDevice* preRun() override;
+    XYMonDev* reserveHistory();
+
     void verifyInputTerminal(InputTerm* pin) override;
     void execute() override;
     void clear() override;
@@ -40,6 +45,7 @@ private:
     // The value converted as the mode reads it; raises the mode's refusal.
     Container* converted(Container* value);
     void plotTrace(int t, Container* value, bool& cleared, bool& trimmed);
+    std::int32_t historyRoom() const { return bufferSize_ + bufferSize_ / 5 + 1; }
 
     std::int16_t angularUnits_ = 0;
     std::int32_t bufferSize_ = 0;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "editor/tests/graphviewtesting.h"
 #include "editor/xydisplay.h"
@@ -37,9 +40,8 @@ struct Setting {
     std::function<void(XYGraphView*)> set;
 };
 
-// What a view writes reads back into a new view that writes the same text again.
-TEST_F(GraphViewSettings, EverySettingReadsBackAsWritten) {
-    const Setting cases[] = {
+const std::vector<Setting>& settings() {
+    static const std::vector<Setting> cases = {
         {"a new view", rectangularMode, [](XYGraphView*) {}},
         {"named scales and a log range",
          rectangularMode,
@@ -83,7 +85,12 @@ TEST_F(GraphViewSettings, EverySettingReadsBackAsWritten) {
              v->xyDisplay()->scaleNumber(0)->polarVertSpan(4.5)->polarRefValueCorner(2, 0.5, 7);
          }},
     };
-    for (const Setting& c : cases) {
+    return cases;
+}
+
+// What a view writes reads back into a new view that writes the same text again.
+TEST_F(GraphViewSettings, EverySettingReadsBackAsWritten) {
+    for (const Setting& c : settings()) {
         XYGraphView* from = view(c.mode);
         c.set(from);
         const std::string text = saved(from);
@@ -93,6 +100,52 @@ TEST_F(GraphViewSettings, EverySettingReadsBackAsWritten) {
         EXPECT_EQ(saved(to), text) << c.what;
     }
     EXPECT_TRUE(recording->cautions.empty());
+}
+
+// A copy (a panel takes one of the graph's view) is a view of its own over the same
+// graph: it writes what the original writes, and outlives it.
+TEST_F(GraphViewSettings, ACopyIsAViewOfItsOwnWithTheSameSettings) {
+    for (const Setting& c : settings()) {
+        XYGraphView* from = view(c.mode);
+        c.set(from);
+        const std::string text = saved(from);
+        auto* twin = static_cast<XYGraphView*>(from->copy());
+        EXPECT_EQ(twin->model(), from->model()) << c.what;
+        EXPECT_NE(twin->xyDisplay(), from->xyDisplay()) << c.what;
+        EXPECT_EQ(twin->superView(), nullptr) << c.what;
+        made.erase(std::find(made.begin(), made.end(), from));
+        from->free();
+        EXPECT_EQ(saved(twin), text) << c.what;
+        twin->free();
+    }
+}
+
+// The copy's markers stand where the original's do, between points too.
+TEST_F(GraphViewSettings, ACopysMarkersKeepTheirPoints) {
+    XYGraphView* v = view();
+    v->attachTo(driver);
+    const double ys[] = {2, 7.5, 4, 1};
+    Owned<Container> data(Container::makeContainerWrapperFor(qdcCreateDouble1DArray(4, ys)));
+    for (int pin : {1, 2}) v->graph()->inputAt(pin)->signal(data.get());
+    ASSERT_EQ(raisedCode([&] { v->graph()->execute(); }), 0);
+    for (int pin : {1, 2}) v->graph()->inputAt(pin)->signal(nullptr);
+    v->autoScale()->showMarkers(3);
+    XYDisplay* d = v->xyDisplay();
+    d->forMarkerUseTraceNumber(1, 1);
+    XYTrace* t = d->traceNumber(0);
+    d->markerNumber(0)->moveToNearest({t->scaleXValue(1.5, true), t->scaleYValue(5.75, true)}, true);
+    d->markerNumber(1)->moveToNearest({t->scaleXValue(3, true), t->scaleYValue(1, true)}, false);
+    Owned<XYGraphView> twin(static_cast<XYGraphView*>(v->copy()));
+    for (int i = 0; i < 3; ++i) {
+        const XYMarker* from = d->markerNumber(i);
+        const XYMarker* to = twin->xyDisplay()->markerNumber(i);
+        EXPECT_EQ(to->trace(), twin->xyDisplay()->traceNumber(i == 1 ? 1 : 0)) << i;
+        EXPECT_EQ(to->domainValue(), from->domainValue()) << i;
+        EXPECT_EQ(to->rangeValue(), from->rangeValue()) << i;
+        EXPECT_EQ(to->readout(), from->readout()) << i;
+    }
+    EXPECT_NE(d->markerNumber(0)->domainValue(), std::round(d->markerNumber(0)->domainValue()))
+        << "marker 0 stands between two points";
 }
 
 // The parts of the text that depend on the settings, and the values the reader sets.

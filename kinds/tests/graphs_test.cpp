@@ -73,8 +73,12 @@ TEST(TraceCurves, KeepValuesInArrivalOrderAcrossWrapsAndGrowth) {
     struct Step {
         int append;
         int drop;
+        int reserve;
     };
-    const Step steps[] = {{10, 0}, {6, 12}, {14, 0}, {1, 5}, {40, 0}, {0, 30}, {100, 90}, {3, 100}, {20, 0}};
+    // The exact rooms 17 and 60 come while wrapped: the first moves the piece from the
+    // head to the new end, the second the piece before the head behind the old end.
+    const Step steps[] = {{16, 10, 0}, {4, 0, 17}, {7, 3, 0},  {0, 0, 60}, {10, 0, 0},  {6, 12, 0},  {14, 0, 0},
+                          {1, 5, 0},   {40, 0, 0}, {0, 30, 0}, {100, 90, 0}, {3, 100, 0}, {20, 0, 0}};
     for (const Step& s : steps) {
         for (int k = 0; k < s.append; ++k, next += 1) {
             curve.append(next);
@@ -82,7 +86,9 @@ TEST(TraceCurves, KeepValuesInArrivalOrderAcrossWrapsAndGrowth) {
         }
         curve.dropFirst(s.drop);
         for (int k = 0; k < s.drop && !expected.empty(); ++k) expected.pop_front();
-        ASSERT_EQ(valuesOf(&curve), Values(expected.begin(), expected.end())) << "after +" << s.append << " -" << s.drop;
+        curve.reserve(s.reserve);
+        ASSERT_EQ(valuesOf(&curve), Values(expected.begin(), expected.end()))
+            << "after +" << s.append << " -" << s.drop << " room " << s.reserve;
     }
     Owned<Real> copy(curve.toReal());
     ASSERT_EQ(copy->curNumElements(), curve.size());
@@ -289,8 +295,34 @@ TEST_F(Graphs, StripChartKeepsItsHistoryBound) {
     EXPECT_TRUE(g->ymodelForTrace(0).empty());
     feed(g, 1, real(99));
     ASSERT_EQ(run(g).code, 0);
+    EXPECT_EQ(curves(g->ymodelForTrace(0)), (std::vector<Values>{{99}})) << "the wrapped ring comes back empty";
     EXPECT_EQ(g->impliedX().size(), 11);
     EXPECT_EQ(g->impliedX().last(), 10);
+}
+
+// The run's start makes the history's room without showing a curve; the values then
+// fill, wrap and trim as without it.
+TEST_F(Graphs, StripChartReservesItsHistoryAtTheRunsStart) {
+    XYMonDev* g = yplot(stripMode, 2);
+    g->bufferSize(4);
+    ASSERT_EQ(raised([&] { g->preRun(); }).code, 0);
+    EXPECT_TRUE(g->ymodelForTrace(0).empty());
+    EXPECT_TRUE(g->ymodelForTrace(1).empty());
+    for (int k = 0; k < 7; ++k) {
+        feed(g, 1, real(k));
+        feed(g, 2, real(-k));
+        ASSERT_EQ(run(g).code, 0);
+    }
+    EXPECT_EQ(curves(g->ymodelForTrace(0)), (std::vector<Values>{{3, 4, 5, 6}}));
+    EXPECT_EQ(curves(g->ymodelForTrace(1)), (std::vector<Values>{{-3, -4, -5, -6}}));
+    EXPECT_EQ(valuesOf(&g->impliedX()), (Values{3, 4, 5, 6}));
+    // The next run's start clears (the kind's default) into the kept room.
+    ASSERT_EQ(raised([&] { g->preRun(); }).code, 0);
+    EXPECT_TRUE(g->ymodelForTrace(0).empty());
+    feed(g, 1, real(7));
+    feed(g, 2, real(-7));
+    ASSERT_EQ(run(g).code, 0);
+    EXPECT_EQ(curves(g->ymodelForTrace(0)), (std::vector<Values>{{7}}));
 }
 
 // Refusals at run time, with the Part's information where it adds some.
@@ -338,6 +370,12 @@ TEST_F(Graphs, XvsYAndPolarPairTheirInputs) {
     EXPECT_EQ(r.code, 303);
     EXPECT_NE(r.message.find("same size"), std::string::npos);
     EXPECT_TRUE(xy->ymodelForTrace(0).empty()) << "a size mismatch clears the graph first";
+    // The cleared curves' rooms come back holding only the new values.
+    feed(xy, 3, reals({3, 4, 5}));
+    ASSERT_EQ(run(xy).code, 0);
+    EXPECT_EQ(curves(xy->xmodelForTrace(1)), (std::vector<Values>{{0, 1, 2}}));
+    EXPECT_EQ(curves(xy->ymodelForTrace(0)), (std::vector<Values>{{5, 6, 7}}));
+    EXPECT_EQ(curves(xy->ymodelForTrace(1)), (std::vector<Values>{{3, 4, 5}}));
 
     runSession().angleUnit = 2;
     auto* polar = make<XYGraphDev>("POLARPLOT", polarMode, 2);

@@ -15,6 +15,7 @@
 #include "kinds/tracecurve.h"
 #include "runtime/owned.h"
 #include "toolkit/tests/qt/screenfixture.h"
+#include "values/formatter.h"
 
 namespace qel {
 namespace {
@@ -172,6 +173,38 @@ TEST_F(GraphPictures, TwoMarkersAndTheirDeltaReadout) {
     EXPECT_EQ(delta->readout(), "x: 5   y: 55");
     plot->display();
     expectPicture("xymarkers.png");
+}
+
+// Time stamps an hour and a half apart read as a delta time, but only when both
+// markers' scales show time stamps; a scale that shows numbers keeps the plain difference.
+TEST_F(GraphPictures, TheDeltaOfTwoTimeStampsReadsAsADeltaTime) {
+    plot->addTraceWithModel(&curves);
+    plot->addTraceWithModel(&curves);
+    const double t0 = 3.5e9;
+    curves.add({t0, t0 + 5400}, {1, 2});
+    curves.add({t0, t0 + 5400}, {4, 8});
+    plot->forTraceUseScaleNumber(1, plot->addScaleNumber());
+    Formatter* stamps = Formatter::new_();
+    stamps->realNotation(Formatter::timeStamp);
+    plot->scaleNumber(0)->domainFormatter(stamps);
+    plot->autoScale();
+    plot->enableMarker(0);
+    plot->enableMarker(1);
+    XYMarker* m0 = plot->markerNumber(0);
+    XYMarker* m1 = plot->markerNumber(1);
+    XYMarker* delta = plot->markerNumber(2);
+    const auto placeOn = [&](int trace) {
+        plot->forMarkerUseTraceNumber(0, 0);
+        plot->forMarkerUseTraceNumber(1, trace);
+        XYTrace* t = plot->traceNumber(0);
+        m0->moveToNearest({t->scaleXValue(t0 + 5400, true), t->scaleYValue(2, true)}, false);
+        m1->moveToNearest({t->scaleXValue(t0, true), t->scaleYValue(1, true)}, false);
+    };
+    placeOn(0);
+    EXPECT_DOUBLE_EQ(delta->domainValue(), 5400);
+    EXPECT_EQ(delta->readout(), "x: 1:30:00   y: 1");
+    placeOn(1);
+    EXPECT_EQ(delta->readout(), "x: 5400   y: -2") << "marker 1's scale shows numbers";
 }
 
 // Decimated drawing colours exactly the pixels that joining every point colours.

@@ -114,6 +114,38 @@ TEST_F(GraphView, ShowsTicLabelsALegendTwoMarkersAndTheirDelta) {
     expectGoldenPicture(picture, {}, "xygraphview.png");
 }
 
+// A copy (a panel's) draws what the original draws: scales, traces, legend, markers and
+// their readouts, each part its own.
+TEST_F(GraphView, ACopyDrawsWhatTheOriginalDraws) {
+    std::vector<double> a, b;
+    for (int i = 0; i <= 40; ++i) {
+        a.push_back(std::sin(i * std::numbers::pi / 20));
+        b.push_back(0.5 * std::cos(i * std::numbers::pi / 10));
+    }
+    run(a, b);
+    view->showMarkers(3);
+    XYDisplay* plot = view->xyDisplay();
+    XYTrace* t = plot->traceNumber(0);
+    plot->markerNumber(0)->moveToNearest({t->scaleXValue(5, true), t->scaleYValue(0.7, true)}, false);
+    plot->markerNumber(1)->moveToNearest({t->scaleXValue(35, true), t->scaleYValue(-0.7, true)}, false);
+    const auto picture = [&](XYGraphView* v) {
+        v->display();
+        auto* image = static_cast<QImage*>(driver->getImage(v));
+        const QImage shown = image->convertToFormat(QImage::Format_RGB32);
+        driver->freeInternalImage(image);
+        return shown;
+    };
+    const QImage original = picture(view.get());
+    Owned<XYGraphView> twin(static_cast<XYGraphView*>(view->copy()));
+    view->removeFromSuperView();
+    view.reset();
+    twin->attachTo(driver);
+    EXPECT_EQ(twin->markerReadout(2), "x: -30   y: 1.41421");
+    EXPECT_TRUE(picture(twin.get()) == original);
+    run({1, 2, 3}, {4, 5, 6});
+    EXPECT_EQ(twin->xyDisplay()->traceNumber(0)->numPoints(), 3) << "the copy follows the graph's new data";
+}
+
 // The menu's commands reach the view: every entry names a command the view answers,
 // and the partial auto-scales and the marker centring show only where they apply.
 TEST_F(GraphView, ItsMenuOffersWhatAppliesToTheGraph) {
