@@ -9,7 +9,6 @@
 #include "expr/namescope.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
-#include "runtime/kindcast.h"
 #include "runtime/msgruntime.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
@@ -110,7 +109,13 @@ ExprNode* ExprNode::opStr(const char* text) {
     return this;
 }
 
-ExprNode* ExprNode::childNode() const { return kindCast<ExprNode>(child_); }
+ExprNode* ExprNode::childNode() const {
+    // Asked several times a call: the node's own class answers before the walk up the
+    // class tree.
+    static const ClassRecord* const nodeClass = ExprNode::classRecord();
+    if (!child_) return nullptr;
+    return child_->class_() == nodeClass || child_->isKindOf(nodeClass) ? static_cast<ExprNode*>(child_) : nullptr;
+}
 
 void ExprNode::setWorkspaceHooks(Object* (*rootContext)(), bool (*isRunning)()) {
     rootContextHook = rootContext;
@@ -124,8 +129,9 @@ Object* ExprNode::closestContext() const {
     if (!owningNPort_) return rootContextHook ? rootContextHook() : nullptr;
     // Every name a formula reads or assigns asks this: the method of the owner's class
     // is looked up once, not on each read.
-    thread_local const ClassRecord* lastClass = nullptr;
-    thread_local Imp lastImp = nullptr;
+    // The library is loaded with the program: its thread's slots are found without a call.
+    [[gnu::tls_model("initial-exec")]] thread_local const ClassRecord* lastClass = nullptr;
+    [[gnu::tls_model("initial-exec")]] thread_local Imp lastImp = nullptr;
     if (owningNPort_->class_() != lastClass) {
         lastImp = owningNPort_->respondsTo(context) ? msgLookup(owningNPort_, context) : nullptr;
         lastClass = owningNPort_->class_();

@@ -295,7 +295,7 @@ QDC* qdcFree(QDC* qdc) {
             if (qdc->bytesMalloced > 0 && vs->kind != QEL_OBJECT) sc_free(qdc->data);
             qdcReleaseDesc(vs);
         }
-        sc_free(qdc);
+        sc_smallfree(qdc, sizeof(QDC));
         return nullptr;
     });
 }

@@ -158,8 +158,10 @@ void freeDesc(VS* vs) {
 
 }  // namespace
 
+// A handle is made and freed with nearly every value a formula answers: from the
+// small-block heap, as the value objects themselves.
 QDC* qdcNewHandle(void) {
-    auto* qdc = static_cast<QDC*>(sc_calloc(1, sizeof(QDC)));
+    auto* qdc = static_cast<QDC*>(sc_smallalloc(sizeof(QDC)));
     qdc->refCount = 1;
     return qdc;
 }

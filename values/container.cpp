@@ -657,7 +657,8 @@ Container* Container::asType(std::int16_t evaltype) {
     if (evaltype == EVAL_ANY) return this;
     const TypeRow* row = rowForType(evaltype);
     if (!row || row->kind == 0) unknownType(evaltype);
-    return as(classForType(evaltype));
+    // Every typed input asks on each value it takes: the row found is not searched for again.
+    return as(row->cls ? row->cls() : nullptr);
 }
 
 namespace {
