@@ -35,7 +35,8 @@ QEL_DEFINE_CLASS(Explorer, nullptr,
                  QEL_METHOD("cmDescription", &Explorer::cmDescription), QEL_METHOD("cmProperties", &Explorer::cmProperties),
                  QEL_METHOD("genCallBox", &Explorer::genCallBox), QEL_METHOD("genFormulaCallBox", &Explorer::genFormulaCallBox),
                  QEL_METHOD("genIfThenElseBox", &Explorer::genIfThenElseBox),
-                 QEL_METHOD("genShowPanel", &Explorer::genShowPanel), QEL_METHOD("genHidePanel", &Explorer::genHidePanel));
+                 QEL_METHOD("genShowPanel", &Explorer::genShowPanel), QEL_METHOD("genHidePanel", &Explorer::genHidePanel),
+                 QEL_METHOD("cmViewDeclaredGlobal", &Explorer::cmViewDeclaredGlobal));
 
 namespace {
 
@@ -198,7 +199,7 @@ Explorer* Explorer::treeViewCallbackWithParam(int code, TreeItem* item) {
     selected_ = *node;
     selectedLabel_ = item->text ? item->text : "";
     if (code == TreeView::rightClick) return performTreeItemContextMenu();
-    if (code == TreeView::dblClick) cmOpen();
+    if (code == TreeView::dblClick) selected_.kind == ExplorerNode::declaredGlobal ? cmViewDeclaredGlobal() : cmOpen();
     if (code == TreeView::keyPressed) keyPressedOnSelected();
     return this;
 }

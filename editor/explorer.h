@@ -75,6 +75,9 @@ public:
     Explorer* cmCalls();
     Explorer* cmCallers();
     Explorer* cmReferencesToGlobal();
+    // The declared global's value in a value window; nothing when no such variable is declared.
+    static void displayDeclaredGlobalValue(const char* name);
+    Explorer* cmViewDeclaredGlobal();
     bool cmDeleteAllowed();
     bool cmSetPropertiesAllowed();
     bool genCallBoxAllowed();

@@ -7,9 +7,11 @@
 #include "editor/explorer.h"
 #include "editor/finddlg.h"
 #include "editor/objectinview.h"
+#include "editor/valuewindow.h"
 #include "editor/workspaceframe.h"
 #include "kinds/operatordialogs.h"
 #include "model/context.h"
+#include "model/declglobs.h"
 #include "model/findengine.h"
 #include "model/library.h"
 #include "model/rootcontext.h"
@@ -17,6 +19,7 @@
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/menuview.h"
+#include "values/declsymtab.h"
 
 namespace qel {
 
@@ -31,6 +34,8 @@ constexpr const char* explorercommandsCallsItem =
     R"(("C&alls" [visibleWhen cmContextNotSecured] [desc "Displays list of UserFunctions the selected item calls"] cmCalls))";
 constexpr const char* explorercommandsCalledByItem =
     R"(("Called &By" [desc "Displays list of UserFunctions the selected item is called by"] cmCallers))";
+constexpr const char* viewGlobalItem =
+    R"(("&View" [desc "Displays the value of selected global"] cmViewDeclaredGlobal))";
 constexpr const char* referencesItem =
     R"(("&References" [desc "Finds all references to selected global"] cmReferencesToGlobal))";
 constexpr const char* printItem =
@@ -111,7 +116,7 @@ std::string Explorer::contextMenuText() const {
              explorercommandsCalledByItem, bar, descriptionItem, propertiesItem});
         break;
     case ExplorerNode::declaredGlobal:
-        add({referencesItem});
+        add({viewGlobalItem, referencesItem});
         break;
     default:
         break;
@@ -184,6 +189,19 @@ Explorer* Explorer::cmCalls() {
 
 Explorer* Explorer::cmCallers() {
     if (WorkspaceFrame* frame = mainWindow()) frame->findDlg()->postCallers(contextOf(selected_));
+    return this;
+}
+
+// A variable the program has declared but not yet set shows as such.
+void Explorer::displayDeclaredGlobalValue(const char* name) {
+    const std::int32_t offset = DeclGlobs::offsetOfGlobalName(name);
+    if (offset < 0) return;
+    DeclSymTab* table = DeclGlobs::declaredVars();
+    showVariableValue(name, table->valueAtOffset(offset), table->setYetAtOffset(offset) != 0);
+}
+
+Explorer* Explorer::cmViewDeclaredGlobal() {
+    displayDeclaredGlobalValue(selectedLabel_.c_str());
     return this;
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "editor/pushedcursor.h"
-#include "editor/termattred.h"
+#include "editor/valuewindow.h"
 #include "model/declglobs.h"
 #include "model/library.h"
 #include "model/locuflib.h"
@@ -185,14 +185,7 @@ ViewGlobalsDlg* ViewGlobalsDlg::fill(RootContext* program) {
 ViewGlobalsDlg* ViewGlobalsDlg::viewGlobalsCallbackWithParam(int code, TreeItem* item) {
     if (code != TreeView::dblClick || !item || !(item->mask & TreeItem::maskData) || !item->data) return this;
     const auto* shown = reinterpret_cast<const ShownVariable*>(item->data);
-    Owned<TermAttrEd> dialog(TermAttrEd::new_());
-    dialog->isLocked(true)->container(shown->value)->dataSetYet(shown->setYet);
-    dialog->createFields();
-    dialog->title(item->text ? item->text : "");
-    dialog->removeButton("Cancel");
-    dialog->setDefaultExtent();
-    if (currentDispDriver) dialog->centerWithin(currentDispDriver);
-    dialog->edit();
+    showVariableValue(item->text, shown->value, shown->setYet);
     return this;
 }
 

@@ -9,6 +9,10 @@
 #include "editor/finddlg.h"
 #include "editor/findresdlg.h"
 #include "editor/tests/workspacetesting.h"
+#include "toolkit/dispdriver.h"
+#include "model/tests/modeltesting.h"
+#include "model/declglobs.h"
+#include "editor/termattred.h"
 #include "kinds/operatordialogs.h"
 #include "model/context.h"
 #include "runtime/msgruntime.h"
@@ -149,6 +153,37 @@ TEST_F(ExplorerTest, EachKindOfNodeHasItsOwnMenu) {
         for (int i = 0; i < menu->size(); ++i)
             if (MenuItem* entry = menu->itemAt(i); entry && entry->str() && *entry->str()) labels.emplace_back(entry->str());
         EXPECT_EQ(labels, c.labels);
+    }
+}
+
+// A declared global's node offers View, and a double click shows its value read-only;
+// one never set says so.
+TEST_F(ExplorerTest, AGlobalsNodeShowsItsValue) {
+    frame->getProgramFrom(program("calls.qel").c_str());
+    DeclGlobs::declareVariableScope(namedReal("level", 0), DeclGlobs::globalScope);
+    DeclGlobs::setDeclaredVariableValue("level", realScalar(4));
+    DeclGlobs::declareVariableScope(namedReal("unset", 0), DeclGlobs::globalScope);
+    frame->toggleProgramExplorer();
+    for (const auto& [name, hasValue] : {std::pair{"level", true}, std::pair{"unset", false}}) {
+        SCOPED_TRACE(name);
+        TreeNode* item = itemNamed(name);
+        ASSERT_NE(item, nullptr);
+        frame->explorer()->treeViewCallbackWithParam(TreeView::click, item->item);
+        EXPECT_NE(frame->explorer()->contextMenuText().find("cmViewDeclaredGlobal"), std::string::npos);
+        bool shown = false;
+        pump.steps.push_back([&] {
+            auto* window = dynamic_cast<TermAttrEd*>(DispDriver::topModalView());
+            if (!window) return;
+            shown = true;
+            EXPECT_TRUE(window->nameLocked());
+            EXPECT_EQ(window->dataView() != nullptr, hasValue);
+            EXPECT_EQ(window->buttonNamed("Cancel"), nullptr);
+            type("\r");
+        });
+        pump.steps.push_back([this] { type("\x1b"); });
+        frame->explorer()->treeViewCallbackWithParam(TreeView::dblClick, item->item);
+        pump.steps.clear();
+        EXPECT_TRUE(shown);
     }
 }
 
