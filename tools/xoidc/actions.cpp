@@ -13,6 +13,7 @@ constexpr std::size_t kMaxCode = 32767;
 }  // namespace
 
 void Parser::advance() {
+    if (errorShifts_ > 0) --errorShifts_;
     if (ahead_.empty()) {
         tok_ = reader_.next();
     } else {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "instio/cidformat.h"
 #include "tools/xoidc/tests/compiling.h"
 
 namespace qel::xoidc {
@@ -71,6 +72,14 @@ TEST(XoidcErrors, EachBadSourceIsReportedAtItsPlace) {
         {kDeclared + "ERROR COMPONENT S;", 0, 0, 71, "ERROR component must be of type INTEGER or CONTINUOUS"},
         {kDeclared + "ERROR STRING COMPONENT S;", 0, 0, 88,
          "The ERROR STRING COMPONENT must be a STRING of 256 or fewer characters"},
+        // A keyword that fits nowhere: the nearest rule with a NAME takes it as that name,
+        // and a second error within three tokens drops tokens up to an identifier.
+        {kHead + "TRACE X;", 2, 1, 63, "Syntax error, unrecognized keyword"},
+        {kDeclared + "INITIALIZE N 5;", 7, 14, 63, "Syntax error, unrecognized keyword"},
+        {kDeclared + "INITIALIZE N ON;", 0, 0, 10, "Component 'ON' referenced at line 7 but not defined"},
+        {kDeclared + "INITIALIZE N ON OFF;", 0, 0, 63, "Syntax error, unrecognized keyword"},
+        {panel("XY; TRACE A; STATE N ON; END TRACE; END XY;"), 0, 0, 10,
+         "Component 'ON' referenced at line 8 but not defined"},
         {kDeclared + "ACTIONS L;\nX = 1;\nEND ACTIONS;", 0, 0, 10, "Component 'X' referenced at line 8 but not defined"},
         {kDeclared + "ACTIONS L;\nGOSUB M;\nEND ACTIONS;", 0, 0, 11, "Action 'M' referenced but not defined"},
         {kDeclared + "ACTIONS L;\nSHOW Q;\nEND ACTIONS;", 0, 0, 9, "Panel 'Q' referenced but not defined"},
@@ -150,6 +159,15 @@ TEST(XoidcErrors, EachBadSourceIsReportedAtItsPlace) {
         EXPECT_EQ(o.error.column, c.column) << c.source;
         EXPECT_NE(o.err.find(c.message + ".\n"), std::string::npos) << o.err;
     }
+}
+
+TEST(XoidcErrors, AfterARecoveryTheStatementGoesOnFromTheNextIdentifier) {
+    const Outcome o = compileText(kDeclared + "INITIALIZE N ON OFF;\nSTORE COMPONENT N;\nINITIALIZE MODE;\n");
+    ASSERT_TRUE(o.ok) << o.err;
+    EXPECT_EQ(o.err, "");
+    const std::size_t header = cid::kPreambleSize;
+    EXPECT_EQ(u16At(o.compiled.cid, header + cid::header::kInitialize), 1);  // MODE: OFF to N dropped
+    EXPECT_EQ(u16At(o.compiled.cid, header + cid::header::kStore), 0);
 }
 
 TEST(XoidcErrors, TheLineShownIsTheFaultyTokensEvenAfterLookingAhead) {
