@@ -43,8 +43,9 @@ void IdColorAlarm::displayView(DispDriver& d, Region* region) {
     const std::uint8_t* rec = stateVector_->driver()->image().record(widgetOrd()).data();
     const int colors[] = {ctl::kLowColor, ctl::kMidColor, ctl::kHighColor};
     const PackedPoint size = extent();
-    // The rim narrows with the lamp, as a small lamp would be all rim.
-    const AlarmLamp lamp{true, true, std::clamp(std::min(size.x(), size.y()) / 8, 1, 5)};
+    // The rim narrows with the lamp, as a small lamp would be all rim; narrower than 3 it
+    // hides under the lamp.
+    const AlarmLamp lamp{true, true, std::clamp(std::min(size.x(), size.y()) / 5, 3, 5)};
     drawAlarmLamp(d, lamp, origin(), size, IdStateVw::colorIndexFromRGBM(rec + colors[band]), "", 0, 0, region);
 }
 
