@@ -40,25 +40,29 @@ protected:
                   "END PANEL;\n";
     }
     const char* driverText() const override { return source_.c_str(); }
+    void SetUp() override {
+        PanelViewTest::SetUp();
+        v_ = view();
+        ASSERT_NE(v_, nullptr);
+        o_ = v_->object();
+    }
     // The widget that shows the component.
     template <class W>
-    static W* widget(IdStateVw* v, const char* component) {
-        const StateVec* o = v->object();
-        const CidImage& image = o->driver()->image();
+    W* widget(const char* component) const {
+        const CidImage& image = o_->driver()->image();
         for (int ord = -1; ord >= -image.negativeCount(); --ord)
-            if (image.isControl(ord) && cidI16(image.record(ord).data() + cid::control::kComponent) == ordOf(o, component))
-                return dynamic_cast<W*>(v->objectAtOrd(ord));
+            if (image.isControl(ord) && cidI16(image.record(ord).data() + cid::control::kComponent) == ordOf(o_, component))
+                return dynamic_cast<W*>(v_->objectAtOrd(ord));
         return nullptr;
     }
 
     std::string source_;
+    IdStateVw* v_ = nullptr;
+    StateVec* o_ = nullptr;
 };
 
 TEST_F(IdPanelWidgetsTest, TheLampTakesTheZoneOfItsValueBetweenItsLimits) {
-    IdStateVw* v = view();
-    ASSERT_NE(v, nullptr);
-    StateVec* o = v->object();
-    auto* lamp = widget<IdColorAlarm>(v, "LEVEL");
+    auto* lamp = widget<IdColorAlarm>("LEVEL");
     ASSERT_NE(lamp, nullptr);
     EXPECT_EQ(lamp->outsideOrigin(), PackedPoint(110, 50 + 200 - 10 - 40));
     EXPECT_EQ(lamp->outsideExtent(), PackedPoint(40, 40));
@@ -70,17 +74,14 @@ TEST_F(IdPanelWidgetsTest, TheLampTakesTheZoneOfItsValueBetweenItsLimits) {
         {0.1, 0.8, 0}, {0.2, 0.8, 1}, {0.5, 0.8, 1}, {0.8, 0.8, 2}, {0.85, 0.9, 1}, {0.95, 0.9, 2},
     };
     for (const Row& row : rows) {
-        o->realValueAtOrd(row.level, ordOf(o, "LEVEL"));
-        o->realValueAtOrd(row.limit, ordOf(o, "LIMIT"));
+        o_->realValueAtOrd(row.level, ordOf(o_, "LEVEL"));
+        o_->realValueAtOrd(row.limit, ordOf(o_, "LIMIT"));
         EXPECT_EQ(lamp->zone(), row.zone) << row.level << " under " << row.limit;
     }
 }
 
 TEST_F(IdPanelWidgetsTest, TheLampIsDrawnInItsZonesColourAndNotWhileInvalid) {
-    IdStateVw* v = view();
-    ASSERT_NE(v, nullptr);
-    StateVec* o = v->object();
-    auto* lamp = widget<IdColorAlarm>(v, "LEVEL");
+    auto* lamp = widget<IdColorAlarm>("LEVEL");
     ASSERT_NE(lamp, nullptr);
     const std::uint8_t red[4] = {0, 0, 0, 115};
     const std::string inRed = " c" + std::to_string(IdStateVw::colorIndexFromRGBM(red));
@@ -95,24 +96,21 @@ TEST_F(IdPanelWidgetsTest, TheLampIsDrawnInItsZonesColourAndNotWhileInvalid) {
         }
         return std::pair{all, inZone};
     };
-    o->realValueAtOrd(0.9, ordOf(o, "LEVEL"));
+    o_->realValueAtOrd(0.9, ordOf(o_, "LEVEL"));
     const auto [all, inZone] = arcs();
     EXPECT_EQ(all, 4);     // the rim's two halves and the lamp's
     EXPECT_EQ(inZone, 2);  // the lamp itself; the rim is its bevel
-    lamp = widget<IdColorAlarm>(v, "GONE");
+    lamp = widget<IdColorAlarm>("GONE");
     ASSERT_NE(lamp, nullptr);
     EXPECT_EQ(lamp->zone(), -1);
     EXPECT_EQ(arcs().first, 0);
 }
 
 TEST_F(IdPanelWidgetsTest, TheBitmapShowsThePictureItsComponentNamesAtItsSize) {
-    IdStateVw* v = view();
-    ASSERT_NE(v, nullptr);
-    StateVec* o = v->object();
-    auto* bitmap = widget<IdBitmap>(v, "PICTURE");
+    auto* bitmap = widget<IdBitmap>("PICTURE");
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(bitmap->image(), ImageHandle{});  // no name, no picture
-    o->strValueAtOrd(folder_.file("lamp.xbm").c_str(), ordOf(o, "PICTURE"));
+    o_->strValueAtOrd(folder_.file("lamp.xbm").c_str(), ordOf(o_, "PICTURE"));
     bitmap->displayIdWidget();
     ASSERT_NE(bitmap->image(), ImageHandle{});
     EXPECT_EQ(bitmap->width(), 8);
@@ -123,7 +121,7 @@ TEST_F(IdPanelWidgetsTest, TheBitmapShowsThePictureItsComponentNamesAtItsSize) {
     EXPECT_EQ(bitmap->outsideOrigin(), PackedPoint(200, 50 + 200 - 10 - size.y()));
 
     // A name found nowhere shows nothing, its corner kept.
-    o->strValueAtOrd("nowhere.xbm", ordOf(o, "PICTURE"));
+    o_->strValueAtOrd("nowhere.xbm", ordOf(o_, "PICTURE"));
     bitmap->displayIdWidget();
     EXPECT_EQ(bitmap->image(), ImageHandle{});
     EXPECT_EQ(bitmap->outsideExtent(), PackedPoint(0, 0));
