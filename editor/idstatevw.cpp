@@ -2,6 +2,8 @@
 
 #include "editor/compfield.h"
 #include "editor/deviceconfigdlg.h"
+#include "editor/idbitmap.h"
+#include "editor/idcoloralarm.h"
 #include "editor/idpanel.h"
 #include "editor/pushedcursor.h"
 #include "editor/xyfield.h"
@@ -163,9 +165,13 @@ void IdStateVw::updateViews() {
         if (!v) continue;
         const std::span<const std::uint8_t> rec = record(ord);
         const bool highlightToggle = rec[ctl::kType] == cid::kToggle && rec[ctl::kStyle] == 2;
-        if (isErased() && rec[ctl::kType] != cid::kXyGraph && !highlightToggle) continue;
+        // A bitmap takes its new picture and size while erased too.
+        if (isErased() && rec[ctl::kType] != cid::kXyGraph && rec[ctl::kType] != cid::kBitmap && !highlightToggle)
+            continue;
         if (auto* f = dynamic_cast<CompField*>(v)) f->displayIdWidget();
         else if (auto* x = dynamic_cast<XYField*>(v)) x->displayIdWidget();
+        else if (auto* a = dynamic_cast<IdColorAlarm*>(v)) a->displayIdWidget();
+        else if (auto* b = dynamic_cast<IdBitmap*>(v)) b->displayIdWidget();
     }
 }
 

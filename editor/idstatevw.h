@@ -82,6 +82,8 @@ private:
     void buildXY(IDPanel* parent, int ord);
     void buildPanel(IDPanel* parent, int ord);
     void buildText(IDPanel* parent, int ord);
+    void buildBitmap(IDPanel* parent, int ord);
+    void buildColorAlarm(IDPanel* parent, int ord);
     void buildLabel(IDPanel* parent, View* field, std::span<const std::uint8_t> rec, int ord);
     void resetDevice();
     void showMessage(const std::string& text);

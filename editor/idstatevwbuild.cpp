@@ -3,6 +3,8 @@
 #include <iterator>
 
 #include "editor/compfield.h"
+#include "editor/idbitmap.h"
+#include "editor/idcoloralarm.h"
 #include "editor/idpanel.h"
 #include "editor/idstatevw.h"
 #include "editor/idtextfld.h"
@@ -123,6 +125,8 @@ void IdStateVw::build(IDPanel* parent, int first, bool buildSubViews) {
         case cid::kToggle: buildField(parent, at); break;
         case cid::kXyGraph: buildXY(parent, at); break;
         case cid::kText: buildText(parent, at); break;
+        case cid::kBitmap: buildBitmap(parent, at); break;
+        case cid::kColorAlarm: buildColorAlarm(parent, at); break;
         case cid::kPanel:
             buildPanel(parent, at);
             if (buildSubViews) {
@@ -206,6 +210,25 @@ void IdStateVw::buildPanel(IDPanel* parent, int ord) {
     panel->sizex(i16(rec, ctl::kWidth), i16(rec, ctl::kHeight));
     setColorsOn(panel, rec.data() + ctl::kBackground, rec.data() + ctl::kForeground);
     parent->addPanel(panel);
+}
+
+void IdStateVw::buildBitmap(IDPanel* parent, int ord) {
+    IdBitmap* b = IdBitmap::new_();
+    b->widgetOrd(static_cast<std::int16_t>(ord));
+    b->stateVector(object());
+    place(b, parent, record(ord));
+    b->showNamedPicture();
+    parent->addDisplayField(b);
+}
+
+void IdStateVw::buildColorAlarm(IDPanel* parent, int ord) {
+    const std::span<const std::uint8_t> rec = record(ord);
+    IdColorAlarm* a = IdColorAlarm::new_();
+    a->widgetOrd(static_cast<std::int16_t>(ord));
+    a->stateVector(object());
+    place(a, parent, rec);
+    a->backgroundOnlyColorIndex(colorIndexFromRGBM(rec.data() + ctl::kBackground));
+    parent->addDisplayField(a);
 }
 
 void IdStateVw::buildText(IDPanel* parent, int ord) {

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "editor/alarmlamp.h"
 #include "kinds/coloralarm.h"
 #include "kinds/meter.h"
 #include "runtime/classrecord.h"
@@ -166,33 +167,8 @@ void PColorAlarm::displayView(DispDriver& d, Region* clip) {
     if (!alarm || alarm->isCleared()) return;
     const ColorAlarm::Band band = alarm->bandOf(realValue());
     const ColorIndex colors[] = {lowColor(), midColor(), hiColor()};
-    const ColorIndex c = colors[band];
-    ColorIndex ts = c, bs = c;
-    if (border3d_) d.alloc3dColorsByIndexTsBs(c, &ts, &bs);
-    const int W = e.x(), A = e.y() - readOut, Q = border3d_ ? borderWidth_ : 0;
-    if (round_) {
-        const PackedPoint centre = o + PackedPoint(W / 2, A / 2);
-        int r = W < A ? W / 2 : A / 2;
-        if (border3d_) {
-            const int R = r + Q / 2 - 2;
-            d.fillArcRadiusStartSweepColorIndexLineTypeRuleWidthClipBy(centre, R, 1.05, 3.15, ts, 1, ruleCopy, 0, clip);
-            d.fillArcRadiusStartSweepColorIndexLineTypeRuleWidthClipBy(centre, R, 4.19, 3.15, bs, 1, ruleCopy, 0, clip);
-            r -= Q;
-        } else {
-            r -= 1;
-        }
-        d.fillArcRadiusStartSweepColorIndexLineTypeRuleWidthClipBy(centre, r + 1, 0.1, 3.2, c, 1, ruleCopy, 0, clip);
-        d.fillArcRadiusStartSweepColorIndexLineTypeRuleWidthClipBy(centre, r + 1, 3.2, 3.2, c, 1, ruleCopy, 0, clip);
-    } else {
-        d.setClipRegion(clip);
-        if (border3d_) d.draw3dBoxAtSizeWidthTopIndexBottomIndex(o, {W, A}, Q, ts, bs, clip);
-        d.fillColorIndexAtSizeRuleClipBy(c, o + PackedPoint(Q, Q), {W - 2 * Q + 1, A - 2 * Q + 1}, ruleCopy, clip);
-    }
-    const std::string text = alarm->text(band);
-    const int tw = d.widthOfStringLengthInFont(text.c_str(), int(text.size()), font()), fh = d.heightOf(font());
-    d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(text.c_str(), int(text.size()),
-                                                          o + PackedPoint(W / 2 - tw / 2, A / 2 - fh / 2), font(),
-                                                          foregroundColorIndex(), c, ruleCopy, clip);
+    drawAlarmLamp(d, {round_, border3d_, borderWidth_}, o, {e.x(), e.y() - readOut}, colors[band], alarm->text(band),
+                  font(), foregroundColorIndex(), clip);
 }
 
 void PColorAlarm::saveToLevel(Stream* writer, int level) {

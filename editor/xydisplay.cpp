@@ -164,6 +164,11 @@ XYDisplay* XYDisplay::forTraceUseScaleNumber(int t, int scale) {
     return this;
 }
 
+XYDisplay* XYDisplay::forTraceColorIndex(int t, ColorIndex c) {
+    if (XYTrace* trace = traceNumber(t)) trace->colorIndex(c);
+    return this;
+}
+
 XYDisplay* XYDisplay::mapDomain(double min, double max, double cycles, std::int16_t map) {
     for (XYGraticule* s : scales_) s->mapDomain(min, max, cycles, map);
     changedAt(static_cast<Change>(13), 0);

@@ -50,6 +50,7 @@ public:
     XYDisplay* mapDomain(double min, double max);
     XYDisplay* mapDomain(double min, double max, double cycles, std::int16_t map);
     XYDisplay* forTraceUseScaleNumber(int t, int scale);
+    XYDisplay* forTraceColorIndex(int t, ColorIndex c);
     int scaleNumberOf(const XYGraticule* s) const;
     // A strip chart: its X range moves along with the data.
     bool trackingEnabled() const { return trackingEnabled_; }

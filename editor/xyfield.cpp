@@ -88,6 +88,7 @@ void XYField::addTrace(int record, ColorIndex color) {
     xModels_.emplace_back();
     yModels_.emplace_back();
     forTraceUseScaleNumber(n, addScaleNumber());
+    forTraceColorIndex(n, color);
     addCurves(record, xModels_.back(), yModels_.back());
 }
 

@@ -54,6 +54,8 @@ public:
     std::int16_t penNumber() const { return penNumber_; }
     XYTrace* penNumber(std::int16_t pen);
     ColorIndex colorIndex() const { return colorIndex_; }
+    // A colour of its own rather than its pen's, until the pen is set again.
+    XYTrace* colorIndex(ColorIndex c) { return colorIndex_ = c, this; }
     std::int16_t lineType() const { return lineType_; }
     // 401 outside 0 to 9 (line) or 0 to 17 (point).
     XYTrace* lineType(std::int16_t t);

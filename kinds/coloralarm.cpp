@@ -59,9 +59,9 @@ ColorAlarm* ColorAlarm::lowTextStr(const char* s) {
     return this;
 }
 
-ColorAlarm::Band ColorAlarm::bandOf(double v) const {
-    if (!(v < highSplitValue())) return high;
-    return v >= lowSplitValue() ? mid : low;
+ColorAlarm::Band ColorAlarm::bandBetween(double v, double lowLimit, double highLimit) {
+    if (!(v < highLimit)) return high;
+    return v >= lowLimit ? mid : low;
 }
 
 StrArray* ColorAlarm::controlInputNames() const {

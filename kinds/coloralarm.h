@@ -26,7 +26,9 @@ public:
     const char* lowTextStr() const { return text(low); }
     ColorAlarm* lowTextStr(const char* s);
     // The zone of v: NaN compares to nothing and shows the high one.
-    Band bandOf(double v) const;
+    Band bandOf(double v) const { return bandBetween(v, lowSplitValue(), highSplitValue()); }
+    // The zone of v between the two limits, each belonging to the zone above it.
+    static Band bandBetween(double v, double low, double high);
 
     // "High Text", "Mid Text", "Low Text" after the indicator's own.
     StrArray* controlInputNames() const override;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "editor/compfield.h"
+#include "editor/idcoloralarm.h"
 #include "editor/idpanel.h"
 #include "editor/listdlg.h"
 #include "editor/tests/panelviewfixture.h"
@@ -70,21 +71,13 @@ protected:
                        "dvm", exampleDriver("dmm.id")) {}
 };
 
-// The example supply's driver without its colour alarm, which no panel view builds.
-std::string supplyWithoutAlarm() {
-    std::string text = exampleDriver("source.id");
-    const std::size_t from = text.find("  COLOR_ALARM"), to = text.find("END COLOR_ALARM;\n");
-    if (from != std::string::npos && to != std::string::npos) text.erase(from, to + 17 - from);
-    return text;
-}
-
 class SupplyPanelTest : public SimPanelTest {
 protected:
     SupplyPanelTest()
         : SimPanelTest("(instrument \"psu\" (idn \"Simulated,PSU-3,0003,0.9\") (serial)\n"
                        "  (setting \"VOLT\" \"0\") (setting \"OUTP\" \"OFF\" (allowed \"ON\" \"OFF\"))\n"
                        "  (query \"MEAS:CURR?\" \"0.001\"))\n",
-                       "psu", supplyWithoutAlarm()) {}
+                       "psu", exampleDriver("source.id")) {}
 };
 
 TEST_F(CompFieldSimTest, ARangeChosenFromTheListIsSentAndADisplayReadsTheInstrument) {
@@ -137,6 +130,24 @@ TEST_F(SupplyPanelTest, AVoltageTypedPastTheLimitIsSentAsTheLimit) {
     clickOn(amps);
     EXPECT_EQ(sim_.received(), "\"VOLT 30.00\\n\"\n\"MEAS:CURR?\\n\"\n");
     EXPECT_DOUBLE_EQ(v->object()->realValueAtOrd(ordOf(v->object(), "VOLTS")), 30);
+}
+
+TEST_F(SupplyPanelTest, TheCurrentReadLightsTheAlarmInItsZone) {
+    IdStateVw* v = view();
+    ASSERT_NE(v, nullptr);
+    StateVec* o = v->object();
+    IdColorAlarm* lamp = nullptr;
+    Collection* views = v->mainPanel()->subViews();
+    for (int i = 0; i < views->size(); ++i)
+        if (auto* a = dynamic_cast<IdColorAlarm*>(static_cast<View*>(views->at(i)))) lamp = a;
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->zone(), -1);  // the current is not read yet
+    // The high limit is the LIMIT component's value, here set as the source's INITIAL gives it.
+    o->realValueAtOrd(0.5, ordOf(o, "LIMIT"));
+    clickOn(fieldOf(v, "CURRENT"));
+    EXPECT_EQ(lamp->zone(), 0);  // 0.001 A is under the 0.01 A low limit
+    o->realValueAtOrd(0.7, ordOf(o, "CURRENT"));
+    EXPECT_EQ(lamp->zone(), 2);  // over LIMIT, 0.5 A
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "editor/xyfield.h"
 #include "editor/xytrace.h"
 #include "kinds/tracecurve.h"
+#include "toolkit/dispdriver.h"
 
 namespace qel {
 namespace {
@@ -35,6 +36,7 @@ PANEL MAIN;
       END MARKER;
     END TRACE;
     TRACE M[-1, *];
+      FOREGROUND RED;
     END TRACE;
   END XY;
 END PANEL;
@@ -82,6 +84,16 @@ TEST_F(XYFieldTest, TheCurvesFollowTheObjectsArraysOnEveryRedraw) {
     errClear();
     EXPECT_EQ(r.code, 401);
     EXPECT_NE(r.message.find("Trace Number"), std::string::npos) << r.message;
+}
+
+TEST_F(XYFieldTest, TracesTakeTheirRecordsColours) {
+    IdStateVw* v = view();
+    ASSERT_NE(v, nullptr);
+    auto* xy = dynamic_cast<XYField*>(v->mainPanel()->findWidgetAt({150, 100}));
+    ASSERT_NE(xy, nullptr);
+    // The first trace of a plot is yellow unless its record says otherwise.
+    EXPECT_EQ(xy->traceNumber(0)->colorIndex(), currentDispDriver->allocColorByName("Instrument Panel Yellow"));
+    EXPECT_EQ(xy->traceNumber(2)->colorIndex(), currentDispDriver->allocColorByName("Instrument Panel Red"));
 }
 
 }  // namespace

@@ -13,16 +13,19 @@ constexpr std::size_t kMaxCode = 32767;
 }  // namespace
 
 void Parser::advance() {
+    if (errorShifts_ > 0) --errorShifts_;
     if (ahead_.empty()) {
         tok_ = reader_.next();
     } else {
         tok_ = std::move(ahead_.front());
         ahead_.pop_front();
     }
+    reader_.pointAt(tok_);
 }
 
 const Token& Parser::peek(std::size_t n) {
     while (ahead_.size() < n) ahead_.push_back(reader_.next());
+    reader_.pointAt(tok_);
     return ahead_[n - 1];
 }
 
@@ -113,6 +116,13 @@ void Parser::simpleStatement(int formNumber, std::uint8_t opcode) {
         return;
     case StatementForm::Fetch:
         if (opcode == 156 || opcode == 157) needRevision2();
+        // The bare word LENGTH names a component here, not the function, and the statement
+        // then compiles to that component's value alone.
+        if (tok_.kind != Tok::String && tok_.isWord() && tok_.text == "LENGTH" && peek(1).kind == Tok::Semi) {
+            code_->u8(op::kValue);
+            emitComponent(findComponent(name()));
+            return;
+        }
         expression(true);
         code_->u8(opcode);
         return;

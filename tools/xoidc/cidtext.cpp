@@ -290,6 +290,43 @@ void actionList(std::ostream& o, int id, const View& v, bool panel) {
     hexLines(o, v, cid::kActionCode, std::max<std::size_t>(codeEnd, cid::kActionCode));
 }
 
+// The record counts of the five groups, in file order (the action lists of both signs as one).
+struct Groups {
+    int components, areas, lists, controls;
+};
+
+void star(const View& f, std::size_t at) {
+    if (f.u8(at) != '*' || f.u8(at + 1) != '*') throw CidTextError("no \"**\" marker at " + std::to_string(at));
+}
+
+void writeRecords(std::ostream& o, const View& f, const Groups& g, bool starred) {
+    const std::size_t records = static_cast<std::size_t>(g.components + g.areas + g.lists + g.controls);
+    const std::size_t marker = starred ? 2 : 0;
+    const std::size_t table = cid::kPreambleSize + cid::kHeaderSize + marker;
+    if (starred) star(f, table - marker);
+    f.need(table, 2 * records);
+    std::size_t at = table + 2 * records;
+    for (std::size_t i = 0; i < records; ++i) {
+        const std::size_t size = f.u16(table + 2 * i);
+        if (starred) star(f, at);
+        at += marker;
+        const int id = f.i16(at);
+        at += 2;
+        if (i < static_cast<std::size_t>(g.components)) {
+            component(o, id, f.sub(at, size));
+        } else if (i < static_cast<std::size_t>(g.components + g.areas)) {
+            o << "array area " << id << ": " << size << " blocks\n";
+            continue;
+        } else if (i < static_cast<std::size_t>(g.components + g.areas + g.lists)) {
+            actionList(o, id, f.sub(at, size), id < 0);
+        } else {
+            control(o, id, f.sub(at, size));
+        }
+        at += size;
+    }
+    if (at != f.size()) throw CidTextError(std::to_string(f.size() - at) + " bytes after the last record");
+}
+
 }  // namespace
 
 std::string cidText(const std::vector<std::uint8_t>& file) {
@@ -316,27 +353,28 @@ std::string cidText(const std::vector<std::uint8_t>& file) {
       << ", error string " << h.u16(ch::kErrorString) << ", prefix " << h.u16(ch::kPrefix) << ", importlib "
       << h.u16(ch::kImportLib) << '\n';
 
-    const std::size_t records = static_cast<std::size_t>(components + areas + lists + panelLists + controls);
+    const Groups groups{components, areas, lists + panelLists, controls};
     const std::size_t table = cid::kPreambleSize + cid::kHeaderSize;
-    f.need(table, 2 * records);
-    std::size_t at = table + 2 * records;
-    for (std::size_t i = 0; i < records; ++i) {
-        const std::size_t size = f.u16(table + 2 * i);
-        const int id = f.i16(at);
-        at += 2;
-        if (i < static_cast<std::size_t>(components)) {
-            component(o, id, f.sub(at, size));
-        } else if (i < static_cast<std::size_t>(components + areas)) {
-            o << "array area " << id << ": " << size << " blocks\n";
-            continue;
-        } else if (i < static_cast<std::size_t>(components + areas + lists + panelLists)) {
-            actionList(o, id, f.sub(at, size), id < 0);
-        } else {
-            control(o, id, f.sub(at, size));
-        }
-        at += size;
+    // A file written for debugging has "**" before its size table and before each record;
+    // a plain size table may start with those bytes too, so such a file is read both ways.
+    if (f.u8(table) != '*' || f.u8(table + 1) != '*') {
+        writeRecords(o, f, groups, false);
+        return o.str();
     }
-    if (at != file.size()) throw CidTextError(std::to_string(file.size() - at) + " bytes after the last record");
+    const std::string head = o.str();
+    try {
+        o << "debugging markers \"**\" (not for loading)\n";
+        writeRecords(o, f, groups, true);
+    } catch (const CidTextError& starred) {
+        std::ostringstream plain;
+        plain << head;
+        try {
+            writeRecords(plain, f, groups, false);
+        } catch (const CidTextError&) {
+            throw starred;
+        }
+        return plain.str();
+    }
     return o.str();
 }
 

@@ -303,8 +303,12 @@ std::uint16_t Parser::access() {
         expect(Tok::Semi);
         return static_cast<std::uint16_t>(list->id);
     }
-    const ActionList* list = findList(name());
-    expect(Tok::Semi);
+    const ActionList* list = nullptr;
+    afterName([&](const std::string& n) {
+        if (tok_.kind != Tok::Semi) syntaxError();
+        list = findList(n);
+        advance();
+    });
     return static_cast<std::uint16_t>(list->id);
 }
 

@@ -262,13 +262,19 @@ bool Parser::controlItem(Control* c) {
         } else if (accept(Kw::OFF)) {
             putOperand(c->body.data() + cid::control::kConnect, numberOperand(0.0));
         } else {
-            putOperand(c->body.data() + cid::control::kConnect, componentOperand(findComponent(name())->id));
+            afterName([&](const std::string& n) {
+                if (tok_.kind != Tok::Semi) syntaxError();
+                putOperand(c->body.data() + cid::control::kConnect, componentOperand(findComponent(n)->id));
+            });
         }
         break;
     case Kw::STATE:
         if (!takes(kState)) return false;
         advance();
-        putU16(c->body.data() + cid::control::kState, findComponent(name())->id);
+        afterName([&](const std::string& n) {
+            if (tok_.kind != Tok::Semi) syntaxError();
+            putU16(c->body.data() + cid::control::kState, findComponent(n)->id);
+        });
         break;
     case Kw::TYPE: {
         if (!takes(kMarkerType)) return false;
@@ -295,7 +301,9 @@ bool Parser::controlItem(Control* c) {
     case Kw::LANGUAGE:
         if (!takes(kLanguage)) return false;
         advance();
-        name();
+        afterName([&](const std::string&) {
+            if (tok_.kind != Tok::Semi) syntaxError();
+        });
         break;
     default: return false;
     }

@@ -32,7 +32,41 @@ bool Parser::accept(Kw kw) {
     return true;
 }
 
+void Parser::syntaxError() {
+    if (code_ != nullptr || (errorShifts_ == 0 && tok_.kind != Tok::Keyword)) diagnostics_.error(63);
+    // The keyword was already tried as a name where one fits; it goes on as an identifier.
+    if (errorShifts_ == 0) tok_.kind = Tok::Ident;
+    throw Recovery{};
+}
+
+std::string Parser::recoveredName() {
+    errorShifts_ = 3;
+    while (tok_.kind != Tok::Ident) {
+        if (tok_.kind == Tok::End) diagnostics_.error(63);
+        advance();
+        errorShifts_ = 3;
+    }
+    std::string n = tok_.text;
+    advance();
+    return n;
+}
+
+void Parser::afterName(const std::function<void(const std::string&)>& rest) {
+    std::string n = name();
+    for (;;) {
+        try {
+            rest(n);
+            return;
+        } catch (const Recovery&) {
+            n = recoveredName();
+        }
+    }
+}
+
 std::string Parser::name() {
+    // Soon after a recovery a keyword is not tried as a name: the error is taken here.
+    if (code_ == nullptr && errorShifts_ > 0 && tok_.kind != Tok::Ident && tok_.kind != Tok::String)
+        return recoveredName();
     if (!tok_.isWord()) syntaxError();
     std::string n = tok_.text;
     advance();
@@ -52,13 +86,18 @@ int Parser::integer() {
 }
 
 void Parser::run() {
-    advance();
-    expectKeyword(Kw::REVISION);
-    if (tok_.kind != Tok::Number) syntaxError();
-    if (tok_.number < 1.0 || tok_.number > 3.1) diagnostics_.error(42);
-    d_.revision = number();
-    expect(Tok::Semi);
-    while (tok_.kind != Tok::End) statement();
+    try {
+        advance();
+        expectKeyword(Kw::REVISION);
+        if (tok_.kind != Tok::Number) syntaxError();
+        if (tok_.number < 1.0 || tok_.number > 3.1) diagnostics_.error(42);
+        d_.revision = number();
+        expect(Tok::Semi);
+        while (tok_.kind != Tok::End) statement();
+    } catch (const Recovery&) {
+        // No open rule takes the error.
+        diagnostics_.error(63);
+    }
     finalChecks();
 }
 
@@ -74,8 +113,11 @@ Component*& Parser::settingFor(Kw kw) {
 }
 
 void Parser::componentSetting(Component*& setting) {
-    setting = findComponent(name());
-    expect(Tok::Semi);
+    afterName([&](const std::string& n) {
+        if (tok_.kind != Tok::Semi) syntaxError();
+        setting = findComponent(n);
+        advance();
+    });
 }
 
 void Parser::statement() {

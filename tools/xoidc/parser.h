@@ -49,10 +49,21 @@ private:
         int& depth_;
     };
 
+    // A syntax error in the driver's statements, on its way to the nearest rule that takes
+    // an error in place of a NAME.
+    struct Recovery {};
+
     // Tokens.
     void advance();
     const Token& peek(std::size_t n);  // the nth token after the current one
-    [[noreturn]] void syntaxError() { diagnostics_.error(63); }
+    // Message 63 in an action list, or for a fresh error at a token that is no keyword; in
+    // the statements a keyword that fits nowhere, even as a name, throws Recovery.
+    [[noreturn]] void syntaxError();
+    // The rule goes on from its NAME with the next identifier; the tokens before it are
+    // dropped, and the end of the input ends the compilation with message 63.
+    std::string recoveredName();
+    // A NAME and what follows it up to its ';'; a Recovery from `rest` comes back to the NAME.
+    void afterName(const std::function<void(const std::string&)>& rest);
     [[noreturn]] void expected(const char* what) { diagnostics_.error(56, {what}); }
     void expect(Tok kind);
     void expectKeyword(Kw kw);
@@ -156,6 +167,7 @@ private:
     Control* currentControl_ = nullptr;
     int panelNesting_ = 0;
     int depth_ = 0;  // nested panels and parenthesised expressions, bounded as a parser stack
+    int errorShifts_ = 0;  // tokens still to be taken after a recovery before an error is a fresh one
 
     // The list being compiled.
     Bytes* code_ = nullptr;

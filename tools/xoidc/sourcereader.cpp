@@ -18,6 +18,7 @@ bool SourceReader::readLine() {
     }
     const std::size_t end = text_.find('\n', next_);
     const std::size_t stop = end == std::string_view::npos ? text_.size() : end;
+    lineStart_ = next_;
     line_.assign(text_.substr(next_, stop - next_));
     next_ = end == std::string_view::npos ? text_.size() : end + 1;
     ++lineNumber_;
@@ -49,7 +50,24 @@ int SourceReader::get() {
     return static_cast<unsigned char>(line_[pos_++]);
 }
 
+std::string SourceReader::lineText() const {
+    if (shown_ == nullptr) return line_;
+    const std::size_t end = text_.find('\n', shown_->lineStart);
+    return std::string(text_.substr(shown_->lineStart, end == std::string_view::npos ? end : end - shown_->lineStart));
+}
+
 Token SourceReader::next() {
+    shown_ = nullptr;
+    Token t = scan();
+    if (t.kind != Tok::End) {
+        t.column = tokenStart_;
+        t.last = pos_ - 1;
+        t.lineStart = lineStart_;
+    }
+    return t;
+}
+
+Token SourceReader::scan() {
     int c = get();
     for (;;) {
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',') {

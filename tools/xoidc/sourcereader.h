@@ -18,19 +18,23 @@ public:
     SourceReader(std::string_view text, Diagnostics& diagnostics);
 
     Token next();
+    // Until the next token is read, the line display shows `t` rather than the last token
+    // read: a parser that looked ahead reports at the token it stands on.
+    void pointAt(const Token& t) { shown_ = t.line > 0 ? &t : nullptr; }
 
     // For the line display: whether a line is being read, its number and text, and the
     // span from the current token's start to the last character read.
-    bool showsLine() const { return lineNumber_ > 0 && !ended_; }
-    int lineNumber() const { return lineNumber_; }
-    const std::string& lineText() const { return line_; }
-    int tokenStart() const { return tokenStart_; }
-    int lastRead() const { return pos_ - 1; }
+    bool showsLine() const { return shown_ != nullptr || (lineNumber_ > 0 && !ended_); }
+    int lineNumber() const { return shown_ != nullptr ? shown_->line : lineNumber_; }
+    std::string lineText() const;
+    int tokenStart() const { return shown_ != nullptr ? shown_->column : tokenStart_; }
+    int lastRead() const { return shown_ != nullptr ? shown_->last : pos_ - 1; }
 
 private:
     int get();  // the next character, '\n' at each line end, -1 at the end of the input
     void unget() { --pos_; }
     bool readLine();
+    Token scan();
     Token number(int first);
     Token word(int first);
     Token string(int quote);
@@ -38,6 +42,8 @@ private:
     std::string_view text_;
     Diagnostics& diagnostics_;
     std::size_t next_ = 0;  // start of the next line in text_
+    std::size_t lineStart_ = 0;
+    const Token* shown_ = nullptr;
     std::string line_;      // with its '\n'
     int pos_ = 0;
     int tokenStart_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,9 @@ struct Token {
     std::string text;          // identifiers (upper case), keywords, strings (as written)
     double number = 0.0;
     int line = 0;
+    int column = 0;              // of its first character in the line, from 0
+    int last = 0;                // of its last character
+    std::size_t lineStart = 0;   // where its line starts in the source
 
     bool is(Kw k) const { return kind == Tok::Keyword && keyword == k; }
     // Identifiers, strings and keywords: what the grammar takes as a NAME.

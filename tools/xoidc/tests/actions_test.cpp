@@ -148,6 +148,9 @@ TEST(XoidcActions, StatementsCompileToTheirCode) {
              c.insert(c.end(), {70, 158});
              return c;
          }()},
+        {"FETCH LENGTH;", code({244, 6, 0})},  // LENGTH: the id after the list's
+        {"NOTIFY LENGTH;", code({244, 6, 0})},
+        {"X = CALL_LIBRARY;", code({186, 1, 0})},
         {"SHOW P; HIDE P Q;", code({40, 0, 0, 0xFF, 0xFF, 41, 0xFF, 0xFF, 0xFE, 0xFF})},
         {"INVALIDATE ALL; VALIDATE X; DONTCARE Y;", code({35, 38, 1, 0, 39, 2, 0})},
         {"GOSUB L;", code({34, 5, 0})},
@@ -161,7 +164,8 @@ TEST(XoidcActions, StatementsCompileToTheirCode) {
          }()},
         {"SKIP EOL; TRIGGER; CLEAR;", code({118, 30, 32})},
     };
-    const std::string panels = "PANEL P; END PANEL; PANEL Q; END PANEL;\n";
+    const std::string panels =
+        "PANEL P; END PANEL; PANEL Q; END PANEL;\nCOMPONENT LENGTH; TYPE INTEGER; END COMPONENT;\n";
     for (const Case& c : cases) {
         Code want;
         line(want, 6);

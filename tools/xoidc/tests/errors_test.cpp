@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "instio/cidformat.h"
 #include "tools/xoidc/tests/compiling.h"
 
 namespace qel::xoidc {
@@ -71,6 +72,14 @@ TEST(XoidcErrors, EachBadSourceIsReportedAtItsPlace) {
         {kDeclared + "ERROR COMPONENT S;", 0, 0, 71, "ERROR component must be of type INTEGER or CONTINUOUS"},
         {kDeclared + "ERROR STRING COMPONENT S;", 0, 0, 88,
          "The ERROR STRING COMPONENT must be a STRING of 256 or fewer characters"},
+        // A keyword that fits nowhere: the nearest rule with a NAME takes it as that name,
+        // and a second error within three tokens drops tokens up to an identifier.
+        {kHead + "TRACE X;", 2, 1, 63, "Syntax error, unrecognized keyword"},
+        {kDeclared + "INITIALIZE N 5;", 7, 14, 63, "Syntax error, unrecognized keyword"},
+        {kDeclared + "INITIALIZE N ON;", 0, 0, 10, "Component 'ON' referenced at line 7 but not defined"},
+        {kDeclared + "INITIALIZE N ON OFF;", 0, 0, 63, "Syntax error, unrecognized keyword"},
+        {panel("XY; TRACE A; STATE N ON; END TRACE; END XY;"), 0, 0, 10,
+         "Component 'ON' referenced at line 8 but not defined"},
         {kDeclared + "ACTIONS L;\nX = 1;\nEND ACTIONS;", 0, 0, 10, "Component 'X' referenced at line 8 but not defined"},
         {kDeclared + "ACTIONS L;\nGOSUB M;\nEND ACTIONS;", 0, 0, 11, "Action 'M' referenced but not defined"},
         {kDeclared + "ACTIONS L;\nSHOW Q;\nEND ACTIONS;", 0, 0, 9, "Panel 'Q' referenced but not defined"},
@@ -105,8 +114,11 @@ TEST(XoidcErrors, EachBadSourceIsReportedAtItsPlace) {
         {actions("SELECT N; END SELECT;"), 8, 21, 35, "At least one CASE required within SELECT group"},
         {actions("SELECT A; CASE 1;"), 8, 9, 31, "Illegal component type"},
         {actions("N = (N) OFF;"), 8, 12, 76, "Component N must be of type DISCRETE and previously declared"},
-        {actions("N = (Q) OFF;"), 8, 9, 5, "Component 'Q' not found"},
+        {actions("N = (Q) OFF;"), 8, 7, 5, "Component 'Q' not found"},
         {actions("ENABLE Q;"), 8, 9, 5, "Component 'Q' not found"},
+        // Reported at the token the compiler stands on, not at the tokens it looked ahead to.
+        {actions("N = (Q)\nOFF;"), 8, 7, 5, "Component 'Q' not found"},
+        {actions("N = CALL_LIBRARY('lib' 'f');"), 8, 17, 50, "Missing semicolon"},
         {actions("DOWNLOAD N;").replace(0, 13, "REVISION 1.5;"), 8, 10, 82,
          "This feature available with REVISION 2.0 or greater"},
         // Panels and controls.
@@ -124,9 +136,9 @@ TEST(XoidcErrors, EachBadSourceIsReportedAtItsPlace) {
          "Too many LABELs defined in this widget"},
         {panel("XY; MARKER V; END MARKER; END XY;"), 8, 25, 49, "Can only be used inside of a trace"},
         {panel("XY; GRATICULE GRID 1 2 3 4 5 6 7; END XY;"), 8, 32, 56, "Syntax error, expected ';'"},
-        {panel("XY; TRACE A[1:8]; END TRACE; END XY;"), 8, 14, 67, "Trace array index not allowed here"},
+        {panel("XY; TRACE A[1:8]; END TRACE; END XY;"), 8, 13, 67, "Trace array index not allowed here"},
         {panel("XY; TRACE A[1]; END TRACE; END XY;"), 8, 14, 69, "Trace array must have slice specifier"},
-        {panel("XY; TRACE A[1 2]; END TRACE; END XY;"), 8, 16, 67, "Trace array index not allowed here"},
+        {panel("XY; TRACE A[1 2]; END TRACE; END XY;"), 8, 15, 67, "Trace array index not allowed here"},
         {panel("XY; TRACE A[1 2:8]; END TRACE; END XY;"), 8, 16, 65, "Trace low bound must be one (1)"},
         {panel("XY; TRACE Q; END TRACE; END XY;"), 8, 11, 5, "Component 'Q' not found"},
         {panel("BUTTON N; STEP 1; END BUTTON;"), 8, 11, 63, "Syntax error, unrecognized keyword"},
@@ -147,6 +159,23 @@ TEST(XoidcErrors, EachBadSourceIsReportedAtItsPlace) {
         EXPECT_EQ(o.error.column, c.column) << c.source;
         EXPECT_NE(o.err.find(c.message + ".\n"), std::string::npos) << o.err;
     }
+}
+
+TEST(XoidcErrors, AfterARecoveryTheStatementGoesOnFromTheNextIdentifier) {
+    const Outcome o = compileText(kDeclared + "INITIALIZE N ON OFF;\nSTORE COMPONENT N;\nINITIALIZE MODE;\n");
+    ASSERT_TRUE(o.ok) << o.err;
+    EXPECT_EQ(o.err, "");
+    const std::size_t header = cid::kPreambleSize;
+    EXPECT_EQ(u16At(o.compiled.cid, header + cid::header::kInitialize), 1);  // MODE: OFF to N dropped
+    EXPECT_EQ(u16At(o.compiled.cid, header + cid::header::kStore), 0);
+}
+
+TEST(XoidcErrors, TheLineShownIsTheFaultyTokensEvenAfterLookingAhead) {
+    const Outcome o = compileText(actions("N = (Q)\n  OFF;"));
+    ASSERT_FALSE(o.ok);
+    EXPECT_NE(o.err.find("\nLine     8: N = (Q)\n" + std::string(12 + 6, ' ') + "^\nComponent 'Q' not found.\n"),
+              std::string::npos)
+        << o.err;
 }
 
 TEST(XoidcErrors, WarningsAreReportedAndTheDriverStillCompiles) {
