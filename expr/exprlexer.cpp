@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "expr/keywordtable.h"
+#include "runtime/asciichar.h"
 #include "runtime/errors.h"
 #include "values/compatmode.h"
 #include "values/cstring.h"
@@ -17,11 +18,8 @@ namespace qel {
 
 namespace {
 
-bool isAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-
 int digitValue(unsigned char c) {
-    if (isDigit(c)) return c - '0';
+    if (isAsciiDigit(c)) return c - '0';
     if (c >= 'a' && c <= 'z') return c - 'a' + 10;
     if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
     return 99;
@@ -97,7 +95,7 @@ int ExprLexer::lex() {
         lexString();
         return T_STRING;
     }
-    if (isDigit(c) || c == '#' || (c == '.' && isDigit(next))) return lexNumber();
+    if (isAsciiDigit(c) || c == '#' || (c == '.' && isAsciiDigit(next))) return lexNumber();
     if (isAsciiLetter(c) || utf8LetterLength(input_.c_str() + position)) return lexName();
     static const struct {
         char a, b;
@@ -185,21 +183,21 @@ int ExprLexer::lexNumber() {
             const char ch = input_[position++];
             digits += keep ? ch : 'e';
         };
-        while (isDigit(at(position))) take(true);
+        while (isAsciiDigit(at(position))) take(true);
         if (at(position) == '.') {
             integral = false;
             take(true);
-            while (isDigit(at(position))) take(true);
+            while (isAsciiDigit(at(position))) take(true);
         }
         const unsigned char e = at(position);
         if (e == 'e' || e == 'E' || e == 'd' || e == 'D') {
             std::size_t p = position + 1;
             if (at(p) == '+' || at(p) == '-') ++p;
-            if (isDigit(at(p))) {
+            if (isAsciiDigit(at(p))) {
                 integral = false;
                 take(false);
                 while (position < p) take(true);
-                while (isDigit(at(position))) take(true);
+                while (isAsciiDigit(at(position))) take(true);
             }
         }
         errno = 0;
@@ -227,7 +225,7 @@ int ExprLexer::lexName() {
     const std::size_t start = position;
     for (;;) {
         const unsigned char c = at(position);
-        std::size_t n = isAsciiLetter(c) || isDigit(c) || c == '_' ? 1 : utf8LetterLength(input_.c_str() + position);
+        std::size_t n = isAsciiLetter(c) || isAsciiDigit(c) || c == '_' ? 1 : utf8LetterLength(input_.c_str() + position);
         if (!n) break;
         if (position - start >= maxTextBytes) tooLong();
         position += n;
@@ -272,7 +270,7 @@ bool parserIsValidName(const char* text) {
     if (lexer.lex() != T_NAME) return false;
     for (const char* p = text; *p;) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        if (isAsciiLetter(c) || isDigit(c) || c == '_') {
+        if (isAsciiLetter(c) || isAsciiDigit(c) || c == '_') {
             ++p;
         } else if (const std::size_t n = utf8LetterLength(p)) {
             p += n;

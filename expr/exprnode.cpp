@@ -139,6 +139,8 @@ Object* ExprNode::closestContext() const {
     return lastImp ? reinterpret_cast<Object*>(lastImp(owningNPort_, context, 0, 0, 0)) : nullptr;
 }
 
+NameScope* ExprNode::closestScope() const { return asNameScope(closestContext()); }
+
 Object* ExprNode::devCarrier() const {
     static const SelectorId devCarrier = msgInternSelector("devCarrier")->id;
     return ask(owningNPort_, devCarrier);

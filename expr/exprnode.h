@@ -23,6 +23,7 @@ namespace qel {
 class Collection;
 class Container;
 class InferredType;
+class NameScope;
 class TermSymTab;
 struct FuncNameEntry;
 struct NsItem;
@@ -61,6 +62,8 @@ public:
     // The owner's context, or the root context for a node without owner.
     Object* closestContext() const;
     Object* context() const { return closestContext(); }
+    // The scope the node's names are looked up in: its context's; nil when that has none.
+    NameScope* closestScope() const;
     // The owner's frame to highlight; nil without owner.
     Object* devCarrier() const;
 

@@ -17,8 +17,6 @@ namespace qel {
 
 namespace {
 
-NameScope* scopeOf(const ExprNode* node) { return asNameScope(node->closestContext()); }
-
 // Every node of the tree below and after the first, each once, by an explicit stack:
 // long operator chains nest deeply.
 template <class F>
@@ -56,7 +54,7 @@ bool ExprNode::findAndBindToSymFunc(Object* symTab) {
         ExprNode* n = *it;
         if (n->funcRow_ || n->symFunc_) continue;
         if (n->op_ == ExprOp::FUNCTION && n->opStr_) {
-            NameScope* scope = scopeOf(n);
+            NameScope* scope = n->closestScope();
             switch (currentCompatMode()) {
             case COMPAT_50: {
                 // The built-ins close the chain of name spaces, also for a formula that
@@ -87,7 +85,7 @@ bool ExprNode::findAndBindToSymFunc(Object* symTab) {
             ExprNode* right = left ? left->sibling_ : nullptr;
             if (!right || right->op_ != ExprOp::FUNCTION || left->op_ == ExprOp::RECORD_SLICE) continue;
             if (!left->opStr_ || !right->opStr_) continue;
-            NameScope* scope = scopeOf(n);
+            NameScope* scope = n->closestScope();
             if (!scope) continue;
             if (currentCompatMode() == COMPAT_50) {
                 NsItem library;

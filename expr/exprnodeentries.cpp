@@ -23,7 +23,6 @@ namespace qel {
 namespace {
 
 constexpr int maxBuiltInArgs = 32;
-constexpr int mostCoordFields = 10;
 
 ClassRecord* nodeClass() { return ExprNode::classRecord(); }
 

@@ -22,8 +22,6 @@ namespace qel {
 
 namespace {
 
-NameScope* exprnodenamesScopeOf(const ExprNode* node) { return asNameScope(node->closestContext()); }
-
 // What the evaluating object's table holds under the name: known tells whether the
 // name is there at all, the answer is its value (nil for a name without value).
 Container* tableValue(const ExprNode* node, Object* symTab, const char* name, bool* known) {
@@ -98,7 +96,7 @@ bool ExprNode::findItemInNameSpaceWithNameSymTabInto(const char* name, Object* s
         *item = {value, NS_LOCAL_TERMINAL, true, true, true};
         return true;
     }
-    NameScope* scope = exprnodenamesScopeOf(this);
+    NameScope* scope = closestScope();
     return scope && scope->findClosestItemNamedInto(name, item);
 }
 
@@ -169,7 +167,7 @@ Container* ExprNode::varFromNameFrom(const char* name, Object* symTab) const {
         Container* value = tableValue(this, symTab, name, &known);
         if (known) return copyOf(value);
         NsItem item;
-        NameScope* scope = exprnodenamesScopeOf(this);
+        NameScope* scope = closestScope();
         if (!scope || !scope->findClosestItemNamedInto(name, &item)) errorNumberWithStr(603, name);
         if (!isVariableNameSpaceType(item.type))
             notAContainer(this, item.type, ", expected type Container for variable ", name);

@@ -163,7 +163,7 @@ bool declaredTypeOf(const ExprNode* node, const char* name, TypeShape* out, bool
         *out = {value->evaltype(), value->shape()};
         return true;
     }
-    auto* scope = asNameScope(node->closestContext());
+    auto* scope = node->closestScope();
     Container* value = scope ? scope->declaredValueOf(name) : nullptr;
     if (!value) return false;
     *declared = true;

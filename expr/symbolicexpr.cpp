@@ -24,7 +24,7 @@ namespace {
 
 FormulaHooks hooks;
 
-bool symbolicexprAsk(bool (*hook)()) { return hook && hook(); }
+bool hookSays(bool (*hook)()) { return hook && hook(); }
 
 bool hasBrackets(const char* text) { return std::strchr(text, '[') && std::strchr(text, ']'); }
 
@@ -70,7 +70,7 @@ Object* SymbolicExpr::parseIsIOAllowGuzinta(const char* text, bool isIO, bool al
     {
         ParseSettings settings(isIO, allowGuzinta);
         if (settings.attempt(typed.c_str(), result)) return result;
-        const bool retry = !is50CompatMode() || (symbolicexprAsk(hooks.force50) && symbolicexprAsk(hooks.programLoading));
+        const bool retry = !is50CompatMode() || (hookSays(hooks.force50) && hookSays(hooks.programLoading));
         if (retry && hasBrackets(typed.c_str())) {
             errClear();
             const std::string commas = addCommas(typed.c_str());
@@ -79,7 +79,7 @@ Object* SymbolicExpr::parseIsIOAllowGuzinta(const char* text, bool isIO, bool al
     }
     // Running out of memory is no fault of the text: it is never answered as an error node.
     constexpr int outOfMemory = 910;
-    if (symbolicexprAsk(hooks.programLoading) || symbolicexprAsk(hooks.programRunning) || symbolicexprAsk(hooks.modalDialogUp) ||
+    if (hookSays(hooks.programLoading) || hookSays(hooks.programRunning) || hookSays(hooks.modalDialogUp) ||
         escGetCode() == outOfMemory)
         classRecord()->propagateError();
     if (hooks.showParseError) hooks.showParseError();

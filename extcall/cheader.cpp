@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "runtime/asciichar.h"
 #include "runtime/errors.h"
 #include "runtime/scfile.h"
 
@@ -204,7 +205,7 @@ private:
     std::string letters() {
         std::string word;
         int c = get();
-        while (std::isalpha(c)) {
+        while (isAsciiLetter(c)) {
             word.push_back(static_cast<char>(c));
             tooLong(word);
             c = get();
@@ -311,7 +312,7 @@ private:
             }
             newline = false;
             if (!active()) continue;
-            if (std::isalpha(c) || c == '_') {
+            if (isAsciiLetter(c) || c == '_') {
                 word(c);
                 if (tok_ == Tok::end) {
                     newline = true;
@@ -319,10 +320,10 @@ private:
                 }
                 return;
             }
-            if (std::isdigit(c)) {
+            if (isAsciiDigit(c)) {
                 number_ = c - '0';
                 int d = get();
-                for (; std::isdigit(d); d = get()) number_ = std::min<std::int64_t>(number_ * 10 + d - '0', maxDeclaredCount);
+                for (; isAsciiDigit(d); d = get()) number_ = std::min<std::int64_t>(number_ * 10 + d - '0', maxDeclaredCount);
                 unget(d);
                 tok_ = Tok::number;
                 return;

@@ -10,6 +10,7 @@
 #include "instio/cidimage.h"
 #include "instio/driverbus.h"
 #include "instio/drivermessage.h"
+#include "runtime/asciichar.h"
 
 namespace qel {
 
@@ -184,7 +185,7 @@ double Reader::number(int w, char r) {
     for (;;) {
         if ((!free && used == w) || !next(c)) report(1079, at_);
         ++used;
-        if (std::isdigit(c)) break;
+        if (isAsciiDigit(c)) break;
         if (free && atEnd()) report(1079, at_);
         if (c == '-') negative = true;
         else if (c == static_cast<unsigned char>(r)) radix = true;
@@ -195,7 +196,7 @@ double Reader::number(int w, char r) {
     bool exponent = false;
     const auto room = [&] { return s.size() < kImageLimit; };
     for (;;) {
-        if (!std::isdigit(c)) {
+        if (!isAsciiDigit(c)) {
             if (c == static_cast<unsigned char>(r) && !radix && !exponent) {
                 radix = true;
                 s += '.';
@@ -211,7 +212,7 @@ double Reader::number(int w, char r) {
                         if (c == '-') s += '-';
                         continue;
                     }
-                    if (!std::isdigit(c) || !room()) break;
+                    if (!isAsciiDigit(c) || !room()) break;
                     digits = true;
                     s += static_cast<char>(c);
                     if (free && atEnd()) break;

@@ -6,15 +6,13 @@
 #include <system_error>
 #include <vector>
 
+#include "runtime/asciichar.h"
 #include "runtime/owned.h"
 #include "runtime/scpath.h"
 
 namespace qel {
 
 namespace {
-
-bool isLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
-bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
 std::string upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -23,7 +21,7 @@ std::string upper(std::string text) {
 
 std::size_t afterLetters(const std::string& text) {
     std::size_t i = 0;
-    while (i < text.size() && isLetter(text[i])) ++i;
+    while (i < text.size() && isAsciiLetter(text[i])) ++i;
     return i;
 }
 
@@ -71,15 +69,15 @@ IdMatchKind whatKindOfMatch(const std::string& file, const std::string& product)
     }
     const auto fits = [&](std::size_t i, char p) {
         const auto s = static_cast<signed char>(p);
-        return p == pattern[i] || (pattern[i] == 'X' && isDigit(p)) || (i == rangeAt && s >= low && s <= high);
+        return p == pattern[i] || (pattern[i] == 'X' && isAsciiDigit(p)) || (i == rangeAt && s >= low && s <= high);
     };
     std::size_t i = 0;
     while (i < pattern.size() && i < rest.size() && fits(i, rest[i])) ++i;
     if (i == pattern.size()) {
         if (i == rest.size()) return wild ? wholeWild : exactMatch;
-        return isLetter(rest[i]) ? (wild ? partialWild : partialMatch) : noMatch;
+        return isAsciiLetter(rest[i]) ? (wild ? partialWild : partialMatch) : noMatch;
     }
-    if (isLetter(pattern[i]) && (i == rest.size() || isLetter(rest[i]))) return wild ? partialWild : partialMatch;
+    if (isAsciiLetter(pattern[i]) && (i == rest.size() || isAsciiLetter(rest[i]))) return wild ? partialWild : partialMatch;
     return noMatch;
 }
 

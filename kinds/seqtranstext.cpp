@@ -6,6 +6,7 @@
 
 #include "expr/symbolicexpr.h"
 #include "kinds/seqtrans.h"
+#include "runtime/asciichar.h"
 #include "runtime/errors.h"
 #include "runtime/namederrors.h"
 
@@ -40,13 +41,12 @@ const char* const keywordTexts[] = {
 constexpr std::size_t maxToken = 512;
 constexpr std::size_t keywordCount = sizeof keywordTexts / sizeof keywordTexts[0];
 
-bool isLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The keyword that starts at p, with its length; none for a run of letters that is not one.
 bool keywordAt(const char* p, Tok* tok, std::size_t* length) {
     std::size_t n = 0;
-    while (isLetter(p[n])) ++n;
+    while (isAsciiLetter(p[n])) ++n;
     if (n > maxToken) errNumberWithStr(620, "512");
     if (n == 0) return false;
     const char after = p[n];
@@ -111,7 +111,7 @@ private:
             if (*q == 0 || *q == '\n' || std::strncmp(q, "//", 2) == 0) break;
             Tok tok;
             std::size_t n;
-            if (q != begin && isLetter(*q) && keywordAt(q, &tok, &n)) break;
+            if (q != begin && isAsciiLetter(*q) && keywordAt(q, &tok, &n)) break;
             p = q;
             if (*p == '"') p = quoted(p);
             else

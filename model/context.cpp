@@ -80,10 +80,6 @@ PopupDefaults& popupDefaults() {
     return defaults;
 }
 
-Context* asContext(Object* obj) {
-    return obj && obj->isKindOf(Context::classRecord()) ? static_cast<Context*>(obj) : nullptr;
-}
-
 // Sets inferredState for a scope and puts the old value back however the scope ends.
 class SuspendInference {
 public:
@@ -100,6 +96,10 @@ private:
 };
 
 }  // namespace
+
+Context* asContext(Object* obj) {
+    return obj && obj->isKindOf(Context::classRecord()) ? static_cast<Context*>(obj) : nullptr;
+}
 
 std::int32_t Context::defPopupTitleBG() { return popupDefaults().titleBG; }
 std::int32_t Context::defPopupTitleFG() { return popupDefaults().titleFG; }

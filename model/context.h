@@ -489,4 +489,8 @@ private:
     double childExecTime_ = 0;
 };
 
+// The object as a context; nil for nil and for any other object.
+Context* asContext(Object* obj);
+inline const Context* asContext(const Object* obj) { return asContext(const_cast<Object*>(obj)); }
+
 }  // namespace qel

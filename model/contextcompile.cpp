@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "model/context.h"
+#include "model/devicein.h"
 #include "model/inbuffer.h"
 #include "model/inputterm.h"
 #include "model/modelhooks.h"
@@ -30,8 +31,6 @@
 namespace qel {
 
 namespace {
-
-NPortDevice* deviceIn(const Collection* list, int i) { return static_cast<NPortDevice*>(list->at(i)); }
 
 // The runs numbered in the trace files, for the whole process.
 long traceRunCount = 0;

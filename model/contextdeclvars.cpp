@@ -15,12 +15,6 @@
 
 namespace qel {
 
-namespace {
-
-Context* contextdeclvarsAsContext(NPortDevice* device) { return dynamic_cast<Context*>(device); }
-
-}  // namespace
-
 void Context::declareVariableScope(Container* variable, std::int16_t scope) {
     declareVariableByRefScope(variable, false, scope);
 }
@@ -86,7 +80,7 @@ bool Context::hasDeclaredVars() const {
     if (numDeclaredVars() > 0) return true;
     for (int i = 0; i < numDevices(); ++i) {
         NPortDevice* device = deviceAt(i);
-        const Context* inner = device->isUserObject() ? contextdeclvarsAsContext(device) : nullptr;
+        const Context* inner = device->isUserObject() ? asContext(device) : nullptr;
         if (inner && inner->hasDeclaredVars()) return true;
     }
     return false;
@@ -96,7 +90,7 @@ std::int32_t Context::unSetAllDeclaredVars() {
     if (declaredVars_) declaredVars_->unSetAll();
     for (int i = 0; i < numDevices(); ++i) {
         NPortDevice* device = deviceAt(i);
-        if (Context* inner = device->isUserObject() ? contextdeclvarsAsContext(device) : nullptr) inner->unSetAllDeclaredVars();
+        if (Context* inner = device->isUserObject() ? asContext(device) : nullptr) inner->unSetAllDeclaredVars();
     }
     return 0;
 }

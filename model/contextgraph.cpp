@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/context.h"
+#include "model/devicein.h"
 #include "model/inbuffer.h"
 #include "model/inputterm.h"
 #include "model/outbuffer.h"
@@ -19,13 +20,9 @@ namespace qel {
 
 namespace {
 
-NPortDevice* contextgraphDeviceIn(const Collection* list, int i) { return static_cast<NPortDevice*>(list->at(i)); }
-
-NPortDevice* contextgraphDeviceIn(const List* list, int i) { return static_cast<NPortDevice*>(list->at(i)); }
-
 template <class L>
 void initTraverseAll(const L* list) {
-    for (int i = 0; i < list->size(); ++i) contextgraphDeviceIn(list, i)->initTraverse();
+    for (int i = 0; i < list->size(); ++i) deviceIn(list, i)->initTraverse();
 }
 
 // The objects of a thread that lie on a feedback loop, all found in one pass over the
@@ -56,12 +53,12 @@ std::unordered_set<const NPortDevice*> objectsOnLoops(const List* thread) {
         walk.push_back({d, std::move(next), 0});
     };
     for (int i = 0; i < thread->size(); ++i) {
-        if (marks.count(contextgraphDeviceIn(thread, i))) continue;
-        enter(contextgraphDeviceIn(thread, i));
+        if (marks.count(deviceIn(thread, i))) continue;
+        enter(deviceIn(thread, i));
         while (!walk.empty()) {
             Frame& f = walk.back();
             if (f.at < f.next->size()) {
-                const NPortDevice* s = contextgraphDeviceIn(f.next.get(), f.at++);
+                const NPortDevice* s = deviceIn(f.next.get(), f.at++);
                 if (s == f.device) onLoops.insert(s);  // a line from an object to itself
                 const auto seen = marks.find(s);
                 if (seen == marks.end()) enter(s);
@@ -110,14 +107,14 @@ Context* Context::resolveFeedback() {
         const auto* thread = static_cast<const List*>(threads_->at(t));
         work->clear();
         for (int i = 0; i < thread->size(); ++i) {
-            NPortDevice* device = contextgraphDeviceIn(thread, i);
+            NPortDevice* device = deviceIn(thread, i);
             device->initCycleCheck();
             if (device->isStartDevice()) work->add(device);
         }
         if (!work->isEmpty()) {
             // Breadth first from the starts: each input that closes a loop is marked.
             for (int k = 0; k < work->size(); ++k) {
-                NPortDevice* g = contextgraphDeviceIn(work.get(), k);
+                NPortDevice* g = deviceIn(work.get(), k);
                 for (std::int16_t j = 0; j <= g->numInputs(); ++j) {
                     InputTerm* input = g->inputAt(j);
                     if (!input->isBound() || input->cycleCheck()) continue;
@@ -130,11 +127,11 @@ Context* Context::resolveFeedback() {
         }
         std::unordered_set<const Object*> held;
         for (int i = 0; i < thread->size(); ++i)
-            if (!contextgraphDeviceIn(thread, i)->isConstrained() && held.insert(thread->at(i)).second) work->add(thread->at(i));
+            if (!deviceIn(thread, i)->isConstrained() && held.insert(thread->at(i)).second) work->add(thread->at(i));
         const std::unordered_set<const NPortDevice*> onLoops = objectsOnLoops(thread);
         Owned<Collection> scratch(Collection::new_());
         for (int k = 0; k < work->size(); ++k) {
-            NPortDevice* o = contextgraphDeviceIn(work.get(), k);
+            NPortDevice* o = deviceIn(work.get(), k);
             // Only an object on a loop is chased, to mark the input that closes it.
             if (onLoops.count(o)) {
                 initTraverseAll(thread);
@@ -149,11 +146,11 @@ Context* Context::resolveFeedback() {
 Context* Context::checkForUninitializedFeedback(Collection* list) {
     // Each object raises in its own name, so it becomes the source; none is left as
     // the source when all pass (a source refuses to be freed).
-    for (int i = 0; i < list->size(); ++i) contextgraphDeviceIn(list, i)->verifyInputConnections();
+    for (int i = 0; i < list->size(); ++i) deviceIn(list, i)->verifyInputConnections();
     for (int i = 0; i < list->size(); ++i) {
-        if (contextgraphDeviceIn(list, i)->isTypeInferred()) continue;
+        if (deviceIn(list, i)->isTypeInferred()) continue;
         // Upstream along sources not yet inferred; each step marks, so the walk ends.
-        NPortDevice* current = contextgraphDeviceIn(list, i);
+        NPortDevice* current = deviceIn(list, i);
         for (;;) {
             current->isTypeInferred(true);
             NPortDevice* next = nullptr;

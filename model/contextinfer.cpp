@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/context.h"
+#include "model/devicein.h"
 #include "model/inbuffer.h"
 #include "model/inferredtype.h"
 #include "model/inputterm.h"
@@ -37,8 +38,6 @@ bool sameTypes(const InferredType* a, const InferredType* b) {
 }
 
 InferredType* keep(InferredType* type) { return type ? type->addRef() : nullptr; }
-
-NPortDevice* contextinferDeviceIn(const Collection* list, int i) { return static_cast<NPortDevice*>(list->at(i)); }
 
 // While an inference runs: a raise leaves the context to be inferred again.
 class InferenceRun {
@@ -169,7 +168,7 @@ bool Context::inferContext() {
         d->inferTypes();
         d->propagateTypesAndAddToList(reached.get());
         for (int i = 0; i < reached->size(); ++i) {
-            NPortDevice* next = contextinferDeviceIn(reached.get(), i);
+            NPortDevice* next = deviceIn(reached.get(), i);
             if (!next->isUnconstrained()) continue;
             if (next->isTypeInferred())
                 again->addIfAbsent(next);
@@ -192,7 +191,7 @@ bool Context::inferContext() {
             if (sameTypes(old, d->outputInferredTypeAt(n))) continue;
             d->propagateTypesOnPinAndAddToList(n, reached.get());
             for (int i = 0; i < reached->size(); ++i)
-                if (contextinferDeviceIn(reached.get(), i)->isUnconstrained()) again->addIfAbsent(contextinferDeviceIn(reached.get(), i));
+                if (deviceIn(reached.get(), i)->isUnconstrained()) again->addIfAbsent(deviceIn(reached.get(), i));
             reached->clear();
         }
     }

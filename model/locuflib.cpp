@@ -16,12 +16,6 @@ namespace qel {
 QEL_DEFINE_CLASS(LocUFLib, nullptr, QEL_METHOD("declaredVars", &LocUFLib::declaredVars));
 QEL_DEFINE_CLASS(ExtUFLib, nullptr);
 
-namespace {
-
-const Context* locuflibAsContext(const NPortDevice* function) { return dynamic_cast<const Context*>(function); }
-
-}  // namespace
-
 Object* LocUFLib::free() {
     if (declaredVars_) declaredVars_->free();
     declaredVars_ = nullptr;
@@ -78,7 +72,7 @@ bool LocUFLib::isCompiled() const {
 
 bool LocUFLib::hasFuncsExecuting() const {
     for (int i = 0; i < size(); ++i) {
-        const Context* function = locuflibAsContext(at(i));
+        const Context* function = asContext(at(i));
         if (function && function->isExecuting()) return true;
     }
     return false;
@@ -146,7 +140,7 @@ std::int32_t LocUFLib::numDeclaredVars() const { return declaredVars_ ? declared
 bool LocUFLib::hasDeclaredVars() const {
     if (numDeclaredVars() > 0) return true;
     for (int i = 0; i < size(); ++i) {
-        const Context* function = locuflibAsContext(at(i));
+        const Context* function = asContext(at(i));
         if (function && function->hasDeclaredVars()) return true;
     }
     return false;

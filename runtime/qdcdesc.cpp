@@ -65,8 +65,6 @@ bool isShared(const VS* vs) {
     return !std::less<const VS*>()(vs, descs.data()) && std::less<const VS*>()(vs, descs.data() + descs.size());
 }
 
-bool isArrayKind(std::int32_t kind) { return kind == QEL_ARRAY || kind == QEL_WAVEFORM || kind == QEL_SPECTRUM; }
-
 template <class T>
 T* copyTable(const T* table, std::size_t count, std::size_t capacity) {
     T* copy = static_cast<T*>(sc_calloc(capacity, sizeof(T)));
@@ -340,7 +338,11 @@ int16_t qdcMaxNumDims(const VS* vs) {
 
 int16_t qdcMinNumDims(const VS* vs) { return vs && (vs->kind == QEL_WAVEFORM || vs->kind == QEL_SPECTRUM) ? 1 : 0; }
 
-bool qdcIsArrayDesc(const VS* vs) { return vs && isArrayKind(vs->kind); }
+bool qdcIsArrayKind(int32_t kind) { return kind == QEL_ARRAY || kind == QEL_WAVEFORM || kind == QEL_SPECTRUM; }
+
+bool qdcIsArrayDesc(const VS* vs) { return vs && qdcIsArrayKind(vs->kind); }
+
+const VS* qdcElementDesc(const VS* vs) { return qdcIsArrayDesc(vs) ? vs->element : vs; }
 
 bool qdcNeedsAlign8(const VS* vs) {
     switch (qdcDescKind(vs)) {
@@ -364,7 +366,7 @@ bool qdcIsNumeric(const VS* vs) {
 
 bool qdcHoldsText(const VS* vs) {
     if (!vs) return false;
-    if (isArrayKind(vs->kind)) return qdcHoldsText(vs->element);
+    if (qdcIsArrayKind(vs->kind)) return qdcHoldsText(vs->element);
     if (vs->kind == QEL_STRING) return true;
     if (vs->kind == QEL_RECORD)
         for (int i = 0; i < vs->curNumPairs; ++i)

@@ -49,7 +49,11 @@ int32_t qdcDescCurNumElements(const VS* vs);
 int32_t qdcCapacity(const QDC* qdc);
 int16_t qdcMaxNumDims(const VS* vs);
 int16_t qdcMinNumDims(const VS* vs);
+/* Array kinds: plain arrays, waveforms and spectra. */
+bool qdcIsArrayKind(int32_t kind);
 bool qdcIsArrayDesc(const VS* vs);
+/* The descriptor of an array's elements; any other descriptor itself. */
+const VS* qdcElementDesc(const VS* vs);
 bool qdcNeedsAlign8(const VS* vs);
 bool qdcIsNumeric(const VS* vs);
 bool qdcHoldsText(const VS* vs);

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "runtime/asciichar.h"
 #include "runtime/errors.h"
 #include "runtime/namederrors.h"
 #include "runtime/scmemory.h"
@@ -22,7 +23,7 @@ char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::int16_t sctextOrder(int difference) { return static_cast<std::int16_t>((difference > 0) - (difference < 0)); }
+std::int16_t signOf(int difference) { return static_cast<std::int16_t>((difference > 0) - (difference < 0)); }
 
 // Orders two present texts byte by byte over at most limit bytes.
 std::int16_t compareBytes(const char* a, const char* b, std::size_t limit, bool ignoreCase) {
@@ -33,7 +34,7 @@ std::int16_t compareBytes(const char* a, const char* b, std::size_t limit, bool 
             ca = static_cast<unsigned char>(lowerAscii(static_cast<char>(ca)));
             cb = static_cast<unsigned char>(lowerAscii(static_cast<char>(cb)));
         }
-        if (ca != cb || ca == 0) return sctextOrder(ca - cb);
+        if (ca != cb || ca == 0) return signOf(ca - cb);
     }
     return 0;
 }
@@ -53,13 +54,13 @@ std::int16_t compareTextsN(const char* a, const char* b, int n, bool ignoreCase)
     return limit <= 0 || *b ? -1 : 0;
 }
 
-char* sctextNewText(std::size_t length) { return static_cast<char*>(sc_malloc(length + 1)); }
+char* textOfLength(std::size_t length) { return static_cast<char*>(sc_malloc(length + 1)); }
 
 char* concat(std::initializer_list<const char*> parts) {
     std::size_t total = 0;
     for (const char* p : parts) total += sc_strlen(p);
     if (total == 0) return nullptr;
-    char* result = sctextNewText(total);
+    char* result = textOfLength(total);
     char* out = result;
     for (const char* p : parts) {
         const std::size_t n = sc_strlen(p);
@@ -76,7 +77,7 @@ char* concat(std::initializer_list<const char*> parts) {
     va_start(values, format);
     const int n = std::vsnprintf(buffer, sizeof buffer, format, values);
     va_end(values);
-    char* result = sctextNewText(static_cast<std::size_t>(n));
+    char* result = textOfLength(static_cast<std::size_t>(n));
     std::memcpy(result, buffer, static_cast<std::size_t>(n) + 1);
     return result;
 }
@@ -147,7 +148,7 @@ char* sc_stristr(const char* a, const char* b) {
 char* sc_strdup(const char* s) {
     if (!s) return nullptr;
     const std::size_t n = std::strlen(s);
-    char* copy = sctextNewText(n);
+    char* copy = textOfLength(n);
     std::memcpy(copy, s, n + 1);
     return copy;
 }
@@ -158,7 +159,7 @@ char* sc_strdupuntil(const char* text, const char* set, const char** stop) {
     const std::size_t n = set ? std::strcspn(text, set) : std::strlen(text);
     if (stop) *stop = text + n;
     if (n == 0) return nullptr;
-    char* copy = sctextNewText(n);
+    char* copy = textOfLength(n);
     std::memcpy(copy, text, n);
     copy[n] = '\0';
     return copy;
@@ -184,7 +185,7 @@ char* sc_strconcat6(const char* s1, const char* s2, const char* s3, const char* 
 char* sc_strrev(const char* s) {
     if (!s) return nullptr;
     const int n = textLength(s);
-    char* result = sctextNewText(static_cast<std::size_t>(n));
+    char* result = textOfLength(static_cast<std::size_t>(n));
     for (int i = 0; i < n;) {
         const int len = sc_charlen(s, i);
         std::memcpy(result + n - i - len, s + i, static_cast<std::size_t>(len));
@@ -493,9 +494,8 @@ double sc_strtoreal(const char* text, const char** end) {
         outside = true;
         return 0;
     };
-    auto isDigit = [](unsigned char c) { return c >= '0' && c <= '9'; };
     auto digits = [&] {
-        while (isDigit(peek())) ++i;
+        while (isAsciiDigit(peek())) ++i;
     };
     while (peek() && peek() < '!') ++i;
     const int start = i;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/asciichar.h"
 #include "runtime/classrecord.h"
 #include "runtime/sctext.h"
 #include "textio/iobuffer.h"
@@ -24,17 +25,15 @@ namespace {
 
 bool closingParen = false;
 
-constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
-constexpr bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isHexDigit(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isHexDigit(int c) { return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 int lower(int c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-int hexValue(int c) { return isDigit(c) ? c - '0' : lower(c) - 'a' + 10; }
+int hexValue(int c) { return isAsciiDigit(c) ? c - '0' : lower(c) - 'a' + 10; }
 // A byte that may belong to a number with its sign, point, radix prefix or scale letter;
 // a table, as every byte of every field asks.
 constexpr auto fieldChars = [] {
     std::array<bool, 256> table{};
     for (int c = 0; c < 256; ++c)
-        table[static_cast<std::size_t>(c)] = isDigit(c) || isLetter(c) || c == '.' || c == '+' || c == '-' || c == '#';
+        table[static_cast<std::size_t>(c)] = isAsciiDigit(c) || isAsciiLetter(c) || c == '.' || c == '+' || c == '-' || c == '#';
     return table;
 }();
 bool isFieldChar(unsigned char c) { return fieldChars[c]; }
@@ -51,7 +50,7 @@ int scanReal(const char* text, const char* bufferEnd, double& value) {
     if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
     const char* start = text + i;
     // The conversion would also read "inf" and "nan".
-    if (!isDigit(static_cast<unsigned char>(*start)) && *start != '.') return 0;
+    if (!isAsciiDigit(*start) && *start != '.') return 0;
     auto [end, error] = std::from_chars(start, std::min(bufferEnd, start + window), value);
     if (error == std::errc::invalid_argument) return 0;
     i = static_cast<int>(end - text);
@@ -60,7 +59,7 @@ int scanReal(const char* text, const char* bufferEnd, double& value) {
         int k = at + 1;
         if (text[k] == '+' || text[k] == '-') ++k;
         const int digits = k;
-        while (k < window && isDigit(static_cast<unsigned char>(text[k]))) ++k;
+        while (k < window && isAsciiDigit(text[k])) ++k;
         return k > digits ? k : at;
     };
     const int last = text[i] == 'd' || text[i] == 'D' ? exponent(i) : i;
@@ -166,13 +165,13 @@ int IOBuffer::findNextNumber(int kind) {
             if (kind != RealKind) return 0;
         }
         switch (kind) {
-        case DecimalKind: found = c == '+' || c == '-' || isDigit(c); break;
+        case DecimalKind: found = c == '+' || c == '-' || isAsciiDigit(c); break;
         case OctalKind: found = c >= '0' && c <= '7'; break;
         case HexKind: found = isHexDigit(c); break;
         case BinaryKind: found = c == '0' || c == '1'; break;
         default:
             if (c == '0' && lower(following()) == 'x') return 0;
-            found = c == '+' || c == '-' || c == '.' || isDigit(c);
+            found = c == '+' || c == '-' || c == '.' || isAsciiDigit(c);
             break;
         }
         if (found) break;
@@ -209,7 +208,7 @@ std::int32_t IOBuffer::nextInt32() {
     if (!(rounded >= INT32_MIN && rounded <= INT32_MAX))
         Object::classRecord()->errorNumberWithStr(403, Container::strForType(15));
     position_ += used;
-    while (isDigit(static_cast<unsigned char>(buffer_[position_]))) ++position_;
+    while (isAsciiDigit(buffer_[position_])) ++position_;
     skipFieldTerminator();
     return static_cast<std::int32_t>(rounded);
 }
@@ -286,10 +285,10 @@ double IOBuffer::nextTime() {
     std::int32_t seconds = 0;
     if (buffered(2)) {
         const int c = peekAhead();
-        if (isDigit(c) || c == ':') seconds = nextInt32();
+        if (isAsciiDigit(c) || c == ':') seconds = nextInt32();
     }
     while (buffered(1) && buffer_[position_] == ' ') ++position_;
-    if (buffered(2) && isLetter(static_cast<unsigned char>(buffer_[position_]))) {
+    if (buffered(2) && isAsciiLetter(buffer_[position_])) {
         const int a = lower(static_cast<unsigned char>(buffer_[position_]));
         const int m = lower(static_cast<unsigned char>(buffer_[position_ + 1]));
         if (a == 'a' && m == 'm') {
@@ -305,16 +304,16 @@ double IOBuffer::nextTime() {
 
 std::int64_t IOBuffer::nextDate() {
     findNextToken();
-    if (position_ < length_ && isLetter(static_cast<unsigned char>(buffer_[position_]))) {
-        while (isLetter(nextChar())) {
+    if (position_ < length_ && isAsciiLetter(buffer_[position_])) {
+        while (isAsciiLetter(nextChar())) {
         }
     }
     const std::int32_t day = nextInt32();
     int c = nextChar();
-    while (!isLetter(c)) c = nextChar();
+    while (!isAsciiLetter(c)) c = nextChar();
     char month[32];
     int n = 0;
-    while (isLetter(c)) {
+    while (isAsciiLetter(c)) {
         month[n++] = static_cast<char>(c);
         month[n] = 0;
         if (n == 31) errorNumberWithStrWithStr(641, "unable to decode month name: ", month);

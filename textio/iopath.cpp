@@ -1,7 +1,6 @@
 #include "textio/iopath.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/asciichar.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/nvlist.h"
@@ -178,7 +178,7 @@ void IOPath::getFrom(const char* key, Stream* in) {
     if (std::strcmp(key, "channel") == 0) {
         const std::string arg = in->nextArg();
         const long code = std::strtol(arg.c_str(), nullptr, 10);
-        if (!std::isdigit(static_cast<unsigned char>(arg[0])) || code > INT_MAX) {
+        if (!isAsciiDigit(arg[0]) || code > INT_MAX) {
             addErrorInfo("Channel specifier must be a number");
             errorNumberWithStrWithStr(641, "channel ", arg.c_str());
         }

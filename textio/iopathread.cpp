@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/asciichar.h"
 #include "runtime/classrecord.h"
 #include "runtime/escapeframe.h"
 #include "runtime/list.h"
@@ -171,8 +172,6 @@ void readElements(IOPath* path, Container* value, const std::vector<std::int32_t
     for (std::int32_t i = 0; i < n; ++i) store(value, i, readOne());
 }
 
-bool isDigitChar(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
 void IOPath::filterNAN(bool on) { filterNaN = on; }
@@ -297,7 +296,7 @@ double IOPath::readWidthReal(int width) {
     std::string digits;
     for (int left = std::max(width, 0); left > 0 && position_ < length_; --left) {
         const char c = buffer_[position_];
-        if (!isDigitChar(c) && c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E') break;
+        if (!isAsciiDigit(c) && c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E') break;
         digits += c;
         ++position_;
     }

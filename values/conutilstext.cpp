@@ -27,8 +27,6 @@ namespace qel {
 
 namespace {
 
-bool isArrayKind(std::int32_t kind) { return kind == QEL_ARRAY || kind == QEL_WAVEFORM || kind == QEL_SPECTRUM; }
-
 // Kinds whose values come with their own issues: refused plainly rather than half-written.
 [[noreturn]] void noSavedText(const VS* vs) {
     char line[80];
@@ -48,11 +46,11 @@ unsigned char* bytes(void* p) { return static_cast<unsigned char*>(p); }
 
 // The record of a Record value or of an array of Records; null for other values.
 const VS* recordOf(const VS* vs) {
-    const VS* e = vs && isArrayKind(vs->kind) ? vs->element : vs;
+    const VS* e = vs && qdcIsArrayKind(vs->kind) ? vs->element : vs;
     return e && e->kind == QEL_RECORD ? e : nullptr;
 }
 
-std::int32_t recordCount(const VS* vs) { return isArrayKind(vs->kind) ? vs->curNumElements : 1; }
+std::int32_t recordCount(const VS* vs) { return qdcIsArrayKind(vs->kind) ? vs->curNumElements : 1; }
 
 void writeSchema(Stream* s, std::int16_t level, const VS* record) {
     const auto next = static_cast<std::int16_t>(level + 1);
@@ -62,7 +60,7 @@ void writeSchema(Stream* s, std::int16_t level, const VS* record) {
     for (int i = 0; i < record->curNumPairs; ++i) {
         const QdcField& f = record->fields[i];
         s->atPutName(next, "fieldName")->putStr(f.name)->newLine();
-        s->atPutNameValue(inner, "type", qdcTypeName(isArrayKind(f.vs->kind) ? f.vs->element : f.vs));
+        s->atPutNameValue(inner, "type", qdcTypeName(qdcIsArrayKind(f.vs->kind) ? f.vs->element : f.vs));
         conWriteDefinition(s, inner, f.vs);
         s->closeBlockAt(next);
     }
@@ -79,7 +77,7 @@ void writeRecords(Stream* s, std::int16_t level, const VS* vs, const VS* record,
             const QdcField& f = record->fields[i];
             s->openBlockAt(next)->putStr(f.name);
             conWriteValueData(s, static_cast<std::int16_t>(level + 2), f.vs, element + f.offset);
-            if (isArrayKind(f.vs->kind) || f.vs->kind == QEL_RECORD)
+            if (qdcIsArrayKind(f.vs->kind) || f.vs->kind == QEL_RECORD)
                 s->closeBlockAt(next);
             else
                 s->closeBlock();
@@ -113,13 +111,13 @@ void readRecords(Stream* s, const VS* vs, const VS* record, void* data) {
 void conWriteDefinition(Stream* s, std::int16_t level, const VS* vs) {
     if (!vs) return;
     const auto next = static_cast<std::int16_t>(level + 1);
-    if (isArrayKind(vs->kind) && vs->numDims > 0) {
+    if (qdcIsArrayKind(vs->kind) && vs->numDims > 0) {
         s->atPutName(level, "numDims")->putShort(vs->numDims)->closeBlock();
         s->atPutName(level, "size");
         for (int k = 0; k < vs->numDims; ++k) s->putLong(vs->dimSizes[k]);
         s->closeBlock();
     }
-    if (isArrayKind(vs->kind) && vs->mappings) {
+    if (qdcIsArrayKind(vs->kind) && vs->mappings) {
         for (int k = 0; k < vs->numDims; ++k) {
             const QdcMapping& m = vs->mappings[k];
             // NaN limits count as equal: such a dimension is not mapped.
@@ -208,7 +206,7 @@ void conWriteValueData(Stream* s, std::int16_t level, const VS* vs, const void* 
         writeRecords(s, level, vs, record, data);
         return;
     }
-    if (!isArrayKind(vs->kind)) {
+    if (!qdcIsArrayKind(vs->kind)) {
         s->putValue(conElementText(vs, data));
         return;
     }
@@ -239,7 +237,7 @@ void conReadValueData(Stream* s, const VS* vs, void* data) {
         readRecords(s, vs, record, data);
         return;
     }
-    if (isArrayKind(vs->kind)) {
+    if (qdcIsArrayKind(vs->kind)) {
         conReadArrayData(s, 0, vs, data);
         return;
     }

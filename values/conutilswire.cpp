@@ -25,8 +25,6 @@ struct DescRelease {
 };
 using DescPtr = std::unique_ptr<VS, DescRelease>;
 
-bool conutilswireIsArrayKind(std::int32_t kind) { return kind == QEL_ARRAY || kind == QEL_WAVEFORM || kind == QEL_SPECTRUM; }
-
 NetMsg* requireMsg(NetMsg* msg) {
     if (!msg) errNamed(NamedError::undefinedBuffer);
     return msg;
@@ -41,7 +39,6 @@ NetMsg* requireMsg(NetMsg* msg) {
 [[noreturn]] void outOfBufferSpace() { errNamed(NamedError::outOfBufferSpace); }
 
 // The element descriptor of an array, the descriptor itself otherwise.
-const VS* elementOf(const VS* vs) { return conutilswireIsArrayKind(vs->kind) ? vs->element : vs; }
 
 [[noreturn]] void objectsNotTransferable() {
     errAddInfo("No support for Interface Marshalling");
@@ -52,13 +49,13 @@ const VS* elementOf(const VS* vs) { return conutilswireIsArrayKind(vs->kind) ? v
 
 void writeType(NetMsg* msg, const VS* vs) {
     for (;;) {
-        const VS* element = conutilswireIsArrayKind(vs->kind) ? vs->element : nullptr;
-        if (vs->kind == QEL_NIL || (conutilswireIsArrayKind(vs->kind) && (!element || element->kind == QEL_NIL))) {
+        const VS* element = qdcIsArrayKind(vs->kind) ? vs->element : nullptr;
+        if (vs->kind == QEL_NIL || (qdcIsArrayKind(vs->kind) && (!element || element->kind == QEL_NIL))) {
             msg->appendByte(QEL_NIL);
             return;
         }
         msg->appendByte(static_cast<unsigned char>(vs->kind));
-        const std::int16_t numDims = conutilswireIsArrayKind(vs->kind) ? vs->numDims : 0;
+        const std::int16_t numDims = qdcIsArrayKind(vs->kind) ? vs->numDims : 0;
         msg->appendInt16(numDims);
         if (numDims == 0) break;
         msg->appendInt32Count(vs->dimSizes, numDims);
@@ -148,7 +145,7 @@ VS* readScalarType(NetMsg* msg, std::int32_t kind, int depth) {
 }
 
 VS* readArrayType(NetMsg* msg, std::int32_t kind, std::int16_t numDims, int depth) {
-    if (!conutilswireIsArrayKind(kind)) badItem("dimension count of a scalar kind ", numDims);
+    if (!qdcIsArrayKind(kind)) badItem("dimension count of a scalar kind ", numDims);
     if (numDims > QDC_MAX_DIMS) errNumberWithIntIntInt(401, numDims, 1, QDC_MAX_DIMS);
     DescPtr vs(qdcNewDesc());
     vs->kind = kind;
@@ -176,7 +173,7 @@ VS* readArrayType(NetMsg* msg, std::int32_t kind, std::int16_t numDims, int dept
     const std::int32_t elementKind = element ? element->kind : QEL_NIL;
     const bool fits = kind == QEL_WAVEFORM   ? elementKind == QEL_DOUBLE
                       : kind == QEL_SPECTRUM ? elementKind == QEL_PCOMPLEX
-                                             : element && !conutilswireIsArrayKind(elementKind);
+                                             : element && !qdcIsArrayKind(elementKind);
     if (!fits) badItem("array element kind ", elementKind);
     if (numDims > qdcMaxNumDims(vs.get())) errNumberWithIntIntInt(401, numDims, 1, qdcMaxNumDims(vs.get()));
     if (!qdcComputeLayout(vs.get())) {
@@ -203,7 +200,7 @@ std::int64_t elementVisits(const VS* vs) {
     std::int64_t visits = 1;
     if (vs->kind == QEL_RECORD) {
         for (int i = 0; i < vs->curNumPairs && visits < most; ++i) visits += elementVisits(vs->fields[i].vs);
-    } else if (conutilswireIsArrayKind(vs->kind) && vs->element->kind == QEL_RECORD) {
+    } else if (qdcIsArrayKind(vs->kind) && vs->element->kind == QEL_RECORD) {
         const std::int64_t each = elementVisits(vs->element);
         const std::int64_t n = vs->curNumElements;
         visits += n > 0 && each > most / n ? most : n * each;
@@ -225,7 +222,7 @@ std::int64_t minWireBytes(const VS* e) {
     case QEL_RECORD: {
         std::int64_t sum = 0;
         for (int i = 0; i < e->curNumPairs; ++i)
-            sum += qdcDescCurNumElements(e->fields[i].vs) * minWireBytes(elementOf(e->fields[i].vs));
+            sum += qdcDescCurNumElements(e->fields[i].vs) * minWireBytes(qdcElementDesc(e->fields[i].vs));
         return sum;
     }
     default: return 0;
@@ -233,7 +230,7 @@ std::int64_t minWireBytes(const VS* e) {
 }
 
 void writeData(NetMsg* msg, const unsigned char* data, const VS* vs) {
-    const VS* e = elementOf(vs);
+    const VS* e = qdcElementDesc(vs);
     if (!e || (e->kind != QEL_OBJECT && minWireBytes(e) == 0)) return;
     const std::int32_t n = qdcDescCurNumElements(vs);
     switch (e->kind) {
@@ -256,7 +253,7 @@ void writeData(NetMsg* msg, const unsigned char* data, const VS* vs) {
 }
 
 void readData(NetMsg* msg, unsigned char* data, const VS* vs) {
-    const VS* e = elementOf(vs);
+    const VS* e = qdcElementDesc(vs);
     // Nothing travels for these: however many elements, there is nothing to read.
     if (!e || (e->kind != QEL_OBJECT && minWireBytes(e) == 0)) return;
     const std::int32_t n = qdcDescCurNumElements(vs);
@@ -296,12 +293,12 @@ void readData(NetMsg* msg, unsigned char* data, const VS* vs) {
 
 // Bytes the value's data takes on the wire at least.
 std::int64_t wireBytes(const VS* vs) {
-    const VS* e = elementOf(vs);
+    const VS* e = qdcElementDesc(vs);
     return e ? qdcDescCurNumElements(vs) * minWireBytes(e) : 0;
 }
 
 void checkWireRoom(const NetMsg* msg, const VS* vs) {
-    if (!elementOf(vs)) return;
+    if (!qdcElementDesc(vs)) return;
     const std::int64_t wire = wireBytes(vs);
     // Elements that carry nothing on the wire still take memory: keep them in proportion
     // to the value's own bytes, never to what follows it, so what was received can be sent.
@@ -348,7 +345,7 @@ QDC* conDeserializeHandle(NetMsg* msg) {
     checkWireRoom(msg, vs);
     // Arrays and records keep their elements in a block of their own, as the core makes
     // them; a small scalar lives in the handle; objects and libraries have no value here.
-    if (conutilswireIsArrayKind(vs->kind) || vs->kind == QEL_RECORD || vs->numBytesRequired > std::int32_t{sizeof qdc->value}) {
+    if (qdcIsArrayKind(vs->kind) || vs->kind == QEL_RECORD || vs->numBytesRequired > std::int32_t{sizeof qdc->value}) {
         qdc->data = sc_calloc(1, static_cast<std::size_t>(vs->numBytesRequired));
         qdc->bytesMalloced = vs->numBytesRequired;
     } else if (vs->kind != QEL_OBJECT && vs->kind != QEL_LIBRARY && vs->kind != QEL_NOPING) {

@@ -42,9 +42,6 @@ QEL_DEFINE_CLASS(Coord, nullptr, QEL_METHOD("updateFromShortInt:", &Coord::updat
 
 namespace {
 
-constexpr int mostFields = 10;
-
-
 const VS* coordDesc(const VS* vs) { return vs && vs->kind == QEL_ARRAY ? vs->element : vs; }
 
 // Element i of a numeric source as a double.
@@ -105,7 +102,7 @@ Container* Coord::checkQD() {
 std::int16_t Coord::numExplicitFields() const { return coordDesc(vsp())->numCoordDims; }
 
 Container* Coord::numExplicitFields(std::int16_t n) {
-    if (n < 2 || n > mostFields) boundsErrorRange(n, 2, mostFields);
+    if (n < 2 || n > mostCoordFields) boundsErrorRange(n, 2, mostCoordFields);
     if (n != numExplicitFields()) qdcCoordSetNumCoordDims(writableQdp(), n);
     return this;
 }
@@ -144,7 +141,7 @@ Container* Coord::initWithScalarValue(const void*) {
 }
 
 Coord* Coord::buildCoordCount(Container** values, int n) {
-    if (n < 2 || n > mostFields) classRecord()->boundsErrorRange(n, 2, mostFields);
+    if (n < 2 || n > mostCoordFields) classRecord()->boundsErrorRange(n, 2, mostCoordFields);
     Hal::makeConformalCount(values, n);
     const bool array = !values[0]->isScalar();
     const std::int32_t count = values[0]->curNumElements();
@@ -177,7 +174,7 @@ Container* Coord::updateAltFrom(const Container* owner) {
     if (!owner) return this;
     const std::int16_t implicit = owner->numImplicitFields();
     if (implicit > 1) errorNumberWithInt(413, 1);
-    const auto fields = static_cast<std::int16_t>(std::clamp(implicit + owner->numExplicitFields(), 2, mostFields));
+    const auto fields = static_cast<std::int16_t>(std::clamp(implicit + owner->numExplicitFields(), 2, mostCoordFields));
     const std::int32_t n = owner->curNumElements();
     // An alternate refuses the usual setters: its shape is set on the container itself.
     QDC* qdc = writableQdp();

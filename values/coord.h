@@ -12,6 +12,9 @@ namespace qel {
 
 class Formatter;
 
+// A coordinate has 2 to this many fields.
+inline constexpr int mostCoordFields = 10;
+
 class Coord : public Container {
     QEL_CLASS(Coord, Container)
 public:

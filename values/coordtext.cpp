@@ -2,7 +2,6 @@
 // and tuples read back from typed text with scale letters.
 
 #include <algorithm>
-#include <cctype>
 #include <cfenv>
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "runtime/asciichar.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/namederrors.h"
@@ -25,8 +25,6 @@
 namespace qel {
 
 namespace {
-
-constexpr int coordtextMostFields = 10;
 
 // Reads up to want numbers into out; answers how many. A ")" before want numbers ends
 // reading when closing is allowed, else it is a mismatch.
@@ -42,7 +40,7 @@ int readNumbers(const char* text, double* out, int want, bool closeEnds) {
             const std::string got = std::to_string(n);
             errNumberWithStrStrStr(640, expected.c_str(), got.c_str(), " coord(s)");
         }
-        const bool starts = std::isdigit(static_cast<unsigned char>(*p)) || *p == '+' || *p == '-' || *p == '.';
+        const bool starts = isAsciiDigit(*p) || *p == '+' || *p == '-' || *p == '.';
         char* end = nullptr;
         const double v = starts ? std::strtod(p, &end) : 0;
         if (!starts || end == p) errNumberWithStrStrStr(640, "number", text, "");
@@ -158,7 +156,7 @@ const char* Coord::convertToStrUsing(const void* value, const char* format, int 
 }
 
 void* Coord::revertFromStr(const char* text) {
-    static double values[coordtextMostFields];
+    static double values[mostCoordFields];
     const int n = numExplicitFields();
     if (n < 2) raiseNamed(this, NamedError::coordTooFewDims, n);
     readNumbers(text ? text : "", values, n, false);
@@ -166,8 +164,8 @@ void* Coord::revertFromStr(const char* text) {
 }
 
 const double* Coord::deformatCoord(const char* text, std::int16_t* count) {
-    static double values[coordtextMostFields];
-    const int n = readNumbers(text ? text : "", values, coordtextMostFields, true);
+    static double values[mostCoordFields];
+    const int n = readNumbers(text ? text : "", values, mostCoordFields, true);
     if (count) *count = static_cast<std::int16_t>(n);
     return values;
 }

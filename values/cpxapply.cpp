@@ -9,7 +9,9 @@
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "values/container.h"
+#include "values/containerdoubles.h"
 #include "values/cpxarith.h"
+#include "values/cpxcontainers.h"
 #include "values/cpxfuncs.h"
 #include "values/cpxmatrix.h"
 #include "values/cpxops.h"
@@ -27,8 +29,6 @@ namespace {
 
 using std::numbers::pi;
 constexpr double log10e = 0.4342944819032518;
-
-double* pairsOf(Container* value) { return static_cast<double*>(value->writableBits()); }
 
 // How a polar element enters a rectangular formula: plain products, or the parts that
 // are exact on the axes.
@@ -50,15 +50,10 @@ void store(bool polar, double* z, Cpx r) {
     }
 }
 
-void normalizeAll(Container* self) {
-    double* x = pairsOf(self);
-    for (std::int32_t i = 0; i < self->curNumElements(); ++i) pcxNormalize(x[2 * i], x[2 * i + 1]);
-}
-
 // Every element through f in rectangular form.
 template <class F>
 Container* inPlace(Container* self, bool polar, Parts parts, F f) {
-    double* x = pairsOf(self);
+    double* x = writableDoubles(self);
     for (std::int32_t i = 0; i < self->curNumElements(); ++i) store(polar, x + 2 * i, f(rectangular(polar, x + 2 * i, parts)));
     if (polar) normalizeAll(self);
     return self;
@@ -67,7 +62,7 @@ Container* inPlace(Container* self, bool polar, Parts parts, F f) {
 // Every element through f on its stored fields.
 template <class F>
 Container* onFields(Container* self, bool polar, F f) {
-    double* x = pairsOf(self);
+    double* x = writableDoubles(self);
     for (std::int32_t i = 0; i < self->curNumElements(); ++i) f(x + 2 * i);
     if (polar) normalizeAll(self);
     return self;
@@ -79,7 +74,7 @@ Container* reals(Container* self, F f) {
     Owned<Container> answer(Real::new_());
     answer->conformTo(self);
     double* out = static_cast<double*>(answer->writableBits());
-    const double* x = pairsOf(self);
+    const double* x = writableDoubles(self);
     for (std::int32_t i = 0; i < self->curNumElements(); ++i) out[i] = f(x + 2 * i);
     return answer.release();
 }
@@ -165,8 +160,8 @@ Container* atan2Of(Container* self, bool polar, Container** args, int count) {
     Container* x = argumentAs(self, polar, args, count, 0);
     if (x->curNumElements() != self->curNumElements())
         self->errorNumberWithStrWithStr(416, "in function ", funcNameForCode(FuncCode::ATAN2));
-    const double* w = pairsOf(x);
-    double* y = pairsOf(self);
+    const double* w = writableDoubles(x);
+    double* y = writableDoubles(self);
     for (std::int32_t i = 0; i < self->curNumElements(); ++i) {
         double* z = y + 2 * i;
         Cpx q;
@@ -197,7 +192,7 @@ Container* randomized(Container* self, bool polar, Container** args, int count) 
             limits[i] = limit->realValue();
         }
     }
-    double* x = pairsOf(self);
+    double* x = writableDoubles(self);
     for (std::int32_t i = 0; i < self->curNumElements(); ++i) {
         x[2 * i] = limits[0] + numRandomUnit() * (limits[1] - limits[0]);
         x[2 * i + 1] = polar ? numRandomUnit() * 6.283185307179586 : limits[0] + numRandomUnit() * (limits[1] - limits[0]);
@@ -230,7 +225,7 @@ Container* sorted(Container* self, bool polar, Container** args, int count) {
     }
     const int direction = args[0] && args[0]->isZero() ? 1 : 0;
     if (field != 0 && field != 1) self->errorNumberWithIntWithIntWithInt(401, field, 0, 1);
-    if (self->curNumElements() > 1) sortDoublePairs(pairsOf(self), self->curNumElements(), field, direction);
+    if (self->curNumElements() > 1) sortDoublePairs(writableDoubles(self), self->curNumElements(), field, direction);
     return self;
 }
 
@@ -241,7 +236,7 @@ Container* decibels(Container* self, bool polar, FuncCode code, Container** args
     Container* answer = mags->applyArgsCount(code, args, count);
     Owned<Container> other(answer != mags.get() ? answer : nullptr);
     const double* m = static_cast<const double*>(answer->rawBits());
-    double* x = pairsOf(self);
+    double* x = writableDoubles(self);
     for (std::int32_t i = 0; i < self->curNumElements(); ++i) {
         double* z = x + 2 * i;
         if (polar) {

@@ -5,15 +5,15 @@
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
 #include "values/container.h"
+#include "values/containerdoubles.h"
 #include "values/cpxarith.h"
+#include "values/cpxcontainers.h"
 #include "values/cpxparts.h"
 #include "values/matroutines.h"
 
 namespace qel {
 
 namespace {
-
-double* cpxmatrixPairsOf(Container* value) { return static_cast<double*>(value->writableBits()); }
 
 void matrixCheck(const Container* self, bool polar, const Container* value) {
     const bool ofForm = value && (polar ? value->isPComplex() : value->isComplex());
@@ -27,21 +27,12 @@ std::int32_t squareCheck(const Container* self, bool polar, const Container* val
     return value->dimSizeAt(1);
 }
 
-Container* newScalar(bool polar, double a, double b) {
-    return Container::makeContainerWrapperFor(polar ? qdcCreatePComplexScalar(a, b) : qdcCreateComplexScalar(a, b));
-}
-
 Container* newMatrix(bool polar, std::int32_t rows, std::int32_t columns) {
-    Owned<Container> m(newScalar(polar, 0, 0));
+    Owned<Container> m(newCpxScalar(polar, 0, 0));
     m->numDims(2);
     m->curNumElements(rows, columns);
     m->zeroDataBlock();
     return m.release();
-}
-
-void cpxmatrixNormalizeAll(Container* value) {
-    double* x = cpxmatrixPairsOf(value);
-    for (std::int32_t i = 0; i < value->curNumElements(); ++i) pcxNormalize(x[2 * i], x[2 * i + 1]);
 }
 
 void checkIndices(const Container* self, std::int32_t n, std::int32_t row, std::int32_t column) {
@@ -53,7 +44,7 @@ void checkIndices(const Container* self, std::int32_t n, std::int32_t row, std::
 void cpxMatIdentity(Container* self, bool polar) {
     const std::int32_t n = squareCheck(self, polar, self);
     self->zeroDataBlock();
-    for (std::int32_t i = 0; i < n; ++i) cpxmatrixPairsOf(self)[2 * (i * n + i)] = 1;
+    for (std::int32_t i = 0; i < n; ++i) writableDoubles(self)[2 * (i * n + i)] = 1;
 }
 
 Container* cpxMatProduct(Container* self, bool polar, Container* a, Container* b) {
@@ -69,9 +60,9 @@ Container* cpxMatProductInto(Container* self, bool polar, Container* a, Containe
     const std::int32_t rows = a->dimSizeAt(1), inner = a->dimSizeAt(2), columns = b->dimSizeAt(2);
     if (inner != b->dimSizeAt(1)) self->errorNumber(421);
     if (r->dimSizeAt(1) != rows || r->dimSizeAt(2) != columns) r->curNumElements(rows, columns);
-    const double* x = cpxmatrixPairsOf(a);
-    const double* y = cpxmatrixPairsOf(b);
-    double* out = cpxmatrixPairsOf(r);
+    const double* x = writableDoubles(a);
+    const double* y = writableDoubles(b);
+    double* out = writableDoubles(r);
     for (std::int32_t i = 0; i < rows; ++i)
         for (std::int32_t j = 0; j < columns; ++j) {
             double* sum = out + 2 * (i * columns + j);
@@ -87,17 +78,17 @@ Container* cpxMatProductInto(Container* self, bool polar, Container* a, Containe
                 }
             }
         }
-    if (polar) cpxmatrixNormalizeAll(r);
+    if (polar) normalizeAll(r);
     return r;
 }
 
 Container* cpxMatMinor(Container* self, bool polar, std::int32_t row, std::int32_t column) {
     const std::int32_t n = squareCheck(self, polar, self);
     checkIndices(self, n, row, column);
-    if (n == 1) return newScalar(polar, 1, 0);
+    if (n == 1) return newCpxScalar(polar, 1, 0);
     Owned<Container> rest(newMatrix(polar, n - 1, n - 1));
-    const double* x = cpxmatrixPairsOf(self);
-    double* out = cpxmatrixPairsOf(rest.get());
+    const double* x = writableDoubles(self);
+    double* out = writableDoubles(rest.get());
     for (std::int32_t i = 0; i < n; ++i)
         for (std::int32_t j = 0; j < n; ++j)
             if (i != row && j != column) {
@@ -109,24 +100,24 @@ Container* cpxMatMinor(Container* self, bool polar, std::int32_t row, std::int32
 
 Container* cpxMatDeterminantOf(Container* self, bool polar) {
     const std::int32_t n = squareCheck(self, polar, self);
-    const double* x = cpxmatrixPairsOf(self);
+    const double* x = writableDoubles(self);
     if (polar) {
         std::vector<PolarPair> m(static_cast<std::size_t>(n) * n);
         for (std::size_t i = 0; i < m.size(); ++i) m[i] = {x[2 * i], x[2 * i + 1]};
         PolarPair d = pcxMatDeterminant(m.data(), n);
         pcxNormalize(d.mag, d.phase);
-        return newScalar(true, d.mag, d.phase);
+        return newCpxScalar(true, d.mag, d.phase);
     }
     std::vector<Cpx> m(static_cast<std::size_t>(n) * n);
     for (std::size_t i = 0; i < m.size(); ++i) m[i] = {x[2 * i], x[2 * i + 1]};
     const Cpx d = cpxMatDeterminant(m.data(), n);
-    return newScalar(false, d.real(), d.imag());
+    return newCpxScalar(false, d.real(), d.imag());
 }
 
 Container* cpxMatCofactor(Container* self, bool polar, std::int32_t row, std::int32_t column) {
     Owned<Container> minor(cpxMatMinor(self, polar, row, column));
     if ((row + column) % 2 == 0) return minor.release();
-    double* v = cpxmatrixPairsOf(minor.get());
+    double* v = writableDoubles(minor.get());
     // A polar minor negates its magnitude and keeps its phase.
     v[0] = -v[0];
     if (!polar) v[1] = -v[1];
@@ -135,14 +126,14 @@ Container* cpxMatCofactor(Container* self, bool polar, std::int32_t row, std::in
 
 void cpxMatInverseOf(Container* self, bool polar) {
     const std::int32_t n = squareCheck(self, polar, self);
-    double* x = cpxmatrixPairsOf(self);
+    double* x = writableDoubles(self);
     const std::size_t count = static_cast<std::size_t>(n) * n;
     if (polar) {
         std::vector<PolarPair> m(count);
         for (std::size_t i = 0; i < count; ++i) m[i] = {x[2 * i], x[2 * i + 1]};
         pcxMatInverse(m.data(), n);
         for (std::size_t i = 0; i < count; ++i) x[2 * i] = m[i].mag, x[2 * i + 1] = m[i].phase;
-        cpxmatrixNormalizeAll(self);
+        normalizeAll(self);
         return;
     }
     std::vector<Cpx> m(count);

@@ -11,6 +11,7 @@
 #include "runtime/qdc.h"
 #include "values/container.h"
 #include "values/cpxarith.h"
+#include "values/cpxcontainers.h"
 #include "values/cpxparts.h"
 #include "values/equaltolerance.h"
 #include "values/exprop.h"
@@ -23,14 +24,14 @@ namespace {
 
 using std::numbers::pi;
 
-double* cpxopsPairsOf(Container* value) { return static_cast<double*>(value->writableBits()); }
-const double* cpxopsPairsOf(const Container* value) { return static_cast<const double*>(value->rawBits()); }
+double* partsOf(Container* value) { return static_cast<double*>(value->writableBits()); }
+const double* partsOf(const Container* value) { return static_cast<const double*>(value->rawBits()); }
 std::int32_t* longsOf(Container* value) { return static_cast<std::int32_t*>(value->writableBits()); }
 
 std::int16_t typeOf(bool polar) { return polar ? EVAL_PCOMPLEX : EVAL_COMPLEX; }
 ClassRecord* classOf(bool polar) { return Container::classForType(typeOf(polar)); }
 
-bool cpxopsIsLogical(CpxOp op) { return op == CpxOp::LogicalAnd || op == CpxOp::LogicalOr || op == CpxOp::LogicalXor; }
+bool isLogicalOp(CpxOp op) { return op == CpxOp::LogicalAnd || op == CpxOp::LogicalOr || op == CpxOp::LogicalXor; }
 
 bool partTrue(double x) { return x != 0 && !std::isnan(x); }
 
@@ -126,13 +127,13 @@ void rectangularLoop(const Container* self, const double* x, const double* w, in
 // result[i] = x[i] op w[i * step].
 void combine(Container* self, bool polar, CpxOp op, const double* w, int step, Container* result) {
     const std::int32_t n = self->curNumElements();
-    const double* x = cpxopsPairsOf(self);
-    if (cpxopsIsLogical(op)) {
+    const double* x = partsOf(self);
+    if (isLogicalOp(op)) {
         std::int32_t* out = longsOf(result);
         for (std::int32_t i = 0; i < n; ++i) out[i] = logical(op, x + 2 * i, w + 2 * i * step) ? 1 : 0;
         return;
     }
-    double* out = cpxopsPairsOf(result);
+    double* out = partsOf(result);
     if (!polar) {
         switch (op) {
         case CpxOp::Add: return rectangularLoop<CpxOp::Add>(self, x, w, step, out, n);
@@ -154,7 +155,7 @@ void copyInto(Container* self, Container* result) {
 }
 
 void fillOnes(Container* result, std::int32_t n) {
-    double* out = cpxopsPairsOf(result);
+    double* out = partsOf(result);
     for (std::int32_t i = 0; i < n; ++i) {
         out[2 * i] = 1;
         out[2 * i + 1] = 0;
@@ -163,7 +164,7 @@ void fillOnes(Container* result, std::int32_t n) {
 
 void withoutOperand(Container* self, bool polar, CpxOp op, Container* result) {
     const std::int32_t n = self->curNumElements();
-    const double* x = cpxopsPairsOf(self);
+    const double* x = partsOf(self);
     switch (op) {
     case CpxOp::Add:
     case CpxOp::Subtract:
@@ -177,11 +178,6 @@ void withoutOperand(Container* self, bool polar, CpxOp op, Container* result) {
         for (std::int32_t i = 0; i < n; ++i) longsOf(result)[i] = truth(x + 2 * i) ? 1 : 0;
         break;
     }
-}
-
-Container* cpxopsNewScalar(bool polar, double a, double b) {
-    QDC* qdc = polar ? qdcCreatePComplexScalar(a, b) : qdcCreateComplexScalar(a, b);
-    return Container::makeContainerWrapperFor(qdc);
 }
 
 }  // namespace
@@ -205,10 +201,10 @@ Container* cpxExecute(Container* self, bool polar, ExprOp op, Container* operand
 }
 
 void cpxGeneralForm(Container* self, bool polar, CpxOp op, Container* operand, Container* result) {
-    const bool logic = cpxopsIsLogical(op);
+    const bool logic = isLogicalOp(op);
     requireFamily(self, polar, logic, result);
     if (operand && operand->isScalar()) {
-        const double* w = cpxopsPairsOf(converted(self, polar, operand));
+        const double* w = partsOf(converted(self, polar, operand));
         const double pair[2] = {w[0], w[1]};
         return cpxScalarForm(self, polar, op, pair, result);
     }
@@ -216,12 +212,12 @@ void cpxGeneralForm(Container* self, bool polar, CpxOp op, Container* operand, C
     if (!operand) return withoutOperand(self, polar, op, result);
     Container* other = converted(self, polar, operand);
     if (!self->conformsToDegree(other, logic ? 2 : 3)) self->errorNumber(416);
-    combine(self, polar, op, cpxopsPairsOf(other), 1, result);
+    combine(self, polar, op, partsOf(other), 1, result);
 }
 
 void cpxScalarForm(Container* self, bool polar, CpxOp op, const double* w, Container* result) {
     if (self->curNumElements() == 0) self->errorNumber(400);
-    requireFamily(self, polar, cpxopsIsLogical(op), result);
+    requireFamily(self, polar, isLogicalOp(op), result);
     result->conformTo(self);
     // Neutral operands leave the elements bit for bit, -0 parts included.
     if ((op == CpxOp::Add || op == CpxOp::Subtract) && isZeroOperand(polar, w)) return copyInto(self, result);
@@ -233,7 +229,7 @@ void cpxScalarForm(Container* self, bool polar, CpxOp op, const double* w, Conta
 void cpxLogicalNot(Container* self, bool polar, Container* result) {
     requireFamily(self, polar, true, result);
     result->conformTo(self);
-    const double* x = cpxopsPairsOf(self);
+    const double* x = partsOf(self);
     for (std::int32_t i = 0; i < self->curNumElements(); ++i) longsOf(result)[i] = truth(x + 2 * i) ? 0 : 1;
 }
 
@@ -271,14 +267,14 @@ bool cpxAlmostEqual(bool polar, const void* a, const void* b) {
 }
 
 bool cpxIsZero(const Container* self, bool polar) {
-    const double* x = cpxopsPairsOf(self);
+    const double* x = partsOf(self);
     for (std::int32_t i = 0; i < self->curNumElements(); ++i)
         if (!isZeroElement(x + 2 * i)) return false;
     return true;
 }
 
 bool cpxIsNonZero(const Container* self, bool polar) {
-    const double* x = cpxopsPairsOf(self);
+    const double* x = partsOf(self);
     for (std::int32_t i = 0; i < self->curNumElements(); ++i)
         if (isZeroElement(x + 2 * i)) return false;
     return true;
@@ -295,7 +291,7 @@ void cpxInitWith(Container* self, bool polar, Container* source) {
     Container* c = source ? source->as(classOf(polar)) : nullptr;
     if (!c) self->errorNumberWithStrWithStr(402, "Init", self->typeStr());
     if (c->isScalar()) {
-        const double pair[2] = {cpxopsPairsOf(c)[0], cpxopsPairsOf(c)[1]};
+        const double pair[2] = {partsOf(c)[0], partsOf(c)[1]};
         return cpxFill(self, pair);
     }
     self->conformTo(c);
@@ -303,7 +299,7 @@ void cpxInitWith(Container* self, bool polar, Container* source) {
 }
 
 void cpxFill(Container* self, const double* pair) {
-    double* x = cpxopsPairsOf(self);
+    double* x = partsOf(self);
     for (std::int32_t i = 0; i < self->curNumElements(); ++i) {
         x[2 * i] = pair[0];
         x[2 * i + 1] = pair[1];
@@ -313,24 +309,24 @@ void cpxFill(Container* self, const double* pair) {
 Container* cpxSum(Container* self, bool polar) {
     const std::int32_t n = self->curNumElements();
     if (n == 0) self->errorNumber(400);
-    const double* x = cpxopsPairsOf(self);
+    const double* x = partsOf(self);
     if (polar) {
         PolarPair total{0, 0};
         for (std::int32_t i = 0; i < n; ++i) total = pcxAdd(total, {x[2 * i], x[2 * i + 1]});
         pcxNormalize(total.mag, total.phase);
-        return cpxopsNewScalar(true, total.mag, total.phase);
+        return newCpxScalar(true, total.mag, total.phase);
     }
     Cpx total{0, 0};
     for (std::int32_t i = 0; i < n; ++i) total = cpxAdd(total, {x[2 * i], x[2 * i + 1]});
-    return cpxopsNewScalar(false, total.real(), total.imag());
+    return newCpxScalar(false, total.real(), total.imag());
 }
 
 Container* cpxProduct(Container* self, bool polar) {
     const std::int32_t n = self->curNumElements();
-    if (n == 0) return cpxopsNewScalar(polar, 1, 0);
-    double total[2] = {cpxopsPairsOf(self)[0], cpxopsPairsOf(self)[1]};
+    if (n == 0) return newCpxScalar(polar, 1, 0);
+    double total[2] = {partsOf(self)[0], partsOf(self)[1]};
     for (std::int32_t i = 1; i < n; ++i) {
-        const double w[2] = {cpxopsPairsOf(self)[2 * i], cpxopsPairsOf(self)[2 * i + 1]};
+        const double w[2] = {partsOf(self)[2 * i], partsOf(self)[2 * i + 1]};
         if (polar) {
             const PolarPair r = pcxMultiply({total[0], total[1]}, {w[0], w[1]});
             total[0] = r.mag, total[1] = r.phase;
@@ -339,7 +335,7 @@ Container* cpxProduct(Container* self, bool polar) {
         }
     }
     if (polar) pcxNormalize(total[0], total[1]);
-    return cpxopsNewScalar(polar, total[0], total[1]);
+    return newCpxScalar(polar, total[0], total[1]);
 }
 
 Container* cpxIfftInto(Container* self, bool polar, Container* target) {
@@ -347,16 +343,16 @@ Container* cpxIfftInto(Container* self, bool polar, Container* target) {
     if (!target->isReal()) raiseNamed(self, NamedError::targetNotReal);
     const std::int32_t n = self->curNumElements();
     if (n <= 1) return target;
-    const double* last = cpxopsPairsOf(self) + 2 * (n - 1);
+    const double* last = partsOf(self) + 2 * (n - 1);
     const double p = std::fabs(last[1]);
     const bool realLast = polar ? p == 0 || numAlmostEqual(p, pi, 1e-7) : last[1] == 0;
     const std::int32_t m = realLast ? 2 * n - 2 : 2 * n - 1;
     target->curNumElements(m);
     double* out = static_cast<double*>(target->writableBits());
     if (polar)
-        ifftPolarToReal(m, out, cpxopsPairsOf(self));
+        ifftPolarToReal(m, out, partsOf(self));
     else
-        ifftComplexToReal(m, out, cpxopsPairsOf(self));
+        ifftComplexToReal(m, out, partsOf(self));
     return target;
 }
 

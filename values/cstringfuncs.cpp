@@ -27,7 +27,7 @@ namespace qel {
 namespace {
 
 // Argument k; a missing one or one without a conversion raises 464.
-Container* cstringfuncsArgumentAs(CString* self, Container** args, int count, int k, ClassRecord* cls, const char* target) {
+Container* requiredArgument(CString* self, Container** args, int count, int k, ClassRecord* cls, const char* target) {
     Container* arg = k < count ? args[k] : nullptr;
     if (!arg) self->errorNumberWithStrWithStr(464, "nil", target);
     Container* converted = arg->as(cls);
@@ -36,7 +36,7 @@ Container* cstringfuncsArgumentAs(CString* self, Container** args, int count, in
 }
 
 Container* argument(CString* self, Container** args, int count, int k, ClassRecord* cls, const char* target) {
-    Container* converted = cstringfuncsArgumentAs(self, args, count, k, cls, target);
+    Container* converted = requiredArgument(self, args, count, k, cls, target);
     // An array argument must pair with every element.
     if (converted->isArray() && converted->curNumElements() != self->curNumElements()) self->errorNumber(416);
     return converted;
@@ -157,7 +157,7 @@ Container* extreme(CString* self, FuncCode code) {
 // A bound of randomize: the code of the text's first byte, or the fallback when empty.
 double randomBound(CString* self, Container** args, int count, int k, double fallback) {
     // A bound is one text for all elements, never paired with them.
-    auto* bound = static_cast<CString*>(cstringfuncsArgumentAs(self, args, count, k, CString::classRecord(), "Text"));
+    auto* bound = static_cast<CString*>(requiredArgument(self, args, count, k, CString::classRecord(), "Text"));
     if (!bound->isScalar()) self->errorNumber(410);
     const auto first = static_cast<unsigned char>(*bound->textAt(0));
     return first ? first : fallback;
@@ -177,13 +177,13 @@ Container* sortTexts(CString* self, Container** args, int count) {
     return self->sort(descending ? 1 : 0);
 }
 
-LongInt* cstringfuncsLongArgument(CString* self, Container** args, int count, int k) {
+LongInt* int32Argument(CString* self, Container** args, int count, int k) {
     return static_cast<LongInt*>(argument(self, args, count, k, LongInt::classRecord(), "Int32"));
 }
 
 Container* keepRange(CString* self, Container** args, int count, bool byLength) {
-    LongInt* from = cstringfuncsLongArgument(self, args, count, 0);
-    LongInt* to = cstringfuncsLongArgument(self, args, count, 1);
+    LongInt* from = int32Argument(self, args, count, 0);
+    LongInt* to = int32Argument(self, args, count, 1);
     return editEach(self, [&](char* text, std::int32_t i) {
         const std::int32_t first = std::max(pairedLong(from, i), 0);
         const std::int32_t second = pairedLong(to, i);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "runtime/asciichar.h"
 #include "values/tsformat.h"
 
 namespace qel {
@@ -87,8 +88,6 @@ constexpr Word others[] = {
     {"TWELFTH", DateToken::Number, 12},       {"TWELVE", DateToken::Number, 12},
 };
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 template <std::size_t N>
@@ -135,7 +134,7 @@ DateLexeme lookupUpper(char* word) {
 DateLexeme DateLexer::lookup(const char* word) {
     char upper[maxWord + 1];
     int n = 0;
-    for (; word[n] && n < maxWord; ++n) upper[n] = isLetter(word[n]) ? static_cast<char>(word[n] & ~0x20) : word[n];
+    for (; word[n] && n < maxWord; ++n) upper[n] = isAsciiLetter(word[n]) ? static_cast<char>(word[n] & ~0x20) : word[n];
     upper[n] = '\0';
     return lookupUpper(upper);
 }
@@ -143,7 +142,7 @@ DateLexeme DateLexer::lookup(const char* word) {
 DateLexeme DateLexer::next() {
     while (isBlank(*at_)) ++at_;
     const char c = *at_;
-    if (isDigit(c) || ((c == '-' || c == '.') && isDigit(at_[1]))) {
+    if (isAsciiDigit(c) || ((c == '-' || c == '.') && isAsciiDigit(at_[1]))) {
         char* end = nullptr;
         DateLexeme t;
         t.kind = DateToken::Number;
@@ -151,10 +150,10 @@ DateLexeme DateLexer::next() {
         at_ = end;
         return t;
     }
-    if (isLetter(c)) {
+    if (isAsciiLetter(c)) {
         char word[maxWord + 1];
         int n = 0;
-        while (n < maxWord && (isLetter(*at_) || *at_ == '.')) word[n++] = *at_++;
+        while (n < maxWord && (isAsciiLetter(*at_) || *at_ == '.')) word[n++] = *at_++;
         word[n] = '\0';
         return lookup(word);
     }

@@ -53,9 +53,9 @@ private:
     Container* kept_ = nullptr;
 };
 
-Container* halCopyOf(const Container* value) { return static_cast<Container*>(value->copy()); }
+Container* containerCopy(const Container* value) { return static_cast<Container*>(value->copy()); }
 
-Container* zeroedCopyOf(const Container* value) { return halCopyOf(value)->zeroDataBlock(); }
+Container* zeroedCopyOf(const Container* value) { return containerCopy(value)->zeroDataBlock(); }
 
 // A copy of an alternate for the answer to be computed in. Real and Int32 operators
 // write every element of an answer apart from the receiver, so theirs need not carry
@@ -63,10 +63,10 @@ Container* zeroedCopyOf(const Container* value) { return halCopyOf(value)->zeroD
 Container* answerCopyOf(const Container* alternate) {
     const ClassRecord* cls = alternate->class_();
     if (cls == Real::classRecord() || cls == LongInt::classRecord()) return alternate->zeroedCopy();
-    return halCopyOf(alternate);
+    return containerCopy(alternate);
 }
 
-ClassRecord* halClassOf(std::int16_t evaltype) { return Container::classForType(evaltype); }
+ClassRecord* classForEvaltype(std::int16_t evaltype) { return Container::classForType(evaltype); }
 
 [[noreturn]] void cannotConvert(const char* role, const char* target) {
     Hal::classRecord()->errorNumberWithStrWithStr(464, role, target);
@@ -75,21 +75,21 @@ ClassRecord* halClassOf(std::int16_t evaltype) { return Container::classForType(
 // The value converted to the class of the evaluation type; 464 with the role and the
 // type name when it has no such form.
 Container* convertedTo(Container* value, std::int16_t evaltype, const char* role) {
-    Container* converted = value->as(halClassOf(evaltype));
+    Container* converted = value->as(classForEvaltype(evaltype));
     if (!converted) cannotConvert(role, Container::strForType(evaltype));
     return converted;
 }
 
 // Expands a scalar to the model's shape and fills it with its former value.
 void expand(Container* scalar, const Container* model) {
-    Owned<Container> kept(halCopyOf(scalar));
+    Owned<Container> kept(containerCopy(scalar));
     scalar->conformTo(model);
     scalar->initWith(kept.get());
 }
 
 // A copy of the model filled from the source (initWith:), freed when that fails.
 Container* filledCopy(const Container* model, Container* source) {
-    Owned<Container> filled(halCopyOf(model));
+    Owned<Container> filled(containerCopy(model));
     filled->initWith(source);
     return filled.release();
 }
@@ -98,11 +98,11 @@ Container* filledCopy(const Container* model, Container* source) {
 // that class but converts element by element: a copy of the other operand filled
 // with it as a value of the element class.
 Container* filledLike(Container* value, Container* model, std::int16_t elementType) {
-    Container* elements = value->as(halClassOf(elementType));
+    Container* elements = value->as(classForEvaltype(elementType));
     if (value->isScalar()) return filledCopy(model, elements);
     const std::int16_t degree = value->isMapped() ? QDC_SAME_MAPPINGS : QDC_SAME_SIZES;
     if (!value->conformsToDegree(model, degree)) value->errorNumber(416);
-    Container* filled = halCopyOf(model);
+    Container* filled = containerCopy(model);
     std::memcpy(filled->writableBits(), elements->rawBits(),
                 static_cast<std::size_t>(model->elementSize()) * model->curNumElements());
     return filled;
@@ -114,16 +114,16 @@ void promoteToMapped(Container** left, Container** right, std::int16_t type, std
                      const char* leftTarget, const char* rightTarget) {
     Owned<Container> madeLeft;  // freed when the right operand fails
     if ((*left)->evaltype() != type) {
-        if (Container* converted = (*left)->as(halClassOf(type)))
+        if (Container* converted = (*left)->as(classForEvaltype(type)))
             *left = converted;
-        else if ((*left)->canBe(halClassOf(elementType)))
+        else if ((*left)->canBe(classForEvaltype(elementType)))
             madeLeft.reset(*left = filledLike(*left, *right, elementType));
         else
             cannotConvert("left arg", leftTarget);
     }
     if ((*right)->evaltype() != type) {
-        Container* converted = (*right)->as(halClassOf(type));
-        if (!converted) converted = (*right)->as(halClassOf(elementType));
+        Container* converted = (*right)->as(classForEvaltype(type));
+        if (!converted) converted = (*right)->as(classForEvaltype(elementType));
         if (!converted) cannotConvert("right operand", rightTarget);
         *right = converted;
     }
@@ -292,7 +292,7 @@ namespace {
         if (promoted != heldLeft && promoted != heldRight && !promoted->isAlternate() && !made.holds(promoted))
             made.add(promoted);
     if (left->isScalar() && right->isArray() && !left->isRecord() && !right->isRecord()) {
-        if (left->isAlternate()) left = made.add(halCopyOf(left));
+        if (left->isAlternate()) left = made.add(containerCopy(left));
         expand(left, right);
     }
     Container* result;
@@ -307,7 +307,7 @@ namespace {
     case ExprOp::LNOT: case ExprOp::OR: case ExprOp::XOR: case ExprOp::AND:
         // A record answers field by field, so its answer is a new record of its schema.
         if (op != ExprOp::LNOT && (left->isRecord() || right->isRecord())) {
-            result = made.add(halCopyOf(left->isRecord() ? left : right));
+            result = made.add(containerCopy(left->isRecord() ? left : right));
             recordOperation(op, left, right, result);
             break;
         }
@@ -384,7 +384,7 @@ Container* Hal::applyToCount(FuncCode code, Container** args, int n) {
         made.keep(result);
         return result;
     }
-    if (result && result->isAlternate()) result = halCopyOf(result);
+    if (result && result->isAlternate()) result = containerCopy(result);
     *first = nullptr;
     return result;
 }
@@ -397,7 +397,7 @@ Container* Hal::applyTo(FuncCode code, Container* value) {
         made.keep(result);
         return result;
     }
-    if (!value && result && result->isAlternate()) result = halCopyOf(result);
+    if (!value && result && result->isAlternate()) result = containerCopy(result);
     return result;
 }
 

@@ -35,7 +35,7 @@ InferredType* shared(SharedKind kind) {
     return value->addRef();
 }
 
-const char* inferredtypeTypeName(std::int16_t code) { return Container::strForType(code); }
+const char* evaltypeName(std::int16_t code) { return Container::strForType(code); }
 const char* shapeName(std::int16_t code) { return Container::strForShape(code); }
 
 }  // namespace
@@ -160,7 +160,7 @@ char* InferredType::joinNames(const char* (*nameOf)(std::int16_t), const std::in
     return sc_strdup(text.c_str());
 }
 
-char* InferredType::strForTypes() const { return joinNames(inferredtypeTypeName, types_); }
+char* InferredType::strForTypes() const { return joinNames(evaltypeName, types_); }
 char* InferredType::strForShapes() const { return joinNames(shapeName, shapes_); }
 
 const char* InferredType::strForRefCount() const {

@@ -32,7 +32,7 @@ ClassRecord* valueClass() {
 
 std::int32_t* truthOf(Container* value) { return static_cast<std::int32_t*>(value->writableBits()); }
 
-bool intlayerIsArithmetic(IntOp op) { return op <= IntOp::Power; }
+bool isArithmeticOp(IntOp op) { return op <= IntOp::Power; }
 
 // Codes carried out on the receiver converted to Real. Int16 leaves the decibel and
 // magnitude-distribution functions to its superclass.
@@ -147,7 +147,7 @@ void IntLayer<T>::generalForm(IntOp op, Container* operand, Container* result) c
     result->conformTo(self_);
     if (!operand) return withoutOperand(op, result);
     Container* value = converted(operand);
-    if (!value->conformsToDegree(self_, intlayerIsArithmetic(op) ? QDC_SAME_MAPPINGS : QDC_SAME_SIZES))
+    if (!value->conformsToDegree(self_, isArithmeticOp(op) ? QDC_SAME_MAPPINGS : QDC_SAME_SIZES))
         self_->errorNumber(416);
     intCombine<T>(op, elements(self_), elements(value), 1, result->writableBits(), count(), self_);
 }

@@ -16,17 +16,17 @@ QEL_DEFINE_CLASS(LIntVMath, nullptr, QEL_METHOD("convolveWith:result:", &LIntVMa
 namespace {
 
 // v rounded half away from zero; 403 outside the Int32 range.
-std::int32_t lintvmathRounded(const LIntVMath* self, double v) {
+std::int32_t int32Rounded(const LIntVMath* self, double v) {
     const double r = std::round(v);
     if (!(r >= INT32_MIN && r <= INT32_MAX)) self->errorNumberWithStr(403, "Int32");
     return static_cast<std::int32_t>(r);
 }
 
-void lintvmathFill(LIntVMath* v, double first, double step, bool logarithmic) {
+void fillInt32Ramp(LIntVMath* v, double first, double step, bool logarithmic) {
     auto* x = static_cast<std::int32_t*>(v->writableBits());
     for (std::int32_t i = 0; i < v->curNumElements(); ++i) {
         const double e = first + i * step;
-        x[i] = lintvmathRounded(v, logarithmic ? std::pow(10.0, e) : e);
+        x[i] = int32Rounded(v, logarithmic ? std::pow(10.0, e) : e);
     }
 }
 
@@ -36,7 +36,7 @@ LIntVMath* LIntVMath::rampFromTo(double start, double stop) {
     vecRequireVector(this);
     const std::int32_t n = curNumElements();
     if (n > 0 && numFmodSafe(n, std::fabs(stop - start) + 1) == 0) {
-        const std::int32_t f = lintvmathRounded(this, start), g = lintvmathRounded(this, stop);
+        const std::int32_t f = int32Rounded(this, start), g = int32Rounded(this, stop);
         const std::int64_t values = (g > f ? std::int64_t{g} - f : std::int64_t{f} - g) + 1;
         const std::int64_t repeats = n / values;
         // Rounded ends may span more integers than there are elements: then the plain
@@ -51,14 +51,14 @@ LIntVMath* LIntVMath::rampFromTo(double start, double stop) {
             return this;
         }
     }
-    lintvmathFill(this, start, start != stop && n != 1 ? (stop - start) / (n - 1) : 0.0, false);
+    fillInt32Ramp(this, start, start != stop && n != 1 ? (stop - start) / (n - 1) : 0.0, false);
     return this;
 }
 
 LIntVMath* LIntVMath::logRampFromTo(double start, double stop) {
     vecRequireVector(this);
     const std::int32_t n = curNumElements();
-    lintvmathFill(this, std::log10(start), n != 1 ? (std::log10(stop) - std::log10(start)) / (n - 1) : 0.0, true);
+    fillInt32Ramp(this, std::log10(start), n != 1 ? (std::log10(stop) - std::log10(start)) / (n - 1) : 0.0, true);
     return this;
 }
 

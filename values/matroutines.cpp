@@ -132,7 +132,7 @@ void cpxMatInverse(std::complex<double>* matrix, int n) { inverse(matrix, n, zge
 
 namespace {
 
-OwnedBlock<std::complex<double>> matroutinesRectangular(const PolarPair* matrix, int n) {
+OwnedBlock<std::complex<double>> rectangularMatrix(const PolarPair* matrix, int n) {
     OwnedBlock<std::complex<double>> rect = allocate<std::complex<double>>(squared(n));
     for (std::size_t i = 0; i < squared(n); ++i)
         rect.get()[i] = {pcxRealPart(matrix[i].mag, matrix[i].phase), pcxImagPart(matrix[i].mag, matrix[i].phase)};
@@ -145,12 +145,12 @@ PolarPair toPolar(std::complex<double> z) { return {cpxMagnitude(z.real(), z.ima
 
 PolarPair pcxMatDeterminant(const PolarPair* matrix, int n) {
     if (n <= 0) return {1, 0};
-    return toPolar(cpxMatDeterminant(matroutinesRectangular(matrix, n).get(), n));
+    return toPolar(cpxMatDeterminant(rectangularMatrix(matrix, n).get(), n));
 }
 
 void pcxMatInverse(PolarPair* matrix, int n) {
     if (n <= 0) return;
-    OwnedBlock<std::complex<double>> rect = matroutinesRectangular(matrix, n);
+    OwnedBlock<std::complex<double>> rect = rectangularMatrix(matrix, n);
     cpxMatInverse(rect.get(), n);
     for (std::size_t i = 0; i < squared(n); ++i) matrix[i] = toPolar(rect.get()[i]);
 }

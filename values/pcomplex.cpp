@@ -40,14 +40,14 @@ namespace {
 constexpr bool pcomplexIsPolar = true;
 
 // The phase unit of text: radians for rectangular values, which have none.
-int pcomplexTextUnit() { return pcomplexIsPolar ? runSession().angleUnit : 1; }
+int phaseUnitOfText() { return pcomplexIsPolar ? runSession().angleUnit : 1; }
 
 }  // namespace
 
 // Class side
 
 std::string PComplex::formatPComplexUsingWidth(const double* pair, Formatter* format, int width) {
-    return conFormatComplex(pair, pcomplexIsPolar, pcomplexTextUnit(), format, width, classRecord());
+    return conFormatComplex(pair, pcomplexIsPolar, phaseUnitOfText(), format, width, classRecord());
 }
 
 int PComplex::formattedWidthUsingClass(Formatter* format) {
@@ -128,7 +128,7 @@ int PComplex::formattedWidthUsing(Formatter* format) const { return conFormatted
 
 const char* PComplex::formatValueAtUsingWidth(const std::int32_t* indices, Formatter* format, int width) const {
     static std::string text;
-    text = conFormatComplex(static_cast<const double*>(scalarValueAt(indices)), pcomplexIsPolar, pcomplexTextUnit(), format, width, this);
+    text = conFormatComplex(static_cast<const double*>(scalarValueAt(indices)), pcomplexIsPolar, phaseUnitOfText(), format, width, this);
     return text.c_str();
 }
 
@@ -144,7 +144,7 @@ const char* PComplex::convertToStrUsingParenthesised(const void* value, const ch
     static std::string text;
     double pair[2];
     std::memcpy(pair, value, sizeof pair);
-    text = conComplexText(pair, pcomplexIsPolar, pcomplexTextUnit(), format, length, parens, this);
+    text = conComplexText(pair, pcomplexIsPolar, phaseUnitOfText(), format, length, parens, this);
     return text.c_str();
 }
 

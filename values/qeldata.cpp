@@ -46,7 +46,7 @@ using OwnedRecord = std::unique_ptr<qeldata, RecordFree>;
 
 // Elements of a record's dimensions; -1 when a size is negative or the product passes
 // what a container can hold.
-std::int64_t qeldataElementsOf(const qeldata* r) {
+std::int64_t elementCount(const qeldata* r) {
     std::int64_t n = 1;
     for (int i = 0; i < r->numDims; ++i) {
         if (r->dimSizes[i] < 0) return -1;
@@ -70,7 +70,7 @@ void checkRecord(const qeldata* r, const Container* source) {
     if (r->numDims < 0 || r->numDims > QDC_MAX_DIMS)
         raiseNamed(source, NamedError::qeldataBadDimCount, r->numDims);
     if (r->numDims > 0 && !r->dimSizes) raiseNamed(source, NamedError::qeldataNoDimSizes);
-    if (r->numDims > 0 && qeldataElementsOf(r) < 0) raiseNamed(source, NamedError::qeldataBadDimSizes);
+    if (r->numDims > 0 && elementCount(r) < 0) raiseNamed(source, NamedError::qeldataBadDimSizes);
     if (r->mapped && r->numDims > 0 && !r->mappings) raiseNamed(source, NamedError::qeldataNoMappings);
     for (int i = 0; r->mapped && i < r->numDims; ++i)
         if (r->mappings[i].type != QDC_LINEAR && r->mappings[i].type != QDC_LOG)
@@ -79,7 +79,7 @@ void checkRecord(const qeldata* r, const Container* source) {
         raiseNamed(source, NamedError::qeldataBadEnumTexts);
     for (int i = 0; i < r->numEnumStrings; ++i)
         if (!r->enumStrings[i]) raiseNamed(source, NamedError::qeldataBadEnumTexts);
-    if (!r->value && (r->numDims == 0 || qeldataElementsOf(r) > 0))
+    if (!r->value && (r->numDims == 0 || elementCount(r) > 0))
         raiseNamed(source, NamedError::qeldataNoValue);
 }
 
@@ -165,7 +165,7 @@ Container* Container::unpackDTQeldata(const qeldata* record) {
 void Container::freeDTQeldata(qeldata* record) {
     if (!record) return;
     if (record->type == QELDATA_TEXT && record->numDims > 0 && record->value && record->dimSizes) {
-        const std::int64_t n = qeldataElementsOf(record);
+        const std::int64_t n = elementCount(record);
         for (std::int64_t i = 0; i < n; ++i) sc_free(static_cast<char**>(record->value)[i]);
     }
     sc_free(record->value);

@@ -275,7 +275,7 @@ namespace {
 
 // Element i of the source as a double, for as many elements as both have.
 template <class Read>
-void realRefill(Real* self, double* x, Container* source, Read read) {
+void refillFrom(Real* self, double* x, Container* source, Read read) {
     const std::int32_t n = std::min(self->curNumElements(), source->curNumElements());
     const auto* from = static_cast<const unsigned char*>(source->rawBits());
     const std::int64_t size = source->elementSize();
@@ -294,7 +294,7 @@ double loaded(const void* at) {
 }  // namespace
 
 Real* Real::updateFromCString(Container* source) {
-    realRefill(this, writableElements(), source, [this](const void* at) {
+    refillFrom(this, writableElements(), source, [this](const void* at) {
         int count = 0;
         return conDeformatNumber(qdcLoadText(at), &count, this);
     });
@@ -302,17 +302,17 @@ Real* Real::updateFromCString(Container* source) {
 }
 
 Real* Real::updateFromShortInt(Container* source) {
-    realRefill(this, writableElements(), source, loaded<std::int16_t>);
+    refillFrom(this, writableElements(), source, loaded<std::int16_t>);
     return this;
 }
 
 Real* Real::updateFromLongInt(Container* source) {
-    realRefill(this, writableElements(), source, loaded<std::int32_t>);
+    refillFrom(this, writableElements(), source, loaded<std::int32_t>);
     return this;
 }
 
 Real* Real::updateFromReal(Container* source) {
-    realRefill(this, writableElements(), source, loaded<double>);
+    refillFrom(this, writableElements(), source, loaded<double>);
     return this;
 }
 

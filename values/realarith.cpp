@@ -18,7 +18,7 @@ namespace {
 // The flags of a reported fault must not raise it a second time at the next check.
 void clearFaultFlags() { std::feclearexcept(FE_OVERFLOW | FE_DIVBYZERO); }
 
-struct RealarithElement {
+struct RealElementOps {
     const Object* source;
 
     double checked(double r, double x, double v) const { return realScalarChecked(r, x, v, source); }
@@ -54,7 +54,7 @@ struct RealarithElement {
 };
 
 template <class R, class F>
-void realarithEach(const double* x, const double* operand, int step, R* result, std::int32_t n, F f) {
+void eachOfReals(const double* x, const double* operand, int step, R* result, std::int32_t n, F f) {
     for (std::int32_t i = 0; i < n; ++i) result[i] = f(x[i], operand[i * step]);
 }
 
@@ -122,7 +122,7 @@ template <RealOp Op, int Step, class X>
 }
 
 template <RealOp Op, int Step, class X>
-std::int32_t realarithGroupedRunBaseline(const X* x, const double* operand, double* result, std::int32_t n) {
+std::int32_t groupedRealRunBaseline(const X* x, const double* operand, double* result, std::int32_t n) {
     return groupedRun<Op, Step>(x, operand, result, n);
 }
 
@@ -133,13 +133,13 @@ template <RealOp Op, int Step, class X>
 }
 
 template <RealOp Op, int Step, class X>
-std::int32_t realarithGroupedRunHere(const X* x, const double* operand, double* result, std::int32_t n) {
+std::int32_t groupedRealRunHere(const X* x, const double* operand, double* result, std::int32_t n) {
     return cpuHasAvx2() ? groupedRunAvx2<Op, Step>(x, operand, result, n)
-                        : realarithGroupedRunBaseline<Op, Step>(x, operand, result, n);
+                        : groupedRealRunBaseline<Op, Step>(x, operand, result, n);
 }
 
 template <RealOp Op, class X>
-void realarithGrouped(const X* x, const double* operand, int step, double* result, std::int32_t n, const RealarithElement& e) {
+void groupedReals(const X* x, const double* operand, int step, double* result, std::int32_t n, const RealElementOps& e) {
     std::int32_t i = 0;
     auto exactUpTo = [&](std::int32_t end) {
         for (; i < end; ++i) {
@@ -152,8 +152,8 @@ void realarithGrouped(const X* x, const double* operand, int step, double* resul
     const auto misplaced = reinterpret_cast<std::uintptr_t>(result) / sizeof(double) % lanes;
     exactUpTo(std::min<std::int32_t>(n, static_cast<std::int32_t>((lanes - misplaced) % lanes)));
     while (i < n) {
-        i += step == 0 ? realarithGroupedRunHere<Op, 0>(x + i, operand, result + i, n - i)
-                       : realarithGroupedRunHere<Op, 1>(x + i, operand + i, result + i, n - i);
+        i += step == 0 ? groupedRealRunHere<Op, 0>(x + i, operand, result + i, n - i)
+                       : groupedRealRunHere<Op, 1>(x + i, operand + i, result + i, n - i);
         exactUpTo(std::min(n, i + realGroupSize));
     }
 }
@@ -162,42 +162,42 @@ void realarithGrouped(const X* x, const double* operand, int step, double* resul
 
 void realCombine(RealOp op, const double* x, const double* operand, int step, void* result, std::int32_t n,
                  const Object* source) {
-    const RealarithElement e{source};
+    const RealElementOps e{source};
     auto* r = static_cast<double*>(result);
     auto* truth = static_cast<std::int32_t*>(result);
     switch (op) {
-    case RealOp::Add: realarithGrouped<RealOp::Add>(x, operand, step, r, n, e); break;
-    case RealOp::Subtract: realarithGrouped<RealOp::Subtract>(x, operand, step, r, n, e); break;
-    case RealOp::Multiply: realarithGrouped<RealOp::Multiply>(x, operand, step, r, n, e); break;
-    case RealOp::Divide: realarithEach(x, operand, step, r, n, [&](double a, double b) { return e.divide(a, b); }); break;
-    case RealOp::Modulo: realarithEach(x, operand, step, r, n, [&](double a, double b) { return e.modulo(a, b); }); break;
-    case RealOp::Div: realarithEach(x, operand, step, r, n, [&](double a, double b) { return e.div(a, b); }); break;
-    case RealOp::Power: realarithEach(x, operand, step, r, n, [&](double a, double b) { return e.power(a, b); }); break;
+    case RealOp::Add: groupedReals<RealOp::Add>(x, operand, step, r, n, e); break;
+    case RealOp::Subtract: groupedReals<RealOp::Subtract>(x, operand, step, r, n, e); break;
+    case RealOp::Multiply: groupedReals<RealOp::Multiply>(x, operand, step, r, n, e); break;
+    case RealOp::Divide: eachOfReals(x, operand, step, r, n, [&](double a, double b) { return e.divide(a, b); }); break;
+    case RealOp::Modulo: eachOfReals(x, operand, step, r, n, [&](double a, double b) { return e.modulo(a, b); }); break;
+    case RealOp::Div: eachOfReals(x, operand, step, r, n, [&](double a, double b) { return e.div(a, b); }); break;
+    case RealOp::Power: eachOfReals(x, operand, step, r, n, [&](double a, double b) { return e.power(a, b); }); break;
     case RealOp::LogicalAnd:
-        realarithEach(x, operand, step, truth, n, [](double a, double b) { return std::int32_t{a != 0 && b != 0}; });
+        eachOfReals(x, operand, step, truth, n, [](double a, double b) { return std::int32_t{a != 0 && b != 0}; });
         break;
     case RealOp::LogicalOr:
-        realarithEach(x, operand, step, truth, n, [](double a, double b) { return std::int32_t{a != 0 || b != 0}; });
+        eachOfReals(x, operand, step, truth, n, [](double a, double b) { return std::int32_t{a != 0 || b != 0}; });
         break;
     case RealOp::LogicalXor:
-        realarithEach(x, operand, step, truth, n, [](double a, double b) { return std::int32_t{(a != 0) != (b != 0)}; });
+        eachOfReals(x, operand, step, truth, n, [](double a, double b) { return std::int32_t{(a != 0) != (b != 0)}; });
         break;
     }
 }
 
 void realCombineInt32(RealOp op, const std::int32_t* x, const double* operand, int step, double* result,
                       std::int32_t n, const Object* source) {
-    const RealarithElement e{source};
+    const RealElementOps e{source};
     switch (op) {
-    case RealOp::Add: realarithGrouped<RealOp::Add>(x, operand, step, result, n, e); break;
-    case RealOp::Subtract: realarithGrouped<RealOp::Subtract>(x, operand, step, result, n, e); break;
-    default: realarithGrouped<RealOp::Multiply>(x, operand, step, result, n, e); break;
+    case RealOp::Add: groupedReals<RealOp::Add>(x, operand, step, result, n, e); break;
+    case RealOp::Subtract: groupedReals<RealOp::Subtract>(x, operand, step, result, n, e); break;
+    default: groupedReals<RealOp::Multiply>(x, operand, step, result, n, e); break;
     }
 }
 
 void realToDb(double* x, std::int32_t n, const double* ref, int refStep, const double* prefix, int prefixStep,
               const Object* source) {
-    const RealarithElement e{source};
+    const RealElementOps e{source};
     for (std::int32_t i = 0; i < n; ++i) {
         const double r = ref[i * refStep];
         e.nonZero(r);
@@ -209,26 +209,26 @@ void realToDb(double* x, std::int32_t n, const double* ref, int refStep, const d
 
 void realFromDb(double* x, std::int32_t n, const double* ref, int refStep, const double* prefix, int prefixStep,
                 const Object* source) {
-    const RealarithElement e{source};
+    const RealElementOps e{source};
     for (std::int32_t i = 0; i < n; ++i) {
         const double p = prefix[i * prefixStep];
         e.nonZero(p);
         const double exponent = e.checked(x[i] / p, x[i], p);
         const double r = ref[i * refStep];
-        const double scale = RealarithElement::pow(10, exponent);
+        const double scale = RealElementOps::pow(10, exponent);
         x[i] = e.checked(r * scale, r, scale);
     }
 }
 
 double realSum(const double* x, std::int32_t n, const Object* source) {
-    const RealarithElement e{source};
+    const RealElementOps e{source};
     double total = 0;
     for (std::int32_t i = 0; i < n; ++i) total = e.checked(total + x[i], total, x[i]);
     return total;
 }
 
 double realProduct(const double* x, std::int32_t n, const Object* source) {
-    const RealarithElement e{source};
+    const RealElementOps e{source};
     double total = 1;
     for (std::int32_t i = 0; i < n; ++i) total = e.checked(total * x[i], total, x[i]);
     return total;

@@ -8,6 +8,7 @@
 #include "values/container.h"
 #include "values/longint.h"
 #include "values/real.h"
+#include "values/realfuncs.h"
 #include "values/tsformat.h"
 
 namespace qel {
@@ -29,10 +30,6 @@ Stepped<T> stepped(Container* self, Container* value, std::int32_t n) {
     Stepped<T> s{static_cast<const T*>(value->rawBits()), value->isScalar() ? 0 : 1};
     if (s.step && value->curNumElements() < n) self->errorNumber(416);
     return s;
-}
-
-Container* realcalendarConverted(Container** args, int count, int i, ClassRecord* cls) {
-    return args && i < count && args[i] ? args[i]->as(cls) : nullptr;
 }
 
 }  // namespace
@@ -58,9 +55,9 @@ Container* realCalendarField(Container* self, FuncCode code) {
 Container* realDateOfDMY(Container* self, Container** args, int count) {
     Container* days = self->as(LongInt::classRecord());
     if (!days) self->errorNumberWithStrWithStr(464, "days", "integer");
-    Container* months = realcalendarConverted(args, count, 0, LongInt::classRecord());
+    Container* months = argumentConverted(args, count, 0, LongInt::classRecord());
     if (!months) self->errorNumberWithStrWithStr(464, "months", "integer");
-    Container* years = realcalendarConverted(args, count, 1, LongInt::classRecord());
+    Container* years = argumentConverted(args, count, 1, LongInt::classRecord());
     if (!years) self->errorNumberWithStrWithStr(464, "years", "integer");
     const double off = localOffset();
     Owned<Container> answer(static_cast<Container*>(self->class_()->new_()));
@@ -79,9 +76,9 @@ Container* realDateOfDMY(Container* self, Container** args, int count) {
 }
 
 Container* realTimeOfHMS(Container* self, FuncCode code, Container** args, int count) {
-    Container* minutes = realcalendarConverted(args, count, 0, Real::classRecord());
+    Container* minutes = argumentConverted(args, count, 0, Real::classRecord());
     if (!minutes) self->errorNumberWithStrWithStr(464, "minutes", self->typeStr());
-    Container* seconds = realcalendarConverted(args, count, 1, Real::classRecord());
+    Container* seconds = argumentConverted(args, count, 1, Real::classRecord());
     if (!seconds) self->errorNumberWithStrWithStr(464, "seconds", self->typeStr());
     const std::int32_t n = self->curNumElements();
     const auto m = stepped<double>(self, minutes, n);

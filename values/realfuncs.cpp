@@ -10,6 +10,7 @@
 #include "runtime/num.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
+#include "values/containerdoubles.h"
 #include "values/cpxparts.h"
 #include "values/longint.h"
 #include "values/mathfuncs.h"
@@ -22,8 +23,6 @@
 namespace qel {
 
 namespace {
-
-double* realfuncsElementsOf(Container* value) { return static_cast<double*>(value->writableBits()); }
 
 // A C library function whose errors the library reports through errno; they go to the
 // maths-error hook under the function's name, and the library's answer stands when
@@ -54,16 +53,11 @@ struct SteppedReals {
     std::int32_t integer(std::int32_t i) const { return static_cast<const std::int32_t*>(first)[i * step]; }
 };
 
-Container* realfuncsArgumentAs(Container** args, int count, int i, ClassRecord* cls) {
-    Container* argument = args && i < count ? args[i] : nullptr;
-    return argument ? argument->as(cls) : nullptr;
-}
-
-const char* realfuncsTypeOf(Container** args, int count, int i) {
+const char* argumentTypeName(Container** args, int count, int i) {
     return args && i < count && args[i] ? args[i]->typeStr() : "NIL";
 }
 
-SteppedReals realfuncsStepped(Container* self, Container* converted) {
+SteppedReals steppedOver(Container* self, Container* converted) {
     SteppedReals s{converted->rawBits(), converted->isScalar() ? 0 : 1};
     if (s.step && converted->curNumElements() < self->curNumElements()) self->errorNumber(416);
     return s;
@@ -71,9 +65,9 @@ SteppedReals realfuncsStepped(Container* self, Container* converted) {
 
 // The argument as Real, or 464 with the two texts.
 SteppedReals realArgument(Container* self, Container** args, int count, int i, const char* t1, const char* t2) {
-    Container* converted = realfuncsArgumentAs(args, count, i, Real::classRecord());
+    Container* converted = argumentConverted(args, count, i, Real::classRecord());
     if (!converted) self->errorNumberWithStrWithStr(464, t1, t2);
-    return realfuncsStepped(self, converted);
+    return steppedOver(self, converted);
 }
 
 const char* nameOf(FuncCode code) { return funcNameForCode(code); }
@@ -90,26 +84,26 @@ double roundedToInt32(Container* self, double x) {
 }
 
 template <class F>
-Container* realfuncsEach(Container* self, F f) {
-    double* x = realfuncsElementsOf(self);
+Container* eachElement(Container* self, F f) {
+    double* x = writableDoubles(self);
     const std::int32_t n = self->curNumElements();
     for (std::int32_t i = 0; i < n; ++i) x[i] = f(x[i], i);
     return self;
 }
 
 Container* withLibrary(Container* self, double (*f)(double), const char* name) {
-    return realfuncsEach(self, [&](double x, std::int32_t) { return checked(f, x, name); });
+    return eachElement(self, [&](double x, std::int32_t) { return checked(f, x, name); });
 }
 
 Container* trigonometric(Container* self, FuncCode code) {
     const double toRadians = trigFactorToRadians(runSession().angleUnit);
-    if (toRadians != 1) realfuncsEach(self, [&](double x, std::int32_t) { return x * toRadians; });
+    if (toRadians != 1) eachElement(self, [&](double x, std::int32_t) { return x * toRadians; });
     switch (code) {
-    case FuncCode::SIN: return realfuncsEach(self, [](double x, std::int32_t) { return std::sin(x); });
-    case FuncCode::COS: return realfuncsEach(self, [](double x, std::int32_t) { return std::cos(x); });
-    case FuncCode::TAN: return realfuncsEach(self, [](double x, std::int32_t) { return std::tan(x); });
+    case FuncCode::SIN: return eachElement(self, [](double x, std::int32_t) { return std::sin(x); });
+    case FuncCode::COS: return eachElement(self, [](double x, std::int32_t) { return std::cos(x); });
+    case FuncCode::TAN: return eachElement(self, [](double x, std::int32_t) { return std::tan(x); });
     default:
-        return realfuncsEach(self, [&](double x, std::int32_t) {
+        return eachElement(self, [&](double x, std::int32_t) {
             if (x == 0) rangeError(self, code, "cotangent of 0 is undefined");
             return 1 / std::tan(x);
         });
@@ -118,7 +112,7 @@ Container* trigonometric(Container* self, FuncCode code) {
 
 Container* toAngleUnits(Container* self) {
     const double fromRadians = trigFactorFromRadians(runSession().angleUnit, self);
-    if (fromRadians != 1) realfuncsEach(self, [&](double x, std::int32_t) { return x * fromRadians; });
+    if (fromRadians != 1) eachElement(self, [&](double x, std::int32_t) { return x * fromRadians; });
     return self;
 }
 
@@ -126,11 +120,11 @@ Container* inverseTrigonometric(Container* self, FuncCode code, Container** args
     switch (code) {
     case FuncCode::ASIN: withLibrary(self, [](double x) { return std::asin(x); }, "asin"); break;
     case FuncCode::ACOS: withLibrary(self, [](double x) { return std::acos(x); }, "acos"); break;
-    case FuncCode::ATAN: realfuncsEach(self, [](double x, std::int32_t) { return std::atan(x); }); break;
-    case FuncCode::ACOT: realfuncsEach(self, [](double x, std::int32_t) { return mathAcot(x); }); break;
+    case FuncCode::ATAN: eachElement(self, [](double x, std::int32_t) { return std::atan(x); }); break;
+    case FuncCode::ACOT: eachElement(self, [](double x, std::int32_t) { return mathAcot(x); }); break;
     default: {
-        const SteppedReals xs = realArgument(self, args, count, 0, realfuncsTypeOf(args, count, 0), self->typeStr());
-        realfuncsEach(self, [&](double y, std::int32_t i) { return cpxPhase(xs.real(i), y); });
+        const SteppedReals xs = realArgument(self, args, count, 0, argumentTypeName(args, count, 0), self->typeStr());
+        eachElement(self, [&](double y, std::int32_t i) { return cpxPhase(xs.real(i), y); });
     }
     }
     return toAngleUnits(self);
@@ -140,30 +134,30 @@ Container* hyperbolic(Container* self, FuncCode code) {
     switch (code) {
     case FuncCode::SINH: return withLibrary(self, [](double x) { return std::sinh(x); }, "sinh");
     case FuncCode::COSH: return withLibrary(self, [](double x) { return std::cosh(x); }, "cosh");
-    case FuncCode::TANH: return realfuncsEach(self, [](double x, std::int32_t) { return std::tanh(x); });
-    case FuncCode::COTH: return realfuncsEach(self, [](double x, std::int32_t) { return mathCoth(x); });
-    case FuncCode::ASINH: return realfuncsEach(self, [](double x, std::int32_t) { return mathAsinh(x); });
+    case FuncCode::TANH: return eachElement(self, [](double x, std::int32_t) { return std::tanh(x); });
+    case FuncCode::COTH: return eachElement(self, [](double x, std::int32_t) { return mathCoth(x); });
+    case FuncCode::ASINH: return eachElement(self, [](double x, std::int32_t) { return mathAsinh(x); });
     case FuncCode::ACOSH:
-        return realfuncsEach(self, [&](double x, std::int32_t) {
+        return eachElement(self, [&](double x, std::int32_t) {
             if (x < 1) rangeError(self, code, "Range is >= 1");
             return mathAcosh(x);
         });
     case FuncCode::ATANH:
-        return realfuncsEach(self, [&](double x, std::int32_t) {
+        return eachElement(self, [&](double x, std::int32_t) {
             if (x <= -1 || x >= 1) rangeError(self, code, "Range is in -1 to 1 exclusive");
             return mathAtanh(x);
         });
     default:
-        return realfuncsEach(self, [&](double x, std::int32_t) {
+        return eachElement(self, [&](double x, std::int32_t) {
             if (x >= -1 && x <= 1) rangeError(self, code, "Range is outside of -1 to 1");
             return 0.5 * std::log((x + 1) / (x - 1));
         });
     }
 }
 
-Container* realfuncsLogarithm(Container* self, FuncCode code) {
+Container* realLogarithm(Container* self, FuncCode code) {
     const bool natural = code == FuncCode::LOG;
-    return realfuncsEach(self, [&](double x, std::int32_t) {
+    return eachElement(self, [&](double x, std::int32_t) {
         if (x == 0) rangeError(self, code, natural ? "Natural log of 0 is undefined" : "Common log of 0 is undefined");
         return natural ? checked([](double v) { return std::log(v); }, x, "log")
                        : checked([](double v) { return std::log10(v); }, x, "log10");
@@ -171,8 +165,8 @@ Container* realfuncsLogarithm(Container* self, FuncCode code) {
 }
 
 Container* combinatorial(Container* self, FuncCode code, Container** args, int count) {
-    const SteppedReals rs = realArgument(self, args, count, 0, realfuncsTypeOf(args, count, 0), self->typeStr());
-    return realfuncsEach(self, [&](double n, std::int32_t i) {
+    const SteppedReals rs = realArgument(self, args, count, 0, argumentTypeName(args, count, 0), self->typeStr());
+    return eachElement(self, [&](double n, std::int32_t i) {
         double r = rs.real(i);
         if (r > n) rangeError(self, code, "First argument must be > second argument");
         if (r < 0 || n < 0) rangeError(self, code, "Negative numbers are not allowed");
@@ -185,7 +179,7 @@ Container* combinatorial(Container* self, FuncCode code, Container** args, int c
 
 Container* gamma(Container* self, FuncCode code) {
     static const double limit = std::log(DBL_MAX);
-    return realfuncsEach(self, [&](double x, std::int32_t) {
+    return eachElement(self, [&](double x, std::int32_t) {
         int sign = 1;
         const double lg = mathLogGamma(x, &sign);
         if (lg > limit) self->errorNumberWithStr(514, nameOf(code));
@@ -198,18 +192,18 @@ Container* special(Container* self, FuncCode code, Container** args, int count) 
     case FuncCode::GAMMA: return gamma(self, code);
     case FuncCode::BETA: {
         const SteppedReals ys = realArgument(self, args, count, 0, "Y", self->typeStr());
-        return realfuncsEach(self, [&](double x, std::int32_t i) {
+        return eachElement(self, [&](double x, std::int32_t i) {
             if (x <= 0 || ys.real(i) <= 0) self->errorNumber(404);
             return mathBeta(x, ys.real(i));
         });
     }
     case FuncCode::FACTORIAL:
-        return realfuncsEach(self, [&](double x, std::int32_t) {
+        return eachElement(self, [&](double x, std::int32_t) {
             if (x < 0) self->errorNumberWithStr(501, nameOf(code));
             return mathFactorial(static_cast<std::int32_t>(roundedToInt32(self, x)));
         });
-    case FuncCode::ERFC: return realfuncsEach(self, [](double x, std::int32_t) { return mathErfc(x); });
-    default: return realfuncsEach(self, [](double x, std::int32_t) { return mathErf(x); });
+    case FuncCode::ERFC: return eachElement(self, [](double x, std::int32_t) { return mathErfc(x); });
+    default: return eachElement(self, [](double x, std::int32_t) { return mathErf(x); });
     }
 }
 
@@ -220,26 +214,26 @@ Container* bessel(Container* self, FuncCode code, Container** args, int count) {
         if (x == 0) errMathError(MathErrorKind::Singularity, name);
     };
     switch (code) {
-    case FuncCode::J0: return realfuncsEach(self, [](double x, std::int32_t) { return ::j0(x); });
-    case FuncCode::J1: return realfuncsEach(self, [](double x, std::int32_t) { return ::j1(x); });
+    case FuncCode::J0: return eachElement(self, [](double x, std::int32_t) { return ::j0(x); });
+    case FuncCode::J1: return eachElement(self, [](double x, std::int32_t) { return ::j1(x); });
     case FuncCode::Y0:
-        return realfuncsEach(self, [&](double x, std::int32_t) {
+        return eachElement(self, [&](double x, std::int32_t) {
             secondKind(x, "y0");
             return checked(::y0, x, "y0");
         });
     case FuncCode::Y1:
-        return realfuncsEach(self, [&](double x, std::int32_t) {
+        return eachElement(self, [&](double x, std::int32_t) {
             secondKind(x, "y1");
             return checked(::y1, x, "y1");
         });
     case FuncCode::JN:
     case FuncCode::YN: {
-        Container* orders = realfuncsArgumentAs(args, count, 0, LongInt::classRecord());
+        Container* orders = argumentConverted(args, count, 0, LongInt::classRecord());
         if (!orders) self->errorNumberWithStrWithStr(464, "order", "Int32");
-        const SteppedReals ns = realfuncsStepped(self, orders);
+        const SteppedReals ns = steppedOver(self, orders);
         if (code == FuncCode::JN)
-            return realfuncsEach(self, [&](double x, std::int32_t i) { return ns.integer(i) == 0 ? ::j0(x) : ::jn(ns.integer(i), x); });
-        return realfuncsEach(self, [&](double x, std::int32_t i) {
+            return eachElement(self, [&](double x, std::int32_t i) { return ns.integer(i) == 0 ? ::j0(x) : ::jn(ns.integer(i), x); });
+        return eachElement(self, [&](double x, std::int32_t i) {
             if (x <= 0) self->errorNumber(404);
             errno = 0;
             const double r = ::yn(ns.integer(i), x);
@@ -247,12 +241,12 @@ Container* bessel(Container* self, FuncCode code, Container** args, int count) {
             return r;
         });
     }
-    case FuncCode::AI: return realfuncsEach(self, [](double x, std::int32_t) { return mathAiryAi(x); });
-    case FuncCode::BI: return realfuncsEach(self, [](double x, std::int32_t) { return mathAiryBi(x); });
-    case FuncCode::I0: return realfuncsEach(self, [](double x, std::int32_t) { return mathBesselI0(x); });
-    case FuncCode::I1: return realfuncsEach(self, [](double x, std::int32_t) { return mathBesselI1(x); });
+    case FuncCode::AI: return eachElement(self, [](double x, std::int32_t) { return mathAiryAi(x); });
+    case FuncCode::BI: return eachElement(self, [](double x, std::int32_t) { return mathAiryBi(x); });
+    case FuncCode::I0: return eachElement(self, [](double x, std::int32_t) { return mathBesselI0(x); });
+    case FuncCode::I1: return eachElement(self, [](double x, std::int32_t) { return mathBesselI1(x); });
     default:
-        return realfuncsEach(self, [&](double x, std::int32_t) {
+        return eachElement(self, [&](double x, std::int32_t) {
             if (x <= 0) self->errorNumber(404);
             return code == FuncCode::K0 ? mathBesselK0(x) : mathBesselK1(x);
         });
@@ -264,7 +258,7 @@ Container* bessel(Container* self, FuncCode code, Container** args, int count) {
 Container* throughInt32(Container* self, FuncCode code, Container** args, int count) {
     Owned<Container> v(self->independentAltFor(LongInt::classRecord()));
     const bool withOperand = code != FuncCode::BITCMPL;
-    Container* w = withOperand ? realfuncsArgumentAs(args, count, 0, LongInt::classRecord()) : nullptr;
+    Container* w = withOperand ? argumentConverted(args, count, 0, LongInt::classRecord()) : nullptr;
     if (!v || (withOperand && args && count > 0 && args[0] && !w))
         self->errorNumberWithStrWithStrWithStr(464, self->typeStr(), "Int32", " for function");
     Container* answer = v->applyArgsCount(code, withOperand ? &w : nullptr, withOperand ? 1 : 0);
@@ -273,17 +267,17 @@ Container* throughInt32(Container* self, FuncCode code, Container** args, int co
 }
 
 Container* clipped(Container* self, FuncCode code, Container** args, int count) {
-    const SteppedReals limits = realArgument(self, args, count, 0, realfuncsTypeOf(args, count, 0), "Real");
+    const SteppedReals limits = realArgument(self, args, count, 0, argumentTypeName(args, count, 0), "Real");
     if (code == FuncCode::CLIPUPPER)
-        return realfuncsEach(self, [&](double x, std::int32_t i) { return limits.real(i) <= x ? limits.real(i) : x; });
-    return realfuncsEach(self, [&](double x, std::int32_t i) { return limits.real(i) < x ? x : limits.real(i); });
+        return eachElement(self, [&](double x, std::int32_t i) { return limits.real(i) <= x ? limits.real(i) : x; });
+    return eachElement(self, [&](double x, std::int32_t i) { return limits.real(i) < x ? x : limits.real(i); });
 }
 
 // The first of equal extremes wins.
 Container* extremeAt(Container* self, FuncCode code) {
     if (!self->isVector()) self->errorNumberWithStrWithStr(502, nameOf(code), "Array 1D");
     const bool minimum = code == FuncCode::MININDEX || code == FuncCode::MINX;
-    const double* x = realfuncsElementsOf(self);
+    const double* x = writableDoubles(self);
     const std::int32_t n = self->curNumElements();
     std::int32_t best = 0;
     for (std::int32_t i = 1; i < n; ++i)
@@ -303,8 +297,8 @@ Container* extremeAt(Container* self, FuncCode code) {
 Container* timesJ(RealMath* self) {
     Owned<Container> answer(Container::ofType(EVAL_COMPLEX));
     answer->conformTo(self);
-    double* out = realfuncsElementsOf(answer.get());
-    const double* x = realfuncsElementsOf(self);
+    double* out = writableDoubles(answer.get());
+    const double* x = writableDoubles(self);
     for (std::int32_t i = 0; i < self->curNumElements(); ++i) {
         out[2 * i] = 0;
         out[2 * i + 1] = x[i];
@@ -319,8 +313,8 @@ RealMath* realPoly(RealMath* self, Container* coeffs) {
     if (!c) self->errorNumberWithStrWithStr(464, "operand", self->typeStr());
     const std::int32_t last = c->curNumElements() - 1;
     if (self->curNumElements() == 0 || last < 0) self->errorNumber(400);
-    const double* k = realfuncsElementsOf(c);
-    realfuncsEach(self, [&](double x, std::int32_t) {
+    const double* k = writableDoubles(c);
+    eachElement(self, [&](double x, std::int32_t) {
         double result = k[0];
         if (last >= 1) result += k[1] * x;
         for (std::int32_t j = 2; j <= last; ++j) result += checkedPow(x, j) * k[j];
@@ -332,17 +326,17 @@ RealMath* realPoly(RealMath* self, Container* coeffs) {
 Container* realApplyFunction(RealMath* self, FuncCode code, Container** args, int count) {
     switch (code) {
     case FuncCode::ABS:
-    case FuncCode::MAG: return realfuncsEach(self, [](double x, std::int32_t) { return std::fabs(x); });
-    case FuncCode::SIGNOF: return realfuncsEach(self, [](double x, std::int32_t) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; });
+    case FuncCode::MAG: return eachElement(self, [](double x, std::int32_t) { return std::fabs(x); });
+    case FuncCode::SIGNOF: return eachElement(self, [](double x, std::int32_t) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; });
     case FuncCode::ORDINAL:
     case FuncCode::RE: return self;
     // Half away from zero, keeping the sign of a zero (0 stays 0) and 0.49999999999999994
     // below one half.
-    case FuncCode::ROUND: return realfuncsEach(self, [](double x, std::int32_t) { return std::round(x); });
-    case FuncCode::FLOOR: return realfuncsEach(self, [](double x, std::int32_t) { return std::floor(x); });
-    case FuncCode::CEIL: return realfuncsEach(self, [](double x, std::int32_t) { return std::ceil(x); });
-    case FuncCode::INTPART: return realfuncsEach(self, [](double x, std::int32_t) { return std::trunc(x); });
-    case FuncCode::FRACPART: return realfuncsEach(self, [](double x, std::int32_t) { return x - std::trunc(x); });
+    case FuncCode::ROUND: return eachElement(self, [](double x, std::int32_t) { return std::round(x); });
+    case FuncCode::FLOOR: return eachElement(self, [](double x, std::int32_t) { return std::floor(x); });
+    case FuncCode::CEIL: return eachElement(self, [](double x, std::int32_t) { return std::ceil(x); });
+    case FuncCode::INTPART: return eachElement(self, [](double x, std::int32_t) { return std::trunc(x); });
+    case FuncCode::FRACPART: return eachElement(self, [](double x, std::int32_t) { return x - std::trunc(x); });
     case FuncCode::IM:
     case FuncCode::PHASE: return self->zeroDataBlock();
     case FuncCode::CONJ:
@@ -350,16 +344,16 @@ Container* realApplyFunction(RealMath* self, FuncCode code, Container** args, in
     case FuncCode::J: return timesJ(self);
     case FuncCode::SQ: return self->multiplyByResult(self, self);
     case FuncCode::SQRT: return withLibrary(self, [](double x) { return std::sqrt(x); }, "sqrt");
-    case FuncCode::CUBERT: return realfuncsEach(self, [](double x, std::int32_t) { return mathCbrt(x); });
+    case FuncCode::CUBERT: return eachElement(self, [](double x, std::int32_t) { return mathCbrt(x); });
     case FuncCode::RECIP:
-        return realfuncsEach(self, [&](double x, std::int32_t) {
+        return eachElement(self, [&](double x, std::int32_t) {
             if (x == 0) self->errorNumber(511);
             return 1 / x;
         });
     case FuncCode::LOG:
-    case FuncCode::LOG10: return realfuncsLogarithm(self, code);
+    case FuncCode::LOG10: return realLogarithm(self, code);
     case FuncCode::EXP: return withLibrary(self, [](double x) { return std::exp(x); }, "exp");
-    case FuncCode::EXP10: return realfuncsEach(self, [](double x, std::int32_t) { return checkedPow(10.0, x); });
+    case FuncCode::EXP10: return eachElement(self, [](double x, std::int32_t) { return checkedPow(10.0, x); });
     case FuncCode::SIN: case FuncCode::COS: case FuncCode::TAN: case FuncCode::COT: return trigonometric(self, code);
     case FuncCode::ASIN: case FuncCode::ACOS: case FuncCode::ATAN: case FuncCode::ACOT: case FuncCode::ATAN2:
         return inverseTrigonometric(self, code, args, count);
@@ -385,6 +379,11 @@ Container* realApplyFunction(RealMath* self, FuncCode code, Container** args, in
         return bessel(self, code, args, count);
     default: return nullptr;
     }
+}
+
+Container* argumentConverted(Container** args, int count, int i, ClassRecord* cls) {
+    Container* argument = args && i < count ? args[i] : nullptr;
+    return argument ? argument->as(cls) : nullptr;
 }
 
 }  // namespace qel

@@ -8,6 +8,7 @@
 
 namespace qel {
 
+class ClassRecord;
 class Container;
 class RealMath;
 
@@ -17,5 +18,8 @@ Container* realApplyFunction(RealMath* self, FuncCode code, Container** args, in
 // Every element x becomes c0 + c1 x + c2 x^2 + ... with the coefficients in storage
 // order. 464 when they are not real, 400 for an empty receiver or no coefficients.
 RealMath* realPoly(RealMath* self, Container* coeffs);
+
+// Argument i converted to the class; nil when it is missing or has no such conversion.
+Container* argumentConverted(Container** args, int count, int i, ClassRecord* cls);
 
 }  // namespace qel

@@ -6,6 +6,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/namederrors.h"
 #include "runtime/num.h"
+#include "values/containerdoubles.h"
 #include "values/equaltolerance.h"
 #include "values/exprop.h"
 #include "values/functable.h"
@@ -36,10 +37,9 @@ QEL_DEFINE_CLASS(RealMath, nullptr, QEL_METHOD("isNonZero", &RealMath::isNonZero
 
 namespace {
 
-
 // Raises 999 unless the result is of the operation's family: Real for arithmetic,
 // Int32 for the logical operations.
-void realmathRequireFamily(const RealMath* self, bool logical, const Container* result) {
+void requireRealTarget(const RealMath* self, bool logical, const Container* result) {
     if (logical) {
         if (!result || !result->isLongInt()) raiseNamed(self, NamedError::targetNotInteger);
     } else if (!result || !result->isReal()) {
@@ -47,8 +47,6 @@ void realmathRequireFamily(const RealMath* self, bool logical, const Container* 
     }
 }
 
-const double* doublesOf(const Container* value) { return static_cast<const double*>(value->rawBits()); }
-double* writableDoubles(Container* value) { return static_cast<double*>(value->writableBits()); }
 std::int32_t* writableLongs(Container* value) { return static_cast<std::int32_t*>(value->writableBits()); }
 
 }  // namespace
@@ -242,7 +240,7 @@ Container* RealMath::executeWithResult(ExprOp op, Container* operand, Container*
 
 RealMath* RealMath::scalarForm(RealOp op, double v, Container* result) {
     if (curNumElements() == 0) errorNumber(400);
-    realmathRequireFamily(this, realOpIsLogical(op), result);
+    requireRealTarget(this, realOpIsLogical(op), result);
     result->conformTo(this);
     const std::int32_t n = curNumElements();
     const auto copied = [&] {
@@ -295,7 +293,7 @@ void RealMath::withoutOperand(RealOp op, Container* result) {
 
 RealMath* RealMath::generalForm(RealOp op, Container* operand, Container* result) {
     const bool logical = realOpIsLogical(op);
-    realmathRequireFamily(this, logical, result);
+    requireRealTarget(this, logical, result);
     if (operand && operand->isScalar()) return scalarForm(op, *doublesOf(asReal(operand, "operand")), result);
     result->conformTo(this);
     if (!operand) {
@@ -309,7 +307,7 @@ RealMath* RealMath::generalForm(RealOp op, Container* operand, Container* result
 }
 
 RealMath* RealMath::logicalNotInto(Container* result) {
-    realmathRequireFamily(this, true, result);
+    requireRealTarget(this, true, result);
     result->conformTo(this);
     const double* x = elements();
     std::transform(x, x + curNumElements(), writableLongs(result), [](double v) { return std::int32_t{v == 0}; });

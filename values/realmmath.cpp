@@ -6,6 +6,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
+#include "values/containerdoubles.h"
 #include "values/matroutines.h"
 #include "values/real.h"
 
@@ -22,7 +23,6 @@ QEL_DEFINE_CLASS(RealMMath, nullptr, QEL_METHOD("identityMatrixOf", &RealMMath::
 
 namespace {
 
-double* realmmathDoublesOf(Container* value) { return static_cast<double*>(value->writableBits()); }
 std::int32_t rowsOf(const Container* m) { return m->dimSizeAt(1); }
 std::int32_t columnsOf(const Container* m) { return m->dimSizeAt(2); }
 
@@ -47,7 +47,7 @@ void RealMMath::squareMatrixCheck(const Container* value) {
 RealMMath* RealMMath::identityMatrixOf() {
     squareMatrixCheck(this);
     const std::int32_t n = rowsOf(this);
-    double* x = realmmathDoublesOf(this);
+    double* x = writableDoubles(this);
     std::fill_n(x, std::int64_t{n} * n, 0.0);
     for (std::int32_t i = 0; i < n; ++i) x[std::int64_t{i} * n + i] = 1.0;
     return this;
@@ -72,8 +72,8 @@ Container* RealMMath::matrixProdOfMultByResult(Container* a, Container* b, Conta
     if (inner != rowsOf(b)) errorNumber(421);
     // Formed apart first: the result may be an operand.
     std::vector<double> product(static_cast<std::size_t>(rows) * columns);
-    const double* p = realmmathDoublesOf(a);
-    const double* q = realmmathDoublesOf(b);
+    const double* p = writableDoubles(a);
+    const double* q = writableDoubles(b);
     for (std::int32_t i = 0; i < rows; ++i)
         for (std::int32_t j = 0; j < columns; ++j) {
             double s = 0;
@@ -85,7 +85,7 @@ Container* RealMMath::matrixProdOfMultByResult(Container* a, Container* b, Conta
         result->curNumElements(rows, columns);
         result->zeroDataBlock();
     }
-    double* r = realmmathDoublesOf(result);
+    double* r = writableDoubles(result);
     for (std::size_t k = 0; k < product.size(); ++k) r[k] += product[k];
     return result;
 }
@@ -94,7 +94,7 @@ Container* RealMMath::sumOfRow(std::int32_t row) {
     realMatrixCheck(this);
     checkIndex(this, row, rowsOf(this));
     const std::int32_t columns = columnsOf(this);
-    const double* x = realmmathDoublesOf(this) + std::int64_t{row} * columns;
+    const double* x = writableDoubles(this) + std::int64_t{row} * columns;
     double s = 0;
     for (std::int32_t j = 0; j < columns; ++j) s += x[j];
     return newReal(s);
@@ -105,7 +105,7 @@ Container* RealMMath::sumOfCol(std::int32_t column) {
     checkIndex(this, column, columnsOf(this));
     const std::int32_t rows = rowsOf(this), columns = columnsOf(this);
     double s = 0;
-    for (std::int32_t i = 0; i < rows; ++i) s += realmmathDoublesOf(this)[std::int64_t{i} * columns + column];
+    for (std::int32_t i = 0; i < rows; ++i) s += writableDoubles(this)[std::int64_t{i} * columns + column];
     return newReal(s);
 }
 
@@ -118,7 +118,7 @@ double RealMMath::minorValue(std::int32_t row, std::int32_t column) {
     if (n == 1) errorNumber(400);
     std::vector<double> minor;
     minor.reserve(static_cast<std::size_t>(n - 1) * (n - 1));
-    const double* x = realmmathDoublesOf(this);
+    const double* x = writableDoubles(this);
     for (std::int32_t i = 0; i < n; ++i)
         for (std::int32_t j = 0; j < n; ++j)
             if (i != row && j != column) minor.push_back(x[std::int64_t{i} * n + j]);
@@ -136,12 +136,12 @@ Container* RealMMath::cofactorOfMatrixAt(std::int32_t row, std::int32_t column) 
 
 Container* RealMMath::determinantOf() {
     squareMatrixCheck(this);
-    return newReal(realMatDeterminant(realmmathDoublesOf(this), rowsOf(this)));
+    return newReal(realMatDeterminant(writableDoubles(this), rowsOf(this)));
 }
 
 RealMMath* RealMMath::inverseOf() {
     squareMatrixCheck(this);
-    realMatInverse(realmmathDoublesOf(this), rowsOf(this));
+    realMatInverse(writableDoubles(this), rowsOf(this));
     return this;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/asciichar.h"
 #include "runtime/errors.h"
 #include "runtime/namederrors.h"
 #include "runtime/num.h"
@@ -48,8 +49,6 @@ private:
     va_end(again);
     return text;
 }
-
-bool realtextIsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Exponent of the engineering and standard notations for a decimal logarithm.
 int exponentFor(double l) {
@@ -127,17 +126,17 @@ int decimalSpan(const char* p) {
     int i = 0;
     if (p[i] == '+' || p[i] == '-') ++i;
     int digits = 0;
-    while (realtextIsDigit(p[i])) ++i, ++digits;
+    while (isAsciiDigit(p[i])) ++i, ++digits;
     if (p[i] == '.') {
         ++i;
-        while (realtextIsDigit(p[i])) ++i, ++digits;
+        while (isAsciiDigit(p[i])) ++i, ++digits;
     }
     if (digits == 0) return 0;
     if (p[i] == 'e' || p[i] == 'E') {
         int j = i + 1;
         if (p[j] == '+' || p[j] == '-') ++j;
-        if (realtextIsDigit(p[j])) {
-            while (realtextIsDigit(p[j])) ++j;
+        if (isAsciiDigit(p[j])) {
+            while (isAsciiDigit(p[j])) ++j;
             i = j;
         }
     }
@@ -154,7 +153,7 @@ double decimalValue(const char* p, int length) {
 
 int digitValue(char c, int base) {
     int v = 99;
-    if (realtextIsDigit(c)) v = c - '0';
+    if (isAsciiDigit(c)) v = c - '0';
     else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
     else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
     return v < base ? v : -1;
@@ -204,9 +203,9 @@ double scaleLetterFactor(char c) {
 void conWidenExponents(std::string& text) {
     for (std::size_t i = 1; i + 2 < text.size(); ++i) {
         const char c = text[i];
-        if ((c != 'E' && c != 'e') || !realtextIsDigit(text[i - 1]) || (text[i + 1] != '+' && text[i + 1] != '-')) continue;
+        if ((c != 'E' && c != 'e') || !isAsciiDigit(text[i - 1]) || (text[i + 1] != '+' && text[i + 1] != '-')) continue;
         std::size_t end = i + 2;
-        while (end < text.size() && realtextIsDigit(text[end])) ++end;
+        while (end < text.size() && isAsciiDigit(text[end])) ++end;
         const std::size_t digits = end - (i + 2);
         if (digits > 0 && digits < 3) text.insert(i + 2, 3 - digits, '0');
     }
@@ -290,7 +289,7 @@ double conDeformatNumber(const char* text, int* count, const Object* source) {
     const bool sawExponent = std::find_if(p, p + length, [](char c) { return c == 'e' || c == 'E'; }) != p + length;
     p += length;
 
-    if (!sawExponent && std::isalpha(static_cast<unsigned char>(*p))) {
+    if (!sawExponent && isAsciiLetter(*p)) {
         if (const Scale* s = scaleOf(numberScales, *p)) {
             if (std::fabs(value) > DBL_MAX / s->factor) source->errorNumberWithStr(514, "read real");
             value *= s->factor;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <numbers>
 #include <span>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "runtime/namederrors.h"
 #include "runtime/num.h"
 #include "runtime/owned.h"
+#include "values/containerdoubles.h"
 #include "values/equaltolerance.h"
 #include "values/fftroutines.h"
 #include "values/longint.h"
@@ -45,8 +47,6 @@ QEL_DEFINE_CLASS(RealVMath, nullptr, QEL_METHOD("reverse", &RealVMath::reverse),
 
 namespace {
 
-constexpr double realvmathTwoPi = 6.283185307179586;
-
 // Five-point tables: row r is applied to five consecutive samples (see filterInto).
 constexpr double polySmoothTable[5][5] = {
     {31, 9, -3, -5, 3}, {9, 13, 12, 6, -5}, {-3, 12, 17, 12, -3}, {-5, 6, 12, 13, 9}, {3, -5, -3, 9, 31}};
@@ -77,7 +77,6 @@ const Table* derivativeTable(int order) {
 
 bool same(double a, double b) { return numAlmostEqual(a, b, equalTolerance); }
 
-double* realvmathDoublesOf(Container* value) { return static_cast<double*>(value->writableBits()); }
 
 // out = the g x g filter f (row-major) applied to n >= g samples x; out and x apart.
 void filterInto(const double* f, std::int32_t g, const double* x, std::int32_t n, double* out) {
@@ -115,7 +114,7 @@ std::int32_t gridIndex(double steps, std::int32_t n) {
     return static_cast<std::int32_t>(std::clamp(std::trunc(steps), 0.0, n - 1.0));
 }
 
-Container* realvmathArgument(const Container* self, Container** args, int count, int i) {
+Container* presentArgument(const Container* self, Container** args, int count, int i) {
     if (!args || i >= count || !args[i]) self->errorNumber(400);
     return args[i];
 }
@@ -127,7 +126,7 @@ Container* realvmathArgument(const Container* self, Container** args, int count,
 namespace {
 
 // Fills element i with first + i x step, or 10 to that power.
-void realvmathFill(RealVMath* v, double first, double step, bool logarithmic) {
+void fillRealRamp(RealVMath* v, double first, double step, bool logarithmic) {
     vecRequireVector(v);
     auto* x = static_cast<double*>(v->writableBits());
     for (std::int32_t i = 0; i < v->curNumElements(); ++i) {
@@ -140,25 +139,25 @@ void realvmathFill(RealVMath* v, double first, double step, bool logarithmic) {
 
 RealVMath* RealVMath::rampFromTo(double start, double stop) {
     const std::int32_t n = curNumElements();
-    realvmathFill(this, start, start != stop && n != 1 ? (stop - start) / (n - 1) : 0.0, false);
+    fillRealRamp(this, start, start != stop && n != 1 ? (stop - start) / (n - 1) : 0.0, false);
     return this;
 }
 
 RealVMath* RealVMath::xrampFromTo(double start, double stop) {
     const std::int32_t n = curNumElements();
-    realvmathFill(this, start, start != stop && n != 1 ? (stop - start) / n : 0.0, false);
+    fillRealRamp(this, start, start != stop && n != 1 ? (stop - start) / n : 0.0, false);
     return this;
 }
 
 RealVMath* RealVMath::logRampFromTo(double start, double stop) {
     const std::int32_t n = curNumElements();
-    realvmathFill(this, std::log10(start), n != 1 ? (std::log10(stop) - std::log10(start)) / (n - 1) : 0.0, true);
+    fillRealRamp(this, std::log10(start), n != 1 ? (std::log10(stop) - std::log10(start)) / (n - 1) : 0.0, true);
     return this;
 }
 
 RealVMath* RealVMath::logXRampFromTo(double start, double stop) {
     const std::int32_t n = curNumElements();
-    realvmathFill(this, std::log10(start), n != 1 ? (std::log10(stop) - std::log10(start)) / n : 0.0, true);
+    fillRealRamp(this, std::log10(start), n != 1 ? (std::log10(stop) - std::log10(start)) / n : 0.0, true);
     return this;
 }
 
@@ -188,9 +187,9 @@ RealVMath* RealVMath::transformInto(Container* target, bool polar) {
     if (n <= 2) return this;
     target->curNumElements(fftBinCount(n));
     if (polar)
-        fftRealToPolar(n, elements(), realvmathDoublesOf(target));
+        fftRealToPolar(n, elements(), writableDoubles(target));
     else
-        fftRealToComplex(n, elements(), realvmathDoublesOf(target));
+        fftRealToComplex(n, elements(), writableDoubles(target));
     return this;
 }
 
@@ -260,7 +259,7 @@ RealVMath* RealVMath::convolve(Container* filter, Container* result, bool correl
     if (!result || !result->isReal()) raiseNamed(this, NamedError::targetNotReal);
 
     const std::int32_t count = n1 + n2 - 1;
-    const double* filterElements = realvmathDoublesOf(b);
+    const double* filterElements = writableDoubles(b);
     const auto finite = [](const double* v, std::int32_t k) {
         return std::all_of(v, v + k, [](double e) { return std::isfinite(e); });
     };
@@ -275,7 +274,7 @@ RealVMath* RealVMath::convolve(Container* filter, Container* result, bool correl
     }
     result->numDims(1);
     result->curNumElements(count);
-    std::copy_n(sums.begin(), count, realvmathDoublesOf(result));
+    std::copy_n(sums.begin(), count, writableDoubles(result));
     vecConvolutionMapping(this, b, result, count);
     return this;
 }
@@ -297,16 +296,16 @@ RealVMath* RealVMath::applyRectWin() {
 }
 
 RealVMath* RealVMath::applyHannWin() {
-    return window([](double t, std::int32_t, std::int32_t) { return 0.5 * (1 - std::cos(realvmathTwoPi * t)); });
+    return window([](double t, std::int32_t, std::int32_t) { return 0.5 * (1 - std::cos(2 * std::numbers::pi * t)); });
 }
 
 RealVMath* RealVMath::applyHammWin() {
-    return window([](double t, std::int32_t, std::int32_t) { return 0.54 - 0.46 * std::cos(realvmathTwoPi * t); });
+    return window([](double t, std::int32_t, std::int32_t) { return 0.54 - 0.46 * std::cos(2 * std::numbers::pi * t); });
 }
 
 RealVMath* RealVMath::applyBlackWin() {
     return window([](double t, std::int32_t, std::int32_t) {
-        return 0.42 - 0.5 * std::cos(realvmathTwoPi * t) + 0.08 * std::cos(2 * realvmathTwoPi * t);
+        return 0.42 - 0.5 * std::cos(2 * std::numbers::pi * t) + 0.08 * std::cos(2 * 2 * std::numbers::pi * t);
     });
 }
 
@@ -354,7 +353,7 @@ RealVMath* RealVMath::movingAvgResult(int points, Container* result) {
     const std::int32_t n = curNumElements();
     const std::int32_t p = std::clamp<std::int32_t>(points, 1, std::max(n, 1));
     const WindowMeans mean(writableElements(), n);
-    double* out = realvmathDoublesOf(result);
+    double* out = writableDoubles(result);
     for (std::int32_t i = n - 1; i >= 0; --i) out[i] = mean(std::max(0, i - p + 1), i);
     return this;
 }
@@ -370,7 +369,7 @@ RealVMath* RealVMath::meanSmoothResult(int points, Container* result) {
     prepareResult(this, result);
     const std::int32_t c = (p - 1) / 2;
     const WindowMeans mean(writableElements(), n);
-    double* out = realvmathDoublesOf(result);
+    double* out = writableDoubles(result);
     // The rows of a p x p averaging filter: k + 2 samples at the start, p inside,
     // likewise at the end (a filter of one point copies).
     for (std::int32_t i = 0; i < n; ++i) {
@@ -397,7 +396,7 @@ void RealVMath::applyTable(const double (*table)[5], double scale, Container* re
         for (int j = 0; j < 5; ++j) f[r * 5 + j] = table[r][j] * scale;
     const std::vector<double> x(writableElements(), writableElements() + curNumElements());
     prepareResult(this, result);
-    filterInto(f, 5, x.data(), curNumElements(), realvmathDoublesOf(result));
+    filterInto(f, 5, x.data(), curNumElements(), writableDoubles(result));
 }
 
 RealVMath* RealVMath::applyFilterResult(Container* filter, Container* result) {
@@ -412,10 +411,10 @@ RealVMath* RealVMath::applyFilterResult(Container* filter, Container* result) {
         addErrorInfo("Filter size must be <= signal size");
         errorNumberWithStr(500, "applyFilter");
     }
-    const std::vector<double> f(realvmathDoublesOf(filter), realvmathDoublesOf(filter) + std::int64_t{g} * g);
+    const std::vector<double> f(writableDoubles(filter), writableDoubles(filter) + std::int64_t{g} * g);
     const std::vector<double> x(writableElements(), writableElements() + n);
     prepareResult(this, result);
-    filterInto(f.data(), g, x.data(), n, realvmathDoublesOf(result));
+    filterInto(f.data(), g, x.data(), n, writableDoubles(result));
     return this;
 }
 
@@ -601,11 +600,11 @@ Container* RealVMath::vectorProdOfCrossedWithResult(Container* a, Container* b, 
         errorNumberWithStrWithStrWithStr(402, "", typeStr(), shapeStrClass(1));
     if (!result || !result->isReal() || !result->isVector())
         raiseNamed(this, NamedError::targetNotRealArray);
-    const double* p = realvmathDoublesOf(ra);
-    const double* q = realvmathDoublesOf(rb);
+    const double* p = writableDoubles(ra);
+    const double* q = writableDoubles(rb);
     const double cross[3] = {p[1] * q[2] - q[1] * p[2], q[0] * p[2] - p[0] * q[2], p[0] * q[1] - q[0] * p[1]};
     result->conformTo(ra);
-    std::copy_n(cross, 3, realvmathDoublesOf(result));
+    std::copy_n(cross, 3, writableDoubles(result));
     return result;
 }
 
@@ -615,11 +614,11 @@ Container* RealVMath::applyArgsCount(FuncCode code, Container** args, int count)
     switch (code) {
     case FuncCode::FFT: return fft();
     case FuncCode::INTEGRAL: return integral();
-    case FuncCode::DERIV: return derivative(realvmathArgument(this, args, count, 0)->shortValue());
+    case FuncCode::DERIV: return derivative(presentArgument(this, args, count, 0)->shortValue());
     case FuncCode::DEFINTEGRAL:
-        return integralFromTo(realvmathArgument(this, args, count, 0), realvmathArgument(this, args, count, 1));
+        return integralFromTo(presentArgument(this, args, count, 0), presentArgument(this, args, count, 1));
     case FuncCode::DERIVAT:
-        return derivativeAt(realvmathArgument(this, args, count, 0)->shortValue(), realvmathArgument(this, args, count, 1));
+        return derivativeAt(presentArgument(this, args, count, 0)->shortValue(), presentArgument(this, args, count, 1));
     case FuncCode::POLYSMOOTH: return polySmooth(this);
     case FuncCode::MEANSMOOTH: return meanSmoothResult(pointsArgument(this, args, count, "meanSmooth"), this);
     case FuncCode::MOVINGAVG: return movingAvgResult(pointsArgument(this, args, count, "movingAvg"), this);

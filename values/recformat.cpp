@@ -23,10 +23,8 @@ namespace qel {
 
 namespace {
 
-bool recformatIsArrayKind(std::int32_t kind) { return kind == QEL_ARRAY || kind == QEL_WAVEFORM || kind == QEL_SPECTRUM; }
-
 template <class T>
-T recformatLoad(const void* p) {
+T unalignedLoad(const void* p) {
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
@@ -38,9 +36,9 @@ std::string elementText(const VS* vs, const void* p, Formatter* format) {
     if (vs->kind == QEL_OBJECT) return "";
     if (!format || vs->kind == QEL_STRING || vs->kind == QEL_ENUM) return conElementText(vs, p);
     switch (vs->kind) {
-    case QEL_SHORT: return LongInt::formatIntUsingWidth(recformatLoad<std::int16_t>(p), format, width);
-    case QEL_LONG: return LongInt::formatIntUsingWidth(recformatLoad<std::int32_t>(p), format, width);
-    case QEL_DOUBLE: return Real::formatRealUsingWidth(recformatLoad<double>(p), format, width);
+    case QEL_SHORT: return LongInt::formatIntUsingWidth(unalignedLoad<std::int16_t>(p), format, width);
+    case QEL_LONG: return LongInt::formatIntUsingWidth(unalignedLoad<std::int32_t>(p), format, width);
+    case QEL_DOUBLE: return Real::formatRealUsingWidth(unalignedLoad<double>(p), format, width);
     case QEL_COMPLEX: return Complex::formatComplexUsingWidth(static_cast<const double*>(p), format, width);
     case QEL_PCOMPLEX: return PComplex::formatPComplexUsingWidth(static_cast<const double*>(p), format, width);
     case QEL_COORD:
@@ -60,7 +58,7 @@ std::string Record::formatRecordText(const VS* record, const void* element, Form
         if (i > 0) text += ", ";
         if (f.vs->kind == QEL_RECORD) {
             text += formatRecordText(f.vs, base + f.offset, format, width, dressed);
-        } else if (recformatIsArrayKind(f.vs->kind)) {
+        } else if (qdcIsArrayKind(f.vs->kind)) {
             const VS* e = f.vs->kind == QEL_ARRAY ? f.vs->element : f.vs;
             text += std::string("<") + qdcTypeName(e) + " " + shapeStrClass(f.vs->numDims) + ">";
         } else {

@@ -29,8 +29,6 @@ QEL_DEFINE_CLASS(RecMath, nullptr, QEL_METHOD("isNonZero", &RecMath::isNonZero),
 
 namespace {
 
-const VS* recordDesc(const VS* vs) { return vs && vs->kind == QEL_ARRAY ? vs->element : vs; }
-
 const unsigned char* elementAt(const QDC* qdc, std::int32_t i) {
     return qdcBytes(qdc->data) + std::int64_t{i} * recordDesc(qdc->vs)->numBytesRequired;
 }

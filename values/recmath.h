@@ -15,6 +15,9 @@ namespace qel {
 
 class Record;
 
+// The descriptor of a record, or of the records of an array of them.
+inline const VS* recordDesc(const VS* vs) { return vs && vs->kind == QEL_ARRAY ? vs->element : vs; }
+
 class RecMath : public Container {
     QEL_CLASS(RecMath, Container)
 public:

@@ -34,8 +34,6 @@ QEL_DEFINE_CLASS(Record, nullptr, QEL_METHOD("numFields", &Record::numFields),
 
 namespace {
 
-const VS* recordRecordDesc(const VS* vs) { return vs && vs->kind == QEL_ARRAY ? vs->element : vs; }
-
 // The handles of the values, which stay their owners'.
 std::vector<QDC*> handlesOf(std::int16_t count, Container* const* values) {
     std::vector<QDC*> handles;
@@ -136,13 +134,13 @@ Object* Record::initialize() {
 
 Container* Record::checkQD() {
     super::checkQD();
-    const VS* vs = recordRecordDesc(vsp());
+    const VS* vs = recordDesc(vsp());
     if (!vs || vs->kind != QEL_RECORD) raiseNamed(this, NamedError::wrongValueLayout);
     qdcCheck(qdp());
     return this;
 }
 
-VS* Record::schema() const { return const_cast<VS*>(recordRecordDesc(vsp())); }
+VS* Record::schema() const { return const_cast<VS*>(recordDesc(vsp())); }
 
 void Record::checkField(std::int16_t i) const {
     if (i < 0 || i >= numFields()) boundsErrorRange(i, 0, numFields() - 1);
@@ -266,9 +264,9 @@ Record* Record::mergeRecord(Container* other) {
     // The new descriptor and block are this function's until both replace the old ones.
     std::unique_ptr<VS, void (*)(VS*)> desc(qdcCopyDesc(qdc->vs), &qdcReleaseDesc);
     qdcMergeRecordDesc(desc.get(), more->vs);
-    const VS* old = recordRecordDesc(qdc->vs);
-    const VS* added = recordRecordDesc(more->vs);
-    const VS* merged = recordRecordDesc(desc.get());
+    const VS* old = recordDesc(qdc->vs);
+    const VS* added = recordDesc(more->vs);
+    const VS* merged = recordDesc(desc.get());
     const std::int32_t count = curNumElements();
     OwnedBlock<unsigned char> block(static_cast<unsigned char*>(sc_calloc(1, std::max(desc->numBytesRequired, 1))));
     std::int32_t filled = 0;
@@ -339,7 +337,7 @@ void Record::renameAt(std::int16_t i, const char* name) {
     // The descriptor may be shared: the renamed one is a copy that replaces it.
     QDC* qdc = writableQdp();
     std::unique_ptr<VS, void (*)(VS*)> desc(qdcCopyDesc(qdc->vs), &qdcReleaseDesc);
-    QdcField& f = const_cast<VS*>(recordRecordDesc(desc.get()))->fields[i];
+    QdcField& f = const_cast<VS*>(recordDesc(desc.get()))->fields[i];
     char* text = sc_strdup(name);
     sc_free(f.name);
     f.name = text;
@@ -450,10 +448,10 @@ Record* Record::fieldConformToNamed(Container* value, const char* name) {
         const std::int32_t n = curNumElements();
         qdcSetNumDims(out.get(), 1);
         qdcSetDimSizes(out.get(), &n);
-        const VS* record = recordRecordDesc(out->vs);
+        const VS* record = recordDesc(out->vs);
         for (std::int32_t i = 1; i < n; ++i) {
             QdcPtr one = elementRecord(i);
-            if (!qdcRecordsConform(recordRecordDesc(one->vs), record, QDC_SAME_MAPPINGS))
+            if (!qdcRecordsConform(recordDesc(one->vs), record, QDC_SAME_MAPPINGS))
                 errorNumberWithStrWithStrWithStr(416, "", "", "");
             qdcCopyValue(qdcBytes(out->data) + std::int64_t{i} * record->numBytesRequired, one->data, record);
         }
@@ -468,7 +466,7 @@ Container* Record::conformTo(const Container* other) {
     if (other == this) return this;
     if (!other || !other->isRecord()) raiseNamed(this, NamedError::notRecord);
     QdcPtr out(qdcCopy(other->qdp()));
-    const VS* record = recordRecordDesc(out->vs);
+    const VS* record = recordDesc(out->vs);
     for (std::int32_t i = 0; i < other->curNumElements(); ++i) {
         unsigned char* e = qdcBytes(out->data) + std::int64_t{i} * record->numBytesRequired;
         qdcFreeValueTexts(record, e);
@@ -484,7 +482,7 @@ Container* Record::conformTo(const Container* other) {
 bool Record::schemaConformsToDegree(const Container* other, std::int16_t level) const {
     if (other == this) return true;
     if (!other) return false;
-    return qdcRecordsConform(recordRecordDesc(other->vsp()), schema(), level);
+    return qdcRecordsConform(recordDesc(other->vsp()), schema(), level);
 }
 
 bool Record::conformsToDegree(const Container* other, std::int16_t level) const {

@@ -119,8 +119,6 @@ void checkShape(const Selection& selection, const Container* source, int error) 
     }
 }
 
-const VS* subarrayElementOf(const VS* vs) { return qdcIsArrayDesc(vs) ? vs->element : vs; }
-
 [[noreturn]] void incompatible(const char* why) {
     errAddInfo("Left and Right-hand sides of assignment have incompatible types");
     if (why) errAddInfo(why);
@@ -130,8 +128,8 @@ const VS* subarrayElementOf(const VS* vs) { return qdcIsArrayDesc(vs) ? vs->elem
 // The elements of source may be copied into those of target: the same record schema, or
 // the same kind, size and subtype (Enum texts, Coord field count).
 void checkElements(const VS* target, const VS* source) {
-    const VS* t = subarrayElementOf(target);
-    const VS* s = subarrayElementOf(source);
+    const VS* t = qdcElementDesc(target);
+    const VS* s = qdcElementDesc(source);
     if (t->kind == QEL_RECORD) {
         if (s->kind != QEL_RECORD || !qdcRecordsConform(t, s, QDC_SAME_SIZES) ||
             t->numBytesRequired != s->numBytesRequired)
@@ -171,7 +169,7 @@ void sliceLimits(std::int32_t type, double lower, double upper, std::int32_t n, 
 // field count, or their Enum texts or Record schema (with a zeroed record).
 Container* newFittedTo(const Container* receiver) {
     Owned<Container> made(static_cast<Container*>(receiver->class_()->new_()));
-    const VS* element = subarrayElementOf(receiver->vsp());
+    const VS* element = qdcElementDesc(receiver->vsp());
     if (element->kind == QEL_COORD && element->numCoordDims > 2) {
         made->numExplicitFields(element->numCoordDims);
     } else if (element->kind == QEL_ENUM || element->kind == QEL_RECORD) {

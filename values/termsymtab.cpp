@@ -30,7 +30,7 @@ void TermSymTab::drop(Entry& entry) {
 
 namespace {
 
-std::atomic<std::uint64_t> termsymtabLayouts{0};
+std::atomic<std::uint64_t> layoutChanges{0};
 
 // Byte for byte the same: the same name without the case-folding compare.
 bool sameSpelling(const char* a, const char* b) {
@@ -42,7 +42,7 @@ bool sameSpelling(const char* a, const char* b) {
 
 }  // namespace
 
-void TermSymTab::relaid() { layout_ = termsymtabLayouts.fetch_add(1, std::memory_order_relaxed) + 1; }
+void TermSymTab::relaid() { layout_ = layoutChanges.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 void TermSymTab::checkOffset(int i) const {
     if (!entries_.inRange(i)) errorNumberWithIntWithIntWithInt(401, i, 0, size() - 1);

@@ -19,7 +19,7 @@ constexpr const char* monthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr int daysBefore[] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
-constexpr TsZone tsformatZones[] = {
+constexpr TsZone zoneOffsets[] = {
     {"NST", 12600, false},   {"AST", 14400, false},   {"ADT", 14400, true},    {"EST", 18000, false},
     {"EDT", 18000, true},    {"CST", 21600, false},   {"CDT", 21600, true},    {"MST", 25200, false},
     {"MDT", 25200, true},    {"PST", 28800, false},   {"PDT", 28800, true},    {"YST", 32400, false},
@@ -63,7 +63,7 @@ bool tsIsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year %
 
 const TsZone* tsZoneNamed(const char* name) {
     if (!name) return nullptr;
-    for (const TsZone& z : tsformatZones)
+    for (const TsZone& z : zoneOffsets)
         if (std::strcmp(z.name, name) == 0) return &z;
     return nullptr;
 }

@@ -19,12 +19,6 @@ QEL_DEFINE_CLASS(Waveform, nullptr, QEL_METHOD("updateFromSpectrum:", &Waveform:
                  QEL_METHOD("updateAlternate:", &Waveform::updateAlternate),
                  QEL_CLASS_METHOD("evaltype", &Waveform::evaltypeClass));
 
-namespace {
-
-bool usableSpan(double span) { return span > 0 && std::isfinite(span); }
-
-}  // namespace
-
 Object* Waveform::initialize() {
     if (!handle_) handle_ = qdcCreateWaveform(0, 0, 1, QDC_LINEAR, nullptr);
     return super::initialize();

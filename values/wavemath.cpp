@@ -38,7 +38,6 @@ bool formsOf(ExprOp op, RealForms* forms) {
 }
 
 // A span the frequency mapping can be computed from.
-bool wavemathUsableSpan(double span) { return span > 0 && std::isfinite(span); }
 
 }  // namespace
 
@@ -75,7 +74,7 @@ Container* WaveMath::fft() {
 WaveMath* WaveMath::fft(Container* target) {
     const bool toSpectrum = target && target->isSpectrum() && curNumElements() > 2;
     const double span = timebase();
-    if (toSpectrum && !wavemathUsableSpan(span)) errorNumber(450);
+    if (toSpectrum && !usableSpan(span)) errorNumber(450);
     fftInto(target);
     if (toSpectrum) target->atDimPutRange(1, 0, target->curNumElements() / span);
     return this;

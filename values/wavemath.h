@@ -4,9 +4,14 @@
 // result a waveform, the FFT into a spectrum with its frequency mapping, and the
 // refusal of the matrix functions and poly, which mean nothing for a time signal.
 
+#include <cmath>
+
 #include "values/real.h"
 
 namespace qel {
+
+// Whether a time or frequency span can scale an axis: positive and finite.
+inline bool usableSpan(double span) { return span > 0 && std::isfinite(span); }
 
 class WaveMath : public Real {
     QEL_CLASS(WaveMath, Real)

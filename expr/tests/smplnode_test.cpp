@@ -15,7 +15,7 @@ namespace qel {
 namespace {
 
 // Names of the tests' formulas; the table owns their values.
-TermSymTab*& smplnodeNames() {
+TermSymTab*& testSymbols() {
     static TermSymTab* table = nullptr;
     return table;
 }
@@ -23,8 +23,8 @@ TermSymTab*& smplnodeNames() {
 class SmplNodeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        smplnodeNames() = TermSymTab::new_();
-        auto put = [](const char* name, Container* value) { smplnodeNames()->atNamePutValueOwnedDirty(name, value, 1, 0); };
+        testSymbols() = TermSymTab::new_();
+        auto put = [](const char* name, Container* value) { testSymbols()->atNamePutValueOwnedDirty(name, value, 1, 0); };
         put("big", LongInt::new_()->longValue(2147483647));
         put("m7", LongInt::new_()->longValue(-7));
         put("two", LongInt::new_()->longValue(2));
@@ -37,8 +37,8 @@ protected:
         put("ramp", ramp);
     }
     void TearDown() override {
-        smplnodeNames()->free();
-        smplnodeNames() = nullptr;
+        testSymbols()->free();
+        testSymbols() = nullptr;
     }
 
     // Parses in the mode and runs the fast path; kind and number, or the error.
@@ -51,7 +51,7 @@ protected:
         }
         ModeScope scope(mode);
         SimpleValue v;
-        const Raised r = raised([&] { node->simpleEvalWithResult(smplnodeNames(), &v); });
+        const Raised r = raised([&] { node->simpleEvalWithResult(testSymbols(), &v); });
         node->free();
         errClear();
         if (r.code) return r.message;
@@ -133,20 +133,20 @@ TEST_F(SmplNodeTest, NamesAreFoundWhereTheTableHoldsThemNow) {
     other->atNamePutValueOwnedDirty("two", LongInt::new_()->longValue(1), 1, 0);
     other->atNamePutValueOwnedDirty("half", Real::new_()->realValue(2.5), 1, 0);
 
-    EXPECT_EQ(run(smplnodeNames()), "4");
-    smplnodeNames()->removeSymbol("big");
-    smplnodeNames()->removeSymbol("m7");
-    EXPECT_EQ(run(smplnodeNames()), "4");
-    EXPECT_EQ(stored(smplnodeNames()), 1.5);
-    smplnodeNames()->removeSymbol("half");
-    smplnodeNames()->atNamePutValueOwnedDirty("HALF", Real::new_()->realValue(3), 1, 0);
-    EXPECT_EQ(run(smplnodeNames()), "13.5");
+    EXPECT_EQ(run(testSymbols()), "4");
+    testSymbols()->removeSymbol("big");
+    testSymbols()->removeSymbol("m7");
+    EXPECT_EQ(run(testSymbols()), "4");
+    EXPECT_EQ(stored(testSymbols()), 1.5);
+    testSymbols()->removeSymbol("half");
+    testSymbols()->atNamePutValueOwnedDirty("HALF", Real::new_()->realValue(3), 1, 0);
+    EXPECT_EQ(run(testSymbols()), "13.5");
     EXPECT_EQ(run(other.get()), "11");
     EXPECT_EQ(stored(other.get()), 3.5);
-    EXPECT_EQ(stored(smplnodeNames()), 4);
-    EXPECT_EQ(run(smplnodeNames()), "16");
-    smplnodeNames()->removeSymbol("half");
-    EXPECT_EQ(run(smplnodeNames()), "Variable was not found: half");
+    EXPECT_EQ(stored(testSymbols()), 4);
+    EXPECT_EQ(run(testSymbols()), "16");
+    testSymbols()->removeSymbol("half");
+    EXPECT_EQ(run(testSymbols()), "Variable was not found: half");
     read.tree->free();
     assign.tree->free();
 }

@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +29,7 @@
 #include "runtime/strarray.h"
 #include "runtime/tableblocks.h"
 #include "runtime/testsupport/raised.h"
+#include "runtime/testsupport/tempfolder.h"
 #include "runtime/testsupport/testpaths.h"
 #include "textio/iopath.h"
 #include "values/compatmode.h"
@@ -52,13 +51,6 @@ public:
 };
 
 QEL_DEFINE_CLASS(FailingKind, nullptr);
-
-std::string progwriterContents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 constexpr const char* date = "Mon 14/Dec/2026 04:00:00";
 
@@ -110,7 +102,7 @@ protected:
         return files;
     }
     RootContext* sample() {
-        RootContext* program = load(progwriterContents(fs::path(testDataDir()) / "program.qel"));
+        RootContext* program = load(fileText(fs::path(testDataDir()) / "program.qel"));
         EXPECT_NE(program, nullptr);
         return program;
     }
@@ -124,7 +116,7 @@ TEST_F(ProgramWriter, EveryProgramReadsWritesAndReadsBackToTheSameText) {
         for (const bool compact : {false, true}) {
             SCOPED_TRACE(file.string() + (compact ? " compact" : " indented"));
             RootContext* program = nullptr;
-            raised([&] { program = load(progwriterContents(file)); });
+            raised([&] { program = load(fileText(file)); });
             if (!program) continue;  // refused by the reader: nothing to write
             const std::string first = write(program, compact);
             RootContext* again = load(first);
@@ -158,7 +150,7 @@ TEST_F(ProgramWriter, APlaceholderWritesBackTheTextItCouldNotRead) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        RootContext* program = load(progwriterContents(fs::path(testDataDir()) / c.file));
+        RootContext* program = load(fileText(fs::path(testDataDir()) / c.file));
         ASSERT_NE(program, nullptr);
         const std::string written = write(program);
         for (const char* text : c.kept) EXPECT_NE(written.find(text), std::string::npos) << written;
@@ -296,10 +288,10 @@ TEST_F(ProgramWriter, ASaveKeepsTheOldFileAsBackup) {
     options.layout = ProgramFile::Layout::compact;
     ProgramFile::saveToFile(program, target.c_str(), options);
 
-    EXPECT_EQ(progwriterContents(folder / "prog.qel.bak"), "old text");
+    EXPECT_EQ(fileText(folder / "prog.qel.bak"), "old text");
     EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
     // Lines end in carriage return and line feed in the file; the text is the writer's.
-    std::string text = progwriterContents(target);
+    std::string text = fileText(target);
     std::erase(text, '\r');
     Owned<MemStream> out(MemStream::new_());
     out->compactFormat(true);
@@ -310,7 +302,7 @@ TEST_F(ProgramWriter, ASaveKeepsTheOldFileAsBackup) {
     // A run-only save is compressed and reads back.
     options.secured = true;
     ProgramFile::saveToFile(program, target.c_str(), options);
-    EXPECT_EQ(static_cast<unsigned char>(progwriterContents(target)[0]), 0x19);
+    EXPECT_EQ(static_cast<unsigned char>(fileText(target)[0]), 0x19);
     Owned<ProgramText> in(ProgramText::readFile(target.c_str()));
     RootContext* back = ProgramFile::getContextFrom(in.get(), false);
     ASSERT_NE(back, nullptr);
@@ -322,7 +314,7 @@ TEST_F(ProgramWriter, ASaveKeepsTheOldFileAsBackup) {
 // unless the save asks for one.
 TEST_F(ProgramWriter, ASaveKeepsTheLayoutTheFileWasReadIn) {
     using Layout = ProgramFile::Layout;
-    const std::string indentedText = progwriterContents(fs::path(testDataDir()) / "program.qel");
+    const std::string indentedText = fileText(fs::path(testDataDir()) / "program.qel");
     ASSERT_TRUE(PrettyPrinter::isIndented(indentedText));
     RootContext* indented = load(indentedText);
     ASSERT_NE(indented, nullptr);
@@ -349,7 +341,7 @@ TEST_F(ProgramWriter, ASaveKeepsTheLayoutTheFileWasReadIn) {
         options.date = date;
         options.layout = c.layout;
         ProgramFile::saveToFile(c.program, target.c_str(), options);
-        std::string text = progwriterContents(target);
+        std::string text = fileText(target);
         std::erase(text, '\r');
         const std::string written = write(c.program, true);
         EXPECT_EQ(text, c.indented ? PrettyPrinter().run(written) : written + "\n");
@@ -385,8 +377,8 @@ TEST_F(ProgramWriter, ASaveThroughASymbolicLinkWritesTheFileItNames) {
     ProgramFile::saveToFile(program, link.c_str(), options);
 
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(progwriterContents(folder / "real.qel.bak"), "old text");
-    EXPECT_NE(progwriterContents(real), "old text");
+    EXPECT_EQ(fileText(folder / "real.qel.bak"), "old text");
+    EXPECT_NE(fileText(real), "old text");
     EXPECT_FALSE(fs::exists(folder / "link.qel.bak"));
 }
 
@@ -408,7 +400,7 @@ TEST_F(ProgramWriter, AFailedSaveLeavesTheFileAsItWasAndSaysWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.path == target) std::ofstream(target) << old;
-        const std::string before = progwriterContents(c.path);
+        const std::string before = fileText(c.path);
         if (c.failingObject) {
             // The program owns it from here.
             FailingKind* failing = FailingKind::new_();
@@ -422,7 +414,7 @@ TEST_F(ProgramWriter, AFailedSaveLeavesTheFileAsItWasAndSaysWhy) {
         const std::vector<std::string> info = errorInfoLines();
         EXPECT_NE(std::find(info.begin(), info.end(), "Error occurred during save"), info.end());
         errClear();
-        EXPECT_EQ(progwriterContents(c.path), before);
+        EXPECT_EQ(fileText(c.path), before);
         EXPECT_FALSE(fs::exists(folder / "prog.qel.bak"));
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);

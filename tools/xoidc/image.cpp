@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "runtime/asciichar.h"
 #include "tools/xoidc/bytes.h"
 
 namespace qel::xoidc {
@@ -36,12 +37,12 @@ public:
         while (i_ < t_.size()) {
             const char c = t_[i_];
             if (state == State::Done) return false;
-            if (std::isdigit(static_cast<unsigned char>(c))) {
+            if (isAsciiDigit(c)) {
                 if (count >= 0) return false;
                 count = 0;
-                while (i_ < t_.size() && std::isdigit(static_cast<unsigned char>(t_[i_])) && count < 100000)
+                while (i_ < t_.size() && isAsciiDigit(t_[i_]) && count < 100000)
                     count = count * 10 + (t_[i_++] - '0');
-                if (i_ < t_.size() && std::isdigit(static_cast<unsigned char>(t_[i_]))) return false;
+                if (i_ < t_.size() && isAsciiDigit(t_[i_])) return false;
                 continue;
             }
             if (t_.substr(i_, 6) == "DIGITS" && state == State::Start && count >= 0) {

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "runtime/asciichar.h"
+
 namespace qel::xoidc {
 
 SourceReader::SourceReader(std::string_view text, Diagnostics& diagnostics)
@@ -24,7 +26,7 @@ bool SourceReader::readLine() {
     ++lineNumber_;
     pos_ = 0;
     tokenStart_ = 0;
-    if (lineNumber_ == 1) numbered_ = !line_.empty() && std::isdigit(static_cast<unsigned char>(line_[0]));
+    if (lineNumber_ == 1) numbered_ = !line_.empty() && isAsciiDigit(line_[0]);
     const bool tooLong = line_.size() > static_cast<std::size_t>(kMaxLine);
     line_ += '\n';
     if (tooLong) {
@@ -83,8 +85,8 @@ Token SourceReader::scan() {
     if (c < 0) return t;
     tokenStart_ = pos_ - 1;
     t.line = lineNumber_;
-    if (std::isalpha(c)) return word(c);
-    if (std::isdigit(c) || c == '.' || c == '-' || c == '+') return number(c);
+    if (isAsciiLetter(c)) return word(c);
+    if (isAsciiDigit(c) || c == '.' || c == '-' || c == '+') return number(c);
     if (c == '"' || c == '\'') return string(c);
     switch (c) {
     case '(': t.kind = Tok::LParen; break;
@@ -132,7 +134,7 @@ Token SourceReader::number(int first) {
     Token t;
     t.line = lineNumber_;
     int c = first;
-    while (std::isdigit(c) || c == '+' || c == '-' || c == '.' || c == 'E' || c == 'e') {
+    while (isAsciiDigit(c) || c == '+' || c == '-' || c == '.' || c == 'E' || c == 'e') {
         t.text += static_cast<char>(c);
         c = get();
     }

@@ -14,7 +14,7 @@ namespace {
 
 using TypeShapes = std::vector<std::pair<int, int>>;
 
-TypeShapes inferredtypePairsOf(const InferredType* t) {
+TypeShapes typeShapesOf(const InferredType* t) {
     TypeShapes p;
     for (int i = 0; i < t->count(); ++i) p.emplace_back(t->typeAt(i), t->shapeAt(i));
     return p;
@@ -62,8 +62,8 @@ TEST(InferredTypes, CombiningASharedValueChangesOnlyTheCombinersCopy) {
     InferredTypeRef extra(made({{EVAL_INT32, SHAPE_SCALAR}, {EVAL_TEXT, SHAPE_SCALAR}}));
     InferredTypeRef mine(held->combineWith(extra.get()));
     EXPECT_NE(mine.get(), held);
-    EXPECT_EQ(inferredtypePairsOf(mine.get()), (TypeShapes{{21, 0}, {15, 0}, {1, 0}}));
-    EXPECT_EQ(inferredtypePairsOf(otherPin.get()), (TypeShapes{{21, 0}}));
+    EXPECT_EQ(typeShapesOf(mine.get()), (TypeShapes{{21, 0}, {15, 0}, {1, 0}}));
+    EXPECT_EQ(typeShapesOf(otherPin.get()), (TypeShapes{{21, 0}}));
     EXPECT_EQ(otherPin->refCount(), 1);
 }
 
@@ -77,7 +77,7 @@ TEST(InferredTypes, AUnionOfMoreThanFivePairsKnowsNothing) {
     InferredTypeRef sixth(made({{50, 1}}));
     InferredType* any = five.release()->combineWith(sixth.get());
     five.reset(any);
-    EXPECT_EQ(inferredtypePairsOf(five.get()), (TypeShapes{{0, 5}}));
+    EXPECT_EQ(typeShapesOf(five.get()), (TypeShapes{{0, 5}}));
 }
 
 TEST(InferredTypes, ExactTestsHoldOnlyForASinglePair) {

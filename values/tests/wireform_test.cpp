@@ -37,12 +37,12 @@ Bytes le32(long v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>((v >> (8 * i)) & 255));
     return b;
 }
-Bytes wireformReal(double v) {
+Bytes realBytes(double v) {
     Bytes b(8);
     std::memcpy(b.data(), &v, 8);
     return b;
 }
-Bytes wireformText(const char* t) { return Bytes(t, t + std::strlen(t) + 1); }
+Bytes textBytes(const char* t) { return Bytes(t, t + std::strlen(t) + 1); }
 Bytes zeros(int n) { return Bytes(static_cast<std::size_t>(n), 0); }
 Bytes cat(std::initializer_list<Bytes> parts) {
     Bytes all;
@@ -94,11 +94,11 @@ TEST_F(WireForm, ItemsAreAlignedFromTheMessageStartAndPaddedWithZeros) {
     const std::int16_t none[1] = {};
     msg->appendByte(7)->appendInt16(-2)->appendByte(1)->appendReal(0.5)->appendText("ab")->appendInt32(3);
     msg->appendByte(9)->appendInt16Count(none, 0)->appendText(nullptr);
-    EXPECT_EQ(payloadOf(msg.get()), cat({{7, 0}, le16(-2), {1}, zeros(3), wireformReal(0.5), wireformText("ab"), {0},
+    EXPECT_EQ(payloadOf(msg.get()), cat({{7, 0}, le16(-2), {1}, zeros(3), realBytes(0.5), textBytes("ab"), {0},
                                           le32(3), {9, 0}, {0}}));
     const char* texts[] = {"x", nullptr, "yz"};
     msg->clear()->appendTextCount(texts, 3);
-    EXPECT_EQ(payloadOf(msg.get()), cat({wireformText("x"), {0}, wireformText("yz")}));
+    EXPECT_EQ(payloadOf(msg.get()), cat({textBytes("x"), {0}, textBytes("yz")}));
 }
 
 TEST_F(WireForm, AHeaderWrittenForSendingIsReadBackByTheReceiver) {
@@ -130,18 +130,18 @@ TEST_F(WireForm, ScalarsAndArraysAreByteExact) {
         QDC* value;
         Bytes expected;
     } cases[] = {
-        {"Real 2.5", own(qdcCreateDoubleScalar(2.5)), cat({le32(1), {4, 0}, le16(0), wireformReal(2.5)})},
+        {"Real 2.5", own(qdcCreateDoubleScalar(2.5)), cat({le32(1), {4, 0}, le16(0), realBytes(2.5)})},
         {"Int16 x 3", shorts, cat({le32(1), {13, 0}, le16(1), le32(3), {0}, {1}, le16(0), le16(0), le16(0), le16(-1)})},
         {"Waveform", own(qdcCreateWaveform(4, 0, 1e-3, QDC_LINEAR, wave)),
-         cat({le32(1), {14, 0}, le16(1), le32(4), {1}, {1}, zeros(2), wireformReal(0), wireformReal(1e-3), {4, 0}, le16(0), zeros(4),
-              wireformReal(1), wireformReal(2), wireformReal(3), wireformReal(4)})},
+         cat({le32(1), {14, 0}, le16(1), le32(4), {1}, {1}, zeros(2), realBytes(0), realBytes(1e-3), {4, 0}, le16(0), zeros(4),
+              realBytes(1), realBytes(2), realBytes(3), realBytes(4)})},
         {"empty Int32", own(qdcCreateLong1DArray(0, nullptr)),
          cat({le32(1), {13, 0}, le16(1), le32(0), {0}, {2}, le16(0)})},
         {"empty Coord", own(qdcCreateCoord1DArray(0, 2, nullptr)),
          cat({le32(1), {13, 0}, le16(1), le32(0), {0}, {10}, le16(0), le16(2), zeros(6)})},
-        {"Text", own(qdcCreateStringScalar("hi")), cat({le32(1), {7, 0}, le16(0), wireformText("hi")})},
+        {"Text", own(qdcCreateStringScalar("hi")), cat({le32(1), {7, 0}, le16(0), textBytes("hi")})},
         {"Coord", own(qdcCreate3DCoordScalar(1, 2, 3)),
-         cat({le32(1), {10, 0}, le16(0), le16(3), zeros(6), wireformReal(1), wireformReal(2), wireformReal(3)})},
+         cat({le32(1), {10, 0}, le16(0), le16(3), zeros(6), realBytes(1), realBytes(2), realBytes(3)})},
     };
     for (const Case& c : cases) EXPECT_EQ(wireOf(c.value), c.expected) << c.name;
 }
@@ -152,7 +152,7 @@ TEST_F(WireForm, AnEnumCarriesItsPairsInTheTreeAndThePairIndexAsData) {
     qdcEnumAddEnumPair(choice, "High", 9);
     qdcSetEnumScalar(choice, 9);
     const Bytes expected =
-        cat({le32(1), {11, 0}, le16(0), le16(2), zeros(2), le32(5), wireformText("Low"), le32(9), wireformText("High"), {0}, le16(1)});
+        cat({le32(1), {11, 0}, le16(0), le16(2), zeros(2), le32(5), textBytes("Low"), le32(9), textBytes("High"), {0}, le16(1)});
     ASSERT_EQ(wireOf(choice), expected);
     Msg in(received(expected));
     Value back(in->nextValue());
@@ -168,8 +168,8 @@ TEST_F(WireForm, ARecordSendsItsSchemaThenEachFieldsData) {
     QDC* parts[2] = {own(qdcCreateDoubleScalar(0.25)), own(qdcCreateStringScalar("hi"))};
     const char* names[2] = {"a", "b"};
     QDC* record = own(qdcCreateRecord(2, parts, names));
-    const Bytes expected = cat({le32(1), {12, 0}, le16(0), le16(2), wireformText("a"), {4, 0}, le16(0), wireformText("b"), {7, 0},
-                                le16(0), zeros(2), wireformReal(0.25), wireformText("hi")});
+    const Bytes expected = cat({le32(1), {12, 0}, le16(0), le16(2), textBytes("a"), {4, 0}, le16(0), textBytes("b"), {7, 0},
+                                le16(0), zeros(2), realBytes(0.25), textBytes("hi")});
     ASSERT_EQ(wireOf(record), expected);
     QDC* back = own(readBack(expected));
     EXPECT_EQ(qdcCheck(back), 0);
@@ -201,12 +201,12 @@ TEST_F(WireForm, ValuesRoundTripThroughAMessage) {
     Value shorts(wrap(qdcNewValue(qdcNewArrayDesc(QEL_ARRAY, 1, qdcInt16Desc())).release()));
     Value scalar(realScalar(-1e300));
     Value texts(wrap(qdcCreateString1DArray(2, std::vector<const char*>{"two words", "\xc3\xa9"}.data())));
-    Value wireformText(wrap(qdcCreateStringScalar("alone")));
+    Value textBytes(wrap(qdcCreateStringScalar("alone")));
     const double samples[3] = {1, -2, 0.5};
     Value wave(wrap(qdcCreateWaveform(3, 0, 2e-3, QDC_LINEAR, samples)));
     const double bins[4] = {1, 0.5, 2, -3};
     Value spectrum(wrap(qdcCreateSpectrum(2, 10, 20, QDC_LOG, bins)));
-    for (Container* value : {matrix.get(), mapped.get(), shorts.get(), scalar.get(), texts.get(), wireformText.get(), wave.get(),
+    for (Container* value : {matrix.get(), mapped.get(), shorts.get(), scalar.get(), texts.get(), textBytes.get(), wave.get(),
                              spectrum.get()}) {
         Msg out(NetMsg::new_());
         out->appendValue(value);
@@ -224,7 +224,7 @@ TEST_F(WireForm, ValuesRoundTripThroughAMessage) {
 
 // The same payload as a big-endian peer writes it.
 TEST_F(WireForm, ItemsFromAPeerOfTheOtherByteOrderAreSwapped) {
-    Bytes be = cat({le32(1), {13, 0}, le16(1), le32(2), {1}, {1}, zeros(2), wireformReal(1), wireformReal(8), {2, 0}, le16(0),
+    Bytes be = cat({le32(1), {13, 0}, le16(1), le32(2), {1}, {1}, zeros(2), realBytes(1), realBytes(8), {2, 0}, le16(0),
                     le32(-5), le32(70000)});
     auto flip = [&](std::size_t at, std::size_t n) { std::reverse(be.begin() + at, be.begin() + at + n); };
     flip(0, 4), flip(6, 2), flip(8, 4), flip(16, 8), flip(24, 8), flip(34, 2), flip(36, 4), flip(40, 4);
@@ -239,7 +239,7 @@ TEST_F(WireForm, ItemsFromAPeerOfTheOtherByteOrderAreSwapped) {
 }
 
 TEST_F(WireForm, MessageHeaderChecks) {
-    const Bytes real25 = cat({le32(1), {4, 0}, le16(0), wireformReal(2.5)});
+    const Bytes real25 = cat({le32(1), {4, 0}, le16(0), realBytes(2.5)});
     struct Case {
         Bytes payload;
         unsigned char floatFormat;
@@ -248,7 +248,7 @@ TEST_F(WireForm, MessageHeaderChecks) {
     } cases[] = {
         {real25, 0, 10001, "bad version number NEED TO FIX THIS"},
         {real25, 0, 10003, "Should have crashed in NetMsg"},
-        {cat({le32(2), {4, 0}, le16(0), wireformReal(2.5)}), 0, 10002, "unknown object type"},
+        {cat({le32(2), {4, 0}, le16(0), realBytes(2.5)}), 0, 10002, "unknown object type"},
         {real25, 1, 10002, "unknown floating-point format"},
     };
     for (const Case& c : cases) {
@@ -283,7 +283,7 @@ Bytes nestedRecords(int depth) {
     for (int i = 0; i < depth; ++i) {
         b.insert(b.end(), {12});
         if (b.size() % 2) b.push_back(0);
-        Bytes more = cat({le16(0), le16(1), wireformText("r")});
+        Bytes more = cat({le16(0), le16(1), textBytes("r")});
         b.insert(b.end(), more.begin(), more.end());
     }
     b.insert(b.end(), {4});
@@ -300,14 +300,14 @@ TEST_F(WireForm, MalformedTypeTreesAreRefusedAndFreed) {
         {"11 dimensions", cat({le32(1), {13, 0}, le16(11)}), 401},
         {"a Real with dimensions", cat({le32(1), {4, 0}, le16(1), le32(1), {0}}), 630},
         {"negative size", cat({le32(1), {13, 0}, le16(1), le32(-1), {0}, {4, 0}, le16(0)}), 401},
-        {"mapping type 3", cat({le32(1), {13, 0}, le16(1), le32(1), {1}, {3}, zeros(2), wireformReal(0), wireformReal(1)}), 630},
+        {"mapping type 3", cat({le32(1), {13, 0}, le16(1), le32(1), {1}, {3}, zeros(2), realBytes(0), realBytes(1)}), 630},
         {"array of arrays", cat({le32(1), {13, 0}, le16(1), le32(1), {0}, {13}, le16(1), le32(1), {0}, {4, 0}, le16(0)}),
          630},
         {"array of Library", cat({le32(1), {13, 0}, le16(1), le32(1), {0}, {17}, le16(0)}), 630},
         {"Waveform of Int32", cat({le32(1), {14, 0}, le16(1), le32(1), {0}, {2}, le16(0)}), 630},
         {"Waveform from 0.5 s",
-         cat({le32(1), {14, 0}, le16(1), le32(1), {1}, {1}, zeros(2), wireformReal(0.5), wireformReal(1), {4, 0}, le16(0), zeros(4),
-              wireformReal(7)}),
+         cat({le32(1), {14, 0}, le16(1), le32(1), {1}, {1}, zeros(2), realBytes(0.5), realBytes(1), {4, 0}, le16(0), zeros(4),
+              realBytes(7)}),
          630},
         {"2-D Coord array", cat({le32(1), {13, 0}, le16(2), le32(1), le32(1), {0}, {10}, le16(0), le16(2)}), 401},
         {"Coord of 1 field", cat({le32(1), {10, 0}, le16(0), le16(1)}), 401},
@@ -315,16 +315,16 @@ TEST_F(WireForm, MalformedTypeTreesAreRefusedAndFreed) {
         {"negative pair count", cat({le32(1), {11, 0}, le16(0), le16(-1)}), 630},
         {"pair count past the message", cat({le32(1), {11, 0}, le16(0), le16(30000)}), 999},
         {"enumeration index 2 of 2",
-         cat({le32(1), {11, 0}, le16(0), le16(2), zeros(2), le32(0), wireformText("a"), {0, 0, 0}, le32(1), wireformText("b"), le16(2)}),
+         cat({le32(1), {11, 0}, le16(0), le16(2), zeros(2), le32(0), textBytes("a"), {0, 0, 0}, le32(1), textBytes("b"), le16(2)}),
          401},
         {"negative enumeration index",
-         cat({le32(1), {11, 0}, le16(0), le16(1), zeros(2), le32(0), wireformText("a"), {0}, le16(-1)}), 401},
+         cat({le32(1), {11, 0}, le16(0), le16(1), zeros(2), le32(0), textBytes("a"), {0}, le16(-1)}), 401},
         {"negative field count", cat({le32(1), {12, 0}, le16(0), le16(-3)}), 630},
         {"field count past the message", cat({le32(1), {12, 0}, le16(0), le16(1000)}), 999},
         {"duplicate field names",
-         cat({le32(1), {12, 0}, le16(0), le16(2), wireformText("a"), {4, 0}, le16(0), wireformText("A"), {4, 0}, le16(0)}), 626},
-        {"Nil field", cat({le32(1), {12, 0}, le16(0), le16(1), wireformText("a"), {8}, zeros(4)}), 630},
-        {"Object field", cat({le32(1), {12, 0}, le16(0), le16(1), wireformText("a"), {16, 0}, le16(0)}), 630},
+         cat({le32(1), {12, 0}, le16(0), le16(2), textBytes("a"), {4, 0}, le16(0), textBytes("A"), {4, 0}, le16(0)}), 626},
+        {"Nil field", cat({le32(1), {12, 0}, le16(0), le16(1), textBytes("a"), {8}, zeros(4)}), 630},
+        {"Object field", cat({le32(1), {12, 0}, le16(0), le16(1), textBytes("a"), {16, 0}, le16(0)}), 630},
         {"records nested too deep", nestedRecords(40), 630},
         {"an Object", cat({le32(1), {16, 0}, le16(0)}), 997},
         {"200,000,000 reals in a short message", cat({le32(1), {13, 0}, le16(1), le32(200000000), {0}, {4, 0}, le16(0)}),
@@ -332,7 +332,7 @@ TEST_F(WireForm, MalformedTypeTreesAreRefusedAndFreed) {
         {"838,860,800 empty records",
          cat({le32(1), {13, 0}, le16(1), le32(838860800), {0}, {12}, le16(0), le16(0)}), 999},
         {"records holding 100,000 empty records each",
-         cat({le32(1), {13, 0}, le16(1), le32(1000), {0}, {12}, le16(0), le16(1), wireformText("e"), {13, 0}, le16(1),
+         cat({le32(1), {13, 0}, le16(1), le32(1000), {0}, {12}, le16(0), le16(1), textBytes("e"), {13, 0}, le16(1),
               le32(100000), {0}, {12}, le16(0), le16(0), le16(7)}),
          999},
         // What follows a value gives it no room: alone it could not be sent back.

@@ -1,7 +1,6 @@
 #include "app/tests/walkthrough/xsession.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,11 +9,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "toolkit/tests/xvfb/xwindowpicture.h"
 
 extern char** environ;
 
@@ -124,19 +124,8 @@ Picture XSession::grab(Box box) {
     XGetWindowAttributes(d, root, &a);
     box.width = std::min(box.width, a.width - box.x), box.height = std::min(box.height, a.height - box.y);
     if (box.empty() || box.x < 0 || box.y < 0) return {};
-    Picture p{box.width, box.height, {}};
-    XImage* image = XGetImage(d, root, box.x, box.y, box.width, box.height, AllPlanes, ZPixmap);
-    if (!image) return {};
-    p.pixels.resize(static_cast<std::size_t>(box.width) * box.height);
-    // A 24-bit screen keeps each pixel in a 32-bit word: rows are read whole.
-    const bool words = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
-    std::uint32_t* out = p.pixels.data();
-    for (int y = 0; y < box.height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
-        for (int x = 0; x < box.width; ++x) *out++ = (words ? row[x] : XGetPixel(image, x, y)) & 0xffffff;
-    }
-    XDestroyImage(image);
-    return p;
+    Picture p{box.width, box.height, windowPixels(d, root, box.x, box.y, box.width, box.height)};
+    return p.pixels.empty() ? Picture{} : p;
 }
 
 Box XSession::windowBox(unsigned long window) {

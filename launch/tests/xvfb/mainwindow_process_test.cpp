@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -14,6 +17,7 @@
 
 #include "runtime/testsupport/tempfolder.h"
 #include "toolkit/tests/xvfb/xvfbdisplay.h"
+#include "toolkit/tests/xvfb/xwindowpicture.h"
 #include "toolkit/tests/xvfb/xwindowsearch.h"
 
 extern char** environ;
@@ -79,6 +83,26 @@ protected:
             ::usleep(100000);
         }
         return "";
+    }
+    // Whether the window's picture comes to answer wanted within a minute.
+    bool pictureBecomes(const std::string& id, const std::function<bool(const std::vector<std::uint32_t>&)>& wanted) {
+        for (int i = 0; i < 1500; ++i) {
+            if (wanted(qel::windowPixels(std::stoul(id)))) return true;
+            ::usleep(40000);
+        }
+        return false;
+    }
+    // The window's picture once something is drawn on it (a window just mapped is one colour)
+    // and it has not changed for a tenth of a second; empty when that does not come in a minute.
+    std::vector<std::uint32_t> drawnPicture(const std::string& id) {
+        std::vector<std::uint32_t> last;
+        int same = 0;
+        const auto settled = [&](const std::vector<std::uint32_t>& now) {
+            same = !now.empty() && now == last && std::ranges::count(now, now[0]) != std::ssize(now) ? same + 1 : 0;
+            last = now;
+            return same == 3;
+        };
+        return pictureBecomes(id, settled) ? last : std::vector<std::uint32_t>{};
     }
     std::string printed() {
         std::stringstream text;
@@ -201,14 +225,22 @@ TEST_F(QelWindowProcess, InputDialogTakesOnlyAnAcceptedValue) {
     start({qel::askingValueProgramPath()}, qel::qelrunPath());
     const std::string id = window("^qel$", qel::WindowField::windowClass);
     ASSERT_FALSE(id.empty()) << "no window appeared for the pop-up; " << diagnosis();
+    const std::vector<std::uint32_t> asking = drawnPicture(id);
+    ASSERT_FALSE(asking.empty()) << "the pop-up was not drawn; " << diagnosis();
     // The field starts with its default value selected: typing replaces it.
     xdotool({"type", "--window", id, "--delay", "100", "12"});
     xdotool({"key", "--window", id, "Return"});
-    ::usleep(1500000);
+    // The refusal box over the pop-up changes far more pixels than the field's new text does;
+    // keys sent once part of it shows go to it.
+    constexpr std::size_t boxPixels = 2000;
+    const auto refused = [&](const std::vector<std::uint32_t>& now) { return qel::differingPixels(asking, now) > boxPixels; };
+    ASSERT_TRUE(pictureBecomes(id, refused)) << "no refusal box appeared; " << diagnosis();
     EXPECT_EQ(ended(1), -1) << "a refused value must not end the pop-up; " << diagnosis();
-    // Return closes the refusal box; the focus is back in the field, its text selected.
+    // Return closes the refusal box; the focus is back in the field, its text selected, before
+    // the pop-up is drawn again.
     xdotool({"key", "--window", id, "Return"});
-    ::usleep(1500000);
+    const auto asksAgain = [&](const std::vector<std::uint32_t>& now) { return !refused(now); };
+    ASSERT_TRUE(pictureBecomes(id, asksAgain)) << "the refusal box did not close; " << diagnosis();
     xdotool({"type", "--window", id, "--delay", "100", "7"});
     xdotool({"key", "--window", id, "Return"});
     EXPECT_EQ(ended(1200), 0) << diagnosis();

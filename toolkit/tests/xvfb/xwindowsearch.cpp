@@ -1,7 +1,6 @@
 #include "toolkit/tests/xvfb/xwindowsearch.h"
 
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <regex.h>
@@ -9,28 +8,10 @@
 #include <functional>
 #include <memory>
 
+#include "toolkit/tests/xvfb/xserverlink.h"
+
 namespace qel {
 namespace {
-
-// Errors for windows gone between listing and asking are expected; each call then answers
-// "nothing" for that window.
-int ignoreError(Display*, XErrorEvent*) { return 0; }
-
-class Server {
-public:
-    Server() : display_(XOpenDisplay(nullptr)), previous_(XSetErrorHandler(ignoreError)) {}
-    ~Server() {
-        if (display_) XCloseDisplay(display_);
-        XSetErrorHandler(previous_);
-    }
-    Server(const Server&) = delete;
-    Server& operator=(const Server&) = delete;
-    Display* display() const { return display_; }
-
-private:
-    Display* display_;
-    XErrorHandler previous_;
-};
 
 std::string title(Display* display, Window window) {
     const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
@@ -86,7 +67,7 @@ unsigned long findVisibleWindow(const std::string& pattern, WindowField field) {
     regex_t wanted;
     if (regcomp(&wanted, pattern.c_str(), REG_EXTENDED | REG_ICASE | REG_NOSUB) != 0) return 0;
     const std::unique_ptr<regex_t, void (*)(regex_t*)> held(&wanted, regfree);
-    const Server server;
+    const XServerLink server;
     Display* display = server.display();
     if (!display) return 0;
     Window found = 0;
@@ -101,7 +82,7 @@ unsigned long findVisibleWindow(const std::string& pattern, WindowField field) {
 
 std::vector<std::string> visibleWindowTitles() {
     std::vector<std::string> titles;
-    const Server server;
+    const XServerLink server;
     Display* display = server.display();
     if (!display) return titles;
     walk(display, DefaultRootWindow(display), [&](Window window) {
