@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kinds/componentset.h"
 #include "kinds/outputvalue.h"
@@ -79,18 +80,22 @@ ToFunc* ToFunc::numDims(std::int32_t n) {
         froms_.push_back(static_cast<Real*>(static_cast<Real*>(Real::new_())->realValue(0)->name(numbered("Map From ", d).c_str())));
         tos_.push_back(static_cast<Real*>(static_cast<Real*>(Real::new_())->realValue(9)->name(numbered("Map To ", d).c_str())));
     }
+    // The settings that go outlive the notice: an open view still shows them until then.
+    std::vector<Container*> dropped;
     while (numDims() > n) {
+        for (auto* list : {&froms_, &tos_}) disconnectAndDeleteInputTagged(list->back()->name());
         for (auto* list : {&froms_, &tos_}) {
-            disconnectAndDeleteInputTagged(list->back()->name());
-            list->back()->free();
+            dropped.push_back(list->back());
             list->pop_back();
         }
-        mappings_.back()->free();
+        dropped.push_back(mappings_.back());
         mappings_.pop_back();
     }
     maxNumInputs(static_cast<std::int16_t>(2 * n + 1));
     setModified();
     uncompile();
+    changed(Change::configuration);
+    for (Container* gone : dropped) gone->free();
     return this;
 }
 

@@ -23,7 +23,7 @@ public:
     Object* free() override;
     std::int32_t numDims() const { return static_cast<std::int32_t>(mappings_.size()); }
     // 401 below 1, 433 above 10, the count kept; fewer dimensions drop the inputs that
-    // fed the From and To of those that go.
+    // fed the From and To of those that go. The views are told (40).
     ToFunc* numDims(std::int32_t n);
     // Dimension d from 0: 1 linear, 2 logarithmic.
     std::int16_t xMappingsAt(std::int32_t d) const;
