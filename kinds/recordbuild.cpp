@@ -280,6 +280,14 @@ Object* MergeRec::initialize() {
 
 StrArray* MergeRec::dataInputNames() const { return oneName(nextInputName()); }
 
+InputTerm* MergeRec::addDataInputAt(const char* name, std::int16_t n) {
+    InputTerm* pin = NPortDevice::addDataInputAt(name, n);
+    pin->lockConstraints(false);
+    pin->requireType(EVAL_RECORD);
+    pin->lockConstraints(true);
+    return pin;
+}
+
 void MergeRec::execute() {
     if (numOutputs() < 1) raiseNamed(this, NamedError::requiredOutputNotFound, "'Record'");
     Owned<Record> merged;

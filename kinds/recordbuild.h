@@ -83,6 +83,8 @@ public:
     Object* initialize() override;
     bool hasImplementation() const override { return false; }
     StrArray* dataInputNames() const override;
+    // A new input takes Records only.
+    InputTerm* addDataInputAt(const char* name, std::int16_t n) override;
     // Inputs without a value are left out; 418 for what cannot be merged.
     void execute() override;
     NPortDevice* inferTypes() override;
