@@ -25,9 +25,9 @@ TEST_F(AddedPins, BuildCoordFindsAnAddedFieldByItsTag) {
     EXPECT_EQ(z->requiredType(), EVAL_REAL);
     EXPECT_TRUE(z->constraintsLocked());
     z->name("Height");
-    coord->inputAt(1)->signal(realScalar(1));
-    coord->inputAt(2)->signal(realScalar(2));
-    z->signal(realScalar(3));
+    coord->inputAt(1)->newOwnedSignal(realScalar(1));
+    coord->inputAt(2)->newOwnedSignal(realScalar(2));
+    z->newOwnedSignal(realScalar(3));
     coord->execute();
     ASSERT_NE(coord->outputAt(1)->signal(), nullptr);
     EXPECT_STREQ(coord->outputAt(1)->signal()->str(), "(1, 2, 3)");

@@ -18,16 +18,6 @@ constexpr Box returnField{458, 106, 95, 12};
 constexpr std::uint32_t dialogTitle = 0x000080;
 constexpr int dialogWidth = 452;
 
-bool showsText(const Picture& s, Box box) {
-    int dark = 0;
-    for (int y = box.y; y < box.bottom(); ++y)
-        for (int x = box.x; x < box.right(); ++x) {
-            const std::uint32_t c = s.at(x, y);
-            dark += ((c >> 16) & 0xff) + ((c >> 8) & 0xff) + (c & 0xff) < 3 * 96;
-        }
-    return dark > 8;
-}
-
 }  // namespace
 
 class SequencerFromTheEditor : public Walkthrough {
