@@ -11,6 +11,7 @@
 namespace qel {
 
 QEL_DEFINE_CLASS(PToSpec, nullptr);
+QEL_DEFINE_CLASS(OneChoiceView, nullptr);
 QEL_DEFINE_CLASS(PFromSpec, nullptr);
 QEL_DEFINE_CLASS(PToRecord, nullptr);
 QEL_DEFINE_CLASS(PSubRecord, nullptr);
@@ -21,8 +22,6 @@ using Field = LabeledFieldsView::Field;
 
 constexpr const char* modeRow = "Freq mode";
 constexpr const char* samplingRow = "Freq. Sampling";
-constexpr const char* shapeRow = "Output Shape:";
-constexpr const char* fieldsRow = "Fields";
 
 bool is(const LabeledFieldsView::Row& row, const char* name) { return std::strcmp(row.component, name) == 0; }
 
@@ -50,23 +49,25 @@ Container* PToSpec::valueOf(const Row& row) {
     return super::valueOf(row);
 }
 
-std::vector<LabeledFieldsView::Row> PFromSpec::rows() { return {{modeRow, Field::cycle}}; }
+std::vector<LabeledFieldsView::Row> OneChoiceView::rows() {
+    Enum* c = device() ? choice() : nullptr;
+    if (!c || !c->name()) return {};
+    return {{c->name(), Field::cycle, choiceLabel()}};
+}
 
-Container* PFromSpec::valueOf(const Row&) {
+Container* OneChoiceView::valueOf(const Row&) { return device() ? choice() : nullptr; }
+
+Enum* PFromSpec::choice() {
     auto* m = dynamic_cast<FromSpec*>(device());
     return m ? m->freqModeChoice() : nullptr;
 }
 
-std::vector<LabeledFieldsView::Row> PToRecord::rows() { return {{shapeRow, Field::cycle, shapeRow}}; }
-
-Container* PToRecord::valueOf(const Row&) {
+Enum* PToRecord::choice() {
     auto* m = dynamic_cast<ToRecord*>(device());
     return m ? m->outputType() : nullptr;
 }
 
-std::vector<LabeledFieldsView::Row> PSubRecord::rows() { return {{fieldsRow, Field::cycle}}; }
-
-Container* PSubRecord::valueOf(const Row&) {
+Enum* PSubRecord::choice() {
     auto* m = dynamic_cast<SubRecord*>(device());
     return m ? m->excludeEnum() : nullptr;
 }

@@ -9,6 +9,8 @@
 
 namespace qel {
 
+class Enum;
+
 class PToSpec : public LabeledFieldsView {
     QEL_CLASS(PToSpec, LabeledFieldsView)
 public:
@@ -20,31 +22,37 @@ protected:
     Container* valueOf(const Row& row) override;
 };
 
-class PFromSpec : public LabeledFieldsView {
-    QEL_CLASS(PFromSpec, LabeledFieldsView)
+// One choice of the object's, stepped by a button beside its label.
+class OneChoiceView : public LabeledFieldsView {
+    QEL_CLASS(OneChoiceView, LabeledFieldsView)
 public:
     std::vector<Row> rows() override;
 
 protected:
+    // The choice the object holds now, or nil.
+    virtual Enum* choice() { return nullptr; }
+    // The label; nil: the choice's own name.
+    virtual const char* choiceLabel() { return nullptr; }
     Container* valueOf(const Row& row) override;
 };
 
-class PToRecord : public LabeledFieldsView {
-    QEL_CLASS(PToRecord, LabeledFieldsView)
-public:
-    std::vector<Row> rows() override;
-
+class PFromSpec : public OneChoiceView {
+    QEL_CLASS(PFromSpec, OneChoiceView)
 protected:
-    Container* valueOf(const Row& row) override;
+    Enum* choice() override;
 };
 
-class PSubRecord : public LabeledFieldsView {
-    QEL_CLASS(PSubRecord, LabeledFieldsView)
-public:
-    std::vector<Row> rows() override;
-
+class PToRecord : public OneChoiceView {
+    QEL_CLASS(PToRecord, OneChoiceView)
 protected:
-    Container* valueOf(const Row& row) override;
+    Enum* choice() override;
+    const char* choiceLabel() override { return "Output Shape:"; }
+};
+
+class PSubRecord : public OneChoiceView {
+    QEL_CLASS(PSubRecord, OneChoiceView)
+protected:
+    Enum* choice() override;
 };
 
 }  // namespace qel

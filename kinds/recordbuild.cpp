@@ -185,7 +185,7 @@ Object* SubRecord::initialize() {
     NPortDevice::initialize();
     maxNumInputs(2);
     maxNumOutputs(1);
-    exclude_ = newChoice("Fields", {{"Include fields", 0}, {"Exclude fields", 1}}, 0);
+    exclude_ = newChoice("Selection", {{"Include fields", 0}, {"Exclude fields", 1}}, 0);
     exclude_->addDependent(this);
     return this;
 }
