@@ -59,7 +59,7 @@ void PValueView::updateBecauseChangedAt(Object* sender, Change change, int index
     super::updateBecauseChangedAt(sender, change, index);
     if (sender && sender == model() && change == Change::editingOff) heldByRun_ = true;
     if (sender && sender == model() && change == Change::editingOn) heldByRun_ = false;
-    if (!sender || (sender != model() && sender != part_)) return;
+    if (!sender || (sender != model() && sender != part_ && !showsRelayFrom(sender))) return;
     rewatch();
     if (toolkitHost().isRunning() && currentDispDriver)
         deferRefresh();

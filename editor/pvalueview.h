@@ -29,6 +29,8 @@ protected:
     virtual void install() {}
     // The value object the model holds now, or nil.
     virtual DepObject* watchedPart() { return nullptr; }
+    // Whether a notice the model passes on from one of its parts shows anew.
+    virtual bool showsRelayFrom(Object*) { return false; }
     // Shows what the model holds.
     virtual void refresh() {}
     // A compiled run holds the object's settings: from the start the object announces (57)

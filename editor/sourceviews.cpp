@@ -87,9 +87,9 @@ std::vector<LabeledFieldsView::Row> PVPulseGen::rows() {
             {"Num Points"}};
 }
 
-DepObject* PVPulseGen::watchedPart() {
+bool PVPulseGen::showsRelayFrom(Object* sender) {
     auto* m = dynamic_cast<VPulseGen*>(device());
-    return m ? m->burstMode() : nullptr;
+    return m && sender == m->burstMode();
 }
 
 bool PVPulseGen::rowEnabled(const Row& row) {

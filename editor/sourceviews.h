@@ -46,7 +46,7 @@ public:
     std::vector<Row> rows() override;
 
 protected:
-    DepObject* watchedPart() override;
+    bool showsRelayFrom(Object* sender) override;
     bool rowEnabled(const Row& row) override;
 };
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "editor/buildviews.h"
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
@@ -18,6 +19,7 @@
 #include "editor/pcomcontrol.h"
 #include "editor/pconstant.h"
 #include "editor/pdeclvar.h"
+#include "editor/pdelglob.h"
 #include "editor/penumconst.h"
 #include "editor/panelview.h"
 #include "editor/pchanlog.h"
@@ -38,6 +40,7 @@
 #include "editor/ptextdisplay.h"
 #include "editor/ptfdataset.h"
 #include "editor/ptffile.h"
+#include "editor/ptofunc.h"
 #include "editor/ptoggle.h"
 #include "editor/xygraphview.h"
 #include "editor/rootcarrier.h"

@@ -31,14 +31,23 @@ LongInt* ComponentSet::addLong(const char* name, std::int32_t value) {
     return component;
 }
 
-Enum* ComponentSet::addEnum(const char* name, std::initializer_list<std::pair<const char*, std::int32_t>> pairs,
-                            std::int32_t ordinal) {
-    Enum* component = Enum::new_();
-    component->name(name);
-    add(component);
-    for (const auto& [text, value] : pairs) component->addEnumStrValue(text, value);
-    component->enumValue(ordinal);
-    return component;
+Enum* newChoice(const char* name, EnumPairs pairs, std::int32_t ordinal) {
+    Enum* choice = Enum::new_();
+    choice->name(name);
+    for (const auto& [text, value] : pairs) choice->addEnumStrValue(text, value);
+    choice->enumValue(ordinal);
+    return choice;
+}
+
+void freeChoice(Enum*& choice, Object* owner) {
+    if (!choice) return;
+    choice->removeDependent(owner);
+    choice->free();
+    choice = nullptr;
+}
+
+Enum* ComponentSet::addEnum(const char* name, EnumPairs pairs, std::int32_t ordinal) {
+    return static_cast<Enum*>(add(newChoice(name, pairs, ordinal)));
 }
 
 Container* ComponentSet::named(const char* name) const {

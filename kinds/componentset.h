@@ -18,6 +18,14 @@ class LongInt;
 class Real;
 class StrArray;
 
+using EnumPairs = std::initializer_list<std::pair<const char*, std::int32_t>>;
+
+// A named enumeration of the (text, ordinal) pairs, set to the ordinal given; the
+// caller owns it.
+Enum* newChoice(const char* name, EnumPairs pairs, std::int32_t ordinal);
+// Frees an owned choice that its owner watches, and forgets it.
+void freeChoice(Enum*& choice, Object* owner);
+
 class ComponentSet {
 public:
     ComponentSet() = default;
@@ -29,9 +37,7 @@ public:
     Container* add(Container* component);
     Real* addReal(const char* name, double value);
     LongInt* addLong(const char* name, std::int32_t value);
-    // An enumeration of the (text, ordinal) pairs, set to the ordinal given.
-    Enum* addEnum(const char* name, std::initializer_list<std::pair<const char*, std::int32_t>> pairs,
-                  std::int32_t ordinal);
+    Enum* addEnum(const char* name, EnumPairs pairs, std::int32_t ordinal);
     Container* named(const char* name) const;
     // The names no input of the owner feeds yet; the caller frees the list.
     StrArray* unfedNames(const NPortDevice* owner) const;

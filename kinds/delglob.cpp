@@ -4,6 +4,7 @@
 #include <string>
 
 #include "expr/namescope.h"
+#include "kinds/componentset.h"
 #include "model/context.h"
 #include "model/declglobs.h"
 #include "runtime/classrecord.h"
@@ -15,6 +16,7 @@
 #include "runtime/typedprops.h"
 #include "values/compatmode.h"
 #include "values/declsymtab.h"
+#include "values/enum.h"
 #include "values/hal.h"
 
 namespace qel {
@@ -25,7 +27,14 @@ Object* DelGlob::initialize() {
     Globals::initialize();
     maxNumInputs(0);
     maxNumOutputs(0);
+    allOrOne_ = newChoice("Delete", {{"All Variables", 0}, {"By Name:", 1}}, 1);
+    allOrOne_->addDependent(this);
     return this;
+}
+
+Object* DelGlob::free() {
+    freeChoice(allOrOne_, this);
+    return Globals::free();
 }
 
 PropertyList* DelGlob::createPropertyList() {
@@ -36,24 +45,31 @@ PropertyList* DelGlob::createPropertyList() {
     return list.release();
 }
 
+bool DelGlob::delAllGlobals() const { return allOrOne_->enumValue() == 0; }
+
 DelGlob* DelGlob::delAllGlobals(bool flag) {
-    all_ = flag;
-    setModified();
+    allOrOne_->enumValue(flag ? 0 : 1);
+    allOrOne_->changed(Change::value);
     return this;
 }
 
+void DelGlob::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (!sender || sender != allOrOne_) return Globals::updateBecauseChangedAt(sender, change, index);
+    setModified();
+}
+
 StrArray* DelGlob::controlInputNames() const {
-    return all_ ? NPortDevice::controlInputNames() : Globals::controlInputNames();
+    return delAllGlobals() ? NPortDevice::controlInputNames() : Globals::controlInputNames();
 }
 
 void DelGlob::getComponentFrom(const char* name, Stream* reader) {
     if (std::strcmp(name, "all") != 0) return Globals::getComponentFrom(name, reader);
-    all_ = true;
+    allOrOne_->enumValue(0);
     reader->nextArg();
 }
 
 void DelGlob::execute() {
-    if (!all_) return deleteOne(globalNameStr());
+    if (!delAllGlobals()) return deleteOne(globalNameStr());
     DeclGlobs::unSetAllDeclaredVars();
     if (auto* program = dynamic_cast<Context*>(rootContext())) program->unSetAllDeclaredVars();
     Hal::resetGlobalSymbolTable();

@@ -7,13 +7,19 @@
 
 namespace qel {
 
+class Enum;
+
 class DelGlob : public Globals {
     QEL_CLASS(DelGlob, Globals)
 public:
     Object* initialize() override;
+    Object* free() override;
     PropertyList* createPropertyList() override;
-    bool delAllGlobals() const { return all_; }
+    // "All Variables" (0) or "By Name:" (1), as the editor's buttons show it.
+    Enum* allOrOne() const { return allOrOne_; }
+    bool delAllGlobals() const;
     DelGlob* delAllGlobals(bool flag);
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
     // The "Name" input only while one variable is named.
     StrArray* controlInputNames() const override;
     // Older files say "all" for every variable.
@@ -26,7 +32,7 @@ public:
 private:
     void deleteOne(const char* name);
 
-    bool all_ = false;
+    Enum* allOrOne_ = nullptr;  // owned
 };
 
 }  // namespace qel

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "kinds/componentset.h"
 #include "kinds/outputvalue.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
@@ -64,6 +66,8 @@ Object* ToFunc::free() {
         for (Real* component : *list) component->free();
         list->clear();
     }
+    for (Enum* choice : mappings_) choice->free();
+    mappings_.clear();
     return NPortDevice::free();
 }
 
@@ -72,27 +76,36 @@ ToFunc* ToFunc::numDims(std::int32_t n) {
     if (n == numDims()) return this;
     while (numDims() < n) {
         const std::int32_t d = numDims() + 1;
-        mappings_.push_back(1);
+        mappings_.push_back(newChoice(numbered("Mapping ", d).c_str(), {{mappingNames[1], 1}, {mappingNames[2], 2}}, 1));
         froms_.push_back(static_cast<Real*>(static_cast<Real*>(Real::new_())->realValue(0)->name(numbered("Map From ", d).c_str())));
         tos_.push_back(static_cast<Real*>(static_cast<Real*>(Real::new_())->realValue(9)->name(numbered("Map To ", d).c_str())));
     }
+    // The settings that go outlive the notice: an open view still shows them until then.
+    std::vector<Container*> dropped;
     while (numDims() > n) {
+        for (auto* list : {&froms_, &tos_}) disconnectAndDeleteInputTagged(list->back()->name());
         for (auto* list : {&froms_, &tos_}) {
-            disconnectAndDeleteInputTagged(list->back()->name());
-            list->back()->free();
+            dropped.push_back(list->back());
             list->pop_back();
         }
+        dropped.push_back(mappings_.back());
         mappings_.pop_back();
     }
     maxNumInputs(static_cast<std::int16_t>(2 * n + 1));
     setModified();
     uncompile();
+    changed(Change::configuration);
+    for (Container* gone : dropped) gone->free();
     return this;
+}
+
+std::int16_t ToFunc::xMappingsAt(std::int32_t d) const {
+    return static_cast<std::int16_t>(mappingChoiceAt(d)->enumValue());
 }
 
 ToFunc* ToFunc::xMappingsAt(std::int32_t d, std::int16_t mapping) {
     if (mapping != 1 && mapping != 2) raiseNamed(this, NamedError::unrecognizedMapping, mapping);
-    mappings_.at(static_cast<std::size_t>(d)) = mapping;
+    mappingChoiceAt(d)->enumValue(mapping);
     return this;
 }
 
@@ -116,7 +129,7 @@ void ToFunc::saveImplementationToLevel(Stream* writer, int level) {
     const auto at = static_cast<std::int16_t>(level);
     writer->atPutName(at, "numDims")->putLong(numDims())->closeBlock();
     writer->atPutName(at, "xMappings");
-    for (std::int16_t m : mappings_) writer->putStr(mappingNames[m]);
+    for (std::int32_t d = 0; d < numDims(); ++d) writer->putStr(mappingNames[xMappingsAt(d)]);
     writer->closeBlock();
     for (const auto& [key, list] : {std::pair{"mapFroms", &froms_}, std::pair{"mapTos", &tos_}}) {
         writer->atPutName(at, key);
@@ -159,7 +172,7 @@ void ToFunc::execute() {
     const bool waveform = f->isWaveform();
     for (std::int32_t d = 1; d <= n; ++d) {
         const auto dim = static_cast<std::int16_t>(d);
-        const std::int16_t kind = mappings_[static_cast<std::size_t>(d - 1)];
+        const std::int16_t kind = xMappingsAt(d - 1);
         if (kind == 2 && waveform) {
             addErrorInfo("Log mapping not allowed on Waveforms");
             errorNumberWithStr(440, "waveform");

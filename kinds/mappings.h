@@ -11,6 +11,7 @@
 
 namespace qel {
 
+class Enum;
 class Real;
 
 class ToFunc : public NPortDevice {
@@ -22,11 +23,13 @@ public:
     Object* free() override;
     std::int32_t numDims() const { return static_cast<std::int32_t>(mappings_.size()); }
     // 401 below 1, 433 above 10, the count kept; fewer dimensions drop the inputs that
-    // fed the From and To of those that go.
+    // fed the From and To of those that go. The views are told (40).
     ToFunc* numDims(std::int32_t n);
     // Dimension d from 0: 1 linear, 2 logarithmic.
-    std::int16_t xMappingsAt(std::int32_t d) const { return mappings_.at(static_cast<std::size_t>(d)); }
+    std::int16_t xMappingsAt(std::int32_t d) const;
     ToFunc* xMappingsAt(std::int32_t d, std::int16_t mapping);
+    // The choice the editor shows for dimension d: "Linear" or "Log".
+    Enum* mappingChoiceAt(std::int32_t d) const { return mappings_.at(static_cast<std::size_t>(d)); }
     Real* mapFromsAt(std::int32_t d) const { return froms_.at(static_cast<std::size_t>(d)); }
     Real* mapTosAt(std::int32_t d) const { return tos_.at(static_cast<std::size_t>(d)); }
 
@@ -42,8 +45,8 @@ public:
     NPortDevice* inferTypes() override;
 
 private:
-    std::vector<std::int16_t> mappings_;
-    std::vector<Real*> froms_;  // owned components
+    std::vector<Enum*> mappings_;  // owned, one per dimension
+    std::vector<Real*> froms_;     // owned components
     std::vector<Real*> tos_;
 };
 

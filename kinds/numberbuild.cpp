@@ -101,6 +101,15 @@ StrArray* ToCoord::dataInputNames() const {
     return names.release();
 }
 
+InputTerm* ToCoord::addDataInputAt(const char* name, std::int16_t n) {
+    InputTerm* pin = NPortDevice::addDataInputAt(name, n);
+    pin->lockConstraints(false);
+    pin->requireType(EVAL_REAL);
+    pin->lockConstraints(true);
+    if (name && *name) pin->tag(std::string(1, *name).c_str());
+    return pin;
+}
+
 NPortDevice* ToCoord::deleteInput(std::int16_t n) {
     std::vector<InputTerm*> data;
     std::size_t gone = 0;
@@ -120,7 +129,6 @@ void ToCoord::execute() {
     for (int k = 0; k < maxFields; ++k) {
         const std::string tag = coordLetter(k);
         InputTerm* pin = inputTagged(tag.c_str());
-        if (!pin) pin = inputNamed(coordPinName(k).c_str());
         if (!pin) {
             if (k < 2) errorNumberWithStr(306, tag.c_str());
             break;

@@ -20,6 +20,8 @@ public:
     bool hasImplementation() const override { return false; }
     StrArray* dataInputNames() const override;
     bool allowsInputPinInsertion() const override { return false; }
+    // A Real input tagged with its name's letter ("Z Data" is "Z"), as the run finds it.
+    InputTerm* addDataInputAt(const char* name, std::int16_t n) override;
     // The inputs after the one deleted take the names and tags before them, so that
     // they stay X, Y, Z, W ...
     NPortDevice* deleteInput(std::int16_t n) override;

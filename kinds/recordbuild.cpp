@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "expr/symbolicexpr.h"
+#include "kinds/componentset.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
@@ -17,6 +18,7 @@
 #include "runtime/typedprops.h"
 #include "values/cstring.h"
 #include "values/inferredtype.h"
+#include "values/enum.h"
 #include "values/record.h"
 
 namespace qel {
@@ -73,7 +75,14 @@ Container* textList(const std::vector<std::string>& texts) {
 Object* ToRecord::initialize() {
     NPortDevice::initialize();
     maxNumOutputs(1);
+    outputType_ = newChoice("Output Shape", {{"Scalar", scalarShape}, {"Array 1D", arrayShape}}, scalarShape);
+    outputType_->addDependent(this);
     return this;
+}
+
+Object* ToRecord::free() {
+    freeChoice(outputType_, this);
+    return NPortDevice::free();
 }
 
 PropertyList* ToRecord::createPropertyList() {
@@ -83,13 +92,21 @@ PropertyList* ToRecord::createPropertyList() {
     return list.release();
 }
 
+std::int32_t ToRecord::outputShape() const { return outputType_->enumValue(); }
+
 ToRecord* ToRecord::outputShape(std::int32_t shape) {
-    if (shape != shape_) {
-        shape_ = shape == scalarShape ? scalarShape : arrayShape;
-        setModified();
-        uncompile();
+    const std::int32_t wanted = shape == scalarShape ? scalarShape : arrayShape;
+    if (wanted != outputShape()) {
+        outputType_->enumValue(wanted);
+        outputType_->changed();
     }
     return this;
+}
+
+void ToRecord::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (!sender || sender != outputType_) return NPortDevice::updateBecauseChangedAt(sender, change, index);
+    setModified();
+    uncompile();
 }
 
 StrArray* ToRecord::dataInputNames() const { return oneName(nextInputName()); }
@@ -106,14 +123,14 @@ void ToRecord::execute() {
         names.push_back(pin->name());
     }
     const auto count = static_cast<std::int16_t>(values.size());
-    Record* record = shape_ == scalarShape ? Record::buildRecordScalar(count, values.data(), names.data())
+    Record* record = outputShape() == scalarShape ? Record::buildRecordScalar(count, values.data(), names.data())
                                            : Record::buildRecordArray(count, values.data(), names.data());
     outputAt(1)->replaceSignal(record);
 }
 
 NPortDevice* ToRecord::inferTypes() {
     if (numOutputs() >= 1)
-        setOutputInferredTypeAtTo(1, InferredType::newTypeShape(EVAL_RECORD, shape_ == scalarShape ? SHAPE_SCALAR
+        setOutputInferredTypeAtTo(1, InferredType::newTypeShape(EVAL_RECORD, outputShape() == scalarShape ? SHAPE_SCALAR
                                                                                                    : SHAPE_ARRAY_1D));
     return NPortDevice::inferTypes();
 }
@@ -168,26 +185,40 @@ Object* SubRecord::initialize() {
     NPortDevice::initialize();
     maxNumInputs(2);
     maxNumOutputs(1);
+    exclude_ = newChoice("Selection", {{"Include fields", 0}, {"Exclude fields", 1}}, 0);
+    exclude_->addDependent(this);
     return this;
 }
 
+Object* SubRecord::free() {
+    freeChoice(exclude_, this);
+    return NPortDevice::free();
+}
+
+bool SubRecord::excludeFields() const { return exclude_->enumValue() != 0; }
+
 SubRecord* SubRecord::excludeFields(bool flag) {
-    exclude_ = flag;
-    setModified();
+    exclude_->enumValue(flag ? 1 : 0);
+    exclude_->changed();
     return this;
+}
+
+void SubRecord::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (!sender || sender != exclude_) return NPortDevice::updateBecauseChangedAt(sender, change, index);
+    setModified();
 }
 
 StrArray* SubRecord::dataInputNames() const { return oneName(nextInputName()); }
 
 void SubRecord::saveImplementationToLevel(Stream* writer, int level) {
     NPortDevice::saveImplementationToLevel(writer, level);
-    writer->atPutName(static_cast<std::int16_t>(level), "fields")->putValue(exclude_ ? "exclude" : "include")->closeBlock();
+    writer->atPutName(static_cast<std::int16_t>(level), "fields")->putValue(excludeFields() ? "exclude" : "include")->closeBlock();
 }
 
 void SubRecord::getComponentFrom(const char* name, Stream* reader) {
     if (std::strcmp(name, "fields") != 0) return NPortDevice::getComponentFrom(name, reader);
     const char* word = reader->nextArg();
-    exclude_ = !word || std::strcmp(word, "include") != 0;
+    exclude_->enumValue(!word || std::strcmp(word, "include") != 0 ? 1 : 0);
 }
 
 void SubRecord::execute() {
@@ -205,14 +236,14 @@ void SubRecord::execute() {
     if (!texts) errorNumberWithStrWithStr(464, given->typeStr(), "Text");
 
     std::vector<std::string> selection;
-    if (exclude_)
+    if (excludeFields())
         for (std::int16_t k = 0; k < record->numFields(); ++k) selection.emplace_back(record->fieldNameAt(k));
     for (std::int32_t i = 0; i < texts->curNumElements(); ++i) {
         const std::string name = texts->strAt(&i);
         if (name.empty()) continue;
         const std::int16_t field = record->schemaFieldNdx(name.c_str());
         if (field < 0) errorNumberWithStrWithStrWithStr(628, "'", name.c_str(), "'");
-        if (!exclude_) {
+        if (!excludeFields()) {
             selection.emplace_back(record->fieldNameAt(field));
             continue;
         }
@@ -248,6 +279,14 @@ Object* MergeRec::initialize() {
 }
 
 StrArray* MergeRec::dataInputNames() const { return oneName(nextInputName()); }
+
+InputTerm* MergeRec::addDataInputAt(const char* name, std::int16_t n) {
+    InputTerm* pin = NPortDevice::addDataInputAt(name, n);
+    pin->lockConstraints(false);
+    pin->requireType(EVAL_RECORD);
+    pin->lockConstraints(true);
+    return pin;
+}
 
 void MergeRec::execute() {
     if (numOutputs() < 1) raiseNamed(this, NamedError::requiredOutputNotFound, "'Record'");

@@ -12,16 +12,23 @@
 
 namespace qel {
 
+class Enum;
+
 class ToRecord : public NPortDevice {
     QEL_CLASS(ToRecord, NPortDevice)
 public:
     enum Shape : std::int32_t { scalarShape = 0, arrayShape = 4 };
 
     Object* initialize() override;
+    Object* free() override;
     bool hasImplementation() const override { return false; }
     PropertyList* createPropertyList() override;
-    std::int32_t outputShape() const { return shape_; }
+    // The choice the editor shows: "Scalar" or "Array 1D".
+    Enum* outputType() const { return outputType_; }
+    std::int32_t outputShape() const;
     ToRecord* outputShape(std::int32_t shape);
+    // A shape chosen in the editor changes the output's type.
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
     StrArray* dataInputNames() const override;
     // A pin name must be a name formulas can use.
     bool isValidName(const char* text) const override;
@@ -31,7 +38,7 @@ public:
     NPortDevice* inferTypes() override;
 
 private:
-    std::int32_t shape_ = scalarShape;
+    Enum* outputType_ = nullptr;  // owned
 };
 
 class FromRecord : public NPortDevice {
@@ -50,8 +57,12 @@ class SubRecord : public NPortDevice {
     QEL_CLASS(SubRecord, NPortDevice)
 public:
     Object* initialize() override;
-    bool excludeFields() const { return exclude_; }
+    Object* free() override;
+    // The choice the editor shows: "Include fields" or "Exclude fields".
+    Enum* excludeEnum() const { return exclude_; }
+    bool excludeFields() const;
     SubRecord* excludeFields(bool flag);
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
     StrArray* dataInputNames() const override;
 
     void saveImplementationToLevel(Stream* writer, int level) override;
@@ -63,7 +74,7 @@ public:
     NPortDevice* inferTypes() override;
 
 private:
-    bool exclude_ = false;
+    Enum* exclude_ = nullptr;  // owned
 };
 
 class MergeRec : public NPortDevice {
@@ -72,6 +83,8 @@ public:
     Object* initialize() override;
     bool hasImplementation() const override { return false; }
     StrArray* dataInputNames() const override;
+    // A new input takes Records only.
+    InputTerm* addDataInputAt(const char* name, std::int16_t n) override;
     // Inputs without a value are left out; 418 for what cannot be merged.
     void execute() override;
     NPortDevice* inferTypes() override;

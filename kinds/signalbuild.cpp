@@ -13,6 +13,7 @@
 #include "runtime/strarray.h"
 #include "values/inferredtype.h"
 #include "values/pcomplex.h"
+#include "values/enum.h"
 #include "values/real.h"
 #include "values/freqdomain.h"
 #include "values/waveform.h"
@@ -27,6 +28,13 @@ QEL_DEFINE_CLASS(FromSpec, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@");
 namespace {
 
 const char* const modeTexts[] = {"Start/Stop Freq", "Center/Span Freq"};
+
+Enum* newModeChoice(NPortDevice* owner) {
+    Enum* mode = newChoice("Freq mode", {{modeTexts[0], startStopFreq}, {modeTexts[1], centerSpanFreq}}, startStopFreq);
+    mode->addDependent(owner);
+    return mode;
+}
+
 const char* const mappingTexts[] = {"", "Linear", "Log"};
 // The names of a range's two ends in each mode.
 const char* const lowNames[] = {"Start", "Center"};
@@ -136,40 +144,57 @@ Object* ToSpec::initialize() {
     NPortDevice::initialize();
     maxNumInputs(3);
     maxNumOutputs(1);
+    mode_ = newModeChoice(this);
+    mapping_ = newChoice("Freq. Sampling", {{mappingTexts[1], 1}, {mappingTexts[2], 2}}, 1);
     start_ = components.addReal("Start", 0);
     stop_ = components.addReal("Stop", 1000);
     modeChanged();
     return this;
 }
 
+Object* ToSpec::free() {
+    freeChoice(mode_, this);
+    freeChoice(mapping_, this);
+    return WithComponents::free();
+}
+
+FreqMode ToSpec::freqMode() const { return static_cast<FreqMode>(mode_->enumValue()); }
+
 ToSpec* ToSpec::freqMode(std::int16_t mode) {
     checkMode(this, mode);
-    if (mode != mode_) {
-        mode_ = static_cast<FreqMode>(mode);
-        modeChanged();
-        setModified();
+    if (mode != freqMode()) {
+        mode_->enumValue(mode);
+        mode_->changed();
     }
     return this;
 }
+
+std::int16_t ToSpec::xMapping() const { return static_cast<std::int16_t>(mapping_->enumValue()); }
 
 ToSpec* ToSpec::xMapping(std::int16_t mapping) {
     if (mapping != 1 && mapping != 2) raiseNamed(this, NamedError::unrecognizedMapping, mapping);
-    mapping_ = mapping;
+    mapping_->enumValue(mapping);
     return this;
 }
 
+void ToSpec::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (!sender || sender != mode_) return WithComponents::updateBecauseChangedAt(sender, change, index);
+    modeChanged();
+    setModified();
+}
+
 void ToSpec::modeChanged() {
-    checkMode(this, mode_);
-    const int other = 1 - mode_;
-    start_->name(lowNames[mode_]);
-    stop_->name(highNames[mode_]);
+    const FreqMode mode = freqMode();
+    const int other = 1 - mode;
+    start_->name(lowNames[mode]);
+    stop_->name(highNames[mode]);
     if (InputTerm* pin = inputNamed(lowNames[other])) {
-        rename(pin, lowNames[mode_]);
-        pin->tag(lowNames[mode_]);
+        rename(pin, lowNames[mode]);
+        pin->tag(lowNames[mode]);
     }
     if (InputTerm* pin = inputNamed(highNames[other])) {
-        rename(pin, highNames[mode_]);
-        pin->tag(highNames[mode_]);
+        rename(pin, highNames[mode]);
+        pin->tag(highNames[mode]);
     }
 }
 
@@ -187,10 +212,10 @@ StrArray* ToSpec::dataInputNames() const { return components.unfedNames(this); }
 void ToSpec::saveImplementationToLevel(Stream* writer, int level) {
     NPortDevice::saveImplementationToLevel(writer, level);
     const auto at = static_cast<std::int16_t>(level);
-    writer->atPutName(at, "freqMode")->putStr(modeTexts[mode_])->closeBlock();
+    writer->atPutName(at, "freqMode")->putStr(modeTexts[freqMode()])->closeBlock();
     writer->atPutName(at, "start")->putValue(start_->str())->closeBlock();
     writer->atPutName(at, "stop")->putValue(stop_->str())->closeBlock();
-    writer->atPutName(at, "xMapping")->putValue(mappingTexts[mapping_])->closeBlock();
+    writer->atPutName(at, "xMapping")->putValue(mappingTexts[xMapping()])->closeBlock();
 }
 
 void ToSpec::getComponentFrom(const char* name, Stream* reader) {
@@ -224,13 +249,14 @@ void ToSpec::execute() {
     if (numOutputs() < 1) errorNumberWithStr(308, "Spectrum");
     Spectrum* spectrum = valueOn<Spectrum>(outputAt(1));
     const double s = start_->realValue(), t = stop_->realValue();
-    if (mode_ == startStopFreq) {
+    const std::int16_t mapping = xMapping();
+    if (freqMode() == startStopFreq) {
         if (spectrum->startFreq() != s || spectrum->stopFreq() != t) spectrum->atDimPutRange(1, s, t);
     } else if (spectrum->centerFreq() != s || spectrum->stopFreq() - spectrum->startFreq() != t) {
         spectrum->atDimPutRange(1, s - t / 2, s + t / 2);
     }
-    if (mapping_ == 2 && spectrum->startFreq() <= 0) errorNumber(520);
-    if (spectrum->mappingAtDim(1) != mapping_) spectrum->atDimPutMapping(1, mapping_);
+    if (mapping == 2 && spectrum->startFreq() <= 0) errorNumber(520);
+    if (spectrum->mappingAtDim(1) != mapping) spectrum->atDimPutMapping(1, mapping);
     Container* pcx = array->as(PComplex::classRecord());
     if (!pcx) errorNumberWithStrWithStr(464, array->typeStr(), "PComplex");
     copyElements(spectrum, pcx);
@@ -283,22 +309,44 @@ Object* FromSpec::initialize() {
     NPortDevice::initialize();
     maxNumInputs(1);
     maxNumOutputs(3);
+    mode_ = newModeChoice(this);
     return this;
 }
 
+Object* FromSpec::free() {
+    freeChoice(mode_, this);
+    return NPortDevice::free();
+}
+
+FreqMode FromSpec::freqMode() const { return static_cast<FreqMode>(mode_->enumValue()); }
+
 FromSpec* FromSpec::freqMode(std::int16_t mode) {
     checkMode(this, mode);
-    mode_ = static_cast<FreqMode>(mode);
-    const int other = 1 - mode_;
-    if (OutputTerm* pin = outputNamed(lowNames[other])) rename(pin, lowNames[mode_]);
-    if (OutputTerm* pin = outputNamed(highNames[other])) rename(pin, highNames[mode_]);
-    setModified();
+    if (mode == freqMode()) {
+        modeChanged();
+        return this;
+    }
+    mode_->enumValue(mode);
+    mode_->changed();
     return this;
+}
+
+void FromSpec::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (!sender || sender != mode_) return NPortDevice::updateBecauseChangedAt(sender, change, index);
+    modeChanged();
+}
+
+void FromSpec::modeChanged() {
+    const FreqMode mode = freqMode();
+    const int other = 1 - mode;
+    if (OutputTerm* pin = outputNamed(lowNames[other])) rename(pin, lowNames[mode]);
+    if (OutputTerm* pin = outputNamed(highNames[other])) rename(pin, highNames[mode]);
+    setModified();
 }
 
 void FromSpec::saveImplementationToLevel(Stream* writer, int level) {
     NPortDevice::saveImplementationToLevel(writer, level);
-    writer->atPutName(static_cast<std::int16_t>(level), "freqMode")->putStr(modeTexts[mode_])->closeBlock();
+    writer->atPutName(static_cast<std::int16_t>(level), "freqMode")->putStr(modeTexts[freqMode()])->closeBlock();
 }
 
 void FromSpec::getComponentFrom(const char* name, Stream* reader) {
@@ -311,8 +359,8 @@ void FromSpec::getComponentFrom(const char* name, Stream* reader) {
 NPortDevice* FromSpec::preRun() {
     NPortDevice::preRun();
     giveValue(outputTagged("Pcx Ary"), EVAL_PCOMPLEX, true);
-    giveValue(outputNamed(lowNames[mode_]), EVAL_REAL, false);
-    giveValue(outputNamed(highNames[mode_]), EVAL_REAL, false);
+    giveValue(outputNamed(lowNames[freqMode()]), EVAL_REAL, false);
+    giveValue(outputNamed(highNames[freqMode()]), EVAL_REAL, false);
     return this;
 }
 
@@ -325,9 +373,10 @@ void FromSpec::execute() {
     OutputTerm* array = outputTagged("Pcx Ary");
     if (!array) errorNumberWithStr(308, "Pcx Ary");
     const double lower = spectrum->lowerLimitAtDim(1), upper = spectrum->upperLimitAtDim(1);
-    const double low = mode_ == startStopFreq ? lower : (lower + upper) / 2;
-    const double high = mode_ == startStopFreq ? upper : upper - lower;
-    for (const auto& [name, value] : {std::pair{lowNames[mode_], low}, std::pair{highNames[mode_], high}}) {
+    const FreqMode mode = freqMode();
+    const double low = mode == startStopFreq ? lower : (lower + upper) / 2;
+    const double high = mode == startStopFreq ? upper : upper - lower;
+    for (const auto& [name, value] : {std::pair{lowNames[mode], low}, std::pair{highNames[mode], high}}) {
         OutputTerm* out = outputNamed(name);
         if (!out) errorNumberWithStr(308, name);
         valueOn<Real>(out)->realValue(value);

@@ -11,6 +11,7 @@
 
 namespace qel {
 
+class Enum;
 class Real;
 
 class ToWf : public WithComponents<NPortDevice> {
@@ -43,15 +44,21 @@ class ToSpec : public WithComponents<NPortDevice> {
     QEL_CLASS(ToSpec, NPortDevice)
 public:
     Object* initialize() override;
-    FreqMode freqMode() const { return mode_; }
+    Object* free() override;
+    FreqMode freqMode() const;
     // Renames the two range components and the inputs that feed them; 999 for a mode
     // that is neither.
     ToSpec* freqMode(std::int16_t mode);
+    // The choices the editor shows: "Freq mode" and "Freq. Sampling".
+    Enum* freqModeChoice() const { return mode_; }
+    Enum* xMappingChoice() const { return mapping_; }
     Real* startComponent() const { return start_; }
     Real* stopComponent() const { return stop_; }
     // 1 linear, 2 logarithmic, the codes of a dimension's mapping.
-    std::int16_t xMapping() const { return mapping_; }
+    std::int16_t xMapping() const;
     ToSpec* xMapping(std::int16_t mapping);
+    // A mode chosen in the editor renames the range as freqMode: does.
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
     // Either name of each range component, whatever the mode, so that a pin saved
     // under the other one binds on reading.
@@ -71,8 +78,8 @@ public:
 private:
     void modeChanged();
 
-    FreqMode mode_ = startStopFreq;
-    std::int16_t mapping_ = 1;
+    Enum* mode_ = nullptr;  // owned, not fed by inputs
+    Enum* mapping_ = nullptr;
     Real* start_ = nullptr;  // components
     Real* stop_ = nullptr;
 };
@@ -92,9 +99,13 @@ class FromSpec : public NPortDevice {
     QEL_CLASS(FromSpec, NPortDevice)
 public:
     Object* initialize() override;
-    FreqMode freqMode() const { return mode_; }
+    Object* free() override;
+    FreqMode freqMode() const;
     // Renames the range outputs; 999 for a mode that is neither.
     FromSpec* freqMode(std::int16_t mode);
+    Enum* freqModeChoice() const { return mode_; }
+    // A mode chosen in the editor renames the outputs.
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
     void saveImplementationToLevel(Stream* writer, int level) override;
     void getComponentFrom(const char* name, Stream* reader) override;
@@ -106,7 +117,9 @@ public:
     NPortDevice* inferTypes() override;
 
 private:
-    FreqMode mode_ = startStopFreq;
+    void modeChanged();
+
+    Enum* mode_ = nullptr;  // owned
 };
 
 }  // namespace qel

@@ -65,11 +65,23 @@ Object* VPulseGen::initialize() {
     rise_ = components.addReal("Rise Time", 1e-06);
     fall_ = components.addReal("Fall Time", 1e-06);
     burstMode_ = components.addEnum("Burst Mode", {{"OFF", 0}, {"ON", 1}}, 0);
+    burstMode_->addDependent(this);
     burstRate_ = components.addReal("Burst Rep Rate", 150.0);
     burstCount_ = components.addLong("Burst Count", 2);
     span_ = components.addReal("Time Span", 0.02);
     points_ = components.addLong("Num Points", 256);
     return this;
+}
+
+Object* VPulseGen::free() {
+    if (burstMode_) burstMode_->removeDependent(this);
+    burstMode_ = nullptr;
+    return WaveSource::free();
+}
+
+void VPulseGen::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender && sender == burstMode_) dependentsUpdateBecauseChangedAt(sender, change, index);
+    WaveSource::updateBecauseChangedAt(sender, change, index);
 }
 
 VPulseGen* VPulseGen::errorOnAlias(bool on) {

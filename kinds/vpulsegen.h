@@ -17,6 +17,10 @@ class VPulseGen : public WaveSource {
     QEL_CLASS(VPulseGen, NPortDevice)
 public:
     Object* initialize() override;
+    Object* free() override;
+    // Burst Mode's changes go on to the object's own dependents, the component as
+    // sender, so an open view can follow the burst settings' editability.
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
     // The components, by the names the saved block and the inputs use.
     Enum* thresholds() const { return thresholds_; }

@@ -16,6 +16,7 @@
 #include "editor/pcall.h"
 #include "editor/pconstant.h"
 #include "editor/tests/fieldfixture.h"
+#include "editor/tests/valueviewfixture.h"
 #include "toolkit/menuview.h"
 #include "toolkit/menuitem.h"
 #include "model/rootcontext.h"
@@ -56,48 +57,6 @@
 
 namespace qel {
 namespace {
-
-// Open views on their objects, on the recording driver; the objects outlive the views.
-class ValueViewsTest : public FieldTest {
-protected:
-    void TearDown() override {
-        for (auto it = made.rbegin(); it != made.rend(); ++it) (*it)->free();
-        placed = nullptr;
-        FieldTest::TearDown();
-    }
-    template <class K>
-    K* object() {
-        K* m = static_cast<K*>(K::new_());
-        objects.emplace_back(m);
-        return m;
-    }
-    template <class V>
-    V* view(NPortDevice* m) {
-        V* v = static_cast<V*>(V::new_());
-        v->model(m);
-        v->outsideOrigin({10, 10});
-        v->outsideExtent({200, 60});
-        v->attachTo(driver);
-        made.push_back(v);
-        return v;
-    }
-    // Types text over the field's text and leaves it, which enters it.
-    void type(HomoField* field, const char* text) {
-        driver->setFocus(field);
-        field->killBuffer();
-        feed({{text}});
-        driver->setFocus(nullptr);
-    }
-    Constant* constant(Container* value) {
-        auto* m = object<Constant>();
-        m->addOutput()->name("Real");
-        m->dataContainer(value);
-        m->initialValue(static_cast<Container*>(value->copy()));
-        return m;
-    }
-    std::vector<Object*> made;
-    std::vector<Owned<Object>> objects;
-};
 
 // The typed expression is evaluated into the constant's own value, which the next run
 // puts out; the program counts as changed.

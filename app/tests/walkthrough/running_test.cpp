@@ -32,17 +32,8 @@ constexpr std::uint32_t errorColor = 0xcf0e30;
 constexpr std::uint32_t errorTitle = 0xd01435;
 constexpr std::uint32_t activeTitle = 0x000080;
 
-// The display holds text: the final value, once the run ended. Text is drawn smoothed,
-// so its dark pixels count, not only the black ones.
-bool displayShowsText(const Picture& s) {
-    int dark = 0;
-    for (int y = displayField.y; y < displayField.bottom(); ++y)
-        for (int x = displayField.x; x < displayField.right(); ++x) {
-            const std::uint32_t c = s.at(x, y);
-            dark += ((c >> 16) & 0xff) + ((c >> 8) & 0xff) + (c & 0xff) < 3 * 96;
-        }
-    return dark > 8;
-}
+// The display holds text: the final value, once the run ended.
+bool displayShowsText(const Picture& s) { return showsText(s, displayField); }
 
 }  // namespace
 

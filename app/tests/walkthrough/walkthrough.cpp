@@ -33,6 +33,16 @@ std::string baseName(const std::string& path) { return path.substr(path.rfind('/
 
 }  // namespace
 
+bool showsText(const Picture& p, Box box) {
+    int dark = 0;
+    for (int y = box.y; y < box.bottom(); ++y)
+        for (int x = box.x; x < box.right(); ++x) {
+            const std::uint32_t c = p.at(x, y);
+            dark += ((c >> 16) & 0xff) + ((c >> 8) & 0xff) + (c & 0xff) < 3 * 96;
+        }
+    return dark > 8;
+}
+
 std::vector<int> textBands(const Picture& p, Box box) {
     std::vector<int> centres;
     int top = -1;

@@ -42,6 +42,10 @@ inline std::string screenName(const ::testing::TestParamInfo<bool>& info) {
 // greyed entries and the title included; a separator's thin rule is no band.
 std::vector<int> textBands(const Picture& p, Box box);
 
+// Whether a box holds text. Text is drawn smoothed, so its dark pixels count, not
+// only the black ones.
+bool showsText(const Picture& p, Box box);
+
 class Walkthrough : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override;
