@@ -58,6 +58,20 @@ protected:
         held.clear();
         ScreenDriverTest::TearDown();
     }
+    // A sine and a half cosine, two markers near their crests and the delta marker.
+    void runSinesWithMarkers() {
+        std::vector<double> a, b;
+        for (int i = 0; i <= 40; ++i) {
+            a.push_back(std::sin(i * std::numbers::pi / 20));
+            b.push_back(0.5 * std::cos(i * std::numbers::pi / 10));
+        }
+        run(a, b);
+        view->showMarkers(3);
+        XYDisplay* plot = view->xyDisplay();
+        XYTrace* t = plot->traceNumber(0);
+        plot->markerNumber(0)->moveToNearest({t->scaleXValue(5, true), t->scaleYValue(0.7, true)}, false);
+        plot->markerNumber(1)->moveToNearest({t->scaleXValue(35, true), t->scaleYValue(-0.7, true)}, false);
+    }
     // Both traces get a new array and the graph runs.
     void run(const std::vector<double>& a, const std::vector<double>& b) {
         held.emplace_back(reals(a));
@@ -93,17 +107,7 @@ TEST_F(GraphView, FollowsItsGraphsTracesAndRescalesToNewData) {
 }
 
 TEST_F(GraphView, ShowsTicLabelsALegendTwoMarkersAndTheirDelta) {
-    std::vector<double> a, b;
-    for (int i = 0; i <= 40; ++i) {
-        a.push_back(std::sin(i * std::numbers::pi / 20));
-        b.push_back(0.5 * std::cos(i * std::numbers::pi / 10));
-    }
-    run(a, b);
-    view->showMarkers(3);
-    XYDisplay* plot = view->xyDisplay();
-    XYTrace* t = plot->traceNumber(0);
-    plot->markerNumber(0)->moveToNearest({t->scaleXValue(5, true), t->scaleYValue(0.7, true)}, false);
-    plot->markerNumber(1)->moveToNearest({t->scaleXValue(35, true), t->scaleYValue(-0.7, true)}, false);
+    runSinesWithMarkers();
     EXPECT_EQ(view->markerReadout(0), "x: 5   y: 0.707107");
     EXPECT_EQ(view->markerReadout(1), "x: 35   y: -0.707107");
     EXPECT_EQ(view->markerReadout(2), "x: -30   y: 1.41421");
@@ -117,17 +121,7 @@ TEST_F(GraphView, ShowsTicLabelsALegendTwoMarkersAndTheirDelta) {
 // A copy (a panel's) draws what the original draws: scales, traces, legend, markers and
 // their readouts, each part its own.
 TEST_F(GraphView, ACopyDrawsWhatTheOriginalDraws) {
-    std::vector<double> a, b;
-    for (int i = 0; i <= 40; ++i) {
-        a.push_back(std::sin(i * std::numbers::pi / 20));
-        b.push_back(0.5 * std::cos(i * std::numbers::pi / 10));
-    }
-    run(a, b);
-    view->showMarkers(3);
-    XYDisplay* plot = view->xyDisplay();
-    XYTrace* t = plot->traceNumber(0);
-    plot->markerNumber(0)->moveToNearest({t->scaleXValue(5, true), t->scaleYValue(0.7, true)}, false);
-    plot->markerNumber(1)->moveToNearest({t->scaleXValue(35, true), t->scaleYValue(-0.7, true)}, false);
+    runSinesWithMarkers();
     const auto picture = [&](XYGraphView* v) {
         v->display();
         auto* image = static_cast<QImage*>(driver->getImage(v));
