@@ -41,7 +41,7 @@ TEST_P(SequencerFromTheEditor, TheLogShowsEachTestAndAnEditedLimitPasses) {
     const Box found = titleBarShown(dialogTitle, 80, 350, "transaction-dialog");
     if (found.empty()) return;
     const Point dialog{found.right() - dialogWidth, found.y};
-    // The limit's value, at the end of the specification's row.
+    // The limit's value, at the end of the test's limits row.
     click({dialog.x + 420, dialog.y + 60});
     settled();
     xdotool({"key", "End", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
