@@ -20,8 +20,9 @@ target_include_directories(qelrun50 INTERFACE ${PROJECT_SOURCE_DIR})
 # loads Qt. The module takes everything else from the library, so every global is the
 # library's one copy.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Gui PrintSupport)
+find_package(PNG REQUIRED)
 add_library(qeldrivers MODULE $<TARGET_OBJECTS:toolkit_qt>)
-target_link_libraries(qeldrivers PRIVATE qelrun50 Qt6::Widgets Qt6::Gui Qt6::PrintSupport)
+target_link_libraries(qeldrivers PRIVATE qelrun50 Qt6::Widgets Qt6::Gui Qt6::PrintSupport PNG::PNG)
 if(NOT QEL_SANITIZE)
   # A symbol the library does not export fails here, not when the first window opens;
   # and the library itself links without the drivers.
