@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editor/idincrview.h"
+#include "editor/tests/workareatesting.h"
 #include "editor/viewclasses.h"
 #include "instio/cidformat.h"
 #include "instio/driver.h"
@@ -15,11 +16,9 @@
 #include "instio/rsdevice.h"
 #include "kinds/idnport.h"
 #include "model/ipfiler.h"
-#include "model/progfile.h"
 #include "model/rootcontext.h"
 #include "model/tests/sessionreset.h"
 #include "runtime/errors.h"
-#include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/scinstall.h"
 #include "runtime/scmemory.h"
@@ -69,9 +68,7 @@ protected:
         const std::string text = std::string("(device 0 ROOTCONTEXT\n (deviceList\n  (device 1 XOIDINCR\n") +
                                  "   (properties (name \"cd\"))\n   (interface (driver \"counter\"))\n" +
                                  (fromMenu ? "   (implementation (component createFromMenu))\n" : "") + "  )\n )\n)\n";
-        Owned<MemStream> in(MemStream::new_());
-        in->readFromMemory(sc_strdup(text.c_str()));
-        RootContext* program = ProgramFile::getContextFrom(in.get(), false);
+        RootContext* program = readProgram(text);
         EXPECT_NE(program, nullptr);
         if (!program) return nullptr;
         programs_.push_back(program);

@@ -13,17 +13,16 @@
 #include "editor/idpanel.h"
 #include "editor/idstatevw.h"
 #include "editor/tests/frametesting.h"
+#include "editor/tests/workareatesting.h"
 #include "editor/viewclasses.h"
 #include "instio/driver.h"
 #include "instio/iodevcreat.h"
 #include "instio/rsdevice.h"
 #include "kinds/statevec.h"
 #include "model/ipfiler.h"
-#include "model/progfile.h"
 #include "model/rootcontext.h"
 #include "model/tests/sessionreset.h"
 #include "runtime/errors.h"
-#include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/scinstall.h"
 #include "runtime/scmemory.h"
@@ -74,9 +73,7 @@ protected:
         const std::string text =
             "(device 0 ROOTCONTEXT\n (deviceList\n  (device 1 XOIDSTATE\n   (properties (name \"pd\"))\n"
             "   (implementation (driver \"counter\") (component createFromMenu))\n  )\n )\n)\n";
-        Owned<MemStream> in(MemStream::new_());
-        in->readFromMemory(sc_strdup(text.c_str()));
-        RootContext* program = ProgramFile::getContextFrom(in.get(), false);
+        RootContext* program = readProgram(text);
         EXPECT_NE(program, nullptr);
         if (!program) return nullptr;
         programs_.push_back(program);
