@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/contextview.h"
 #include "editor/framecolors.h"
 #include "editor/iopanel.h"
 #include "editor/ptabvg.h"
@@ -389,6 +390,11 @@ DevCarrier* DevCarrier::toAltView(std::int32_t type) {
     moveBy(centre - pinCenter());
     moveToFront();
     if (shown) show();
+    if (!erased()) {
+        // The pins moved with the new view, and the frame may now reach past the area's scroll range.
+        updateLines(type == clientIcon);
+        if (ContextView* area = workArea()) area->computeBounds();
+    }
     return this;
 }
 

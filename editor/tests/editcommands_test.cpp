@@ -399,9 +399,18 @@ TEST_F(EditCommandsTest, AnObjectSavedAsAnIconOnlyOpensOnRestoreOrDoubleClick) {
         ASSERT_NE(formula, nullptr);
         ASSERT_EQ(formula->clientType(), clientIcon);
         ASSERT_EQ(formula->openViewIfExists(), nullptr);
+        // The icon tops the program, so the open view, centred on its pins, reaches above it.
+        formula->moveBy(PackedPoint(0, area()->dataTop() - formula->outsideOrigin().y()));
+        area()->computeBounds();
         byDoubleClick ? formula->doubleClick() : (formula->restore(), true);
         EXPECT_EQ(formula->clientType(), clientOpen);
         EXPECT_NE(dynamic_cast<PFormula*>(formula->openViewIfExists()), nullptr);
+        // The area's scroll range grows to hold the larger frame, so its title bar can be reached.
+        const PackedPoint o = formula->outsideOrigin(), c = formula->outsideCorner();
+        EXPECT_LE(area()->dataLeft(), o.x());
+        EXPECT_LE(area()->dataTop(), o.y());
+        EXPECT_GE(area()->dataRight(), c.x());
+        EXPECT_GE(area()->dataBottom(), c.y());
         saveAndReopen();
         EXPECT_EQ(formulaFrame()->clientType(), clientOpen);
     }
