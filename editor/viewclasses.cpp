@@ -25,6 +25,7 @@
 #include "editor/pchanlog.h"
 #include "editor/pconfirm.h"
 #include "editor/pformula.h"
+#include "editor/pimport.h"
 #include "editor/pindicators.h"
 #include "editor/pknob.h"
 #include "editor/pnote.h"

@@ -58,6 +58,8 @@ public:
     // Whether executing would replace the library loaded under the name.
     bool reloadLibrary() const;
     bool libLoaded() const;
+    // Imports the library now, as a run would.
+    void loadLib() { execute(); }
     void deleteLib();
 
     NPortDevice* preRun() override;
