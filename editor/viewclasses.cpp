@@ -19,6 +19,7 @@
 #include "editor/pcomcontrol.h"
 #include "editor/pconstant.h"
 #include "editor/pdeclvar.h"
+#include "editor/pdelete.h"
 #include "editor/pdelglob.h"
 #include "editor/penumconst.h"
 #include "editor/panelview.h"

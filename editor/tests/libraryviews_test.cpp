@@ -5,9 +5,11 @@
 
 #include "editor/cxfield.h"
 #include "editor/enumfield.h"
+#include "editor/pdelete.h"
 #include "editor/pimport.h"
 #include "editor/tests/menulabels.h"
 #include "editor/tests/valueviewfixture.h"
+#include "kinds/deletelib.h"
 #include "kinds/importlib.h"
 #include "model/locuflib.h"
 #include "model/rootcontext.h"
@@ -59,23 +61,37 @@ TEST_F(ValueViewsTest, ImportLibraryShowsTheRowsOfItsKind) {
     EXPECT_EQ(v->typeField()->enumValue(), Import::remoteFunction);
 }
 
-// A name that is no valid name is refused and the object keeps its own; a time-out
-// below 1 second becomes 60, which the field then shows.
-TEST_F(ValueViewsTest, ImportLibraryRefusesABadNameAndAZeroTimeout) {
+// In both library views a name that is no valid name is refused and the object keeps
+// its own, which the field shows again.
+TEST_F(ValueViewsTest, LibraryViewsRefuseANameThatIsNoName) {
+    const auto check = [&](auto* model, auto* v) {
+        type(v->nameField(), "tools");
+        EXPECT_STREQ(model->libraryNameStr(), "tools");
+        EXPECT_TRUE(model->isModified());
+        static_cast<Container*>(v->nameField()->model())->str("1abc");
+        EXPECT_EQ(raisedCode([&] { v->setLibName(v->nameField()->model(), 0); }), 660);
+        errClear();
+        errorState.errorSource = nullptr;
+        EXPECT_STREQ(model->libraryNameStr(), "tools");
+        EXPECT_EQ(v->nameField()->strAt(0), "tools");
+    };
+    {
+        SCOPED_TRACE("Import Library");
+        auto* import = object<Import>();
+        check(import, view<PImport>(import));
+    }
+    {
+        SCOPED_TRACE("Delete Library");
+        auto* deleting = object<Delete>();
+        check(deleting, view<PDelete>(deleting));
+    }
+}
+
+// A time-out below 1 second becomes 60, which the field then shows.
+TEST_F(ValueViewsTest, ImportLibraryKeepsAPositiveTimeoutAndTheDebugFlag) {
     auto* import = object<Import>();
     import->libType(Import::remoteFunction);
     auto* v = view<PImport>(import);
-    type(v->nameField(), "tools");
-    EXPECT_STREQ(import->libraryNameStr(), "tools");
-    EXPECT_TRUE(import->isModified());
-
-    static_cast<Container*>(v->nameField()->model())->str("1abc");
-    EXPECT_EQ(raisedCode([&] { v->setLibName(v->nameField()->model(), 0); }), 660);
-    errClear();
-    errorState.errorSource = nullptr;
-    EXPECT_STREQ(import->libraryNameStr(), "tools");
-    EXPECT_EQ(v->nameField()->strAt(0), "tools") << "the field shows the name kept";
-
     type(v->timeoutField(), "0");
     EXPECT_EQ(import->timeoutVal(), 60);
     EXPECT_EQ(v->timeoutField()->strAt(0), "60");
