@@ -1,7 +1,9 @@
 #include "editor/pcall.h"
 
+#include <algorithm>
 #include <string>
 
+#include "editor/dialogparts.h"
 #include "editor/funcdlg.h"
 #include "editor/genfield.h"
 #include "editor/objectinview.h"
@@ -14,8 +16,11 @@
 #include "runtime/collection.h"
 #include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/bistatecontrol.h"
 #include "toolkit/menuview.h"
 #include "toolkit/stringview.h"
+#include "toolkit/titledvg.h"
+#include "toolkit/viewgroup.h"
 #include "values/cstring.h"
 
 namespace qel {
@@ -75,6 +80,7 @@ void PCall::install() {
     label->attachTo(this);
     GenField* field = GenField::new_();
     field->privateModel(CString::new_());
+    field->fieldWidth(std::max(20, field->fieldWidth()));
     field->borderWidth(2);
     field->dependentMessage(this, Selector("setFuncName:element:"));
     attachField(field);
@@ -95,6 +101,31 @@ PCall* PCall::setFuncName(Object* text, int) {
     }
     callFunctionNamed(call, name);
     return this;
+}
+
+ViewGroup* PCall::privateMainVG() {
+    Call* call = callOf(device());
+    if (!call || call->parmMode() == Call::rev30) return nullptr;
+    ViewGroup* page = ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->edge(false);
+    TitledVG* group = addTitledGroup("Xo Qel 2.x Compiled Functions", page);
+    charOutputsBox_ = addBox<CheckBox>("\"Configure Pinout\" configures char* parameters as output terminals",
+                                       call->parmMode() == Call::rev2x30, group);
+    return page;
+}
+
+void PCall::setPrivateMain(ViewGroup*) {
+    Call* call = callOf(device());
+    if (!call || !charOutputsBox_) return;
+    const bool outputs = charOutputsBox_->isActive();
+    charOutputsBox_ = nullptr;
+    if (outputs == (call->parmMode() == Call::rev2x30)) return;
+    call->parmModeStr(outputs ? "rev2x_30rules" : "rev2x_22rules");
+    call->setModified();
+}
+
+PTabVG* PCall::cancelledPropertiesFrom(PropDlg* dialog) {
+    charOutputsBox_ = nullptr;
+    return super::cancelledPropertiesFrom(dialog);
 }
 
 MenuView* PCall::defaultMenu() {

@@ -10,6 +10,7 @@
 
 namespace qel {
 
+class CheckBox;
 class GenField;
 
 class PCall : public PValueView {
@@ -31,9 +32,20 @@ public:
     // left, on the lines last chosen.
     PCall* selectSymFunction();
 
+    // Programs of the 2.x editions choose whether a compiled function's char * parameter is
+    // an output pin too; later programs have no such choice, and no page.
+    ViewGroup* privateMainVG() override;
+    void setPrivateMain(ViewGroup* page) override;
+    PTabVG* cancelledPropertiesFrom(PropDlg* dialog) override;
+    CheckBox* charOutputsBox() const { return charOutputsBox_; }
+
 protected:
     void install() override;
     void refresh() override;
+
+private:
+    // On the properties page, which the dialog owns.
+    CheckBox* charOutputsBox_ = nullptr;
 };
 
 }  // namespace qel

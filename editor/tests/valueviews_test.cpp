@@ -41,6 +41,7 @@
 #include "kinds/vnoisegen.h"
 #include "kinds/vpulsegen.h"
 #include "toolkit/bistatecontrol.h"
+#include "toolkit/viewgroup.h"
 #include "values/enum.h"
 #include "values/int.h"
 #include "model/inputterm.h"
@@ -288,6 +289,33 @@ TEST_F(ValueViewsTest, CallFunctionsNameIsTypedInItsView) {
     call->addControlInputNamedAt("Function Name", 1)->tag("Function Name");
     call->changedAt(Change::inputAdded, 1);
     EXPECT_FALSE(v->nameField()->editEnabled());
+}
+
+// A 2.x program's Call offers, on its properties page, whether char * parameters become
+// output pins; a later program has no page. The name field is at least 20 wide.
+TEST_F(ValueViewsTest, CallFunctionsPageChoosesTheOldParameterMode) {
+    auto* call = object<Call>();
+    auto* v = view<PCall>(call);
+    EXPECT_GE(v->nameField()->fieldWidth(), 20);
+    const struct {
+        const char* mode;
+        bool ticked;
+        const char* after;
+    } cases[] = {{"rev2x_22rules", true, "rev2x_30rules"}, {"rev2x_30rules", false, "rev2x_22rules"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        call->parmModeStr(c.mode);
+        call->clearModified();
+        Owned<ViewGroup> page(v->privateMainVG());
+        ASSERT_NE(v->charOutputsBox(), nullptr);
+        EXPECT_EQ(v->charOutputsBox()->isActive(), !c.ticked) << "the box shows the mode";
+        c.ticked ? v->charOutputsBox()->activate() : v->charOutputsBox()->deactivate();
+        v->setPrivateMain(page.get());
+        EXPECT_STREQ(call->parmModeStr(), c.after);
+        EXPECT_TRUE(call->isModified());
+    }
+    call->parmModeStr("rev30");
+    EXPECT_EQ(v->privateMainVG(), nullptr);
 }
 
 // Each settings view shows one labelled row per setting, its field on the object's own
