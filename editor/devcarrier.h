@@ -282,6 +282,9 @@ public:
 
     // The object menu (devcarriermenu.cpp), built afresh each time; the caller frees it.
     MenuView* defaultMenu();
+    // The client view's own entries, or with the icon shown those of the open view's
+    // icon menu; nil for none.
+    MenuView* defaultClientMenu();
     // The items a kind of frame adds after the pin sub-menus, in menu text.
     virtual std::string ownMenuItems() const { return {}; }
     bool rightButtonDown() override { return true; }

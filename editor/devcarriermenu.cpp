@@ -37,6 +37,15 @@ const char* const replaceItem =
 
 }  // namespace
 
+MenuView* DevCarrier::defaultClientMenu() {
+    if (clientType_ == clientIcon) {
+        auto* open = dynamic_cast<PTabVG*>(openViewIfExists());
+        return open ? open->defaultIconMenu() : nullptr;
+    }
+    auto* client = dynamic_cast<PTabVG*>(clientView());
+    return client ? client->defaultMenu() : nullptr;
+}
+
 MenuView* DevCarrier::defaultMenu() {
     NPortDevice* m = device();
     std::string text = frameItems;
@@ -51,12 +60,12 @@ MenuView* DevCarrier::defaultMenu() {
     menu->receiver(this);
     menu->readFromString(text.c_str());
     menu->title(m ? m->defaultName() : "");
-    // The open view's own entries send to the view.
-    if (auto* client = dynamic_cast<PTabVG*>(clientView()))
-        if (Owned<MenuView> own(client->defaultMenu()); own && own->size() > 0) {
-            if (addItems) menu->addSeparator();
-            menu->appendMenu(own.get());
-        }
+    // The open view's own entries send to the view; shown as an icon, the object offers
+    // those its open view keeps for the icon.
+    if (Owned<MenuView> own(defaultClientMenu()); own && own->size() > 0) {
+        if (addItems) menu->addSeparator();
+        menu->appendMenu(own.get());
+    }
     if (!m || m->wantCutMenuSelection()) {
         Owned<MenuView> cut(MenuView::new_());
         cut->receiver(this);

@@ -20,6 +20,7 @@ public:
     // The field's model holds the text typed.
     PCall* setFuncName(Object* text, int element);
     MenuView* defaultMenu() override;
+    MenuView* defaultIconMenu() override { return defaultMenu(); }
     // Not while locked or running, and only when the name stands for a function.
     bool canConfigurePinout();
     PCall* configurePinout();

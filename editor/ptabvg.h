@@ -72,6 +72,8 @@ public:
 
     // The view's own entries of the object menu, the caller's to free; nil for none.
     virtual MenuView* defaultMenu() { return nullptr; }
+    // The entries the object offers while it shows its icon; nil for none.
+    virtual MenuView* defaultIconMenu() { return nullptr; }
 
     // The kind's own print-out after the object's page (its transactions, its texts).
     virtual PTabVG* printObjSpecificStuffUsing(PrintLayout*) { return this; }

@@ -8,6 +8,7 @@
 #include "editor/iconview.h"
 #include "editor/pcomcontrol.h"
 #include "editor/ptabvg.h"
+#include "editor/tests/menulabels.h"
 #include "editor/tests/frametesting.h"
 #include "editor/viewclasses.h"
 #include "kinds/chanlog.h"
@@ -127,6 +128,31 @@ TEST_F(OpenViewTable, AnActiveXControlDrawsAPlaceholderWithItsName) {
     EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(), [](const std::string& call) { return call.starts_with("line"); }),
               4);
     f->removeFromSuperView();
+}
+
+// Shown as an icon, an object offers what its open view keeps for the icon: Call Function
+// its whole menu, a Counter not its Clear.
+TEST_F(OpenViewTable, AnIconOffersTheOpenViewsIconMenu) {
+    const struct {
+        const char* keyword;
+        const char* item;
+        bool onIcon;
+    } cases[] = {{"CALL", "Edit &UserFunction", true}, {"COUNTER", "C&lear", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        NPortDevice* m = IPFiler::newDeviceOfKind(IPFiler::indexOfDeviceName(c.keyword));
+        made.push_back(m);
+        DevCarrier* f = frame(m, {10, 10}, {150, 90});
+        read(f, "(active open)\n(open)\n(icon)\n");
+        f->awake();
+        const auto offers = [&] {
+            Owned<MenuView> menu(f->defaultMenu());
+            return menutesting::itemLabelled(menu.get(), c.item) != nullptr;
+        };
+        EXPECT_TRUE(offers()) << "open";
+        f->close();
+        EXPECT_EQ(offers(), c.onIcon) << "icon";
+    }
 }
 
 // A file's block for a view not built yet stays as it came; the stand-in would lose it.
