@@ -8,6 +8,7 @@
 #include "editor/mstitlebar.h"
 #include "editor/savedview.h"
 #include "editor/termview.h"
+#include "editor/workareacommands.h"
 #include "model/context.h"
 #include "model/ipfiler.h"
 #include "model/keptviews.h"
@@ -24,7 +25,12 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(ContextCarrier, nullptr, QEL_METHOD("open", &ContextCarrier::open),
+#define QEL_FORWARD_TO_WORK_AREA(selector) ClassRecord::Method{selector, &ContextCarrier::forwardToWorkArea, false},
+QEL_DEFINE_CLASS(ContextCarrier, nullptr, QEL_WORK_AREA_COMMANDS(QEL_FORWARD_TO_WORK_AREA)
+                 QEL_METHOD("createSubAllowed", &ContextCarrier::createSubAllowed),
+                 QEL_METHOD("contextObjectsSelected", &ContextCarrier::contextObjectsSelected),
+                 QEL_METHOD("hasLocalOrExtUF", &ContextCarrier::hasLocalOrExtUF),
+                 QEL_METHOD("open", &ContextCarrier::open),
                  QEL_METHOD("close", &ContextCarrier::close), QEL_METHOD("minimize", &ContextCarrier::minimize),
                  QEL_METHOD("warpOpen", &ContextCarrier::warpOpen), QEL_METHOD("warpClose", &ContextCarrier::warpClose),
                  QEL_METHOD("resetWarpState", &ContextCarrier::resetWarpState),
@@ -99,6 +105,7 @@ QEL_DEFINE_CLASS(ContextCarrier, nullptr, QEL_METHOD("open", &ContextCarrier::op
                  // or F1; the selection is one for every work area.
                  QEL_METHOD("detailView", static_cast<ContextView* (ContextCarrier::*)()>(&ContextCarrier::detailView)),
                  QEL_METHOD("selectList", &ContextView::selectList));
+#undef QEL_FORWARD_TO_WORK_AREA
 
 namespace {
 

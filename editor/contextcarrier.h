@@ -255,6 +255,12 @@ public:
     // The view that shows the model: this window for its own, else what its panel or
     // work area answer; nil when none does.
     View* presentationViewFor(Object* m);
+    // The work area's edit commands sent to the window (contextcarrierforward.cpp; the
+    // list is in workareacommands.h) go on to its work area.
+    static Word forwardToWorkArea(Object* receiver, SelectorId selector, Word a1, Word a2, Word a3);
+    bool createSubAllowed() const;
+    bool contextObjectsSelected() const;
+    bool hasLocalOrExtUF() const;
 
     // The properties dialog (contextcarrierprops.cpp): the title, the trig mode and how
     // the panel pops up while a program runs. The main program's window has pages of

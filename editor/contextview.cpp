@@ -46,6 +46,7 @@ QEL_DEFINE_CLASS(ContextView, nullptr, QEL_METHOD("computeBounds", &ContextView:
                  QEL_METHOD("cutSelectedObjects", &ContextView::cutSelectedObjects),
                  QEL_METHOD("pasteObjects", &ContextView::pasteObjects),
                  QEL_METHOD("cloneDevicesIn:", &ContextView::cloneDevicesIn),
+                 QEL_METHOD("cloneExtUF:", &ContextView::cloneExtUF),
                  QEL_METHOD("topAlignHorizontal", &ContextView::topAlignHorizontal),
                  QEL_METHOD("bottomAlignHorizontal", &ContextView::bottomAlignHorizontal),
                  QEL_METHOD("centerAlignHorizontal", &ContextView::centerAlignHorizontal),
@@ -132,7 +133,8 @@ Context* ContextView::contextModel() const { return dynamic_cast<Context*>(model
 ContextView* ContextView::addLine(Connection* line) {
     if (!lineList_) lineList_ = Collection::new_();
     line->backgroundColorIndex(background_);
-    lineList_->addIfAbsent(line);
+    // A line comes once: new, or moved over from another work area.
+    lineList_->add(line);
     return this;
 }
 

@@ -204,6 +204,11 @@ public:
     // Clone: a copy of the objects that the user places, and the same text on the
     // clipboard. 900 while running.
     ContextView* cloneDevicesIn(Collection* frames);
+    // The function of the window (an imported one) copied into the program's own user
+    // functions (contextviewpasteuf.cpp); it is not placed or opened.
+    ContextView* cloneExtUF(ContextCarrier* window);
+    // The function joins the program's own, renamed when its name is taken.
+    ContextView* pasteUF(NPortDevice* function);
     // The objects of the text put into this work area with their group's top-left at
     // p and selected; answers how many. 729 for a text that holds no objects.
     int pasteTextAt(const char* text, PackedPoint p);
@@ -227,10 +232,14 @@ public:
     // work area under the place and the place, nil when Escape cancelled or no work
     // area may take it. The outline is refused over the work areas of exclude and the
     // work areas inside their contexts.
+    // Given sized, the outline of one object may be sized too: a drag with the button
+    // held past the press sets its extent there.
     static constexpr const char* placeObjectsPrompt = "Click left mouse button to place objects (Press Esc to cancel)";
+    static constexpr const char* placeObjectPrompt = "Click with left mouse button to place object (Press Esc to cancel)";
     static ContextView* placeOutline(View* scrollContext, const std::vector<std::pair<PackedPoint, PackedPoint>>& rects,
                                      PackedPoint extent, PackedPoint& at, const char* okay = placeObjectsPrompt,
-                                     const char* refused = nullptr, Collection* exclude = nullptr);
+                                     const char* refused = nullptr, Collection* exclude = nullptr,
+                                     PackedPoint* sized = nullptr);
     // The lines at every pin of the frame, once each, from the highest pin down.
     static void collectLinesAt(DevCarrier* frame, Collection* lines);
 

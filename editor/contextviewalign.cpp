@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "editor/connection.h"
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
 #include "runtime/collection.h"
@@ -44,6 +45,18 @@ PackedPoint nextPosition(PackedPoint o, PackedPoint w, PackedPoint previous, Pac
 
 }  // namespace
 
+namespace {
+
+// The lines at the frames that moved run to their pins again.
+void linesFollow(ContextView* area, const std::vector<DevCarrier*>& moved) {
+    Owned<Collection> lines(Collection::new_());
+    for (DevCarrier* f : moved) ContextView::collectLinesAt(f, lines.get());
+    for (int i = lines->size() - 1; i >= 0; --i) static_cast<Connection*>(lines->at(i))->updatePosition();
+    if (ContextView::autoRoute()) area->routeLines(lines.get());
+}
+
+}  // namespace
+
 ContextView* ContextView::alignObjects(Collection* list, bool column, Align how) {
     std::vector<DevCarrier*> frames;
     for (int i = 0; list && i < list->size(); ++i)
@@ -56,7 +69,7 @@ ContextView* ContextView::alignObjects(Collection* list, bool column, Align how)
     DevCarrier* anchor = frames.front();
     const PackedPoint a = anchor->visualOrigin(), aw = anchor->visualExtent();
     PackedPoint previous = a, before = aw;
-    bool moved = false;
+    std::vector<DevCarrier*> moved;
     for (DevCarrier* f : frames) {
         alignUndo_.emplace_back(f, f->visualOrigin() - anchorPt_);
         if (f == anchor) continue;
@@ -64,12 +77,13 @@ ContextView* ContextView::alignObjects(Collection* list, bool column, Align how)
         const PackedPoint p = nextPosition(o, w, previous, before, a, aw, column, how);
         if (p != o) {
             f->moveTo(p);
-            moved = true;
+            moved.push_back(f);
         }
         previous = p;
         before = w;
     }
-    if (moved) {
+    if (!moved.empty()) {
+        linesFollow(this, moved);
         computeBounds();
         repaint();
         setModified();
@@ -104,15 +118,16 @@ bool ContextView::alignUndoPermitted() const { return alignUndo_.size() > 1 && i
 
 // A frame deleted since the alignment is no longer one of the context's and stays out.
 ContextView* ContextView::undoLastAlign() {
-    bool moved = false;
+    std::vector<DevCarrier*> moved;
     for (const auto& [frame, origin] : alignUndo_) {
         if (!isInContext(frame)) continue;
         // Back exactly where it was, which need not be on the grid.
         frame->moveBy(anchorPt_ + origin - frame->visualOrigin());
-        moved = true;
+        moved.push_back(frame);
     }
-    if (!moved) return this;
+    if (moved.empty()) return this;
     alignUndo_.clear();
+    linesFollow(this, moved);
     computeBounds();
     repaint();
     setModified();

@@ -148,12 +148,6 @@ int ContextView::adoptObjectsOf(RootContext* program, ContextView* from, PackedP
         from->detachDevice(*it);
         (*it)->forgetRelativeOrigin();
     }
-    auto shift = [&](PackedPoint d) {
-        if (d.isZero()) return;
-        for (DevCarrier* f : frames) f->moveBy(d);
-        for (Connection* line : lines) line->moveBy(d);
-    };
-    shift(p - low);
     {
         // The objects leave the program read without it asking for anything.
         const bool loading = modelSession().loadingProgram;
@@ -172,8 +166,14 @@ int ContextView::adoptObjectsOf(RootContext* program, ContextView* from, PackedP
     if (!wasErased) setErasedFlag();
     for (DevCarrier* f : frames) attachFrame(f);
     for (Connection* line : lines) addLine(line);
-    if (!frames.empty()) shift(frames.front()->snapDeltaForSize(frames.front()->outsideOrigin(),
-                                                                frames.front()->outsideExtent()));
+    // One move to the place and onto the grid; the grid is the one of this work area.
+    PackedPoint d = p - low;
+    if (!frames.empty())
+        d = d + frames.front()->snapDeltaForSize(frames.front()->outsideOrigin() + d, frames.front()->outsideExtent());
+    if (!d.isZero()) {
+        for (DevCarrier* f : frames) f->moveBy(d);
+        for (Connection* line : lines) line->moveBy(d);
+    }
     if (!wasErased) clearErasedFlag();
     rejoinCutLines(objects);
     context->uncompile();
@@ -202,7 +202,7 @@ std::vector<std::pair<PackedPoint, PackedPoint>> ContextView::frameOutline(Packe
 
 ContextView* ContextView::placeOutline(View* scrollContext, const std::vector<std::pair<PackedPoint, PackedPoint>>& rects,
                                        PackedPoint extent, PackedPoint& at, const char* okay, const char* refused,
-                                       Collection* exclude) {
+                                       Collection* exclude, PackedPoint* sized) {
     // Drawn over a work area whose last change is not yet on the screen, the outline
     // would be half painted over and leave its other half behind.
     if (currentDispDriver) currentDispDriver->repairDamagedArea();
@@ -212,14 +212,21 @@ ContextView* ContextView::placeOutline(View* scrollContext, const std::vector<st
     box->setScrollContextScrollAll(scrollContext, true);
     box->origin(pointer)->extent(extent);
     box->show();
-    const bool placed = box->moveFromUserSnapByShowXYShowUnavailableCursorExcludeConviewsValidConviewOkayMessageErrorMessage(
-        PackedPoint(), 1, true, true, exclude, nullptr, okay, refused);
+    // Past this squared distance from the press, a drag sizes the one object.
+    constexpr int sizingDistance = 5000;
+    const bool placed =
+        sized && rects.size() == 1
+            ? box->fromUserWithDeltaShowXYShowWHShowUnavailableCursorExcludeConviewsOkayMessageErrorMessage(
+                  sizingDistance, true, true, true, exclude, okay, refused)
+            : box->moveFromUserSnapByShowXYShowUnavailableCursorExcludeConviewsValidConviewOkayMessageErrorMessage(
+                  PackedPoint(), 1, true, true, exclude, nullptr, okay, refused);
     // The press that put the outline down ends with its release, not on the objects.
     Sensor::waitNoButton();
     StatusBar::displayXYClear();
     box->erase();
     if (!placed) return nullptr;
     at = box->origin();
+    if (sized) *sized = box->extent();
     ContextView* target = ConViewUtils::contextContainingPtWillModify(at, true);
     // The pointer was checked; the outline's corner may still lie in an excluded one.
     if (target && !EchoBox::isLegalExcludeConviews(target, exclude)) target = nullptr;
@@ -272,8 +279,15 @@ ContextView* ContextView::placeObjectsOf(RootContext* program, ContextView* from
     if (!program || !from || program->numDevices() == 0) errNumberWithStr(invalidFormat, source);
     PackedPoint extent, at;
     const auto rects = from->frameOutline(extent);
-    ContextView* target = placeOutline(rootContext(), rects, extent, at);
-    if (target) target->adoptObjectsOf(program, from, at);
+    const bool one = rects.size() == 1;
+    PackedPoint sized = extent;
+    ContextView* target = placeOutline(rootContext(), rects, extent, at, one ? placeObjectPrompt : placeObjectsPrompt,
+                                       nullptr, nullptr, one ? &sized : nullptr);
+    if (!target) return nullptr;
+    // A single object sized while it was placed takes that size.
+    if (one && sized != extent)
+        if (auto* f = dynamic_cast<DevCarrier*>(from->deviceAt(0))) f->visualExtent(sized);
+    target->adoptObjectsOf(program, from, at);
     return target;
 }
 

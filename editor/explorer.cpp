@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "editor/objectinview.h"
@@ -36,7 +37,10 @@ QEL_DEFINE_CLASS(Explorer, nullptr,
                  QEL_METHOD("genCallBox", &Explorer::genCallBox), QEL_METHOD("genFormulaCallBox", &Explorer::genFormulaCallBox),
                  QEL_METHOD("genIfThenElseBox", &Explorer::genIfThenElseBox),
                  QEL_METHOD("genShowPanel", &Explorer::genShowPanel), QEL_METHOD("genHidePanel", &Explorer::genHidePanel),
-                 QEL_METHOD("cmViewDeclaredGlobal", &Explorer::cmViewDeclaredGlobal));
+                 QEL_METHOD("cmViewDeclaredGlobal", &Explorer::cmViewDeclaredGlobal),
+                 QEL_METHOD("cmCopyAllowed", &Explorer::cmCopyAllowed),
+                 QEL_METHOD("cmCopyExtUFToLocalUFLib", &Explorer::cmCopyExtUFToLocalUFLib),
+                 QEL_METHOD("cmViewNameSpace", &Explorer::cmViewNameSpace));
 
 namespace {
 
@@ -116,6 +120,28 @@ const ExplorerNode* Explorer::nodeOf(const TreeItem* item) {
 
 namespace {
 
+// Each folder's state by the labels on the way to it.
+using FolderStates = std::map<std::string, bool>;
+
+void recordFolders(const TreeView* tree, TreeNode* n, const std::string& path, FolderStates& states) {
+    for (; n; n = tree->getNextSiblingItem(n)) {
+        const std::string here = path + "\n" + (n->item->text ? n->item->text : "");
+        if (!tree->getChildItem(n)) continue;
+        states[here] = n->expanded();
+        recordFolders(tree, tree->getChildItem(n), here, states);
+    }
+}
+
+void restoreFolders(TreeView* tree, TreeNode* n, const std::string& path, const FolderStates& states) {
+    for (; n; n = tree->getNextSiblingItem(n)) {
+        const std::string here = path + "\n" + (n->item->text ? n->item->text : "");
+        if (!tree->getChildItem(n)) continue;
+        if (const auto kept = states.find(here); kept != states.end())
+            tree->expandWithCode(n, kept->second ? TreeView::expandIt : TreeView::collapse);
+        restoreFolders(tree, tree->getChildItem(n), here, states);
+    }
+}
+
 TreeNode* nodeShowing(const TreeView* tree, TreeNode* n, const NPortDevice* object) {
     for (; n; n = tree->getNextSiblingItem(n)) {
         if (const ExplorerNode* node = Explorer::nodeOf(n->item); node && node->object == object) return n;
@@ -188,7 +214,10 @@ ToolWindow* Explorer::refresh() {
         const char* slash = std::strrchr(path, '/');
         name = slash ? slash + 1 : path;
     }
+    FolderStates states;
+    recordFolders(tree_, tree_->getChildItem(tree_->getRootItem()), "", states);
     create(program, name.c_str(), tree_);
+    restoreFolders(tree_, tree_->getChildItem(tree_->getRootItem()), "", states);
     if (isActive()) repaint();
     return this;
 }

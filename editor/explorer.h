@@ -16,6 +16,7 @@ namespace qel {
 class Context;
 class ContextCarrier;
 class Library;
+class NameSpace;
 class NPortDevice;
 class RootContext;
 class TreeView;
@@ -47,7 +48,8 @@ class Explorer : public ToolWindow {
 public:
     Object* initialize() override;
 
-    // The tree again from the open program.
+    // The tree again from the open program; the folders that stay keep their state,
+    // open or folded.
     ToolWindow* refresh() override;
     TreeView* treeView() const { return tree_; }
     // "Secured Program" alone for a secured program.
@@ -91,7 +93,15 @@ public:
     Explorer* genIfThenElseBox();
     Explorer* genShowPanel();
     Explorer* genHidePanel();
-    // A key in the tree: Delete and Shift+Delete on the selected node.
+    // An imported function copied into the program's own user functions, at a debug
+    // level above 0 while the program has no function of its name.
+    bool cmCopyAllowed();
+    Explorer* cmCopyExtUFToLocalUFLib();
+    // The context's name space in a text box, at a debug level above 0.
+    static std::string nameSpaceText(const NameSpace* names);
+    Explorer* cmViewNameSpace();
+    // A key in the tree: Delete and Shift+Delete on the selected node, Insert on an
+    // imported function.
     Explorer* keyPressedOnSelected();
 
 protected:

@@ -1,6 +1,8 @@
 // Explorer: what the user does with a node: a menu by node kind on the right button,
 // whose commands act on the node of the newest notification that carried one.
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "editor/contextcarrier.h"
@@ -9,16 +11,21 @@
 #include "editor/objectinview.h"
 #include "editor/valuewindow.h"
 #include "editor/workspaceframe.h"
+#include "expr/namescope.h"
 #include "kinds/operatordialogs.h"
 #include "model/context.h"
 #include "model/declglobs.h"
 #include "model/findengine.h"
 #include "model/library.h"
+#include "model/namespace.h"
 #include "model/rootcontext.h"
+#include "runtime/errors.h"
+#include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/menuview.h"
+#include "toolkit/okbox.h"
 #include "values/declsymtab.h"
 
 namespace qel {
@@ -49,6 +56,10 @@ constexpr const char* descriptionItem =
     R"(("&Description" [desc "Displays the description of the selected item"] cmDescription))";
 constexpr const char* propertiesItem =
     R"(("&Properties" [visibleWhen cmSetPropertiesAllowed] [desc "Displays the properties of the selected item"] cmProperties))";
+constexpr const char* copyToLocalItem =
+    R"(("Cop&y to Local Lib" [visibleWhen cmCopyAllowed] [desc "Copies selected function to local user function library"] cmCopyExtUFToLocalUFLib))";
+constexpr const char* nameSpaceItem =
+    R"(("&View NameSpace" [desc "Displays the current name space"] cmViewNameSpace))";
 constexpr const char* bar = "[separator]";
 
 WorkspaceFrame* mainWindow() { return dynamic_cast<WorkspaceFrame*>(mainFrame); }
@@ -113,7 +124,9 @@ std::string Explorer::contextMenuText() const {
         break;
     case ExplorerNode::importedFunction:
         add({openItem, findItem, printItem, documentItem, bar, ContextCarrier::generateMenu, explorercommandsCallsItem,
-             explorercommandsCalledByItem, bar, descriptionItem, propertiesItem});
+             explorercommandsCalledByItem, bar});
+        if (errorState.debugLevel > 0) add({copyToLocalItem, bar});
+        add({descriptionItem, propertiesItem});
         break;
     case ExplorerNode::declaredGlobal:
         add({viewGlobalItem, referencesItem});
@@ -121,6 +134,7 @@ std::string Explorer::contextMenuText() const {
     default:
         break;
     }
+    if (errorState.debugLevel > 0 && isUserFunctionOrObject(selected_.kind)) add({nameSpaceItem});
     return text;
 }
 
@@ -227,6 +241,51 @@ void Explorer::deleteSelected() {
     refresh();
 }
 
+bool Explorer::cmCopyAllowed() {
+    WorkspaceFrame* frame = mainWindow();
+    RootContext* program = frame ? frame->rootContext() : nullptr;
+    return program && selected_.object && !program->localFunctionNamed(selected_.object->name());
+}
+
+// The copy goes into the program's own functions, renamed when the name is taken.
+Explorer* Explorer::cmCopyExtUFToLocalUFLib() {
+    ContextCarrier* window = selected_.kind == ExplorerNode::importedFunction ? windowOf(selected_) : nullptr;
+    if (!window) return this;
+    msgSend(window, "cloneExtUF:", reinterpret_cast<Word>(window));
+    refresh();
+    return this;
+}
+
+std::string Explorer::nameSpaceText(const NameSpace* names) {
+    std::string text;
+    char line[512];
+    auto entry = [&](int i, const char* name, std::int16_t type, const Object* value) {
+        std::snprintf(line, sizeof line, "%3d:  Name '%s'     Type '%s'     Value 0x%lx\n\n", i, name ? name : "",
+                      nameSpaceTypeName(type), static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(value)));
+        text += line;
+    };
+    if (!names) return text;
+    for (int i = 0; i < names->size(); ++i)
+        entry(i, names->nameAtOffset(i), names->typeAtOffset(i), names->valueAtOffset(i));
+    if (names->chainedSize() == 0) return text;
+    text += "\n*** Chained NameSpaces ***\n\n";
+    for (int i = 0; i < names->chainedSize(); ++i)
+        entry(i, names->chainedNameAtOffset(i), names->chainedTypeAtOffset(i), names->chainedValueAtOffset(i));
+    return text;
+}
+
+Explorer* Explorer::cmViewNameSpace() {
+    Context* context = contextOf(selected_);
+    if (!context) return this;
+    Owned<OKBox> box(OKBox::new_());
+    box->title((std::string("Name Space for ") + (context->name() ? context->name() : "")).c_str());
+    box->printLines(nameSpaceText(context->nameSpace()).c_str());
+    box->setDefaultExtent();
+    box->centerWithin(currentDispDriver);
+    box->edit();
+    return this;
+}
+
 Explorer* Explorer::cmDescription() {
     if (ContextCarrier* window = windowOf(selected_)) window->editDescription();
     return this;
@@ -249,8 +308,10 @@ Explorer* Explorer::genShowPanel() { return generate(&ContextCarrier::genShowPan
 Explorer* Explorer::genHidePanel() { return generate(&ContextCarrier::genHidePanel); }
 
 // Delete on a user object or local function asks first, Shift+Delete does not; the main
-// program stays.
+// program stays. Insert copies an imported function into the program's own.
 Explorer* Explorer::keyPressedOnSelected() {
+    if (currentEvent.keyCode == keyInsert && selected_.kind == ExplorerNode::importedFunction)
+        return cmCopyExtUFToLocalUFLib();
     const bool deletable = selected_.kind == ExplorerNode::userObject || selected_.kind == ExplorerNode::localFunction;
     if (currentEvent.keyCode != keyDelete || !deletable || isMainProgram(selected_)) return this;
     ContextCarrier* window = windowOf(selected_);

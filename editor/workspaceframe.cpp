@@ -489,6 +489,8 @@ WorkspaceFrame* WorkspaceFrame::openRootCarrier() {
 }
 
 WorkspaceFrame* WorkspaceFrame::updateFileName() {
+    // The explorer names the program by its file.
+    updateExplorer();
     DispDriver* d = currentDispDriver;
     RootCarrier* main = rootCarrier();
     const char* file = main ? main->currentFileName() : nullptr;

@@ -9,6 +9,7 @@
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/docengine.h"
+#include "editor/explorer.h"
 #include "editor/filedlg.h"
 #include "editor/rootcarrier.h"
 #include "editor/workspaceframe.h"
@@ -29,6 +30,7 @@
 #include "toolkit/errorview.h"
 #include "toolkit/statusbar.h"
 #include "toolkit/stdcursors.h"
+#include "toolkit/treeview.h"
 #include "values/compatmode.h"
 #include "toolkit/window.h"
 #include "values/hal.h"
@@ -92,8 +94,9 @@ void WorkspaceFrame::installProgram(RootContext* program, RootCarrier* carrier) 
     editorLinks().savedWindows = program ? &savedWindowModels : nullptr;
     qel::rootContext = program;
     qel::rootCarrier = carrier;
-    // Its windows go with it.
+    // Its windows go with it, and the explorer keeps no folders of it.
     if (old) old->free();
+    if (explorer_) explorer_->treeView()->deleteAllItems();
     updateExplorer();
 }
 

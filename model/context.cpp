@@ -202,7 +202,8 @@ void Context::clearErrorSource() {
 
 Context* Context::addDevice(NPortDevice* device) {
     NPortDevice* former = device->context();
-    deviceList_->addIfAbsent(device);
+    // An object is in the list of its own context only.
+    former == this ? deviceList_->addIfAbsent(device) : deviceList_->add(device);
     device->IDNumber(nextIDNumber_++);
     if (former != this) {
         if (former) former->removeDevice(device);

@@ -76,9 +76,11 @@ void Context::uncompile() {
         freeThreadStarts();
         return;
     }
+    // A program read while another runs (a library imported by the run) is no part of
+    // the running one.
+    if (session.loadingProgram) return;
     if (isRunning() || isPaused())
         raiseNamed(this, NamedError::uncompileWhileRunning);
-    if (session.loadingProgram) return;
     if (inferContext()) uncompileCallers();
 }
 

@@ -227,15 +227,22 @@ View* View::removeAllSubViews() {
     return this;
 }
 
+// A view is among the subviews of its superview only: one that has another (or none)
+// is added without searching the list, which keeps building a large view linear.
 View* View::addSubView(View* v) {
     if (v == this || v == superView_) raiseNamed(this, NamedError::viewRecursion);
     if (!subViews_) subViews_ = Collection::new_();
-    subViews_->addIfAbsent(v);
+    v->superView_ == this ? subViews_->addIfAbsent(v) : subViews_->add(v);
     return this;
 }
 
+// The newest subviews are the ones most often taken off: the search starts at the end.
 View* View::removeSubView(View* v) {
-    if (subViews_) subViews_->remove(v);
+    for (int i = subViews_ ? subViews_->size() - 1 : -1; i >= 0; --i)
+        if (subViews_->at(i) == v) {
+            subViews_->removeAt(i);
+            break;
+        }
     return this;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/contextcarrier.h"
+#include "editor/contextview.h"
 #include "editor/devcarrier.h"
 #include "editor/iopanel.h"
 #include "editor/tests/workareatesting.h"
@@ -17,6 +18,7 @@
 #include "model/runcontrol.h"
 #include "runtime/collection.h"
 #include "runtime/memstream.h"
+#include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/dispdriver.h"
@@ -174,6 +176,32 @@ TEST_F(ContextWindows, WriteTheirEditsIntoTheProgram) {
     EXPECT_EQ(frame(reread, 0)->outsideOrigin() - reread->anchorPt(), PackedPoint(40, 30));
     EXPECT_EQ(reread->lineList()->size(), 4);
     EXPECT_EQ(saved(static_cast<RootContext*>(programs.back())), text);
+}
+
+// Sent to the window, the work area's edit commands reach the work area, which the first
+// of them builds from its saved text; the two that must not build it answer NO meanwhile.
+TEST_F(ContextWindows, PassTheWorkAreasEditCommandsOn) {
+    std::string text = testFileText("userobject.qel");
+    // Showing its panel, the window leaves its work area as saved text.
+    text.replace(text.find("(active detail)"), 15, "(active panel)");
+    text.insert(text.find("\t(detail\n"), "\t(panel\n\t (extent 120 80)\n\t)\n");
+    ContextCarrier* w = open(text);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->detailViewIfExists(), nullptr);
+    EXPECT_FALSE(msgSend(w, "createSubAllowed"));
+    EXPECT_FALSE(msgSend(w, "contextObjectsSelected"));
+    EXPECT_EQ(w->detailViewIfExists(), nullptr) << "asking those built the work area";
+
+    EXPECT_TRUE(msgSend(w, "selectAllowed"));
+    auto* area = static_cast<ContextView*>(w->detailViewIfExists());
+    ASSERT_NE(area, nullptr) << "the first forwarded command builds the work area";
+    ASSERT_EQ(area->numDevices(), 2);
+    for (int i = 0; i < area->numDevices(); ++i) area->addSelection(frame(area, i));
+    for (const char* question : {"objectsSelected", "contextObjectsSelected", "createSubAllowed", "copyAllowed"})
+        EXPECT_TRUE(msgSend(w, question)) << question;
+    EXPECT_EQ(reinterpret_cast<ContextView*>(msgSend(w, "computeBounds")), area) << "the answer comes back as given";
+    msgSend(w, "unSelectAll");
+    EXPECT_FALSE(msgSend(w, "objectsSelected"));
 }
 
 TEST_F(ContextWindows, FollowTheirContextsPinsAndName) {

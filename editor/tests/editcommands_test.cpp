@@ -73,6 +73,17 @@ protected:
         for (int i = 0; i < context()->numDevices(); ++i) out.push_back(frameAt(i)->outsideOrigin());
         return out;
     }
+    // The lines whose ends are not at their pins, as "source pin -> destination pin".
+    std::vector<std::string> linesOffTheirPins() const {
+        std::vector<std::string> off;
+        for (int i = 0; i < area()->lineList()->size(); ++i) {
+            auto* line = static_cast<Connection*>(area()->lineList()->at(i));
+            if (line->startPt() != line->sourceDevice()->locationOfOutput(line->sourcePin()) ||
+                line->endPt() != line->destDevice()->locationOfInput(line->destPin()))
+                off.push_back(std::to_string(line->sourcePin()) + " -> " + std::to_string(line->destPin()));
+        }
+        return off;
+    }
     static void setRunning(bool on) {
         running = on;
         modelSession().runState = on ? RunState::Run : RunState::Stop;
@@ -198,6 +209,42 @@ TEST_F(EditCommandsTest, CloneAddsACopyWhereTheUserClicks) {
     EXPECT_LE(std::abs(frameAt(4)->outsideOrigin().x() - (area()->origin().x() + 300)), DevCarrier::gridUnit);
     saveAndReopen();
     EXPECT_EQ(context()->numDevices(), 5);
+}
+
+// One object pasted takes the size the user drags out while putting it down; a click keeps
+// its size.
+TEST_F(EditCommandsTest, ASingleObjectPastedMayBeSizedWhilePlaced) {
+    openDrawn();
+    select({1});
+    area()->copySelectedObjects();
+    ASSERT_TRUE(answering->clipboard.has_value());
+    const PackedPoint copiedSize = frameAt(1)->visualExtent();
+    struct Case {
+        const char* what;
+        PackedPoint drag;  // from the press to the release; zero for a click
+        PackedPoint size;
+    };
+    const Case cases[] = {
+        {"click", {0, 0}, copiedSize},
+        {"drag", {160, 110}, {161, 111}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PackedPoint at = area()->origin() + PackedPoint(300, 250);
+        pump.steps.push_back([&] {
+            send(InputMessage::leftButtonDown, {.point = at});
+            send(InputMessage::mouseMove, {.point = at + c.drag});
+            send(InputMessage::leftButtonUp, {.point = at + c.drag});
+        });
+        area()->pasteObjects();
+        pump.steps.clear();
+        DevCarrier* pasted = frameAt(context()->numDevices() - 1);
+        ASSERT_NE(pasted, frameAt(1));
+        EXPECT_LE(std::abs(pasted->visualExtent().x() - c.size.x()), 1) << pasted->visualExtent().x();
+        EXPECT_LE(std::abs(pasted->visualExtent().y() - c.size.y()), 1) << pasted->visualExtent().y();
+        EXPECT_LE(std::abs(pasted->outsideOrigin().x() - at.x()), DevCarrier::gridUnit);
+    }
+    EXPECT_EQ(frameAt(1)->visualExtent(), copiedSize) << "the original keeps its size";
 }
 
 // A clone of a slider or a knob shows its widget, over the whole of its open view.
@@ -366,9 +413,11 @@ TEST_F(EditCommandsTest, AligningLinesFramesUpAndUndoPutsThemBack) {
             EXPECT_GT(c.column ? o.y() : o.x(), c.column ? prev.y() : prev.x()) << c.what << ": overlap " << i;
         }
         EXPECT_TRUE(frame->rootCarrier()->isModified()) << c.what;
+        EXPECT_EQ(linesOffTheirPins(), std::vector<std::string>{}) << c.what << ": the lines stayed behind";
         ASSERT_TRUE(area()->alignUndoPermitted()) << c.what;
         area()->undoLastAlign();
         EXPECT_EQ(origins(), before) << c.what;
+        EXPECT_EQ(linesOffTheirPins(), std::vector<std::string>{}) << c.what << ": undone, the lines stayed behind";
         EXPECT_FALSE(area()->alignUndoPermitted()) << c.what;
     }
 }

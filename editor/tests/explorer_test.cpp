@@ -13,13 +13,21 @@
 #include "model/tests/modeltesting.h"
 #include "model/declglobs.h"
 #include "editor/termattred.h"
+#include "expr/namescope.h"
 #include "kinds/operatordialogs.h"
 #include "model/context.h"
+#include "model/locuflib.h"
+#include "model/modelsession.h"
+#include "model/namespace.h"
+#include "model/rootcontext.h"
+#include "model/userfunc.h"
+#include "runtime/errors.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "toolkit/menuitem.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/menuview.h"
+#include "toolkit/okbox.h"
 #include "toolkit/treeview.h"
 
 namespace qel {
@@ -58,6 +66,46 @@ protected:
         std::string out;
         if (TreeNode* root = frame->explorer()->treeView()->getRootItem()) outline(root->firstChild, 0, out);
         return out;
+    }
+    // The labels of the folders shown open, depth first.
+    static void openFolders(TreeNode* n, std::vector<std::string>& out) {
+        for (; n; n = n->next) {
+            if (n->firstChild && n->expanded()) out.emplace_back(n->item->text);
+            openFolders(n->firstChild, out);
+        }
+    }
+    std::vector<std::string> openFolders() {
+        std::vector<std::string> out;
+        openFolders(frame->explorer()->treeView()->getRootItem()->firstChild, out);
+        return out;
+    }
+    void select(const char* label) {
+        TreeNode* item = itemNamed(label);
+        ASSERT_NE(item, nullptr) << label;
+        frame->explorer()->treeViewCallbackWithParam(TreeView::click, item->item);
+    }
+    std::vector<std::string> menuLabels() {
+        Owned<MenuView> menu(MenuView::new_());
+        menu->receiver(frame->explorer());
+        menu->readFromString(frame->explorer()->contextMenuText().c_str());
+        std::vector<std::string> labels;
+        for (int i = 0; i < menu->size(); ++i)
+            if (MenuItem* entry = menu->itemAt(i); entry && entry->str() && *entry->str()) labels.emplace_back(entry->str());
+        return labels;
+    }
+    // An imported library "tools" of user functions, each holding a user object "Inner".
+    void importFunctions(std::initializer_list<const char*> names) {
+        auto* library = ExtUFLib::new_();
+        library->name("tools");
+        for (const char* name : names) {
+            UserFunc* f = UserFunc::new_();
+            f->name(name);
+            Context* inner = Context::new_();
+            inner->name("Inner");
+            f->addDevice(inner);
+            library->add(f);
+        }
+        frame->rootContext()->addLibrary(library, Library::importedUserFunctions);
     }
 };
 
@@ -143,16 +191,8 @@ TEST_F(ExplorerTest, EachKindOfNodeHasItsOwnMenu) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.node);
-        TreeNode* item = itemNamed(c.node);
-        ASSERT_NE(item, nullptr);
-        frame->explorer()->treeViewCallbackWithParam(TreeView::click, item->item);
-        Owned<MenuView> menu(MenuView::new_());
-        menu->receiver(frame->explorer());
-        menu->readFromString(frame->explorer()->contextMenuText().c_str());
-        std::vector<std::string> labels;
-        for (int i = 0; i < menu->size(); ++i)
-            if (MenuItem* entry = menu->itemAt(i); entry && entry->str() && *entry->str()) labels.emplace_back(entry->str());
-        EXPECT_EQ(labels, c.labels);
+        select(c.node);
+        EXPECT_EQ(menuLabels(), c.labels);
     }
 }
 
@@ -241,6 +281,113 @@ TEST_F(ExplorerTest, DeleteAsksFirstAndShiftDeleteDoesNot) {
         EXPECT_EQ(itemNamed(c.node) == nullptr, c.gone);
     }
     currentEvent = InputEvent();
+    operatorDialogs().messageBox = before;
+}
+
+// An imported function goes into the program's own functions as a copy, by the menu (only
+// at a debug level above 0 and while no own function has its name) or by Insert (at any
+// level); a taken name becomes the next free one.
+TEST_F(ExplorerTest, AnImportedFunctionIsCopiedIntoTheProgramsOwn) {
+    frame->getProgramFrom(program("calls.qel").c_str());
+    importFunctions({"Twice", "Half"});
+    frame->toggleProgramExplorer();
+    const signed char level = errorState.debugLevel;
+    struct Case {
+        const char* node;
+        signed char debugLevel;
+        bool offered;
+    };
+    const Case offers[] = {{"Twice", 0, false}, {"Twice", 1, true}, {"Half", 1, false}};
+    for (const Case& c : offers) {
+        SCOPED_TRACE(std::string(c.node) + " at level " + std::to_string(c.debugLevel));
+        errorState.debugLevel = c.debugLevel;
+        select(c.node);
+        const auto labels = menuLabels();
+        EXPECT_EQ(std::count(labels.begin(), labels.end(), "Cop&y to Local Lib"), c.offered ? 1 : 0);
+    }
+    errorState.debugLevel = level;
+
+    RootContext* root = frame->rootContext();
+    Library* tools = root->getLibraryNamed("tools");
+    for (const auto& [node, copiedAs] : {std::pair{"Twice", "Twice"}, std::pair{"Half", "Half1"}}) {
+        SCOPED_TRACE(node);
+        TreeNode* imported = itemNamed("Imported User Functions");
+        ASSERT_NE(imported, nullptr);
+        TreeNode* item = itemNamed(imported->firstChild, node);
+        ASSERT_NE(item, nullptr);
+        currentEvent.keyCode = keyInsert;
+        frame->explorer()->treeViewCallbackWithParam(TreeView::keyPressed, item->item);
+        currentEvent = InputEvent();
+        auto* copy = dynamic_cast<Context*>(root->localFunctionNamed(copiedAs));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy, tools->getFunctionNamed(node)) << "a copy, not the imported one";
+        ASSERT_EQ(copy->numDevices(), 1);
+        EXPECT_STREQ(copy->deviceAt(0)->name(), "Inner");
+        EXPECT_NE(itemNamed(copiedAs), nullptr) << "the tree shows the copy";
+    }
+    EXPECT_NE(root->localFunctionNamed("Half"), nullptr) << "the local Half stays";
+    EXPECT_EQ(tools->size(), 2) << "the library keeps its functions";
+    EXPECT_TRUE(modelSession().modified);
+}
+
+// Each entry of a name space, then the chained ones under their heading.
+TEST_F(ExplorerTest, TheNameSpaceIsListedEntryByEntry) {
+    Owned<NameSpace> names(NameSpace::new_());
+    names->addNameValueType("Beta", nullptr, NS_USER_OBJECT);
+    names->addNameValueType("Alpha", nullptr, NS_USER_OBJECT);
+    const std::string type = nameSpaceTypeName(NS_USER_OBJECT);
+    EXPECT_EQ(Explorer::nameSpaceText(names.get()), "  0:  Name 'Alpha'     Type '" + type + "'     Value 0x0\n\n"
+                                                    "  1:  Name 'Beta'     Type '" + type + "'     Value 0x0\n\n");
+    names->addChainedNameValueType("Gamma", nullptr, NS_USER_OBJECT);
+    const std::string text = Explorer::nameSpaceText(names.get());
+    EXPECT_NE(text.find("\n*** Chained NameSpaces ***\n\n  0:  Name 'Gamma'"), std::string::npos) << text;
+
+    frame->getProgramFrom(program("calls.qel").c_str());
+    frame->toggleProgramExplorer();
+    const signed char level = errorState.debugLevel;
+    for (signed char debugLevel : {0, 1}) {
+        errorState.debugLevel = debugLevel;
+        select("Box");
+        const auto labels = menuLabels();
+        EXPECT_EQ(std::count(labels.begin(), labels.end(), "&View NameSpace"), debugLevel);
+    }
+    errorState.debugLevel = level;
+    bool shown = false;
+    answerDialog(
+        [&] {
+            auto* box = dynamic_cast<OKBox*>(DispDriver::topModalView());
+            ASSERT_NE(box, nullptr);
+            shown = true;
+            EXPECT_STREQ(box->titleBar()->str(), "Name Space for Main");
+        },
+        [&] {
+            select("Main");
+            frame->explorer()->cmViewNameSpace();
+        });
+    EXPECT_TRUE(shown);
+}
+
+// Folders the user opened or folded stay so when the tree is built again after a deletion.
+TEST_F(ExplorerTest, TheRebuiltTreeKeepsItsFolders) {
+    const auto before = operatorDialogs().messageBox;
+    operatorDialogs().messageBox = answerDeletion;
+    frame->getProgramFrom(program("calls.qel").c_str());
+    frame->toggleProgramExplorer();
+    ASSERT_EQ(openFolders(), (std::vector<std::string>{"calls.qel", "Main"}));
+    TreeView* tree = frame->explorer()->treeView();
+    tree->expandWithCode(itemNamed("Main"), TreeView::collapse);
+    tree->expandWithCode(itemNamed("Local User Functions"), TreeView::expandIt);
+    tree->expandWithCode(itemNamed("Half"), TreeView::expandIt);
+    const std::vector<std::string> opened = openFolders();
+    currentEvent.keyCode = keyDelete;
+    currentEvent.modifiers = modifierShift;
+    frame->explorer()->treeViewCallbackWithParam(TreeView::keyPressed, itemNamed("Quarter")->item);
+    currentEvent = InputEvent();
+    ASSERT_EQ(itemNamed("Quarter"), nullptr);
+    EXPECT_EQ(openFolders(), opened);
+
+    frame->getProgramFrom(program("calls.qel").c_str());
+    EXPECT_EQ(openFolders(), (std::vector<std::string>{"calls.qel", "Main"})) << "a program read anew starts afresh";
     operatorDialogs().messageBox = before;
 }
 

@@ -247,6 +247,10 @@ TEST_F(NestedInference, NothingIsInferredWhileAProgramIsReadAndNothingUncompiles
     modelSession().loadingProgram = false;
 
     modelSession().runState = RunState::Run;
+    // A program read during a run (an imported library) asks nothing of the running one.
+    modelSession().loadingProgram = true;
+    EXPECT_EQ(raised([&] { u->uncompile(); }).code, 0);
+    modelSession().loadingProgram = false;
     const Raised r = raised([&] { u->uncompile(); });
     EXPECT_EQ(r.code, 999);
     EXPECT_NE(r.message.find("pulling uncompile while not stopped"), std::string::npos) << r.message;
