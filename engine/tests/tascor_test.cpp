@@ -84,6 +84,15 @@ TEST_F(Compat, PausingDisabledStillCountsTheRequest) {
     EXPECT_EQ(interpSession().pauseRequests, 1);
 }
 
+// A For Count of three turns feeding B.
+std::pair<LoopKind*, GraphKind*> loopOfThree(const GraphMaker& maker) {
+    auto* loop = maker.operator()<loopkinds::ForCount>("For Count", 0, 1, optIterator);
+    GraphKind* body = maker("B", 1, 0);
+    loop->thru = 3;
+    body->connectInputTo(1, loop, 1);
+    return {loop, body};
+}
+
 // A For Count of three turns whose body B answers the code in the second turn; After
 // hangs on the loop's sequence output.
 TEST_F(Compat, ALoopActsOnHowItsBodyEnded) {
@@ -102,13 +111,10 @@ TEST_F(Compat, ALoopActsOnHowItsBodyEnded) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        auto* loop = maker.operator()<loopkinds::ForCount>("For Count", 0, 1, optIterator);
-        GraphKind* body = maker("B", 1, 0);
+        auto [loop, body] = loopOfThree(maker);
         GraphKind* after = maker("After", 0, 0);
-        loop->thru = 3;
         loop->addSequencePins();
         after->addSequencePins();
-        body->connectInputTo(1, loop, 1);
         after->connectInputTo(0, loop, 0);
         body->control = [body, code = c.second] {
             return body->inputAt(1)->signal()->realValue() == 2 ? code : ControlCode::Done;
@@ -168,10 +174,7 @@ TEST_F(Compat, WhatStopsBetweenALoopTurnAndItsBodyStillDoes) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        auto* loop = maker.operator()<loopkinds::ForCount>("For Count", 0, 1, optIterator);
-        GraphKind* body = maker("B", 1, 0);
-        loop->thru = 3;
-        body->connectInputTo(1, loop, 1);
+        auto [loop, body] = loopOfThree(maker);
         body->breakpoint(c.breakpoint);
         int turns = 0;
         loop->onExecute = [&] {
