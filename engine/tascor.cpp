@@ -32,7 +32,7 @@ Task* taskOf(Object* x) { return static_cast<Task*>(x); }
 
 // A task whose one thread only waits for blocked objects, served at the level: its
 // step would answer Waiting and change nothing.
-bool onlyWaits(const Task* task, std::int32_t level) {
+inline bool onlyWaits(const Task* task, std::int32_t level) {
     const std::vector<Thread*>& stack = task->threadStack();
     return !task->pendingDevice() && stack.size() == 1 && stack[0]->isServedAt(level) &&
            stack[0]->onlyWaitsForBlocked();
@@ -243,6 +243,20 @@ RunState Tascor::continueGuts() {
         if (idle) session.lowerPriorityLevel();
         if (tasks_->isEmpty()) return RunState::Stop;
     }
+}
+
+bool Tascor::takesNextStepStraight(const Task* task, bool* breaks) {
+    const InterpSession& session = interpSession();
+    if (engineState() != EngineState::Running || pausePending() || session.pauseRequests > 1 ||
+        heartBeat_->load(std::memory_order_relaxed) != lastBeat_)
+        return false;
+    for (int i = 0, n = tasks_->size(); i < n; ++i) {
+        const Task* other = taskOf(tasks_->at(i));
+        if (other != task && !onlyWaits(other, session.priorityLevel)) return false;
+    }
+    // The step after the first of a continue.
+    *breaks = breakpointsActive();
+    return true;
 }
 
 NPortDevice* Tascor::pendingDevice() const {

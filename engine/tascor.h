@@ -63,6 +63,9 @@ public:
     NPortDevice* rootContextOf(NPortDevice* device) override;
     void taskFreed(Task* task) override;
     RunSession& session() const final { return ExecuteEngine::session(); }
+    // Only a run going on with no pause asked, the heartbeat unmoved and every other task
+    // only waiting takes the task's next step straight after this one.
+    bool takesNextStepStraight(const Task* task, bool* breaks) override;
     [[nodiscard]] bool runTasksPaused() override;
     Collection* activeObjects() const override;
     Collection* activeIterators() const override;

@@ -188,12 +188,45 @@ int directArguments(const ExprNode* node) {
     return n <= maxArguments ? n : -1;
 }
 
+// Every argument of the list a plain name.
+bool namesOnly(const ExprNode* list) {
+    for (const ExprNode* a = list ? list->childNode() : nullptr; a; a = a->sibling())
+        if (a->op() != ExprOp::NAMECONST) return false;
+    return true;
+}
+
+// The arguments, all plain names, lent to the function as their own values: its value,
+// or nil with area holding what evaluating each argument gives (a copy of its value),
+// as the whole call takes them.
+Container* callLending(ExprNode* node, ExprNode* list, int n, Object* symTab, Container* spare, Container** area) {
+    bool lendable = true;
+    int i = 0;
+    // A name not found raises before anything is copied: the caller frees nothing.
+    for (ExprNode* a = list->childNode(); a; a = a->sibling()) {
+        bool found = false;
+        area[i] = a->sharedVarFromNameFrom(a->opStr(), symTab, &found);
+        if (!found) a->errorNumberWithStr(603, a->opStr());
+        lendable = lendable && area[i++];
+    }
+    if (lendable)
+        if (FormulaCallee* callee = calleeOf(node->symFunc()))
+            if (Container* value = callee->callFromFormulaLent(area, n, spare)) return value;
+    Leftovers copies{area, 0};
+    for (i = 0; i < n; ++i, copies.n = i) area[i] = area[i] ? static_cast<Container*>(area[i]->copy()) : Real::new_();
+    copies.n = 0;
+    return nullptr;
+}
+
 // The n arguments of the list evaluated straight into the call's own area.
 Container* callBoundWith(ExprNode* node, ExprNode* list, int n, Object* symTab, Container* spare = nullptr) {
     Container* area[maxArguments + 1] = {};
+    const bool lent = spare && n > 0 && namesOnly(list);
+    if (lent)
+        if (Container* value = callLending(node, list, n, symTab, spare, area)) return value;
     Leftovers leftovers{area, n};
     int i = 0;
-    for (ExprNode* a = list ? list->childNode() : nullptr; a; a = a->sibling()) area[i++] = a->evalWithGuts(symTab);
+    if (!lent)
+        for (ExprNode* a = list ? list->childNode() : nullptr; a; a = a->sibling()) area[i++] = a->evalWithGuts(symTab);
     for (i = 0; i < n; ++i)
         if (!area[i]) node->errorNumberWithStr(400, node->opStr() ? node->opStr() : "");
     return callBoundIn(node, area, n, spare);

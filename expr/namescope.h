@@ -124,6 +124,10 @@ public:
     virtual Container* callFromFormulaInto(Object* caller, Container** area, int count, Container*) {
         return callFromFormula(caller, area, count);
     }
+    // The same on the caller's own values, which stay the caller's as they are: nil,
+    // having taken and changed nothing, where the function cannot run on them so (the
+    // caller then hands copies to callFromFormulaInto).
+    virtual Container* callFromFormulaLent(Container** args, int count, Container* spare) { return nullptr; }
     // The same for compiled code when every argument and the result are numeric
     // scalars: the arguments as the registers hold them, the result as a double (an
     // integer result marked so). False, having done nothing, for any other call.

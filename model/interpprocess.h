@@ -20,6 +20,10 @@ public:
     virtual NPortDevice* rootContextOf(NPortDevice* device) = 0;
     // The task is being freed: the engine must not serve or walk it again.
     virtual void taskFreed(Task* task) = 0;
+    // Whether the engine, once this task's step is done, would take its next step straight
+    // away (running on, no pause asked, nothing else to serve); breaks tells whether
+    // breakpoints count at that step.
+    virtual bool takesNextStepStraight(const Task* task, bool* breaks) = 0;
     // The session of the run: the objects it runs set their angle unit there.
     virtual RunSession& session() const = 0;
 

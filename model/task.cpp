@@ -112,27 +112,68 @@ TaskStatus Task::run(Thread* thread, NPortDevice* device) {
     return TaskStatus::Error;
 }
 
+bool Task::stopsAt(const NPortDevice* device, bool breaks) {
+    // An object in the middle of its work (a loop between turns) does not stop again.
+    return (interpSession().specialBreakpoints && device->specialBreakpoint()) ||
+           (breaks && device->breakpoint() && !device->isActive());
+}
+
 TaskStatus Task::executeNextStep(std::int32_t level, bool breaks) {
+    bool handedOver = false;
+    const TaskStatus status = step(level, breaks, &handedOver);
+    // An object that handed its turn to a subthread (a loop to its body): the subthread's
+    // first step follows within this one when nothing could stop the engine in between.
+    bool breaksNext = false;
+    if (!handedOver || status != TaskStatus::Ran || !process_ || !process_->takesNextStepStraight(this, &breaksNext))
+        return status;
+    return step(level, breaksNext, &handedOver);
+}
+
+TaskStatus Task::step(std::int32_t level, bool breaks, bool* handedOver) {
     if (NPortDevice* d = pending_) {
         pending_ = nullptr;
         return run(top() ? top() : baseThread_, d);
     }
     while (Thread* t = top()) {
-        if (t->priority() < level) return TaskStatus::Low;
+        if (!t->isServedAt(level)) return TaskStatus::Low;
         if (t->onlyWaitsForBlocked()) return waiting(t);
-        if (NPortDevice* d = t->nextDevice()) {
-            // An object in the middle of its work (a loop between turns) does not stop again.
-            const bool special = interpSession().specialBreakpoints && d->specialBreakpoint();
-            if (special || (breaks && d->breakpoint() && !d->isActive())) {
+        NPortDevice* d = nullptr;
+        if (t->ranThroughAlone() && (d = loopAfterItsBody(t, level))) {
+            t = top();
+            // One not ready waits to be pinged again, as from the queue.
+            if (!d->isReady()) continue;
+        } else {
+            d = t->nextDevice();
+        }
+        if (d) {
+            if (stopsAt(d, breaks)) {
                 pending_ = d;
                 return TaskStatus::Break;
             }
-            return run(t, d);
+            const std::size_t depth = stack_.size();
+            const TaskStatus status = run(t, d);
+            *handedOver = stack_.size() > depth;
+            return status;
         }
         if (!t->isEmpty()) return waiting(t);
         stack_.pop_back();
     }
     return TaskStatus::Done;
+}
+
+NPortDevice* Task::loopAfterItsBody(Thread* body, std::int32_t level) {
+    if (stack_.size() < 2) return nullptr;
+    Thread* below = stack_[stack_.size() - 2];
+    NPortDevice* loop = body->host();
+    // A loop (a host of a subthread that is no Junction) is put back on the thread below
+    // when its body runs dry.
+    if (!loop || loop->thread() != below || !below->takesBackAtOnce(loop, level) || !loop->hostsSubthread() ||
+        loop->isJunction() || body->lastFeedsOn())
+        return nullptr;
+    body->runDry();
+    below->takeBack();
+    stack_.pop_back();
+    return loop;
 }
 
 TaskStatus Task::waiting(Thread* top) {

@@ -213,10 +213,26 @@ NPortDevice* Thread::nextDevice() {
         top->propagateOutputThread(top->sequenceOutput(), this);
     }
     if (!sleepers_.empty() || !blockers_.empty()) return nullptr;
-    active_ = false;
-    returnCode_ = static_cast<int>(ControlCode::Continue);
+    endDry();
     if (host_) host_->unblock();
     return nullptr;
+}
+
+bool Thread::lastFeedsOn() const {
+    const OutputTerm* out = finished_.back()->sequenceOutput();
+    return out && out->hasSuccessors();
+}
+
+void Thread::runDry() {
+    NPortDevice* last = finished_.back();
+    finished_.pop_back();
+    last->propagateOutputThread(last->sequenceOutput(), this);
+    endDry();
+}
+
+void Thread::endDry() {
+    active_ = false;
+    returnCode_ = static_cast<int>(ControlCode::Continue);
 }
 
 void Thread::finish(NPortDevice* device) {

@@ -88,6 +88,22 @@ public:
     // iterators; then the newest finished object's sequence output fires, unless an
     // object waiting lies downstream of it. With nothing left the thread runs dry.
     NPortDevice* nextDevice();
+    // The thread's one object ran and finished alone; unless its sequence output feeds
+    // on (lastFeedsOn), nextDevice would only run the thread dry.
+    bool ranThroughAlone() const {
+        return active_ && Queue::isEmpty() && finished_.size() == 1 && iterators_.empty() && junctions_.empty() &&
+               sleepers_.empty() && blockers_.empty();
+    }
+    bool lastFeedsOn() const;
+    // What nextDevice does then, but for telling the host: the host's caller takes it back.
+    void runDry();
+    // The loop, blocked here last, would be this thread's next object at once when woken.
+    bool takesBackAtOnce(const NPortDevice* loop, std::int32_t level) const {
+        return active_ && priority_ >= level && Queue::isEmpty() && sleepers_.empty() && iterators_.empty() &&
+               junctions_.empty() && !blockers_.empty() && blockers_.back() == loop;
+    }
+    // That loop leaves the blocked objects, as a reactivation and the queue would take it.
+    void takeBack() { blockers_.pop_back(); }
     // Runs one object; answers the thread when the step is done, nil when an error pin
     // took an error. Pause, abort and errors no error pin takes are raised again.
     Thread* executeProcessDeep(NPortDevice* device, InterpProcess* process, bool deep);
@@ -109,6 +125,7 @@ private:
         return Queue::isEmpty() && iterators_.empty() && junctions_.empty() && sleepers_.empty() && blockers_.empty() &&
                finished_.empty();
     }
+    void endDry();
     // The helpers of a step, inline: the 3.x engine calls them on every object it runs.
     inline void begin(Task* task);
     inline void clearWork();

@@ -460,6 +460,11 @@ Container* UserFunc::callFromFormulaInto(Object* caller, Container** area, int c
     return callFromFormula(caller, area, count);
 }
 
+Container* UserFunc::callFromFormulaLent(Container** args, int count, Container* spare) {
+    if (isCompilerEnabled()) return nullptr;
+    return quickCall(args, count, spare, true);
+}
+
 Container* UserFunc::callFromFormula(Object* caller, Container** area, int count) {
     Container* value = nullptr;
     if (isCompilerEnabled()) {

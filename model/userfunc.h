@@ -114,6 +114,7 @@ public:
     // A formula's call (the tree evaluator's side).
     Container* callFromFormula(Object* caller, Container** area, int count) override;
     Container* callFromFormulaInto(Object* caller, Container** area, int count, Container* spare) override;
+    Container* callFromFormulaLent(Container** args, int count, Container* spare) override;
 
 private:
     // A 3.x formula's call of a body that is one object between the inputs and the one
@@ -123,8 +124,9 @@ private:
     // sets them. The result as the whole call gives it; nil, with the arguments and
     // every pin's value as they were, where the whole call must run instead. Raises as
     // the whole call does for an argument an input refuses. The result goes into spare
-    // where spare can take it as a copy of it.
-    Container* quickCall(Container** area, int count, Container* spare = nullptr);
+    // where spare can take it as a copy of it. Lent arguments stay the caller's: they are
+    // not freed, and only values that need no converting are taken.
+    Container* quickCall(Container** area, int count, Container* spare = nullptr, bool lent = false);
     // Whether the body just run may be run so from now on.
     bool bodyRunsAlone() const;
     // Raises 640 when count is not the number of inputs, in the caller's name.

@@ -74,13 +74,17 @@ bool UserFunc::bodyRunsAlone() const {
     return true;
 }
 
-Container* UserFunc::quickCall(Container** area, int count, Container* spare) {
+Container* UserFunc::quickCall(Container** area, int count, Container* spare, bool lent) {
     if (!quickReady_ || isExecuting() || count != numInputs() || count > 64 || numDevices() != 1 || !unobserved(this))
         return nullptr;
     OutBuffer* out = outputBufferAt(1);
     NPortDevice* body = deviceAt(0);
     if (!body->isKindOf(NPortSym::classRecord()) || out->inputAt(1)->signal() != body->outputAt(1)->signal())
         return nullptr;
+    // A lent value an input would convert would carry the conversion away with it.
+    if (lent)
+        for (std::int16_t n = 1; n <= count; ++n)
+            if (!takesPlace(area[n - 1], inputBufferAt(n)->outputAt(1)->signal())) return nullptr;
     Container* held[64];
     bool runs = true;
     {
@@ -111,7 +115,7 @@ Container* UserFunc::quickCall(Container** area, int count, Container* spare) {
         return nullptr;
     }
     // The function owns its arguments; their values stay in the containers it keeps.
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && !lent; ++i) {
         area[i]->free();
         area[i] = nullptr;
     }

@@ -61,6 +61,7 @@ ControlCode LoopKind::executeWith(InterpThread* thread) {
         if (index_ > thru) return ControlCode::Done;
         setReal(outputAt(1), index_);
     }
+    if (onExecute) onExecute();
     return postSubThread();
 }
 

@@ -93,6 +93,7 @@ class GraphKind : public Scripted<NPortDevice> {
 
 // A loop kind. In the 3.x mode the range kinds count from start to thru by step and
 // the others turn (on the value 0) until a Break; an exit in the body leaves as Exit.
+// onExecute runs in each turn, before the body is handed the turn.
 class LoopKind : public Scripted<QContext> {
     QEL_CLASS(LoopKind, QContext)
 public:

@@ -84,6 +84,15 @@ TEST_F(Compat, PausingDisabledStillCountsTheRequest) {
     EXPECT_EQ(interpSession().pauseRequests, 1);
 }
 
+// A For Count of three turns feeding B.
+std::pair<LoopKind*, GraphKind*> loopOfThree(const GraphMaker& maker) {
+    auto* loop = maker.operator()<loopkinds::ForCount>("For Count", 0, 1, optIterator);
+    GraphKind* body = maker("B", 1, 0);
+    loop->thru = 3;
+    body->connectInputTo(1, loop, 1);
+    return {loop, body};
+}
+
 // A For Count of three turns whose body B answers the code in the second turn; After
 // hangs on the loop's sequence output.
 TEST_F(Compat, ALoopActsOnHowItsBodyEnded) {
@@ -102,13 +111,10 @@ TEST_F(Compat, ALoopActsOnHowItsBodyEnded) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        auto* loop = maker.operator()<loopkinds::ForCount>("For Count", 0, 1, optIterator);
-        GraphKind* body = maker("B", 1, 0);
+        auto [loop, body] = loopOfThree(maker);
         GraphKind* after = maker("After", 0, 0);
-        loop->thru = 3;
         loop->addSequencePins();
         after->addSequencePins();
-        body->connectInputTo(1, loop, 1);
         after->connectInputTo(0, loop, 0);
         body->control = [body, code = c.second] {
             return body->inputAt(1)->signal()->realValue() == 2 ? code : ControlCode::Done;
@@ -118,6 +124,75 @@ TEST_F(Compat, ALoopActsOnHowItsBodyEnded) {
         run();
         EXPECT_EQ(log, c.outcome);
         EXPECT_EQ(loop->subthread()->isActive(), false);
+    }
+}
+
+// A For Count of three turns feeding B: whatever could stop the run or take a step
+// between a turn of the loop and its body's run still does so there, in the second
+// turn as in the first. T1 and T2, when there, are a second task's.
+TEST_F(Compat, WhatStopsBetweenALoopTurnAndItsBodyStillDoes) {
+    enum class During { nothing, pause, heartbeat };
+    struct Case {
+        const char* what;
+        During during;  // in the loop's second turn
+        bool breakpoint, secondTask;
+        std::vector<RunMode> runs;
+        EventLog outcome;
+    };
+    const auto go = RunMode::Continue;
+    const auto step = RunMode::Step;
+    const Case cases[] = {
+        {"free", During::nothing, false, false, {go}, {"B 1", "B 2", "B 3", "-> stop"}},
+        {"a pause asked", During::pause, false, false, {go, go}, {"B 1", "-> pause at B", "B 2", "B 3", "-> stop"}},
+        {"the heartbeat, whose service asks a pause",
+         During::heartbeat,
+         false,
+         false,
+         {go, go},
+         {"B 1", "service", "-> pause at B", "B 2", "B 3", "-> stop"}},
+        {"a breakpoint on the body",
+         During::nothing,
+         true,
+         false,
+         {go, go, go, go},
+         {"-> break at B", "B 1", "-> break at B", "B 2", "-> break at B", "B 3", "-> stop"}},
+        {"steps",
+         During::nothing,
+         false,
+         false,
+         std::vector<RunMode>(8, step),
+         {"-> pause at For Count", "-> pause at B", "B 1", "-> pause at For Count", "-> pause at B", "B 2",
+          "-> pause at For Count", "-> pause at B", "B 3", "-> pause at For Count", "-> pause at Main"}},
+        {"a second task's steps",
+         During::nothing,
+         false,
+         true,
+         {go},
+         {"T1", "T2", "B 1", "T3", "T4", "B 2", "T5", "T6", "B 3", "-> stop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        auto [loop, body] = loopOfThree(maker);
+        body->breakpoint(c.breakpoint);
+        int turns = 0;
+        loop->onExecute = [&] {
+            if (++turns == 2 && c.during == During::pause) engine->pauseProgram();
+            if (turns == 2 && c.during == During::heartbeat) ++host.beat;
+        };
+        host.onService = [&] { engine->pauseProgram(); };
+        put({loop, body});
+        start();
+        Owned<Task> second(Task::new_());
+        std::vector<Owned<GraphKind>> ts;
+        for (const char* name : {"T1", "T2", "T3", "T4", "T5", "T6"}) ts.emplace_back(maker(name, 0, 0));
+        if (c.secondTask) {
+            for (const Owned<GraphKind>& t : ts) second->addDevice(t.get());
+            engine->addTask(second.get());
+        }
+        for (const RunMode mode : c.runs) run(mode);
+        EXPECT_EQ(log, c.outcome);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "runtime/owned.h"
 #include "values/container.h"
 #include "values/cstring.h"
+#include "values/longint.h"
 #include "values/real.h"
 
 namespace qel {
@@ -171,6 +172,38 @@ TEST_P(UserFuncQuickBody, ACallInPlaceKeepsTheFunctionsContainers) {
     EXPECT_EQ(f->inputBufferAt(1)->outputAt(1)->signal(), held);
     EXPECT_EQ(held->realValue(), 4);
     errClear();
+}
+
+// A caller's own value lent to the call stays the caller's, unchanged; one the input
+// would convert is not taken, and the caller goes the whole way with a copy.
+TEST_P(UserFuncQuickBody, ALentArgumentStaysTheCallers) {
+    RootContext* p = program("Half(i*1.5)", GetParam(), true);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(runInMode(p, COMPAT_3X), 0);
+    UserFunc* f = half(p);
+    Container* held = f->inputBufferAt(1)->outputAt(1)->signal();
+    Owned<Container> spare(static_cast<Real*>(Real::new_())->realValue(0));
+    spare->name(held->name());
+
+    Owned<Container> four(static_cast<Real*>(Real::new_())->realValue(4));
+    four->name(held->name());
+    Container* lent[1] = {four.get()};
+    EXPECT_EQ(f->callFromFormulaLent(lent, 1, spare.get()), spare.get());
+    EXPECT_EQ(spare->realValue(), 3);
+    EXPECT_EQ(lent[0], four.get());
+    EXPECT_EQ(four->realValue(), 4);
+    EXPECT_EQ(held->realValue(), 4);
+    EXPECT_EQ(f->inputAt(1)->signal(), nullptr);
+
+    Owned<Container> whole(LongInt::new_()->longValue(2));
+    whole->name(held->name());
+    Container* converted[1] = {whole.get()};
+    EXPECT_EQ(f->callFromFormulaLent(converted, 1, spare.get()), nullptr);
+    EXPECT_EQ(converted[0], whole.get());
+    EXPECT_TRUE(whole->isLongInt());
+    EXPECT_EQ(whole->alternates(), nullptr);
+    EXPECT_EQ(held->realValue(), 4);
+    EXPECT_EQ(spare->realValue(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, UserFuncQuickBody, testing::Values("A*0.5 + 1", "sqrt(A) + 1"));
