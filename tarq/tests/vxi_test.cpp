@@ -214,13 +214,13 @@ TEST_F(Mainframe, InterruptsReachTheHandlerOnlyWhileEnabled) {
     EXPECT_EQ(lastId, frame);
     EXPECT_EQ(lastKind, 3);
     EXPECT_EQ(lastValue, 0x3000);
-    // Held while off, delivered on the release.
+    // Held while off, delivered before the release returns.
     tq_introff();
     EXPECT_EQ(sim_.control("vxi vxi0 24 16 9"), "OK\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(interrupts, 2);
     tq_intron();
-    ASSERT_TRUE(waitFor(3));
+    EXPECT_EQ(interrupts, 3);
     EXPECT_EQ(lastValue, 9);
     ASSERT_EQ(tq_setintr(device, 16, 0), 0);
     EXPECT_EQ(sim_.control("vxi vxi0 24 16 4"), "OK\n");
