@@ -6,6 +6,9 @@
 
 #include "instio/iodevcreat.h"
 #include "instio/iodevice.h"
+#include "instio/sysconfig.h"
+#include "instio/vxidevice.h"
+#include "instio/vxidriver.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
@@ -170,16 +173,14 @@ void DevEvent::output(std::int64_t value) {
 
 bool DevEvent::status() {
     IODevice* device = needDevice("Use the Instruments menu choice to add device");
-    // The SRQ and interrupt events are a VXI instrument's, which this build has none of.
-    if (event_ != Spoll) errorNumberWithStrWithStrWithStr(313, eventText(event_), "on device ", device->name());
+    auto* vxi = dynamic_cast<VXIDevice*>(device);
+    if (event_ != Spoll && !vxi) errorNumberWithStrWithStrWithStr(313, eventText(event_), "on device ", device->name());
     bool seen = false;
     escGuard(
         [&] {
             device->lockIO();
-            const int polled = device->spoll();
+            seen = event_ == Spoll ? pollStatus(device) : vxiStatus(vxi);
             device->unlockIO();
-            output(polled);
-            seen = maskTest(sense_, mask(), polled, true);
         },
         [&](int code) {
             // The interface is left clean for the next look: a poll half done is dropped.
@@ -191,10 +192,70 @@ bool DevEvent::status() {
     return seen;
 }
 
+bool DevEvent::pollStatus(IODevice* device) {
+    const int polled = device->spoll();
+    output(polled);
+    return maskTest(sense_, mask(), polled, true);
+}
+
+bool DevEvent::vxiStatus(VXIDevice* device) {
+    // Interrupts are delivered only around the look.
+    std::int32_t value = 0;
+    device->vxiDriver()->globalEnable();
+    const bool came = event_ == Srq ? device->requestService() : device->sentInterrupt(&value);
+    device->vxiDriver()->globalDisable();
+    if (!came) {
+        if (sense_ != NoWait) return false;
+        output(0);
+        return true;
+    }
+    if (event_ == SignalInterrupt) {
+        output(value);
+        return maskTest(sense_, mask(), value, false);
+    }
+    // The request bit is shown even when the instrument's status byte lacks it.
+    const int polled = device->spoll() | 0x40;
+    output(polled);
+    return maskTest(sense_, mask(), polled, true);
+}
+
 NPortDevice* DevEvent::preRun() {
     super::preRun();
     EventWait::prepareOutput(this, "status");
-    needDevice("Use the Instruments menu choice to add device");
+    IODevice* device = needDevice("Use the Instruments menu choice to add device");
+    auto* vxi = dynamic_cast<VXIDevice*>(device);
+    if (vxi && event_ != Spoll) {
+        // Held from here to the end of the run, except around each look.
+        SysConfig::interruptsOff();
+        escGuard([&] { event_ == Srq ? vxi->enableSRQ() : vxi->enableInterrupt(); },
+                 [&](int code) {
+                     SysConfig::interruptsOn();
+                     escSetCode(code);
+                     propagateError();
+                 });
+        heldEvent_ = event_;
+    }
+    return this;
+}
+
+NPortDevice* DevEvent::postRun(bool endedInError) {
+    if (heldEvent_ == Spoll) return super::postRun(endedInError);
+    const int held = heldEvent_;
+    heldEvent_ = Spoll;
+    // The handlers are given back and the run ended even when the instrument refuses to
+    // turn its own off (or is gone from the configuration); the refusal is reported after.
+    int failed = 0;
+    escGuard(
+        [&] {
+            if (auto* vxi = dynamic_cast<VXIDevice*>(ioDevice())) held == Srq ? vxi->disableSRQ() : vxi->disableInterrupt();
+        },
+        [&](int code) { failed = code; });
+    SysConfig::interruptsOn();
+    super::postRun(endedInError);
+    if (failed) {
+        escSetCode(failed);
+        propagateError();
+    }
     return this;
 }
 

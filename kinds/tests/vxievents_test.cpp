@@ -43,12 +43,12 @@ protected:
         KindRunTest::TearDown();
     }
     // Waits until the transcript holds the text (an interrupt turned on), then sends the
-    // control request.
-    std::thread fireOnceSeen(std::string text, std::string request) {
-        return std::thread([this, text = std::move(text), request = std::move(request)] {
+    // control requests in order.
+    std::thread fireOnceSeen(std::string text, std::vector<std::string> requests) {
+        return std::thread([this, text = std::move(text), requests = std::move(requests)] {
             for (int i = 0; i < 500 && sim_.sim().control("transcript").find(text) == std::string::npos; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            sim_.sim().control(request);
+            for (const std::string& request : requests) sim_.sim().control(request);
         });
     }
     // A run and its end, as the run control ends one: the objects give back what they took.
@@ -93,7 +93,7 @@ TEST_P(VxiEvents, TheInterfacesInterruptsWakeAnInterfaceEvent) {
             withReplaced(fileDeviceList("vxiintfevent.qel"), {{"(event sysreset)", std::string("(event ") + c.event + ")"}})));
         ASSERT_NE(program.get(), nullptr);
         const std::string turned = std::string("cmd INTR \"") + c.kind + "=";
-        std::thread mainframe = fireOnceSeen(turned + c.on + "\"", c.fire);
+        std::thread mainframe = fireOnceSeen(turned + c.on + "\"", {c.fire});
         const Log log = runToItsEnd(program.get());
         mainframe.join();
         EXPECT_EQ(log, (Log{c.value, "-> stop"}));
@@ -111,12 +111,52 @@ TEST_P(VxiEvents, NoWaitLooksOnceAndAResetIsSeenOnce) {
     ASSERT_NE(once.get(), nullptr);
     EXPECT_EQ(runToItsEnd(once.get()), (Log{"Waiting 0", "-> stop"}));
     sim_.sim().control("transcript clear");
-    std::thread mainframe = fireOnceSeen("cmd INTR \"17=1\"", "vxi vxi0 0 17 0");
+    std::thread mainframe = fireOnceSeen("cmd INTR \"17=1\"", {"vxi vxi0 0 17 0"});
     Owned<RootContext> waits(readDeviceList(fileDeviceList("vxiintfevent.qel")));
     EXPECT_EQ(runToItsEnd(waits.get()), (Log{"Waiting 1", "-> stop"}));
     mainframe.join();
     // Taken by the look that saw it: the next run does not see it again.
     EXPECT_EQ(runToItsEnd(once.get()), (Log{"Waiting 0", "-> stop"}));
+}
+
+// An instrument's service request (its status byte with the request bit) and signal
+// interrupt (its value, tested against the whole mask) wake a Device Event; each is on
+// only for the run.
+TEST_P(VxiEvents, AnInstrumentsRequestOrInterruptWakesADeviceEvent) {
+    struct Case {
+        const char* device;
+        const char* event;
+        const char* sense;
+        const char* mask;
+        const char* enabled;
+        std::vector<std::string> fire;
+        const char* status;
+        const char* disabled;
+    } cases[] = {
+        {"dvm", "srq", "set", "0x40", "vxi0/25 cmd SRQ \"1\"", {"srq dvm"}, "Status 65", "vxi0/25 cmd SRQ \"0\""},
+        // 0x100 has no bit of the mask 0x4: the wait goes on to 0x105.
+        {"regs", "sigint", "set", "0x4", "vxi0/24 cmd INTR \"16=1\"", {"vxi vxi0 24 16 0x100", "vxi vxi0 24 16 0x105"},
+         "Status 261", "vxi0/24 cmd INTR \"16=0\""},
+        {"dvm", "srq", "nowait", "0x40", nullptr, {}, "Status 0", "vxi0/25 cmd SRQ \"0\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.event) + " " + c.sense);
+        sim_.sim().control("transcript clear");
+        Owned<RootContext> program(readDeviceList(withReplaced(
+            fileDeviceList("devevent.qel"), {{"(iopath \"dvm\")", std::string("(iopath \"") + c.device + "\")"},
+                                             {"(busType 1)", "(busType 4)"},
+                                             {"(event spoll)", std::string("(event ") + c.event + ")"},
+                                             {"(sense set)", std::string("(sense ") + c.sense + ")"},
+                                             {"(mask 0x40)", std::string("(mask ") + c.mask + ")"}})));
+        ASSERT_NE(program.get(), nullptr);
+        std::thread mainframe = c.enabled ? fireOnceSeen(c.enabled, c.fire) : std::thread();
+        const Log log = runToItsEnd(program.get());
+        if (mainframe.joinable()) mainframe.join();
+        EXPECT_EQ(log, (Log{c.status, "-> stop"}));
+        const std::string transcript = sim_.sim().control("transcript");
+        EXPECT_NE(transcript.find(c.disabled), std::string::npos) << transcript;
+        EXPECT_FALSE(SysConfig::handlersHeld());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, VxiEvents, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);

@@ -156,6 +156,7 @@ std::string VxiMainframe::request(const std::string& line, int connection) {
             if (!number(a, 0, 1, x)) return "E 1 or 0";
             if (x) self->srq.insert(address);
             else self->srq.erase(address);
+            transcript_.add("vxi", who(address), "cmd", "SRQ", x ? "1" : "0");
             return "OK";
         }
         if (!number(a, 0, 0x7FFFFFFF, x) || !number(b, -0x80000000ll, 0x7FFFFFFF, y)) return "E kind and value";
