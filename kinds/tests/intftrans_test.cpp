@@ -19,6 +19,7 @@
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
+#include "runtime/testsupport/cautionrecorder.h"
 #include "runtime/testsupport/raised.h"
 
 namespace qel {
@@ -267,6 +268,26 @@ TEST(VxiInterfaceOperation, ClearAndTriggerLinesReachTheMainframe) {
         }
     }
     vxi->surrender();
+}
+
+// The older form keeps the interface's attributes in an iopath block: its type is
+// ignored, an attribute it does not know costs a caution and the rest still reads.
+TEST_P(InterfaceOperations, TheOlderIopathBlockNamesTheInterface) {
+    std::string text = fileDeviceList("intfops.qel");
+    const std::string from = "(gateway \"This host\")\n    (channel 7)";
+    text.replace(text.find(from), from.size(),
+                 "(iopath\n     (type gpib)\n     (speed 9)\n     (gateway \"This host\")\n     (channel 7)\n    )");
+    CautionRecorder recorder;
+    errorState.errorReporter = &recorder;
+    Owned<RootContext> program(readDeviceList(text));
+    errorState.errorReporter = Object::classRecord();
+    ASSERT_NE(program.get(), nullptr);
+    auto* object = dynamic_cast<MIntfTrans*>(program->deviceAt(0));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->channel(), 7);
+    EXPECT_EQ(object->timeout(), 2);
+    EXPECT_EQ(recorder.cautions, (std::vector<std::string>{"Unknown I/O driver attribute \"speed\""}));
+    EXPECT_EQ(KindRunTest::run(program.get()), (std::vector<std::string>{"-> stop"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, InterfaceOperations, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
