@@ -6,7 +6,6 @@
 
 #include "instio/iodevcreat.h"
 #include "instio/iodevice.h"
-#include "instio/sysconfig.h"
 #include "instio/vxidevice.h"
 #include "instio/vxidriver.h"
 #include "model/outputterm.h"
@@ -226,13 +225,7 @@ NPortDevice* DevEvent::preRun() {
     auto* vxi = dynamic_cast<VXIDevice*>(device);
     if (vxi && event_ != Spoll) {
         // Held from here to the end of the run, except around each look.
-        SysConfig::interruptsOff();
-        escGuard([&] { event_ == Srq ? vxi->enableSRQ() : vxi->enableInterrupt(); },
-                 [&](int code) {
-                     SysConfig::interruptsOn();
-                     escSetCode(code);
-                     propagateError();
-                 });
+        EventWait::holdInterrupts(this, [&] { event_ == Srq ? vxi->enableSRQ() : vxi->enableInterrupt(); });
         heldEvent_ = event_;
     }
     return this;
@@ -242,20 +235,13 @@ NPortDevice* DevEvent::postRun(bool endedInError) {
     if (heldEvent_ == Spoll) return super::postRun(endedInError);
     const int held = heldEvent_;
     heldEvent_ = Spoll;
-    // The handlers are given back and the run ended even when the instrument refuses to
-    // turn its own off (or is gone from the configuration); the refusal is reported after.
-    int failed = 0;
-    escGuard(
+    // An instrument gone from the configuration has nothing left to turn off.
+    EventWait::releaseInterrupts(
+        this,
         [&] {
             if (auto* vxi = dynamic_cast<VXIDevice*>(ioDevice())) held == Srq ? vxi->disableSRQ() : vxi->disableInterrupt();
         },
-        [&](int code) { failed = code; });
-    SysConfig::interruptsOn();
-    super::postRun(endedInError);
-    if (failed) {
-        escSetCode(failed);
-        propagateError();
-    }
+        [&] { super::postRun(endedInError); });
     return this;
 }
 

@@ -8,7 +8,6 @@
 #include "instio/iodevcreat.h"
 #include "instio/iodriver.h"
 #include "instio/rstarq.h"
-#include "instio/sysconfig.h"
 #include "instio/vxidriver.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
@@ -164,13 +163,7 @@ NPortDevice* IntfEvent::preRun() {
         const VxiEvent* e = vxiEventOf(event_);
         if (!e) errorNumberWithStr(999, "Unknown Interface Event");
         // Held from here to the end of the run, except around each look.
-        SysConfig::interruptsOff();
-        escGuard([&] { vxi->enableInterruptOf(e->event); },
-                 [&](int code) {
-                     SysConfig::interruptsOn();
-                     escSetCode(code);
-                     propagateError();
-                 });
+        EventWait::holdInterrupts(this, [&] { vxi->enableInterruptOf(e->event); });
         heldInterrupts_ = true;
     }
     return this;
@@ -181,16 +174,8 @@ NPortDevice* IntfEvent::postRun(bool endedInError) {
         heldInterrupts_ = false;
         auto* vxi = dynamic_cast<VXIDriver*>(driver_);
         const VxiEvent* e = vxiEventOf(event_);
-        // The handlers are given back and the run ended even when the interface refuses to
-        // turn its interrupt off; the refusal is reported after.
-        int failed = 0;
-        escGuard([&] { vxi->disableInterruptOf(e->event); }, [&](int code) { failed = code; });
-        SysConfig::interruptsOn();
-        super::postRun(endedInError);
-        if (failed) {
-            escSetCode(failed);
-            propagateError();
-        }
+        EventWait::releaseInterrupts(
+            this, [&] { vxi->disableInterruptOf(e->event); }, [&] { super::postRun(endedInError); });
         return this;
     }
     return super::postRun(endedInError);
