@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "instio/deviceuser.h"
-#include "instio/gpibdevice.h"
 #include "instio/instrumentfinder.h"
 #include "instio/iodevcreat.h"
 #include "instio/iodevice.h"
@@ -32,11 +31,6 @@ IODevice* newDevice(int busType) {
     return static_cast<IODevice*>(made);
 }
 
-int fullAddressOf(const IODevice& device) {
-    if (const auto* gpib = dynamic_cast<const GpibDevice*>(&device)) return gpib->fullAddress();
-    return device.fullAddress();
-}
-
 // The select code a full address names: GPIB 714 and 71402 are 7, VXI 16028 is 16.
 int selectCodeOf(int busType, int address) {
     if (address <= 0) return 0;
@@ -45,13 +39,6 @@ int selectCodeOf(int busType, int address) {
     case 4: return address / 1000;
     default: return address;
     }
-}
-
-void bindAddress(IODevice& device, int address) {
-    if (auto* gpib = dynamic_cast<GpibDevice*>(&device))
-        gpib->fullAddress(address);
-    else
-        device.channel(address > 0 ? address : 0);
 }
 
 }  // namespace
@@ -84,7 +71,7 @@ void DeviceEditor::take(IODevice* made) {
 
 void DeviceEditor::loadConfig() {
     busType_ = device_->busType();
-    address_ = fullAddressOf(*device_);
+    address_ = device_->fullAddress();
     gateway_ = device_->gatewayName();
 }
 
@@ -183,7 +170,7 @@ void DeviceEditor::putConfig(IODevice& device) {
     const std::string before = device.gatewayName();
     device.gatewayName(gateway_.c_str());
     try {
-        bindAddress(device, address_);
+        device.fullAddress(address_);
     } catch (...) {
         device.gatewayName(before.c_str());
         throw;

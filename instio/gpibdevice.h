@@ -30,10 +30,10 @@ public:
         return this;
     }
     // Select code * 100 + address, or * 10000 with a secondary address.
-    int fullAddress() const;
+    int fullAddress() const override;
     const char* fullAddrStr() const override;
     // 723: select code 7, address 23; 70901: select code 7, address 901; 0 or less: unbound.
-    GpibDevice* fullAddress(int n);
+    GpibDevice* fullAddress(int n) override;
     using BusDevice::channel;
     // Binds the interface of the select code, made for its kind when there is none yet.
     IOPath* channel(int selectCode) override;

@@ -42,6 +42,11 @@ int IODevice::busType() const { subclassResponsibility("busType"); }
 
 IOPath* IODevice::channel(int) { subclassResponsibility("channel:"); }
 
+IODevice* IODevice::fullAddress(int n) {
+    channel(n > 0 ? n : 0);
+    return this;
+}
+
 IODriver* IODevice::driver() const { return dynamic_cast<IODriver*>(ioChannel()); }
 
 IODriver* IODevice::needDriver() const {

@@ -35,7 +35,10 @@ public:
     IODriver* driver() const;
     IOBuffer* ioChannel(Object* driver);
     using IOBuffer::ioChannel;
-    int fullAddress() const { return selectCode_ < 0 ? 0 : selectCode_; }
+    // The address the configuration shows (a GPIB device's 723, a VXI one's 16024); for
+    // the other kinds the select code. Setting it binds the device there (0: unbound).
+    virtual int fullAddress() const { return selectCode_ < 0 ? 0 : selectCode_; }
+    virtual IODevice* fullAddress(int n);
     virtual const char* fullAddrStr() const;
 
     bool isLive() const { return isLive_; }

@@ -40,10 +40,10 @@ public:
     VXIDevice* subchannel(int la);
     int logicalAddress() const { return logicalAddress_; }
     // Select code * 1000 + logical address.
-    int fullAddress() const;
+    int fullAddress() const override;
     const char* fullAddrStr() const override;
     // 16024: select code 16, logical address 24; a new address drops every session and map.
-    VXIDevice* fullAddress(int n);
+    VXIDevice* fullAddress(int n) override;
     using BusDevice::channel;
     IOPath* channel(int selectCode) override;
     // 801 when the driver is not a VXI one.

@@ -154,6 +154,26 @@ VXIDriver* VXIDriver::enableTTLInterrupts() {
     return setInterrupt(KindTrigger, ttlLines);
 }
 
+namespace {
+
+// The library's interrupt kind of each event, and the value that turns it on.
+struct EventKind {
+    int kind;
+    std::int32_t on;
+};
+constexpr EventKind eventKinds[] = {{KindSysReset, 1}, {KindActive, 1},   {KindDeactive, 1}, {KindVme, 1},
+                                    {KindUnknownSignal, 1}, {KindTrigger, ttlLines}, {KindTrigger, eclLines},
+                                    {KindTrigger, extLines}};
+
+}  // namespace
+
+VXIDriver* VXIDriver::enableInterruptOf(Event event) {
+    if (event == TtlTrigger) return enableTTLInterrupts();
+    return setInterrupt(eventKinds[event].kind, eventKinds[event].on);
+}
+
+VXIDriver* VXIDriver::disableInterruptOf(Event event) { return setInterrupt(eventKinds[event].kind, 0); }
+
 void VXIDriver::recordEvent(Event event, std::int32_t value) {
     // VME and unknown-signal interrupts share one value.
     const int slot = event == UnknownSignal ? Vme : event;

@@ -55,6 +55,10 @@ public:
     // 18 VME, 20 unknown signal) on or off; enabling TTL triggers clears their latches first.
     VXIDriver* setInterrupt(int kind, int value);
     VXIDriver* enableTTLInterrupts();
+    // The interrupts of one event on (its lines or 1) or off; the three trigger kinds are
+    // turned off together.
+    VXIDriver* enableInterruptOf(Event event);
+    VXIDriver* disableInterruptOf(Event event);
     // The handler's side: records the event (lines or value) and logs it.
     void recordEvent(Event event, std::int32_t value);
     // The Interface Event's side: whether the event came, its value into out (may be nil);

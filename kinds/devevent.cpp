@@ -6,6 +6,8 @@
 
 #include "instio/iodevcreat.h"
 #include "instio/iodevice.h"
+#include "instio/vxidevice.h"
+#include "instio/vxidriver.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
@@ -170,16 +172,14 @@ void DevEvent::output(std::int64_t value) {
 
 bool DevEvent::status() {
     IODevice* device = needDevice("Use the Instruments menu choice to add device");
-    // The SRQ and interrupt events are a VXI instrument's, which this build has none of.
-    if (event_ != Spoll) errorNumberWithStrWithStrWithStr(313, eventText(event_), "on device ", device->name());
+    auto* vxi = dynamic_cast<VXIDevice*>(device);
+    if (event_ != Spoll && !vxi) errorNumberWithStrWithStrWithStr(313, eventText(event_), "on device ", device->name());
     bool seen = false;
     escGuard(
         [&] {
             device->lockIO();
-            const int polled = device->spoll();
+            seen = event_ == Spoll ? pollStatus(device) : vxiStatus(vxi);
             device->unlockIO();
-            output(polled);
-            seen = maskTest(sense_, mask(), polled, true);
         },
         [&](int code) {
             // The interface is left clean for the next look: a poll half done is dropped.
@@ -191,10 +191,57 @@ bool DevEvent::status() {
     return seen;
 }
 
+bool DevEvent::pollStatus(IODevice* device) {
+    const int polled = device->spoll();
+    output(polled);
+    return maskTest(sense_, mask(), polled, true);
+}
+
+bool DevEvent::vxiStatus(VXIDevice* device) {
+    // Interrupts are delivered only around the look.
+    std::int32_t value = 0;
+    device->vxiDriver()->globalEnable();
+    const bool came = event_ == Srq ? device->requestService() : device->sentInterrupt(&value);
+    device->vxiDriver()->globalDisable();
+    if (!came) {
+        if (sense_ != NoWait) return false;
+        output(0);
+        return true;
+    }
+    if (event_ == SignalInterrupt) {
+        output(value);
+        return maskTest(sense_, mask(), value, false);
+    }
+    // The request bit is shown even when the instrument's status byte lacks it.
+    const int polled = device->spoll() | 0x40;
+    output(polled);
+    return maskTest(sense_, mask(), polled, true);
+}
+
 NPortDevice* DevEvent::preRun() {
     super::preRun();
     EventWait::prepareOutput(this, "status");
-    needDevice("Use the Instruments menu choice to add device");
+    IODevice* device = needDevice("Use the Instruments menu choice to add device");
+    auto* vxi = dynamic_cast<VXIDevice*>(device);
+    if (vxi && event_ != Spoll) {
+        // Held from here to the end of the run, except around each look.
+        EventWait::holdInterrupts(this, [&] { event_ == Srq ? vxi->enableSRQ() : vxi->enableInterrupt(); });
+        heldEvent_ = event_;
+    }
+    return this;
+}
+
+NPortDevice* DevEvent::postRun(bool endedInError) {
+    if (heldEvent_ == Spoll) return super::postRun(endedInError);
+    const int held = heldEvent_;
+    heldEvent_ = Spoll;
+    // An instrument gone from the configuration has nothing left to turn off.
+    EventWait::releaseInterrupts(
+        this,
+        [&] {
+            if (auto* vxi = dynamic_cast<VXIDevice*>(ioDevice())) held == Srq ? vxi->disableSRQ() : vxi->disableInterrupt();
+        },
+        [&] { super::postRun(endedInError); });
     return this;
 }
 

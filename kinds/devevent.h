@@ -4,7 +4,10 @@
 // interface) shows an event, then puts the event's value on its "status" output. A GPIB
 // instrument offers only Spoll: each look serially polls it and tests the status byte
 // against the mask (ALL CLEAR: no masked bit set; ANY SET: one is; NO WAIT: look once).
-// Every polled byte reaches the output, also one that does not end the wait.
+// Every polled byte reaches the output, also one that does not end the wait. A VXI
+// instrument offers its service request too (its status byte, the request bit set) and
+// its signal interrupt (the interrupt's value, tested against the whole mask), each
+// turned on for the run.
 //
 // The object keeps only the instrument's name and looks it up on each use, so an
 // instrument edited in the configuration is used at once. A file naming an instrument
@@ -20,6 +23,7 @@ namespace qel {
 
 class IODevice;
 class LongInt;
+class VXIDevice;
 
 class DevEvent : public WithComponents<NPortDevice> {
     QEL_CLASS(DevEvent, NPortDevice)
@@ -63,6 +67,7 @@ public:
     bool status();
 
     NPortDevice* preRun() override;
+    NPortDevice* postRun(bool endedInError) override;
     ControlCode executeWith(InterpThread* thread) override;
     bool isReady() override;
     NPortDevice* deactivate() override;
@@ -80,6 +85,9 @@ private:
     void reNameDevice();
     IODevice* needDevice(const char* info) const;
     void output(std::int64_t value);
+    // One look of each kind of event.
+    bool pollStatus(IODevice* device);
+    bool vxiStatus(VXIDevice* device);
 
     std::string iopath_;
     LongInt* mask_ = nullptr;
@@ -87,6 +95,8 @@ private:
     std::int32_t event_ = Spoll;
     std::int32_t loadedEvent_ = -1;
     std::int32_t sense_ = NoWait;
+    // The VXI event whose interrupts the run holds (Spoll: none).
+    std::int32_t heldEvent_ = Spoll;
     EventWait wait_;
     std::string lastDefaultName_;
 };

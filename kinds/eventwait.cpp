@@ -1,5 +1,6 @@
 #include "kinds/eventwait.h"
 
+#include "instio/sysconfig.h"
 #include "model/inputterm.h"
 #include "runtime/change.h"
 #include "model/nportdev.h"
@@ -84,6 +85,27 @@ double EventWait::timeoutValue(NPortDevice* object) {
     InputTerm* pin = object->controlInputNamed(timeoutLabel);
     if (!pin) raiseNamed(object, NamedError::timeoutInputMissing);
     return pin->signal()->realValue();
+}
+
+void EventWait::holdInterrupts(NPortDevice* object, const std::function<void()>& turnOn) {
+    SysConfig::interruptsOff();
+    escGuard(turnOn, [&](int code) {
+        SysConfig::interruptsOn();
+        escSetCode(code);
+        object->propagateError();
+    });
+}
+
+void EventWait::releaseInterrupts(NPortDevice* object, const std::function<void()>& turnOff,
+                                  const std::function<void()>& endRun) {
+    int failed = 0;
+    escGuard(turnOff, [&](int code) { failed = code; });
+    SysConfig::interruptsOn();
+    endRun();
+    if (failed) {
+        escSetCode(failed);
+        object->propagateError();
+    }
 }
 
 }  // namespace qel

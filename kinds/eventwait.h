@@ -34,6 +34,13 @@ public:
     // An object stopped while waiting starts afresh.
     void stop() { waiting_ = false; }
 
+    // The library's handlers held for a VXI run: taken before turnOn turns the interrupts
+    // on (given back when that fails); given back after turnOff and endRun, a refusal
+    // to turn them off reported after the run has ended.
+    static void holdInterrupts(NPortDevice* object, const std::function<void()>& turnOn);
+    static void releaseInterrupts(NPortDevice* object, const std::function<void()>& turnOff,
+                                  const std::function<void()>& endRun);
+
     // The automatic title: given while the object's title is its kind's default or the
     // last one given; a title of the user's own stays.
     static void retitle(NPortDevice* object, std::string& lastGiven, const std::string& title);

@@ -8,6 +8,7 @@
 #include "instio/iodevcreat.h"
 #include "instio/iodriver.h"
 #include "instio/rstarq.h"
+#include "instio/vxidriver.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
@@ -45,6 +46,22 @@ constexpr EventName eventNames[] = {
 constexpr int eventCount = static_cast<int>(sizeof eventNames / sizeof eventNames[0]);
 
 const EventName* nameOf(int code) { return code >= 1 && code <= eventCount ? &eventNames[code - 1] : nullptr; }
+
+// The VXI interface's event of codes 2 to 9, and whether the output shows its value
+// (the lines or the interrupt's value) rather than 1.
+struct VxiEvent {
+    VXIDriver::Event event;
+    bool showsValue;
+};
+constexpr VxiEvent vxiEvents[] = {{VXIDriver::SysReset, false},   {VXIDriver::TtlTrigger, true},
+                                  {VXIDriver::EclTrigger, true},  {VXIDriver::ExtTrigger, true},
+                                  {VXIDriver::Active, false},     {VXIDriver::Deactive, false},
+                                  {VXIDriver::Vme, true},         {VXIDriver::UnknownSignal, true}};
+
+const VxiEvent* vxiEventOf(int code) {
+    return code >= IntfEvent::SysReset && code <= IntfEvent::UnknownSignal ? &vxiEvents[code - IntfEvent::SysReset]
+                                                                           : nullptr;
+}
 
 }  // namespace
 
@@ -99,17 +116,27 @@ bool IntfEvent::status() {
     if (!e) errorNumberWithStrWithStrWithStr(405, "Interface status type", " or unknown", "");
     auto* serial = dynamic_cast<RSTarq*>(driver_);
     auto* gpib = dynamic_cast<GpibDriver*>(driver_);
-    // The VXI events belong to interfaces this build does not drive.
-    const bool offered = (serial && event_ == Dav) || (gpib && (event_ == Srq || event_ == ActiveCtlr));
+    auto* vxi = dynamic_cast<VXIDriver*>(driver_);
+    const VxiEvent* vxiEvent = vxiEventOf(event_);
+    const bool offered = (serial && event_ == Dav) || (gpib && (event_ == Srq || event_ == ActiveCtlr)) ||
+                         (vxi && vxiEvent);
     if (!offered) errorNumberWithStrWithStrWithStr(313, e->text, "on interface ", driver_->name());
     int seen = 0;
     escGuard(
         [&] {
             driver_->capture(timeout_);
-            if (serial)
+            if (serial) {
                 seen = serial->readyForReceive();
-            else
+            } else if (gpib) {
                 seen = (event_ == Srq ? gpib->srqStatus() : gpib->activeController()) ? 1 : 0;
+            } else {
+                // Interrupts are delivered only around the look.
+                std::int32_t value = 0;
+                vxi->globalEnable();
+                const bool came = vxi->takeEvent(vxiEvent->event, &value);
+                vxi->globalDisable();
+                if (came) seen = vxiEvent->showsValue ? value : 1;
+            }
             driver_->surrender();
         },
         [&](int code) {
@@ -132,7 +159,26 @@ NPortDevice* IntfEvent::preRun() {
         const std::string code = std::to_string(channel_);
         errorNumberWithStrWithStrWithStr(801, "Interface '", code.c_str(), "' not configured");
     }
+    if (auto* vxi = dynamic_cast<VXIDriver*>(driver_)) {
+        const VxiEvent* e = vxiEventOf(event_);
+        if (!e) errorNumberWithStr(999, "Unknown Interface Event");
+        // Held from here to the end of the run, except around each look.
+        EventWait::holdInterrupts(this, [&] { vxi->enableInterruptOf(e->event); });
+        heldInterrupts_ = true;
+    }
     return this;
+}
+
+NPortDevice* IntfEvent::postRun(bool endedInError) {
+    if (heldInterrupts_) {
+        heldInterrupts_ = false;
+        auto* vxi = dynamic_cast<VXIDriver*>(driver_);
+        const VxiEvent* e = vxiEventOf(event_);
+        EventWait::releaseInterrupts(
+            this, [&] { vxi->disableInterruptOf(e->event); }, [&] { super::postRun(endedInError); });
+        return this;
+    }
+    return super::postRun(endedInError);
 }
 
 // The wait.

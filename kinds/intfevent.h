@@ -3,7 +3,9 @@
 // Interface Event: holds the flow until an event happens on one interface (not one
 // instrument), then puts the event's value on its "event" output. On a serial port the
 // event is DAV: bytes waiting to be read (the value is their number); on a GPIB bus a
-// service request (SRQ) or the interface being active controller (the value is 1). With the sense NO WAIT the object looks once and goes on. Each
+// service request (SRQ) or the interface being active controller (the value is 1); on a
+// VXI interface one of its interrupts, turned on for the run (the value is 1, or the
+// trigger lines that fired, or the interrupt's value). With the sense NO WAIT the object looks once and goes on. Each
 // look takes the interface with the object's time-out; the wait itself has no limit and
 // ends with the run.
 
@@ -44,6 +46,7 @@ public:
     bool status();
 
     NPortDevice* preRun() override;
+    NPortDevice* postRun(bool endedInError) override;
     // The 3.x mode: sleeps until the event is seen, then hands the output on.
     ControlCode executeWith(InterpThread* thread) override;
     bool isReady() override;
@@ -68,6 +71,8 @@ private:
     int channel_ = -1;
     int busType_ = -1;
     int event_ = Dav;
+    // The library's handlers are held for the run (a VXI interface's).
+    bool heldInterrupts_ = false;
     int sense_ = Wait;
     double timeout_ = 5.0;
     EventWait wait_;

@@ -8,6 +8,7 @@
 #include "expr/transactionfactory.h"
 #include "expr/transactiongrammar.h"
 #include "instio/gpibdriver.h"
+#include "instio/vxidriver.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
@@ -217,7 +218,17 @@ IntfTrans* IntfTrans::evalWithDriver(TermSymTab* symTab, IODriver* driver) {
         }
         default: break;
         }
-        // Past the gate only GPIB interfaces are left: VXI drivers are not built.
+        if (auto* vxi = dynamic_cast<VXIDriver*>(driver)) {
+            if (command_ == Clear) {
+                vxi->clear();
+            } else {
+                // ALL takes no lines; a group's lines are the argument's value.
+                Container* lines =
+                    triggerLine_ != VXIDriver::All && expr(ExprList) ? expr(ExprList)->evalWith(symTab) : nullptr;
+                vxi->triggerWhichWithMode(triggerLine_, lines, triggerMode_);
+            }
+            return this;
+        }
         if (!gpib) refusedOn(bus);
         switch (command_) {
         case Clear: gpib->clear(); break;

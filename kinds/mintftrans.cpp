@@ -142,6 +142,19 @@ void MIntfTrans::getComponentFrom(const char* key, Stream* reader) {
         channelAtGateway(reader->nextInt32(), gateway_.c_str());
     } else if (std::strcmp(key, "timeout") == 0) {
         timeout(reader->nextReal());
+    } else if (std::strcmp(key, "iopath") == 0) {
+        // The older form: the interface's attributes in one block.
+        while (const char* attribute = reader->nextKey()) {
+            if (std::strcmp(attribute, "gateway") == 0) {
+                const char* word = reader->nextArg();
+                gateway_ = word && *word ? word : IODriver::thisHost;
+            } else if (std::strcmp(attribute, "channel") == 0) {
+                channelAtGateway(reader->nextInt32(), gateway_.c_str());
+            } else if (std::strcmp(attribute, "type") != 0) {
+                cautionWithStr("Unknown I/O driver attribute \"%s\"", attribute);
+            }
+            reader->findClosure();
+        }
     } else {
         super::getComponentFrom(key, reader);
     }

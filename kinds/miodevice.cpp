@@ -27,14 +27,30 @@
 namespace qel {
 
 QEL_DEFINE_CLASS(MIODevice, nullptr,
+                 QEL_METHOD("addressPinPing", &MIODevice::addressPinPing),
                  QEL_METHOD("timeoutPinPing", &MIODevice::timeoutPinPing),
+                 QEL_METHOD("hostnamePinPing", &MIODevice::hostnamePinPing),
                  QEL_METHOD("devicenamePinPing", &MIODevice::devicenamePinPing));
 
 namespace {
 
 constexpr const char* miodeviceTimeoutLabel = "Timeout";
 constexpr const char* devicenameLabel = "Devicename";
+constexpr const char* addressLabel = "Address";
+constexpr const char* hostnameLabel = "Hostname";
 constexpr std::int32_t miodeviceMaxStateBytes = 1 << 24;
+
+// The control inputs in the order they are offered: the message each sends and the type
+// it takes.
+struct ControlInput {
+    const char* label;
+    const char* message;
+    int type;
+};
+constexpr ControlInput controlInputs[] = {{devicenameLabel, "devicenamePinPing", EVAL_TEXT},
+                                          {addressLabel, "addressPinPing", EVAL_INT32},
+                                          {miodeviceTimeoutLabel, "timeoutPinPing", EVAL_REAL},
+                                          {hostnameLabel, "hostnamePinPing", EVAL_TEXT}};
 
 }  // namespace
 
@@ -152,21 +168,50 @@ void MIODevice::execute() {
 
 StrArray* MIODevice::controlInputNames() const {
     Owned<StrArray> names(super::controlInputNames());
-    names->addStr(devicenameLabel);
-    names->addStr(miodeviceTimeoutLabel);
+    for (const ControlInput& input : controlInputs) names->addStr(input.label);
     return names.release();
 }
 
 void MIODevice::configControlInputNamedAt(const char* name, std::int16_t n) {
-    const bool timeout = name && sc_strieq(name, miodeviceTimeoutLabel);
-    if (!timeout && !(name && sc_strieq(name, devicenameLabel))) return super::configControlInputNamedAt(name, n);
+    const ControlInput* input = nullptr;
+    for (const ControlInput& each : controlInputs)
+        if (name && sc_strieq(name, each.label)) input = &each;
+    if (!input) return super::configControlInputNamedAt(name, n);
     InputTerm* pin = inputAt(n);
-    pin->message(msgInternSelector(timeout ? "timeoutPinPing" : "devicenamePinPing")->id);
+    pin->message(msgInternSelector(input->message)->id);
     pin->unlock();
-    pin->requireType(timeout ? EVAL_REAL : EVAL_TEXT);
+    pin->requireType(input->type);
     pin->requireShape(SHAPE_SCALAR);
     pin->lock();
     changed(Change::value);
+}
+
+MIODevice* MIODevice::addressPinPing() {
+    InputTerm* pin = controlInputNamed(addressLabel);
+    if (!pin) raiseNamed(this, NamedError::addressInputMissing);
+    if (deviceName_.empty()) return this;
+    IODevice* device = needDevice(deviceName_.c_str());
+    const auto address = static_cast<int>(pin->signal()->longValue());
+    if (address != device->fullAddress()) device->fullAddress(address);
+    // Address 0 takes the instrument out of the run.
+    device->isLive(address > 0);
+    IODevCreat::manager()->propagateChanges(true);
+    return this;
+}
+
+MIODevice* MIODevice::hostnamePinPing() {
+    InputTerm* pin = controlInputNamed(hostnameLabel);
+    if (!pin) raiseNamed(this, NamedError::hostnameInputMissing);
+    if (deviceName_.empty()) return this;
+    IODevice* device = needDevice(deviceName_.c_str());
+    const std::string host = pin->signal()->str();
+    if (host != device->gatewayName()) {
+        device->gatewayName(host.c_str());
+        // The interface is bound again on the new host.
+        if (device->selectCode() > 0) device->channel(device->selectCode());
+    }
+    IODevCreat::manager()->propagateChanges(true);
+    return this;
 }
 
 MIODevice* MIODevice::timeoutPinPing() {

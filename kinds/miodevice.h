@@ -41,10 +41,13 @@ public:
     // Errors add "In Transaction number N"; the interface is reset and released first.
     void execute() override;
 
-    // The control inputs that retarget the device: its time-out and the device itself.
+    // The control inputs that retarget the device: the device itself, its address (0
+    // takes it out of the run), its time-out and its gateway host.
     StrArray* controlInputNames() const override;
     void configControlInputNamedAt(const char* name, std::int16_t n) override;
+    MIODevice* addressPinPing();
     MIODevice* timeoutPinPing();
+    MIODevice* hostnamePinPing();
     MIODevice* devicenamePinPing();
 
     // Nothing to save until a device is named or a state learned.

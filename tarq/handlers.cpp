@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -22,6 +24,8 @@ namespace {
 
 // A session busy with a call whose requests need its call lock is looked at again so soon.
 constexpr std::int32_t busyRetry = 1;
+// The longest a release waits for the handlers to take what waited.
+constexpr std::chrono::seconds deliveryBound{1};
 
 struct Interrupt {
     std::int32_t id, kind, value;
@@ -35,6 +39,7 @@ public:
             const std::lock_guard<std::mutex> hold(lock_);
             stop_ = true;
         }
+        delivered_.notify_all();
         notify();
         if (watcher_.joinable()) watcher_.join();
         if (wake_ >= 0) ::close(wake_);
@@ -45,12 +50,22 @@ public:
         ++holds_;
     }
 
+    // The last release delivers what waited before it returns, as unmasking a signal
+    // does: a caller that holds the handlers between its looks sees an event at its next
+    // look. The library's own thread (a handler releasing its hold) does not wait for itself.
     void release() {
-        {
-            const std::lock_guard<std::mutex> hold(lock_);
-            if (holds_ > 0) --holds_;
-        }
+        std::unique_lock<std::mutex> held(lock_);
+        if (holds_ > 0) --holds_;
+        const bool wait = holds_ == 0 && (!pending_.empty() || !interrupts_.empty()) && watcher_.joinable() &&
+                          watcher_.get_id() != std::this_thread::get_id();
+        held.unlock();
         notify();
+        if (!wait) return;
+        held.lock();
+        // Bounded, so a handler stuck in a call cannot hold the caller too.
+        delivered_.wait_for(held, deliveryBound, [this] {
+            return stop_ || holds_ > 0 || (pending_.empty() && interrupts_.empty() && !delivering_);
+        });
     }
 
     void setSrq(std::int32_t id, tq_srq_handler handler) {
@@ -147,9 +162,11 @@ private:
                 const auto at = interrupt_.find(i.id);
                 if (at == interrupt_.end()) continue;
                 const tq_intr_handler handler = at->second;
+                delivering_ = true;
                 held.unlock();
                 handler(i.id, i.kind, i.value);
                 held.lock();
+                delivering_ = false;
             }
             while (holds_ == 0 && !pending_.empty()) {
                 const std::int32_t id = pending_.front();
@@ -157,10 +174,13 @@ private:
                 const auto at = srq_.find(id);
                 if (at == srq_.end()) continue;
                 const tq_srq_handler handler = at->second;
+                delivering_ = true;
                 held.unlock();
                 handler(id);
                 held.lock();
+                delivering_ = false;
             }
+            delivered_.notify_all();
             if (stop_) break;
             held.unlock();
             // A descriptor closed meanwhile only ends the wait early.
@@ -173,6 +193,8 @@ private:
     }
 
     std::mutex lock_;
+    std::condition_variable delivered_;
+    bool delivering_ = false;
     int wake_;
     std::unordered_map<std::int32_t, tq_srq_handler> srq_;
     std::unordered_map<std::int32_t, tq_intr_handler> interrupt_;

@@ -5,8 +5,9 @@
 // calls the handler once per request, then waits on what the sessions name (their
 // interrupt channels, a period for those that must ask) and on its own wake-up, which
 // a new handler, a closed session or a release sets. While the handlers are held
-// (tq_introff) requests wait and are delivered on the last release. Interrupts a
-// session's link reports (a VXI mainframe's) go to its interrupt handler the same way.
+// (tq_introff) requests wait and are delivered on the last release, which returns once
+// they are (a second at most). Interrupts a session's link reports (a VXI mainframe's) go
+// to its interrupt handler the same way.
 
 #include <cstdint>
 

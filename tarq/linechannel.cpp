@@ -17,7 +17,10 @@ int LineChannel::readSome() {
     char bytes[65536];
     const ssize_t n = ::read(fd_, bytes, sizeof bytes);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
-    if (n <= 0) return TQ_ECONNLOST;
+    if (n <= 0) {
+        lost_ = true;
+        return TQ_ECONNLOST;
+    }
     in_.append(bytes, static_cast<std::size_t>(n));
     sortEvents();
     return 0;

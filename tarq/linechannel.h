@@ -21,6 +21,8 @@ public:
     LineChannel& operator=(const LineChannel&) = delete;
 
     int fd() const { return fd_; }
+    // The peer closed its end or the connection failed: the descriptor stays readable.
+    bool lost() const { return lost_; }
     // Sends one request line and reads its answer line (without the line feed).
     int ask(const std::string& request, const Deadline& deadline, std::string& answer);
     // Reads what has come without waiting; 0 or TQ_ECONNLOST.
@@ -35,6 +37,7 @@ private:
 
     int fd_;
     std::string in_;
+    bool lost_ = false;
     std::vector<std::string> events_;
 };
 

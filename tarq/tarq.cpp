@@ -53,9 +53,6 @@ bool missing(Out* out) {
     return out == nullptr;
 }
 
-// Units with no VXI servants list.
-std::int32_t noBus() { return answer(TQ_ENOTSUPPORTED); }
-
 void* mapSpace(std::int32_t id, std::int32_t space, std::uint32_t page, std::uint32_t pages) {
     // The instrument must have the space: a transfer of nothing asks its link.
     const int busSpace = space == mapRegisters ? 16 : 0;
@@ -299,9 +296,22 @@ int32_t tq_vxirminfo(int32_t id, int32_t logical_address, struct tq_rminfo* info
         return 0;
     });
 }
-int32_t tq_vxiservants(int32_t, int32_t count, int32_t* servants) {
-    if (servants && count > 0) servants[0] = -1;
-    return noBus();
+int32_t tq_vxiservants(int32_t id, int32_t count, int32_t* servants) {
+    if (missing(servants) || count <= 0) return answer(TQ_EPARAM);
+    servants[0] = -1;
+    return onSession(id, [&](Link& l) {
+        // The resource manager's servants: every logical address with an instrument.
+        std::int32_t n = 0;
+        for (std::int32_t la = 1; la <= 255 && n < count; ++la) {
+            std::uint16_t deviceClass = 0, space = 0, base = 0, size = 0;
+            const int e = l.rmInfo(la, deviceClass, space, base, size);
+            if (e == TQ_ENOTFOUND) continue;
+            if (e) return e;
+            servants[n++] = la;
+        }
+        if (n < count) servants[n] = -1;
+        return 0;
+    });
 }
 int32_t tq_vxitrigon(int32_t id, int32_t lines) {
     return onSession(id, [&](Link& l) { return l.triggerLines(3, lines); });

@@ -166,7 +166,8 @@ int VxiLink::serviceRequest(bool& requested) {
 }
 
 void VxiLink::srqWaits(std::vector<int>& descriptors, std::int32_t& period) const {
-    descriptors.push_back(channel_.fd());
+    // A lost connection brings no more events; waiting on it would wake at once for ever.
+    if (!channel_.lost()) descriptors.push_back(channel_.fd());
     period = -1;
 }
 

@@ -161,6 +161,9 @@ public:
 private:
     void writeTransaction(TermSymTab* symTab, IOPath* path, Object* state);
     IOTrans* waitWithDevice(TermSymTab* symTab, IOPath* path);
+    // WAIT REG and WAIT MEM: reads the named place until its value under the mask meets
+    // the condition.
+    IOTrans* waitForPlace(TermSymTab* symTab, IOPath* path);
     CString*& fixedText(TransText which);
     std::optional<std::string>& name(TransText which);
     const std::optional<std::string>& name(TransText which) const;

@@ -406,7 +406,55 @@ IOTrans* IOTrans::waitWithDevice(TermSymTab* symTab, IOPath* path) {
             pollWait(-1, 0, clockUnixSeconds() + 0.001);
         }
     }
-    default: errNumberWithStrStr(313, s_.format == WAIT_REG ? "WAIT REG" : "WAIT MEM", " on this I/O path");
+    default: return waitForPlace(symTab, path);
+    }
+}
+
+namespace {
+
+// A register's value as WAIT compares it: bytes on their low 8 bits, words on 16, long
+// words as 32-bit integers.
+std::int64_t placeValue(Container* v, int encoding) {
+    if (!v) return 0;
+    switch (encoding) {
+    case ENCODING_BYTE: return v->longValue() & 0xFF;
+    case ENCODING_WORD16: return v->longValue() & 0xFFFF;
+    default: return static_cast<std::int32_t>(static_cast<std::int64_t>(v->realValue()));
+    }
+}
+
+}  // namespace
+
+IOTrans* IOTrans::waitForPlace(TermSymTab* symTab, IOPath* path) {
+    const bool memory = s_.format == WAIT_MEM;
+    const char* name = text(memory ? TransText::ReadMemName : TransText::ReadRegName);
+    int encoding = 0;
+    std::int32_t offset = 0;
+    path->readPlace(name ? name : "", memory, encoding, offset);
+    if (encoding == ENCODING_REAL32) encoding = ENCODING_WORD32;
+    // No other access type has a comparison: such a wait could never end.
+    if (encoding != ENCODING_BYTE && encoding != ENCODING_WORD16 && encoding != ENCODING_WORD32)
+        errNumberWithStrStr(313, memory ? "WAIT MEM" : "WAIT REG", " for this access type");
+    const std::int64_t mask = placeValue(exprs_[MaskExpr] ? exprs_[MaskExpr]->evalWith(symTab) : nullptr, encoding);
+    Owned<LongInt> read(static_cast<LongInt*>(LongInt::new_()));
+    for (;;) {
+        if (memory)
+            path->readMemoryCountIncrementEncodingOffsetName(read.get(), 0, false, encoding, offset, name);
+        else
+            path->readRegisterCountIncrementEncodingOffsetName(read.get(), 0, false, encoding, offset, name);
+        const std::int64_t masked = placeValue(read.get(), encoding) & mask;
+        bool done = false;
+        if (s_.waitCondition == WAIT_CLEAR) {
+            done = masked == 0;
+        } else if (s_.waitCondition == WAIT_SET) {
+            done = masked != 0;
+        } else {
+            Container* equal = exprs_[EqualExpr] ? exprs_[EqualExpr]->evalWith(symTab) : nullptr;
+            done = masked == placeValue(equal, encoding);
+        }
+        if (done) return this;
+        // Between reads the wait yields a millisecond, and a Stop ends it.
+        pollWait(-1, 0, clockUnixSeconds() + 0.001);
     }
 }
 

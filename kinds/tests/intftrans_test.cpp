@@ -9,6 +9,8 @@
 #include "instio/gpibdevice.h"
 #include "instio/gpibdriver.h"
 #include "instio/rsdevice.h"
+#include "instio/vxidevice.h"
+#include "instio/vxidriver.h"
 #include "instio/tests/instrumentsim.h"
 #include "kinds/intftrans.h"
 #include "kinds/mintftrans.h"
@@ -17,6 +19,7 @@
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
+#include "runtime/testsupport/cautionrecorder.h"
 #include "runtime/testsupport/raised.h"
 
 namespace qel {
@@ -222,6 +225,69 @@ TEST_P(InterfaceOperations, TheFileKeepsTheInterface) {
     EXPECT_EQ(savedDeviceList(again.get()), saved);
     object->timeout(-3);
     EXPECT_EQ(object->timeout(), 0);
+}
+
+// A VXI interface takes CLEAR and its trigger lines, the lines of a group by the
+// argument's value; every other operation is refused naming VXI.
+TEST(VxiInterfaceOperation, ClearAndTriggerLinesReachTheMainframe) {
+    InstrumentSim sim("(vximainframe \"vxi0\" (device 24 register))\n", {});
+    ASSERT_TRUE(sim.sim().ready()) << sim.sim().readyLine();
+    auto* device = VXIDevice::new_();
+    IODevCreat::manager()->addDeviceNamedAt(device, "regs", 16);
+    device->fullAddress(16024);
+    VXIDriver* vxi = device->vxiDriver();
+    vxi->capture(2.0);
+    struct Case {
+        const char* line;
+        int code;
+        const char* seen;
+    } cases[] = {
+        {"EXECUTE TRIGGER TTL: 5 PULSE", 0, "vxi0/0 cmd TRIG \"pulse 20480\""},
+        {"EXECUTE TRIGGER ECL: 2 ON", 0, "vxi0/0 cmd TRIG \"on 2097152\""},
+        {"EXECUTE TRIGGER ALL OFF", 0, "vxi0/0 cmd TRIG \"off -1\""},
+        {"EXECUTE CLEAR", 0, "vxi0/0 cmd SYSRESET"},
+        {"EXECUTE TRIGGER TTL: 256 PULSE", 401, nullptr},
+        {"SEND CMD 63", 821, nullptr},
+        {"EXECUTE LOCK INTERFACE", 821, nullptr},
+        {"EXECUTE REMOTE", 821, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        sim.sim().control("transcript clear");
+        Owned<IntfTrans> t(IntfTrans::parse(c.line));
+        const Raised r = raised([&] { t->evalWithDriver(nullptr, vxi); });
+        EXPECT_EQ(r.code, c.code) << r.message;
+        if (c.code == 821) {
+            EXPECT_NE(r.message.find("VXI"), std::string::npos) << r.message;
+        }
+        const std::string transcript = sim.sim().control("transcript");
+        if (c.seen) {
+            EXPECT_NE(transcript.find(c.seen), std::string::npos) << transcript;
+        } else {
+            EXPECT_EQ(transcript.find(" vxi "), std::string::npos) << transcript;
+        }
+    }
+    vxi->surrender();
+}
+
+// The older form keeps the interface's attributes in an iopath block: its type is
+// ignored, an attribute it does not know costs a caution and the rest still reads.
+TEST_P(InterfaceOperations, TheOlderIopathBlockNamesTheInterface) {
+    std::string text = fileDeviceList("intfops.qel");
+    const std::string from = "(gateway \"This host\")\n    (channel 7)";
+    text.replace(text.find(from), from.size(),
+                 "(iopath\n     (type gpib)\n     (speed 9)\n     (gateway \"This host\")\n     (channel 7)\n    )");
+    CautionRecorder recorder;
+    errorState.errorReporter = &recorder;
+    Owned<RootContext> program(readDeviceList(text));
+    errorState.errorReporter = Object::classRecord();
+    ASSERT_NE(program.get(), nullptr);
+    auto* object = dynamic_cast<MIntfTrans*>(program->deviceAt(0));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->channel(), 7);
+    EXPECT_EQ(object->timeout(), 2);
+    EXPECT_EQ(recorder.cautions, (std::vector<std::string>{"Unknown I/O driver attribute \"speed\""}));
+    EXPECT_EQ(KindRunTest::run(program.get()), (std::vector<std::string>{"-> stop"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, InterfaceOperations, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);

@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "instio/gpibdevice.h"
+#include "instio/tarqfunctions.h"
 #include "instio/vxidevice.h"
 #include "instio/tests/instrumentsim.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "kinds/tests/kindrun.h"
 #include "model/rootcontext.h"
+#include "runtime/owned.h"
+#include "kinds/tests/kindtext.h"
 #include "textio/iotranscodes.h"
 
 namespace qel {
@@ -86,6 +91,57 @@ TEST_P(VxiDirectIO, AMessageBasedInstrumentAnswersItsQuery) {
     RootContext* program = load("vximessage.qel");
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(run(program), (Log{"Id \"Sim,DVM,1,1.0\"", "-> stop"}));
+}
+
+// A wait on a register or memory reads the named place until its value under the mask
+// meets the condition: at once when it already does.
+TEST_P(VxiDirectIO, AWaitOnARegisterOrMemoryEndsWhenItsConditionHolds) {
+    const char* waits[] = {
+        "WAIT REG:\\\"levels\\\" MASK:8 SET",       // 1000 is 0x3E8
+        "WAIT REG:\\\"levels\\\" MASK:16 CLEAR",
+        "WAIT REG:\\\"levels\\\" MASK:255 EQUAL:232",
+        "WAIT MEM:\\\"buffer\\\" MASK:-1 EQUAL:1000",
+    };
+    for (const char* wait : waits) {
+        SCOPED_TRACE(wait);
+        std::string text = fileDeviceList("vxiregisters.qel");
+        const std::string read = "\"READ REG:\\\"levels\\\" back INCR ARRAY:2\"";
+        text.replace(text.find(read), read.size(), "\"" + std::string(wait) + "\"\n     " + read);
+        text.replace(text.find("(transactions 4"), 15, "(transactions 5");
+        Owned<RootContext> program(readDeviceList(text));
+        ASSERT_NE(program.get(), nullptr);
+        EXPECT_EQ(run(program.get()), (Log{"Back [1000, -2]", "Copy [1000, -2]", "-> stop"}));
+    }
+}
+
+// The wait goes on reading until another session sets the bit.
+TEST_P(VxiDirectIO, AWaitOnARegisterReadsUntilTheBitIsSet) {
+    std::string text = fileDeviceList("vxiregisters.qel");
+    const std::string read = "\"READ REG:\\\"levels\\\" back INCR ARRAY:2\"";
+    text.replace(text.find(read), read.size(), "\"WAIT REG:\\\"levels\\\" MASK:0x4000 SET\"\n     " + read);
+    text.replace(text.find("(transactions 4"), 15, "(transactions 5");
+    Owned<RootContext> program(readDeviceList(text));
+    ASSERT_NE(program.get(), nullptr);
+    sim_.sim().control("transcript clear");
+    std::thread other([this] {
+        // Set once the wait has read the register a few times.
+        for (int i = 0; i < 500; ++i) {
+            const std::string t = sim_.sim().control("transcript");
+            std::size_t reads = 0;
+            for (std::size_t at = 0; (at = t.find("out A16+8,D16", at)) != std::string::npos; ++at) ++reads;
+            if (reads >= 3) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const TarqFunctions& tq = tarq();
+        const std::int32_t id = tq.tq_open("vxi0,24");
+        void* registers = tq.tq_map(id, 3, 0, 0, nullptr);
+        tq.tq_wpoke(static_cast<char*>(registers) + 8, 0x4000);
+        tq.tq_unmap(id, registers, 3, 0, 0);
+        tq.tq_close(id);
+    });
+    const Log log = run(program.get());
+    other.join();
+    EXPECT_EQ(log, (Log{"Back [16384, -2]", "Copy [1000, -2]", "-> stop"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, VxiDirectIO, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);

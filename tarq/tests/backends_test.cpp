@@ -243,8 +243,8 @@ TEST_F(BusAndServiceRequests, AServiceRequestReachesTheHandlerOnceHandlersAreRel
     units_.sim().control("srq dvm");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(serviceRequests, 0);
+    // Delivered before the release returns.
     ASSERT_EQ(tq_intron(), 0);
-    for (int tries = 0; tries < 500 && serviceRequests == 0; ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(serviceRequests, 1);
     EXPECT_EQ(status(id, 2), 1);
     EXPECT_EQ(tq_onsrq(id, nullptr), 0);

@@ -71,6 +71,21 @@ TEST_F(Mainframe, TheResourceManagerDescribesEachSlot) {
     EXPECT_EQ(tq_geterrno(), TQ_EADDRESS);
 }
 
+// The resource manager's servants are the slots with an instrument, as many as asked,
+// the list ended by -1 where there is room.
+TEST_F(Mainframe, TheServantsAreTheSlotsWithAnInstrument) {
+    const std::int32_t frame = tq_open("vxi0");
+    ASSERT_GT(frame, 0);
+    std::int32_t servants[4] = {7, 7, 7, 7};
+    ASSERT_EQ(tq_vxiservants(frame, 4, servants), 0);
+    EXPECT_EQ(std::vector<std::int32_t>(servants, servants + 4), (std::vector<std::int32_t>{24, 25, -1, 7}));
+    std::int32_t one[1] = {7};
+    ASSERT_EQ(tq_vxiservants(frame, 1, one), 0);
+    EXPECT_EQ(one[0], 24);
+    EXPECT_EQ(tq_vxiservants(frame, 0, servants), TQ_EPARAM);
+    tq_close(frame);
+}
+
 TEST_F(Mainframe, RegistersAreReachedThroughEitherMap) {
     const std::int32_t id = tq_open("vxi0,24");
     ASSERT_GT(id, 0);
@@ -214,13 +229,13 @@ TEST_F(Mainframe, InterruptsReachTheHandlerOnlyWhileEnabled) {
     EXPECT_EQ(lastId, frame);
     EXPECT_EQ(lastKind, 3);
     EXPECT_EQ(lastValue, 0x3000);
-    // Held while off, delivered on the release.
+    // Held while off, delivered before the release returns.
     tq_introff();
     EXPECT_EQ(sim_.control("vxi vxi0 24 16 9"), "OK\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(interrupts, 2);
     tq_intron();
-    ASSERT_TRUE(waitFor(3));
+    EXPECT_EQ(interrupts, 3);
     EXPECT_EQ(lastValue, 9);
     ASSERT_EQ(tq_setintr(device, 16, 0), 0);
     EXPECT_EQ(sim_.control("vxi vxi0 24 16 4"), "OK\n");

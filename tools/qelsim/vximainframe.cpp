@@ -17,6 +17,7 @@ namespace {
 
 constexpr int a16Bytes = 64;
 constexpr int triggerKind = 3;
+constexpr int sysResetKind = 17;
 // Most elements one request moves: a whole memory of bytes.
 constexpr long long maxElements = maxVxiMemory;
 
@@ -155,6 +156,7 @@ std::string VxiMainframe::request(const std::string& line, int connection) {
             if (!number(a, 0, 1, x)) return "E 1 or 0";
             if (x) self->srq.insert(address);
             else self->srq.erase(address);
+            transcript_.add("vxi", who(address), "cmd", "SRQ", x ? "1" : "0");
             return "OK";
         }
         if (!number(a, 0, 0x7FFFFFFF, x) || !number(b, -0x80000000ll, 0x7FFFFFFF, y)) return "E kind and value";
@@ -167,6 +169,7 @@ std::string VxiMainframe::request(const std::string& line, int connection) {
         transcript_.add("vxi", who(address), "cmd", verb == "X" ? "TRIG" : "CMD", a + " " + b + (c.empty() ? "" : " " + c));
         return "OK";
     }
+    if (verb == "C" && address == 0) return systemReset();
     if (!s->instrument) return "E not message based";
     Instrument& instrument = *s->instrument;
     const std::string name = who(address);
@@ -210,6 +213,16 @@ std::string VxiMainframe::request(const std::string& line, int connection) {
         return "OK";
     }
     return "E unknown request";
+}
+
+std::string VxiMainframe::systemReset() {
+    transcript_.add("vxi", who(0), "cmd", "SYSRESET", "");
+    for (auto& [la, s] : slots_) {
+        s.message.clear();
+        if (s.instrument) s.instrument->clear();
+    }
+    interrupt(0, sysResetKind, 0);
+    return "OK";
 }
 
 bool VxiMainframe::interrupt(int la, int kind, std::int32_t value) {

@@ -14,7 +14,8 @@
 //                                 ends the message
 //   Q LA N                     -> D END HEX, or N when no answer is ready yet
 //   S LA                       -> S BYTE   serial poll (word-serial READ STATUS)
-//   C LA / T LA / G LA 1|0     -> OK       clear, trigger, remote (1) or local (0)
+//   C LA / T LA / G LA 1|0     -> OK       clear, trigger, remote (1) or local (0); C 0
+//                                 resets the system: every slot cleared, interrupt 17
 //   E LA KIND VALUE            -> OK       interrupt KIND of LA (0: the mainframe's
 //                                 triggers, reset ...) to this connection on (VALUE != 0)
 //   Y LA 1|0                   -> OK       service requests of LA to this connection
@@ -78,6 +79,8 @@ private:
 
     Slot* slot(const std::string& la);
     std::string transfer(Slot& s, bool write, std::istringstream& words);
+    // C 0: every slot cleared, then the reset interrupt to the connections that want it.
+    std::string systemReset();
     void send(int fd, const std::string& text);
     std::string who(int la) const;
 
