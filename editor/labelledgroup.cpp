@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "editor/colorfield.h"
+#include "editor/enumfield.h"
+#include "editor/infopanel.h"
 #include "editor/fontfield.h"
 #include "toolkit/stringview.h"
+#include "toolkit/ticmarks.h"
 #include "toolkit/titledvg.h"
 #include "toolkit/viewgroup.h"
 
@@ -44,6 +47,14 @@ FontField* newFontField(FontIndex defaultFont, FontIndex value) {
     f->defaultFontIndex(defaultFont);
     f->fontValue(value);
     f->setDefaultExtent();
+    return f;
+}
+
+EnumField* newLabelSpacingField(std::int16_t mode) {
+    EnumField* f = EnumField::new_();
+    for (const TicMarks::LabelMode& m : TicMarks::labelModes(false, false)) f->addEnumStrValue(m.text, m.value);
+    f->enumValue(mode);
+    fitChoices(f);
     return f;
 }
 
