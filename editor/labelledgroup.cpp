@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/colorfield.h"
+#include "editor/cxfield.h"
 #include "editor/enumfield.h"
 #include "editor/infopanel.h"
 #include "editor/fontfield.h"
@@ -10,6 +11,7 @@
 #include "toolkit/ticmarks.h"
 #include "toolkit/titledvg.h"
 #include "toolkit/viewgroup.h"
+#include "values/real.h"
 
 namespace qel {
 
@@ -55,6 +57,14 @@ EnumField* newLabelSpacingField(std::int16_t mode) {
     for (const TicMarks::LabelMode& m : TicMarks::labelModes(false, false)) f->addEnumStrValue(m.text, m.value);
     f->enumValue(mode);
     fitChoices(f);
+    return f;
+}
+
+CXField* newRealField(double value, int columns) {
+    CXField* f = CXField::new_();
+    f->privateModel(static_cast<Real*>(Real::new_())->realValue(value));
+    f->fieldWidth(columns);
+    f->setDefaultExtent();
     return f;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // A titled group of a properties page whose labels stand, right-justified, in a column
-// beside their fields; and the colour, font and label-spacing fields such groups hold.
+// beside their fields; and the colour, font, label-spacing and number fields such groups
+// hold.
 
 #include <cstdint>
 
@@ -10,6 +11,7 @@
 namespace qel {
 
 class ColorField;
+class CXField;
 class EnumField;
 class FontField;
 class TitledVG;
@@ -39,5 +41,7 @@ ColorField* newColorField(ColorIndex defaultColor, ColorIndex value);
 FontField* newFontField(FontIndex defaultFont, FontIndex value);
 // A scale's label spacing, from every major tic to every fifth.
 EnumField* newLabelSpacingField(std::int16_t mode);
+// A field of a real number, as wide as `columns` characters.
+CXField* newRealField(double value, int columns);
 
 }  // namespace qel

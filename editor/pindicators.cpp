@@ -21,7 +21,7 @@ QEL_DEFINE_CLASS(PBarIndicator, nullptr);
 QEL_DEFINE_CLASS(PThermometer, nullptr);
 QEL_DEFINE_CLASS(PFillBar, nullptr);
 QEL_DEFINE_CLASS(PTank, nullptr);
-QEL_DEFINE_CLASS(PUmeter, nullptr);
+QEL_DEFINE_CLASS(PUmeter, nullptr, QEL_METHOD("subRangeSwitched", &PUmeter::subRangeSwitched));
 QEL_DEFINE_CLASS(PColorAlarm, nullptr);
 
 namespace {

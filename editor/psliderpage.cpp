@@ -90,9 +90,7 @@ ViewGroup* PSlider::privateMainVG() {
     static_cast<const Slider*>(m)->detentSize(&detent);
     if (integer) detent = std::trunc(detent);
     page_.detentLabel = textLabel(widget_->isLogarithmic() ? stepsText : detentsText);
-    page_.detent = CXField::new_();
-    page_.detent->privateModel(static_cast<Real*>(Real::new_())->realValue(detent));
-    page_.detent->fieldWidth(10);
+    page_.detent = newRealField(detent, 10);
     labelledRow(page_.detentLabel, page_.detent, scale);
 
     if (executionGroup()) executionGroup()->attachTo(page);
