@@ -2,6 +2,7 @@
 
 #include "editor/enumfield.h"
 #include "editor/enumslider.h"
+#include "editor/infopanel.h"
 #include "editor/penumconst.h"
 #include "editor/propgroups.h"
 #include "kinds/enumconst.h"
@@ -70,7 +71,7 @@ ViewGroup* PEnumConst::privateMainVG() {
         initialField_->privateModel(value ? value->copy() : Enum::new_());
         Container* initial = m ? m->initialValue() : nullptr;
         if (initial && initial->str()) initialField_->str(initial->str());
-        initialField_->setDefaultExtent();
+        fitChoices(initialField_);
         initialField_->attachTo(row);
         init->addVGToTop(row);
         init->attachTo(page);

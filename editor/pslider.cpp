@@ -50,6 +50,12 @@ PSlider* PSlider::makeHorizontal() {
     return this;
 }
 
+PSlider* PSlider::toggleHorizontalVertical() {
+    vertical_ ? makeHorizontal() : makeVertical();
+    if (widget_) resize(defaultExtent());
+    return this;
+}
+
 void PSlider::orient() {
     if (!widget_) return;
     vertical_ ? widget_->makeVertical() : widget_->makeHorizontal();

@@ -33,7 +33,8 @@ public:
     bool showsTics() const { return tics_; }
     PSlider* makeVertical();
     PSlider* makeHorizontal();
-    PSlider* toggleHorizontalVertical() { return vertical_ ? makeHorizontal() : makeVertical(); }
+    // The other orientation, at the view's default size for it.
+    PSlider* toggleHorizontalVertical();
     bool isBrief() const { return fastMode_; }
     PSlider* fastModeOn();
     PSlider* fastModeOff();

@@ -93,7 +93,10 @@ ViewGroup* PSlider::privateMainVG() {
     page_.detent = newRealField(detent, 10);
     labelledRow(page_.detentLabel, page_.detent, scale);
 
-    if (executionGroup()) executionGroup()->attachTo(page);
+    // The start settings stand one above the other, so that the page fits a small screen.
+    ViewGroup* start = ViewGroup::vertical()->canStretchX(false)->canStretchY(false)->edge(false);
+    start->attachTo(page);
+    if (executionGroup()) executionGroup()->attachTo(start);
     if (InitVG* init = initGroup()) {
         Container* initial = m->initialValue() ? m->initialValue() : m->dataContainer();
         page_.initial = CXField::new_();
@@ -102,7 +105,7 @@ ViewGroup* PSlider::privateMainVG() {
         ViewGroup* row = ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->edge(false);
         labelledRow(textLabel("Initial Value: "), page_.initial, row);
         init->addVGToTop(row);
-        init->attachTo(page);
+        init->attachTo(start);
     }
     return page;
 }

@@ -170,7 +170,7 @@ TEST_F(PSliderTest, ThePropertiesPageAppliesTheViewsSettings) {
     EXPECT_EQ(v->detentField()->container()->realValue(), 0.25);
     EXPECT_EQ(v->initialValueField()->container()->realValue(), 0.5);
     ASSERT_NE(v->initGroup(), nullptr);
-    EXPECT_EQ(v->executionGroup()->superView(), v->layoutButtons()->superView()->superView());
+    EXPECT_EQ(v->executionGroup()->superView()->superView(), v->layoutButtons()->superView()->superView());
     v->layoutButtons()->activateButton(0);
     v->digitalBox()->setState(false);
     v->ticsBox()->setState(true);
@@ -183,6 +183,7 @@ TEST_F(PSliderTest, ThePropertiesPageAppliesTheViewsSettings) {
     v->setPropertiesFrom(dialog.get());
     RealSlider* w = v->sliderWidget();
     EXPECT_FALSE(w->isVertical());
+    EXPECT_GT(v->width(), v->height());
     EXPECT_TRUE(w->isBriefModeOn());
     EXPECT_TRUE(v->isBrief());
     EXPECT_TRUE(w->doSliderTics());
