@@ -51,9 +51,10 @@ ViewGroup* PIndicator::privateMainVG() {
     page_.layout->activateButton(vertical_ ? 1 : 0);
     page_.layout->setDefaultExtent();
     page_.layout->attachTo(layout);
-    page_.digital = pindicatorBox("Show Digital Display", !brief_, row);
+    page_.digital = pindicatorBox("Show Digital Display", !brief_, layout);
 
-    TitledVG* scale = pindicatorGroup("Scale", page);
+    // One row, so that the kinds' own groups below fit a small screen.
+    TitledVG* scale = pindicatorGroup("Scale", row);
     if (type != 2) page_.tics = pindicatorBox("Show Tic Marks", showsTics(), scale);
     page_.log = pindicatorBox("Logarithmic", logarithmic_, scale);
     ViewGroup* spacingRow = ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->edge(false);
