@@ -1,5 +1,6 @@
 // The Selection Control's properties page.
 
+#include "editor/dialogparts.h"
 #include "editor/enumfield.h"
 #include "editor/enumslider.h"
 #include "editor/infopanel.h"
@@ -7,7 +8,6 @@
 #include "editor/propgroups.h"
 #include "kinds/enumconst.h"
 #include "toolkit/buttonset.h"
-#include "toolkit/stringview.h"
 #include "toolkit/titledvg.h"
 #include "values/container.h"
 #include "values/cstring.h"
@@ -21,59 +21,38 @@ namespace {
 constexpr const char* presentationLabels[] = {"Radio Buttons", "Cyclic Button", "List",
                                               "Drop-Down List", "Pop-Up List", "Slider List"};
 
-TitledVG* penumconstTitledColumn(const char* title) {
-    TitledVG* g = TitledVG::new_();
-    g->title(title);
-    g->makeVertical()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false);
-    return g;
-}
-
-ButtonSet* radioButtons(std::initializer_list<const char*> labels, int active) {
-    ButtonSet* set = ButtonSet::new_();
-    for (const char* label : labels) set->addButton(label);
-    set->activateButton(active);
-    set->setDefaultExtent();
-    return set;
-}
-
 }  // namespace
 
 ViewGroup* PEnumConst::privateMainVG() {
     EnumConst* m = enumConst();
     ViewGroup* page = ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->edge(false);
 
-    TitledVG* format = penumconstTitledColumn("Format");
-    formatButtons_ = radioButtons({presentationLabels[0], presentationLabels[1], presentationLabels[2],
-                                   presentationLabels[3], presentationLabels[4], presentationLabels[5]},
-                                  selectionFormat_);
+    TitledVG* format = addTitledGroup("Format", page);
+    format->spaceViewsEqually(false);
+    formatButtons_ = ButtonSet::new_();
+    for (const char* label : presentationLabels) formatButtons_->addButton(label);
+    formatButtons_->activateButton(selectionFormat_);
+    formatButtons_->setDefaultExtent();
     formatButtons_->dependentMessage(this, Selector("formatModeChanged"));
     formatButtons_->attachTo(format);
-    format->attachTo(page);
 
     ViewGroup* middle = ViewGroup::vertical()->canStretchX(false)->canStretchY(false)->edge(false);
     if (executionGroup()) executionGroup()->attachTo(middle);
-    layoutGroup_ = penumconstTitledColumn("Slider List Layout");
+    layoutGroup_ = addTitledGroup("Slider List Layout", middle);
+    layoutGroup_->spaceViewsEqually(false);
     auto* s = selectionFormat_ == slider ? static_cast<EnumSlider*>(valueField_) : nullptr;
-    layoutButtons_ = radioButtons({"Horizontal", "Vertical"}, s && !s->isVertical() ? 0 : 1);
-    layoutButtons_->attachTo(layoutGroup_);
-    layoutGroup_->attachTo(middle);
+    layoutButtons_ = addOrientationButtons(!s || s->isVertical(), layoutGroup_);
     middle->attachTo(page);
     formatModeChanged();
 
     if (InitVG* init = initGroup()) {
-        ViewGroup* row = ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->edge(false);
-        StringView* label = StringView::new_();
-        label->str("Initial Value: ");
-        label->setDefaultExtent();
-        label->attachTo(row);
         initialField_ = EnumField::new_();
         auto* value = m ? dynamic_cast<Enum*>(m->dataContainer()) : nullptr;
         initialField_->privateModel(value ? value->copy() : Enum::new_());
         Container* initial = m ? m->initialValue() : nullptr;
         if (initial && initial->str()) initialField_->str(initial->str());
         fitChoices(initialField_);
-        initialField_->attachTo(row);
-        init->addVGToTop(row);
+        init->addVGToTop(addLabelledRow("Initial Value: ", initialField_, nullptr));
         init->attachTo(page);
     }
     return page;

@@ -1,7 +1,8 @@
 // The indicators' common properties page.
 
-#include "editor/cxfield.h"
 #include "editor/colorfield.h"
+#include "editor/cxfield.h"
+#include "editor/dialogparts.h"
 #include "editor/enumfield.h"
 #include "editor/labelledgroup.h"
 #include "editor/pindicator.h"
@@ -9,30 +10,12 @@
 #include "kinds/indicator.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/buttonset.h"
-#include "toolkit/stringview.h"
 #include "toolkit/titledvg.h"
 #include "values/container.h"
 
 namespace qel {
 
 namespace {
-
-CheckBox* pindicatorBox(const char* label, bool on, View* group) {
-    CheckBox* b = CheckBox::new_();
-    b->label(label);
-    b->setState(on);
-    b->setDefaultExtent();
-    b->attachTo(group);
-    return b;
-}
-
-TitledVG* pindicatorGroup(const char* title, View* page) {
-    TitledVG* g = TitledVG::new_();
-    g->title(title);
-    g->makeVertical()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false);
-    g->attachTo(page);
-    return g;
-}
 
 double pindicatorReal(CXField* f) { return static_cast<Container*>(f->model())->realValue(); }
 
@@ -44,27 +27,18 @@ ViewGroup* PIndicator::privateMainVG() {
     ViewGroup* row = ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->edge(false);
     row->attachTo(page);
     if (InitVG* init = initGroup()) init->attachTo(row);
-    TitledVG* layout = pindicatorGroup("Layout", row);
-    page_.layout = ButtonSet::new_();
-    page_.layout->addButton("Horizontal");
-    page_.layout->addButton("Vertical");
-    page_.layout->activateButton(vertical_ ? 1 : 0);
-    page_.layout->setDefaultExtent();
-    page_.layout->attachTo(layout);
-    page_.digital = pindicatorBox("Show Digital Display", !brief_, layout);
+    TitledVG* layout = addTitledGroup("Layout", row);
+    layout->spaceViewsEqually(false);
+    page_.layout = addOrientationButtons(vertical_, layout);
+    page_.digital = addBox<CheckBox>("Show Digital Display", !brief_, layout);
 
     // One row, so that the kinds' own groups below fit a small screen.
-    TitledVG* scale = pindicatorGroup("Scale", row);
-    if (type != 2) page_.tics = pindicatorBox("Show Tic Marks", showsTics(), scale);
-    page_.log = pindicatorBox("Logarithmic", logarithmic_, scale);
-    ViewGroup* spacingRow = ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->edge(false);
-    StringView* spacingLabel = StringView::new_();
-    spacingLabel->str("Label Spacing:");
-    spacingLabel->setDefaultExtent();
-    spacingLabel->attachTo(spacingRow);
+    TitledVG* scale = addTitledGroup("Scale", row);
+    scale->spaceViewsEqually(false);
+    if (type != 2) page_.tics = addBox<CheckBox>("Show Tic Marks", showsTics(), scale);
+    page_.log = addBox<CheckBox>("Logarithmic", logarithmic_, scale);
     page_.spacing = newLabelSpacingField(labelSpacing_);
-    page_.spacing->attachTo(spacingRow);
-    spacingRow->attachTo(scale);
+    addLabelledRow("Label Spacing:", page_.spacing, scale);
 
     auto* bar = dynamic_cast<Indicator*>(device());
     if (type == 1 && bar) {

@@ -1,9 +1,9 @@
 // The Slider's and the Knob's properties page.
 
 #include <cmath>
-#include <string>
 
 #include "editor/cxfield.h"
+#include "editor/dialogparts.h"
 #include "editor/enumfield.h"
 #include "editor/labelledgroup.h"
 #include "editor/propgroups.h"
@@ -27,38 +27,9 @@ constexpr const char* detentsText = "Detents:            ";
 constexpr const char* stepsText = "Steps/Decade:   ";
 
 TitledVG* psliderColumn(const char* title, ViewGroup* page) {
-    TitledVG* g = TitledVG::new_();
-    g->title(title);
-    g->makeVertical()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false);
-    g->attachTo(page);
+    TitledVG* g = addTitledGroup(title, page);
+    g->spaceViewsEqually(false);
     return g;
-}
-
-CheckBox* psliderBox(const char* label, bool on, View* group) {
-    CheckBox* b = CheckBox::new_();
-    b->label(label);
-    b->setState(on);
-    b->setDefaultExtent();
-    b->attachTo(group);
-    return b;
-}
-
-// A label and its field side by side.
-template <class Field>
-Field* labelledRow(StringView* label, Field* field, View* group) {
-    ViewGroup* row = ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->edge(false);
-    label->setDefaultExtent();
-    label->attachTo(row);
-    field->setDefaultExtent();
-    field->attachTo(row);
-    row->attachTo(group);
-    return field;
-}
-
-StringView* textLabel(const char* text) {
-    StringView* s = StringView::new_();
-    s->str(text);
-    return s;
 }
 
 }  // namespace
@@ -70,28 +41,23 @@ ViewGroup* PSlider::privateMainVG() {
     ViewGroup* page = ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->edge(false);
 
     TitledVG* layout = psliderColumn("Layout", page);
-    page_.layout = ButtonSet::new_();
-    page_.layout->addButton("Horizontal");
-    page_.layout->addButton("Vertical");
-    page_.layout->activateButton(vertical_ ? 1 : 0);
-    page_.layout->setDefaultExtent();
-    page_.layout->attachTo(layout);
-    page_.digital = psliderBox("Show Digital Display", !fastMode_, layout);
+    page_.layout = addOrientationButtons(vertical_, layout);
+    page_.digital = addBox<CheckBox>("Show Digital Display", !fastMode_, layout);
 
     TitledVG* scale = psliderColumn("Scale", page);
-    page_.tics = psliderBox("Show Tic Marks", widget_->doSliderTics(), scale);
+    page_.tics = addBox<CheckBox>("Show Tic Marks", widget_->doSliderTics(), scale);
     if (!integer) {
-        page_.log = psliderBox("Logarithmic", widget_->isLogarithmic(), scale);
+        page_.log = addBox<CheckBox>("Logarithmic", widget_->isLogarithmic(), scale);
         page_.log->onAction(Block::new_()->receiverSelector(this, "logScaleOn"));
         page_.log->offAction(Block::new_()->receiverSelector(this, "logScaleOff"));
     }
-    page_.spacing = labelledRow(textLabel("Label Spacing:"), newLabelSpacingField(widget_->userSpacing()), scale);
+    page_.spacing = newLabelSpacingField(widget_->userSpacing());
+    addLabelledRow("Label Spacing:", page_.spacing, scale);
     double detent = 0;
     static_cast<const Slider*>(m)->detentSize(&detent);
     if (integer) detent = std::trunc(detent);
-    page_.detentLabel = textLabel(widget_->isLogarithmic() ? stepsText : detentsText);
     page_.detent = newRealField(detent, 10);
-    labelledRow(page_.detentLabel, page_.detent, scale);
+    addLabelledRow(widget_->isLogarithmic() ? stepsText : detentsText, page_.detent, scale, &page_.detentLabel);
 
     // The start settings stand one above the other, so that the page fits a small screen.
     ViewGroup* start = ViewGroup::vertical()->canStretchX(false)->canStretchY(false)->edge(false);
@@ -102,9 +68,8 @@ ViewGroup* PSlider::privateMainVG() {
         page_.initial = CXField::new_();
         page_.initial->privateModel(initial ? initial->copy() : Real::new_());
         page_.initial->fieldWidth(10);
-        ViewGroup* row = ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->edge(false);
-        labelledRow(textLabel("Initial Value: "), page_.initial, row);
-        init->addVGToTop(row);
+        page_.initial->setDefaultExtent();
+        init->addVGToTop(addLabelledRow("Initial Value: ", page_.initial, nullptr));
         init->attachTo(start);
     }
     return page;

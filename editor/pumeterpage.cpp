@@ -4,12 +4,12 @@
 
 #include "editor/colorfield.h"
 #include "editor/cxfield.h"
+#include "editor/dialogparts.h"
 #include "editor/labelledgroup.h"
 #include "editor/pindicators.h"
 #include "kinds/meter.h"
 #include "runtime/block.h"
 #include "toolkit/bistatecontrol.h"
-#include "toolkit/stringview.h"
 #include "toolkit/titledvg.h"
 #include "values/container.h"
 
@@ -17,12 +17,9 @@ namespace qel {
 
 namespace {
 
-ViewGroup* pumeterColumn(const char* heading, View* group) {
+ViewGroup* pumeterColumn(const char* heading, ViewGroup* group) {
     ViewGroup* column = ViewGroup::vertical()->canStretchX(false)->canStretchY(false)->edge(false)->spaceViewsEqually(false);
-    StringView* s = StringView::new_();
-    s->str(heading);
-    s->setDefaultExtent();
-    s->attachTo(column);
+    addLabel(heading, column);
     column->attachTo(group);
     return column;
 }
@@ -50,13 +47,9 @@ ViewGroup* PUmeter::privateMainVG() {
     for (int k = 0; k < Meter::subRanges; ++k) {
         const Meter::SubRange& r = m->subRange(k);
         SubRangeRow& row = rows_[k];
-        row.enable = CheckBox::new_();
-        row.enable->label(("Range " + std::to_string(k + 1)).c_str());
-        row.enable->setState(r.shown);
-        row.enable->setDefaultExtent();
+        row.enable = addBox<CheckBox>(("Range " + std::to_string(k + 1)).c_str(), r.shown, enable);
         row.enable->onAction(Block::new_()->receiverSelector(this, "subRangeSwitched"));
         row.enable->offAction(Block::new_()->receiverSelector(this, "subRangeSwitched"));
-        row.enable->attachTo(enable);
         page_.colors[k] = newColorField(defaultZoneColor(k), now[k]);
         page_.colors[k]->attachTo(colors);
         row.min = newRealField(r.min, 8);
