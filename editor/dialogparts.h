@@ -8,10 +8,21 @@ namespace qel {
 class ButtonSet;
 class CheckBox;
 class DiamondBox;
+class EnumField;
 class StringView;
 class TitledVG;
 class View;
 class ViewGroup;
+
+// The fields of the "Layout" and "Scale" groups of the pages of the controls and
+// displays that show a scale: nil while no page is open.
+struct ScalePageFields {
+    ButtonSet* layout = nullptr;
+    CheckBox* digital = nullptr;
+    CheckBox* tics = nullptr;
+    CheckBox* log = nullptr;
+    EnumField* spacing = nullptr;
+};
 
 StringView* addLabel(const char* text, ViewGroup* into);
 // A vertical titled group at the size of its contents.

@@ -6,6 +6,7 @@
 // drawn zone by zone from the scale's minimum up to the value. Each kind's view lays
 // itself out and draws; a change of the number redraws the view at the screen's pace.
 
+#include "editor/dialogparts.h"
 #include "editor/pvalueview.h"
 #include "toolkit/drawingtypes.h"
 
@@ -67,12 +68,7 @@ public:
     ViewGroup* privateMainVG() override;
     void setPrivateMain(ViewGroup* page) override;
     PTabVG* cancelledPropertiesFrom(PropDlg* dialog) override;
-    struct Page {
-        ButtonSet* layout = nullptr;
-        CheckBox* digital = nullptr;
-        CheckBox* tics = nullptr;
-        CheckBox* log = nullptr;
-        EnumField* spacing = nullptr;
+    struct Page : ScalePageFields {
         ColorField* colors[3] = {};  // high, mid, low
         CXField* high = nullptr;
         CXField* low = nullptr;

@@ -6,6 +6,7 @@
 // the object's. The view keeps its orientation and its scale settings in the program;
 // in brief mode the read-out is hidden.
 
+#include "editor/dialogparts.h"
 #include "editor/ptabvg.h"
 
 namespace qel {
@@ -81,12 +82,7 @@ private:
     void orderFields();
 
     // The open page's fields, the dialog's; all nil while no page is open.
-    struct Page {
-        ButtonSet* layout = nullptr;
-        CheckBox* digital = nullptr;
-        CheckBox* tics = nullptr;
-        CheckBox* log = nullptr;
-        EnumField* spacing = nullptr;
+    struct Page : ScalePageFields {
         StringView* detentLabel = nullptr;
         CXField* detent = nullptr;
         CXField* initial = nullptr;
