@@ -71,11 +71,17 @@ bool DevCarrier::setProperties() {
     }
     const bool wasErased = erased();
     if (!wasErased) erase();
+    // A page that refuses an entry raises; the frame shows again all the same.
+    struct ShowAgain {
+        DevCarrier* frame;
+        ~ShowAgain() {
+            if (frame) frame->show();
+        }
+    } showAgain{wasErased ? nullptr : this};
     dialog->setProperties();
     if (notImported())
         for (PTabVG* v : {open, icon})
             if (v) v->setPropertiesFrom(dialog.get());
-    if (!wasErased) show();
     return true;
 }
 

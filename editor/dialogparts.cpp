@@ -2,6 +2,7 @@
 
 #include "runtime/classrecord.h"
 #include "toolkit/bistatecontrol.h"
+#include "toolkit/buttonset.h"
 #include "toolkit/stringview.h"
 #include "toolkit/titledvg.h"
 #include "toolkit/viewgroup.h"
@@ -22,6 +23,25 @@ TitledVG* addTitledGroup(const char* title, ViewGroup* into) {
     group->makeVertical()->canStretchX(false)->canStretchY(false);
     group->attachTo(into);
     return group;
+}
+
+ViewGroup* addLabelledRow(const char* text, View* field, ViewGroup* into, StringView** label) {
+    ViewGroup* row = ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->edge(false);
+    StringView* l = addLabel(text, row);
+    if (label) *label = l;
+    field->attachTo(row);
+    if (into) row->attachTo(into);
+    return row;
+}
+
+ButtonSet* addOrientationButtons(bool vertical, ViewGroup* into) {
+    ButtonSet* set = ButtonSet::new_();
+    set->addButton("Horizontal");
+    set->addButton("Vertical");
+    set->activateButton(vertical ? 1 : 0);
+    set->setDefaultExtent();
+    set->attachTo(into);
+    return set;
 }
 
 template <class Box>

@@ -3,10 +3,15 @@
 #include <algorithm>
 
 #include "editor/colorfield.h"
+#include "editor/cxfield.h"
+#include "editor/enumfield.h"
+#include "editor/infopanel.h"
 #include "editor/fontfield.h"
 #include "toolkit/stringview.h"
+#include "toolkit/ticmarks.h"
 #include "toolkit/titledvg.h"
 #include "toolkit/viewgroup.h"
+#include "values/real.h"
 
 namespace qel {
 
@@ -43,6 +48,22 @@ FontField* newFontField(FontIndex defaultFont, FontIndex value) {
     FontField* f = FontField::new_();
     f->defaultFontIndex(defaultFont);
     f->fontValue(value);
+    f->setDefaultExtent();
+    return f;
+}
+
+EnumField* newLabelSpacingField(std::int16_t mode) {
+    EnumField* f = EnumField::new_();
+    for (const TicMarks::LabelMode& m : TicMarks::labelModes(false, false)) f->addEnumStrValue(m.text, m.value);
+    f->enumValue(mode);
+    fitChoices(f);
+    return f;
+}
+
+CXField* newRealField(double value, int columns) {
+    CXField* f = CXField::new_();
+    f->privateModel(static_cast<Real*>(Real::new_())->realValue(value));
+    f->fieldWidth(columns);
     f->setDefaultExtent();
     return f;
 }

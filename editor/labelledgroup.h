@@ -1,13 +1,18 @@
 #pragma once
 
 // A titled group of a properties page whose labels stand, right-justified, in a column
-// beside their fields; and the colour and font fields such groups hold.
+// beside their fields; and the colour, font, label-spacing and number fields such groups
+// hold.
+
+#include <cstdint>
 
 #include "toolkit/drawingtypes.h"
 
 namespace qel {
 
 class ColorField;
+class CXField;
+class EnumField;
 class FontField;
 class TitledVG;
 class View;
@@ -34,5 +39,9 @@ private:
 
 ColorField* newColorField(ColorIndex defaultColor, ColorIndex value);
 FontField* newFontField(FontIndex defaultFont, FontIndex value);
+// A scale's label spacing, from every major tic to every fifth.
+EnumField* newLabelSpacingField(std::int16_t mode);
+// A field of a real number, as wide as `columns` characters.
+CXField* newRealField(double value, int columns);
 
 }  // namespace qel

@@ -28,7 +28,14 @@ namespace qel {
 
 QEL_DEFINE_CLASS(PEnumConst, nullptr, QEL_METHOD("autoTrigger", &PEnumConst::autoTrigger),
                  QEL_METHOD("editEntriesAllowed", &PEnumConst::editEntriesAllowed),
-                 QEL_METHOD("editEnumValues", &PEnumConst::editEnumValues));
+                 QEL_METHOD("editEnumValues", &PEnumConst::editEnumValues),
+                 QEL_METHOD("formatModeChanged", &PEnumConst::formatModeChanged),
+                 QEL_METHOD("setButtonsMode", &PEnumConst::setButtonsMode),
+                 QEL_METHOD("setCyclicMode", &PEnumConst::setCyclicMode),
+                 QEL_METHOD("setScrollListMode", &PEnumConst::setScrollListMode),
+                 QEL_METHOD("setDropDownMode", &PEnumConst::setDropDownMode),
+                 QEL_METHOD("setPopupMode", &PEnumConst::setPopupMode),
+                 QEL_METHOD("setSliderMode", &PEnumConst::setSliderMode));
 
 namespace {
 
@@ -87,6 +94,14 @@ PEnumConst* PEnumConst::valueField(View* w) {
     attachField(w);
     extent(extent());
     createFieldList();
+    return this;
+}
+
+PEnumConst* PEnumConst::selectionFormat(int format) {
+    if (format == selectionFormat_ || format < 0 || format >= numFormats) return this;
+    selectionFormat_ = static_cast<std::int16_t>(format);
+    valueField(newWidget(format));
+    fitFrame();
     return this;
 }
 

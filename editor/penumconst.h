@@ -12,7 +12,10 @@
 
 namespace qel {
 
+class ButtonSet;
 class EnumConst;
+class EnumField;
+class TitledVG;
 
 class PEnumConst : public PValueView {
     QEL_CLASS(PEnumConst, PValueView)
@@ -22,6 +25,15 @@ public:
     Object* copy() const override;
 
     int selectionFormat() const { return selectionFormat_; }
+    // Shows the value in the presentation's widget and fits the frame to it; nothing
+    // when the presentation is in force already.
+    PEnumConst* selectionFormat(int format);
+    PEnumConst* setButtonsMode() { return selectionFormat(buttons); }
+    PEnumConst* setCyclicMode() { return selectionFormat(cyclic); }
+    PEnumConst* setScrollListMode() { return selectionFormat(scrollList); }
+    PEnumConst* setDropDownMode() { return selectionFormat(dropDown); }
+    PEnumConst* setPopupMode() { return selectionFormat(popUp); }
+    PEnumConst* setSliderMode() { return selectionFormat(slider); }
     View* valueField() const { return valueField_; }
     // Drops the current widget and shows the value in w.
     PEnumConst* valueField(View* w);
@@ -34,6 +46,18 @@ public:
     MenuView* defaultMenu() override;
     bool editEntriesAllowed() const;
     PEnumConst* editEnumValues();
+
+    // The properties page: the presentation, the slider's orientation, and the initial
+    // entry above the start settings.
+    ViewGroup* privateMainVG() override;
+    void setPrivateMain(ViewGroup* page) override;
+    PTabVG* cancelledPropertiesFrom(PropDlg* dialog) override;
+    // The page's format buttons' message: the slider's layout only for the slider.
+    PEnumConst* formatModeChanged();
+    ButtonSet* formatButtons() const { return formatButtons_; }
+    ButtonSet* layoutButtons() const { return layoutButtons_; }
+    TitledVG* layoutGroup() const { return layoutGroup_; }
+    EnumField* initialValueField() const { return initialField_; }
 
     void saveToLevel(Stream* writer, int level) override;
     using PValueView::getFrom;
@@ -48,6 +72,12 @@ private:
     View* newWidget(int format) const;
     // The frame that shows the view, or else the view, takes the size that shows it.
     void fitFrame();
+
+    // The open page's fields, the dialog's; nil while no page is open.
+    ButtonSet* formatButtons_ = nullptr;
+    ButtonSet* layoutButtons_ = nullptr;
+    TitledVG* layoutGroup_ = nullptr;
+    EnumField* initialField_ = nullptr;
 
     std::int16_t selectionFormat_ = buttons;
     View* valueField_ = nullptr;

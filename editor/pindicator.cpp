@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "editor/numformatvg.h"
+#include "editor/ownformat.h"
 #include "kinds/alphanumeric.h"
 #include "kinds/indicator.h"
 #include "kinds/meter.h"
@@ -73,8 +75,47 @@ PIndicator* PIndicator::orient(bool vertical) {
     return this;
 }
 
+PIndicator* PIndicator::toggleHorizontalVertical() {
+    orient(!vertical_);
+    const PackedPoint e = outsideExtent();
+    resize(e.x() > 0 && e.y() > 0 ? PackedPoint(e.y(), e.x()) : defaultExtent());
+    refresh();
+    return this;
+}
+
 PIndicator* PIndicator::brief(bool flag) {
     brief_ = flag;
+    return this;
+}
+
+PIndicator* PIndicator::toggleBriefMode() {
+    brief_ = !brief_;
+    refresh();
+    return this;
+}
+
+bool PIndicator::showsTics() const { return tics_->drawingTicMarks(); }
+
+PIndicator* PIndicator::showTics(bool flag) {
+    tics_->drawTicMarks(flag)->drawTicLabels(flag);
+    return this;
+}
+
+Formatter* PIndicator::ownNumberFormat() {
+    AlphaNumeric* m = indicator();
+    return m && m->numberFormat().isOwn() ? m->numberFormat().get() : nullptr;
+}
+
+void PIndicator::ownNumberFormat(Formatter* f) {
+    if (AlphaNumeric* m = indicator()) {
+        m->numberFormat().set(f);
+        refresh();
+    }
+}
+
+PTabVG* PIndicator::addPropertiesTo(PropDlg* dialog) {
+    PValueView::addPropertiesTo(dialog);
+    if (NumFormatVG* number = numberPage()) number->showInt(false)->configurePanel();
     return this;
 }
 
@@ -116,6 +157,7 @@ void PIndicator::drawReadOut(DispDriver& d, int y, Region* clip) {
 
 void PIndicator::prepareTics() {
     tics_->setFont(font());
+    tics_->labelFormatter(ownNumberFormat());
     tics_->setLowerLimit(minValue())->setUpperLimit(maxValue());
 }
 
@@ -173,6 +215,7 @@ void PIndicator::saveToLevel(Stream* writer, int level) {
     PValueView::saveToLevel(writer, level);
     const auto n = static_cast<std::int16_t>(level);
     const std::int16_t type = indicatorType();
+    if (AlphaNumeric* m = indicator()) saveOwnFormat(writer, level, m->numberFormat());
     if (type != 2) writer->atPutNameValue(n, "layout", vertical_ ? "vertical" : "horizontal");
     if (type == 1 && !tics_->drawingTicMarks()) writer->atPutName(n, "noTics")->closeBlock();
     if (type == 0 && tics_->drawingTicMarks()) writer->atPutName(n, "extratics")->closeBlock();
@@ -189,7 +232,9 @@ void PIndicator::saveToLevel(Stream* writer, int level) {
 }
 
 void PIndicator::getFrom(const char* keyword, Stream* reader) {
-    if (textIs(keyword, "layout")) {
+    if (textIs(keyword, "formatter") && indicator()) {
+        readOwnFormat(reader, indicator()->numberFormat());
+    } else if (textIs(keyword, "layout")) {
         orient(!textIs(reader->nextArg(), "horizontal"));
     } else if (textIs(keyword, "extratics")) {
         tics_->drawTicMarks(true)->drawTicLabels(true);

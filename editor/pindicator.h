@@ -6,13 +6,19 @@
 // drawn zone by zone from the scale's minimum up to the value. Each kind's view lays
 // itself out and draws; a change of the number redraws the view at the screen's pace.
 
+#include "editor/dialogparts.h"
 #include "editor/pvalueview.h"
 #include "toolkit/drawingtypes.h"
 
 namespace qel {
 
 class AlphaNumeric;
+class ButtonSet;
+class CheckBox;
+class ColorField;
+class CXField;
 class DispDriver;
+class EnumField;
 class Region;
 class ScaleRange;
 class TicMarks;
@@ -26,12 +32,18 @@ public:
     bool isVertical() const { return vertical_; }
     PIndicator* makeVertical() { return orient(true); }
     PIndicator* makeHorizontal() { return orient(false); }
+    // The other orientation, in the view's size turned a quarter.
+    PIndicator* toggleHorizontalVertical();
     bool isBrief() const { return brief_; }
     PIndicator* brief(bool flag);
+    PIndicator* toggleBriefMode();
     bool isLogarithmic() const { return logarithmic_; }
     PIndicator* isLogarithmic(bool flag);
     std::int16_t labelSpacing() const { return labelSpacing_; }
     PIndicator* labelSpacing(std::int16_t n);
+    // Whether the scale shows its tic marks and labels.
+    bool showsTics() const;
+    virtual PIndicator* showTics(bool flag);
     TicMarks* ticMarks() const { return tics_; }
     ColorIndex hiColor() const { return hi_; }
     ColorIndex midColor() const { return mid_; }
@@ -45,6 +57,23 @@ public:
     double maxValue() const;
     // The kind: 0 meter, 1 bar, 2 colour alarm.
     std::int16_t indicatorType() const;
+
+    // The read-out and the scale's labels in the object's own number format, or the shared one.
+    bool hasNumberFormat() override { return indicator() != nullptr; }
+    Formatter* ownNumberFormat() override;
+    void ownNumberFormat(Formatter* f) override;
+    // The number page offers no integer formats.
+    PTabVG* addPropertiesTo(PropDlg* dialog) override;
+    // The common page: layout, read-out, scale, and a bar's limits and colours.
+    ViewGroup* privateMainVG() override;
+    void setPrivateMain(ViewGroup* page) override;
+    PTabVG* cancelledPropertiesFrom(PropDlg* dialog) override;
+    struct Page : ScalePageFields {
+        ColorField* colors[3] = {};  // high, mid, low
+        CXField* high = nullptr;
+        CXField* low = nullptr;
+    };
+    const Page& page() const { return page_; }
 
     void saveToLevel(Stream* writer, int level) override;
     using PValueView::getFrom;
@@ -66,8 +95,14 @@ protected:
     void drawFill(DispDriver& d, PackedPoint start, int length, int width, Region* clip);
     ColorIndex black() const;
 
+    // The open page's fields, the dialog's; all nil while no page is open.
+    Page page_;
+    // Zone k's colour by default: 0 high, 1 mid, 2 low.
+    ColorIndex defaultZoneColor(int k) const { return k == 0 ? defaultHi_ : k == 1 ? defaultMid_ : defaultLow_; }
+
 private:
     PIndicator* orient(bool vertical);
+    void takeLimits();
     void drawPiece(DispDriver& d, double a, double b, ColorIndex c, PackedPoint start, int length, int width,
                    Region* clip);
     double fraction(double v) const;

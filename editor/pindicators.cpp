@@ -21,7 +21,7 @@ QEL_DEFINE_CLASS(PBarIndicator, nullptr);
 QEL_DEFINE_CLASS(PThermometer, nullptr);
 QEL_DEFINE_CLASS(PFillBar, nullptr);
 QEL_DEFINE_CLASS(PTank, nullptr);
-QEL_DEFINE_CLASS(PUmeter, nullptr);
+QEL_DEFINE_CLASS(PUmeter, nullptr, QEL_METHOD("subRangeSwitched", &PUmeter::subRangeSwitched));
 QEL_DEFINE_CLASS(PColorAlarm, nullptr);
 
 namespace {
@@ -102,7 +102,8 @@ void PBarIndicator::displayView(DispDriver& d, Region* clip) {
 
 Object* PUmeter::initialize() {
     PIndicator::initialize();
-    // A meter shows its tic marks only when its file or template says so.
+    // A meter is horizontal, and shows its tic marks only when its file or template says so.
+    makeHorizontal();
     ticMarks()->drawTicLabels(false)->drawTicMarks(false);
     return this;
 }
@@ -123,9 +124,14 @@ void PUmeter::displayView(DispDriver& d, Region* clip) {
     const int top = readOutHeight(d);
     drawReadOut(d, 0, clip);
     prepareTics();
-    const int labelRoom = ticMarks()->drawingTicLabels() ? d.heightOf(font()) + 8 : 4;
+    const bool labels = ticMarks()->drawingTicLabels();
+    const int labelRoom = labels ? d.heightOf(font()) + 8 : 4;
+    // Labels in a wide number format need more room beside the arc's ends than above it.
+    int sideRoom = labelRoom;
+    for (double v : {minValue(), maxValue()})
+        if (labels) sideRoom = std::max(sideRoom, ticMarks()->widthOfValue(v, d) + 4);
     // The arc's ends lie at sin 60 degrees of the radius either side of the centre.
-    const int across = static_cast<int>((e.x() / 2 - labelRoom - 8) / 0.87);
+    const int across = static_cast<int>((e.x() / 2 - sideRoom - 8) / 0.87);
     const int radius = std::max(10, std::min(across, e.y() - top - labelRoom - 16));
     const PackedPoint centre = o + PackedPoint(e.x() / 2, e.y() - 12);
     // The first sub-range under the others: the template's nest the third in the second in the first.

@@ -47,10 +47,29 @@ class PUmeter : public PIndicator {
     QEL_CLASS(PUmeter, PIndicator)
 public:
     Object* initialize() override;
+    // The common page with the "Sub-Range Configuration" group: each sub-range switched
+    // on or off, its colour and its bounds (read-only while a pin feeds one).
+    ViewGroup* privateMainVG() override;
+    void setPrivateMain(ViewGroup* page) override;
+    PTabVG* cancelledPropertiesFrom(PropDlg* dialog) override;
+    // The boxes' actions: a sub-range switched off greys its colour and bounds.
+    PUmeter* subRangeSwitched();
+    struct SubRangeRow {
+        CheckBox* enable = nullptr;
+        CXField* min = nullptr;
+        CXField* max = nullptr;
+    };
+    const SubRangeRow& subRangeRow(int k) const { return rows_[k]; }
     void displayView(DispDriver& d, Region* clip) override;
     PackedPoint defaultExtent() override { return {160, 120}; }
     // The needle's angle for v, clamped to the arc (radians, counter-clockwise from 3 o'clock).
     double needleAngle(double v) const;
+
+private:
+    // Whether a pin feeds bound k's minimum or maximum.
+    bool boundOnPin(int k, bool max) const;
+
+    SubRangeRow rows_[3];
 };
 
 class PColorAlarm : public PIndicator {

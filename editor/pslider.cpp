@@ -14,7 +14,8 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(PSlider, nullptr, QEL_METHOD("updateFromSlider::", &PSlider::updateFromSlider));
+QEL_DEFINE_CLASS(PSlider, nullptr, QEL_METHOD("updateFromSlider::", &PSlider::updateFromSlider),
+                 QEL_METHOD("logScaleOn", &PSlider::logScaleOn), QEL_METHOD("logScaleOff", &PSlider::logScaleOff));
 
 Object* PSlider::initialize() {
     super::initialize();
@@ -30,6 +31,7 @@ Object* PSlider::initialize() {
 Object* PSlider::copy() const {
     auto* twin = static_cast<PSlider*>(super::copy());
     twin->widget_ = nullptr;
+    twin->page_ = {};
     if (twin->model()) twin->showValue();
     return twin;
 }
@@ -48,15 +50,44 @@ PSlider* PSlider::makeHorizontal() {
     return this;
 }
 
+PSlider* PSlider::toggleHorizontalVertical() {
+    vertical_ ? makeHorizontal() : makeVertical();
+    if (widget_) resize(defaultExtent());
+    return this;
+}
+
 void PSlider::orient() {
     if (!widget_) return;
     vertical_ ? widget_->makeVertical() : widget_->makeHorizontal();
-    // The keyboard order follows the parts' places.
+    orderFields();
+    if (superView()) extent(extent());
+}
+
+// The keyboard order follows the parts' places; a hidden read-out takes no keys.
+void PSlider::orderFields() {
     CXField* const vertical[] = {widget_->digitalView(), widget_->maxText(), widget_->minText()};
     CXField* const horizontal[] = {widget_->minText(), widget_->digitalView(), widget_->maxText()};
     for (CXField* f : vertical) removeField(f);
-    for (CXField* f : vertical_ ? vertical : horizontal) addField(f);
-    if (superView()) extent(extent());
+    for (CXField* f : vertical_ ? vertical : horizontal)
+        if (f != widget_->digitalView() || !fastMode_) addField(f);
+}
+
+PSlider* PSlider::fastModeOn() {
+    fastMode_ = true;
+    if (widget_) {
+        widget_->fastModeOn();
+        orderFields();
+    }
+    return this;
+}
+
+PSlider* PSlider::fastModeOff() {
+    fastMode_ = false;
+    if (widget_) {
+        widget_->fastModeOff();
+        orderFields();
+    }
+    return this;
 }
 
 // The widget is made when the value first shows; an Int32 and a Real share it.
@@ -72,6 +103,7 @@ void PSlider::showValue() {
         widget_->foregroundColorIndex(foregroundColorIndex());
         widget_->font(font());
         widget_->dependentMessage(this, Selector("updateFromSlider::"));
+        if (fastMode_) widget_->fastModeOn();
         orient();
     }
     if (widget_->model() != value) widget_->model(value);
@@ -167,7 +199,7 @@ void PSlider::getFrom(const char* keyword, Stream* reader) {
     if (textIs(keyword, "layout")) {
         textIs(reader->nextArg(), "horizontal") ? makeHorizontal() : makeVertical();
     } else if (textIs(keyword, "fastmode")) {
-        fastMode_ = textIs(reader->nextArg(), "on");
+        textIs(reader->nextArg(), "on") ? fastModeOn() : fastModeOff();
     } else if (textIs(keyword, "extratics") || textIs(keyword, "noTics")) {
         tics_ = textIs(keyword, "extratics");
         if (widget_) widget_->doSliderTics(tics_);

@@ -86,9 +86,13 @@ void PTabVG::addStartGroupsTo(PropDlg* dialog) {
         executionGroup_ = ExecutionVG::new_();
         executionGroup_->setStateAutoExecuteCB(k->isAutoTrigger())->setStateWaitForEventCB(k->waitForEvent());
     }
+}
+
+// The groups the kind's own page did not take stand in a row above it.
+void PTabVG::placeStartGroupsIn(PropDlg* dialog) {
     ViewGroup* row = nullptr;
     for (ViewGroup* g : {static_cast<ViewGroup*>(initGroup_), static_cast<ViewGroup*>(executionGroup_)}) {
-        if (!g) continue;
+        if (!g || g->superView()) continue;
         if (!row) {
             row = ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->edge(false);
             dialog->addToMainTab(row);
@@ -113,7 +117,9 @@ void PTabVG::setStartGroups() {
 PTabVG* PTabVG::addPropertiesTo(PropDlg* dialog) {
     const bool kindPages = dialog->claimKindPages();
     if (kindPages) addStartGroupsTo(dialog);
-    if ((mainPage_ = privateMainVG())) dialog->addToMainTab(mainPage_);
+    mainPage_ = privateMainVG();
+    if (kindPages) placeStartGroupsIn(dialog);
+    if (mainPage_) dialog->addToMainTab(mainPage_);
     if ((fontsPage_ = privateFontsVG())) dialog->addToFontTab(fontsPage_);
     if ((colorsPage_ = privateColorsVG())) dialog->addToColorTab(colorsPage_);
     if (kindPages && hasNumberFormat()) {

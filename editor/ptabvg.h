@@ -66,7 +66,9 @@ public:
     virtual void ownNumberFormat(Formatter*) {}
     NumFormatVG* numberPage() const { return numberPage_; }
     // The General card's "Initialization" group of the kinds that start over (values
-    // cleared, a constant's initial value), and the constants' "Execution" group.
+    // cleared, a constant's initial value), and the constants' "Execution" group. Both
+    // are made before privateMainVG, which may place them in its page; the others stand
+    // in a row above it.
     InitVG* initGroup() const { return initGroup_; }
     ExecutionVG* executionGroup() const { return executionGroup_; }
 
@@ -103,6 +105,7 @@ public:
 
 private:
     void addStartGroupsTo(PropDlg* dialog);
+    void placeStartGroupsIn(PropDlg* dialog);
     void setStartGroups();
     // Fields that input pin i feeds: editable or not.
     void feedFields(int i, bool editable);

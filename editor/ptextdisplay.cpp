@@ -5,12 +5,12 @@
 #include <sstream>
 
 #include "editor/clearmenu.h"
+#include "editor/ownformat.h"
 #include "kinds/alphanumeric.h"
 #include "kinds/label.h"
 #include "kinds/logalpha.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
-#include "runtime/owned.h"
 #include "runtime/stream.h"
 #include "runtime/strarray.h"
 #include "runtime/textis.h"
@@ -79,24 +79,15 @@ void PTextDisplay::ownNumberFormat(Formatter* f) {
 }
 
 void PTextDisplay::saveFormat(Stream* writer, int level, bool always) {
-    const auto n = static_cast<std::int16_t>(level);
     DisplayFormat* format = device() ? numberFormat() : nullptr;
-    if (!format || !format->isOwn()) {
-        if (always) writer->atPutName(n, "noformatter")->closeBlock();
-        return;
-    }
-    writer->atPutName(n, "formatter");
-    writer->newLine();
-    format->get()->saveToLevel(writer, level + 1);
-    writer->closeBlockAt(n);
+    if ((!format || !saveOwnFormat(writer, level, *format)) && always)
+        writer->atPutName(static_cast<std::int16_t>(level), "noformatter")->closeBlock();
 }
 
 void PTextDisplay::getFrom(const char* keyword, Stream* reader) {
     DisplayFormat* format = device() ? numberFormat() : nullptr;
     if (!textIs(keyword, "formatter") || !format) return super::getFrom(keyword, reader);
-    Owned<Formatter> own(Formatter::new_());
-    own->getFrom(reader);
-    format->set(own.release());
+    readOwnFormat(reader, *format);
     refresh();
 }
 

@@ -91,7 +91,7 @@ void RealKnob::organizeContents() {
     const int th = currentDispDriver->heightOf(font_);
     digital_->outsideExtent({e.x(), rd.y()});
     digital_->outsideOrigin({o.x(), bottom - rd.y()});
-    const int h = bottom - rd.y() - o.y();
+    const int h = bottom - readOutHeight() - o.y();
     const int width = e.x() - 1;
     center_ = PackedPoint(width / 2, h / 2);
     const int r0 = h > width ? width / 2 : h / 2;

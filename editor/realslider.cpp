@@ -69,6 +69,7 @@ Object* RealSlider::free() {
     if (dragging_ && currentDispDriver && currentDispDriver->getMouseFocus() == this)
         currentDispDriver->setMouseFocus(nullptr);
     if (zero_ && !zeroShown_) zero_->free();
+    if (digital_ && brief_) digital_->free();
     if (tics_) tics_->free();
     tics_ = nullptr;
     while (subViews() && subViews()->size() > 0) {
@@ -234,6 +235,25 @@ View* RealSlider::model(Object* m) {
     const double v = value ? value->realValue() : 0.0;
     minText_->privateModel(realOf(v));
     maxText_->privateModel(realOf(v));
+    return this;
+}
+
+// The detached read-out keeps its model, colours and font for its return.
+RealSlider* RealSlider::fastModeOn() {
+    if (brief_) return this;
+    brief_ = true;
+    digital_->removeFromSuperView();
+    organizeContents();
+    repaint();
+    return this;
+}
+
+RealSlider* RealSlider::fastModeOff() {
+    if (!brief_) return this;
+    brief_ = false;
+    digital_->attachTo(this);
+    organizeContents();
+    repaint();
     return this;
 }
 

@@ -62,6 +62,10 @@ public:
     std::int16_t userSpacing() const;
     RealSlider* userSpacing(std::int16_t mode);
     TicMarks* ticMarks() const { return tics_; }
+    // Brief mode: the read-out is taken off and the track takes its room.
+    bool isBriefModeOn() const { return brief_; }
+    RealSlider* fastModeOn();
+    RealSlider* fastModeOff();
     virtual RealSlider* makeVertical();
     virtual RealSlider* makeHorizontal();
     bool isVertical() const { return vertical_; }
@@ -111,11 +115,12 @@ private:
     RealSlider* storeValue(double v);
     // The thumb's offset for the present value.
     PackedPoint thumbOffsetNow();
-    int readOutHeight() const;
     bool zeroBetweenLabels() const;
 
 protected:
     void tellDependent(int code);
+    // The read-out's height, 0 in brief mode.
+    int readOutHeight() const;
 
     CXField* minText_ = nullptr;
     CXField* maxText_ = nullptr;
@@ -135,6 +140,7 @@ protected:
     bool continuous_ = false;
     bool logarithmic_ = false;
     bool editEnabled_ = true;
+    bool brief_ = false;
 };
 
 }  // namespace qel

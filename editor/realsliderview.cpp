@@ -54,7 +54,7 @@ void RealSlider::organizeContents() {
     if (vertical_) {
         digital_->outsideExtent({e.x(), rd.y()});
         digital_->outsideOrigin(o);
-        const int trackTop = o.y() + rd.y() + inset, trackBottom = bottom - inset;
+        const int trackTop = o.y() + readOutHeight() + inset, trackBottom = bottom - inset;
         const int labelWidth = e.x() - 42;
         maxText_->outsideExtent({labelWidth, maxExt.y()});
         maxText_->outsideOrigin({o.x(), trackTop - maxExt.y() / 2});

@@ -22,7 +22,6 @@
 #include "toolkit/dispdriver.h"
 #include "toolkit/scrollbar.h"
 #include "toolkit/ticmarks.h"
-#include "values/real.h"
 
 namespace qel {
 
@@ -46,17 +45,7 @@ std::string unitsText(double major) {
 }
 
 // A scale's own number format labels its tics; without one the plain labels stand.
-std::string formattedTic(double v, bool, void* format) {
-    const char* text = Real::formatRealUsingWidth(v, static_cast<Formatter*>(format), 999);
-    return text ? text : "";
-}
-
-void useFormat(TicMarks* tics, bool own, Formatter* f) {
-    if (own)
-        tics->labelFormat(formattedTic, f);
-    else
-        tics->labelFormat(nullptr, nullptr);
-}
+void useFormat(TicMarks* tics, bool own, Formatter* f) { tics->labelFormatter(own ? f : nullptr); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "runtime/classrecord.h"
 #include "toolkit/dispdriver.h"
+#include "values/real.h"
 
 namespace qel {
 
@@ -143,6 +144,17 @@ TicMarks* TicMarks::labelFormat(TicLabelFormat format, void* context) {
 }
 
 // Integer tics show whole numbers, as a field over an integer value would.
+namespace {
+
+std::string formattedLabel(double v, bool, void* format) {
+    const char* text = Real::formatRealUsingWidth(v, static_cast<Formatter*>(format), 999);
+    return text ? text : "";
+}
+
+}  // namespace
+
+TicMarks* TicMarks::labelFormatter(Formatter* f) { return f ? labelFormat(formattedLabel, f) : labelFormat(nullptr, nullptr); }
+
 std::string TicMarks::formatValue(double v) const {
     const bool integer = intTics_ != 0;
     if (integer) v = std::round(v);

@@ -15,6 +15,7 @@
 
 namespace qel {
 
+class Formatter;
 class Region;
 
 // The text of a label value; integer is set under integer tics, where the value is
@@ -80,6 +81,8 @@ public:
     // The labels' number format; nullptr is the plain default.
     TicMarks* labelFormat(TicLabelFormat format, void* context);
     TicLabelFormat labelFormat() const { return format_; }
+    // Labels in f's number format, which the owner keeps; nil for the plain default.
+    TicMarks* labelFormatter(Formatter* f);
 
     // Label texts and sizes.
     // Widths are measured on the driver drawn on, the current one unless given.

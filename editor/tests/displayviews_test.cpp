@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "editor/tests/menulabels.h"
+#include "editor/colorfield.h"
+#include "editor/cxfield.h"
 #include "editor/devcarrier.h"
 #include "editor/enumfield.h"
 #include "editor/numformatvg.h"
@@ -31,6 +33,8 @@
 #include "toolkit/menuitem.h"
 #include "toolkit/menuview.h"
 #include "toolkit/bistatecontrol.h"
+#include "toolkit/button.h"
+#include "toolkit/buttonset.h"
 #include "toolkit/rolodex.h"
 #include "toolkit/tests/tablewatcher.h"
 #include "toolkit/textview.h"
@@ -38,6 +42,7 @@
 #include "values/cstring.h"
 #include "values/formatter.h"
 #include "values/longint.h"
+#include "values/real.h"
 
 namespace qel {
 namespace {
@@ -46,6 +51,7 @@ using TextLines = std::vector<std::string>;
 using P = PackedPoint;
 
 Container* integer(int v) { return static_cast<LongInt*>(LongInt::new_())->longValue(v); }
+Container* real(double v) { return static_cast<Real*>(Real::new_())->realValue(v); }
 
 // The open views of the displays, label and toggle, each on its object and attached to
 // the recording driver; objects come first so that the views are freed before them.
@@ -233,6 +239,134 @@ TEST_F(DisplayViewTest, IndicatorViewsWriteWhatTheyRead) {
     for (const char* key : {"(3dborder off)", "(layout rectangle)"}) EXPECT_NE(lamp.find(key), std::string::npos) << lamp;
     EXPECT_EQ(lamp.find("midcolor"), std::string::npos) << "its own mid colour is its default";
     EXPECT_TRUE(recording->cautions.empty());
+}
+
+// An indicator's own number format, chosen on its "Number" page (which offers no integer
+// formats), shows in the read-out and the scale's labels alike, and is saved and read
+// back with the view's keys.
+TEST_F(DisplayViewTest, AnIndicatorsNumberFormatLabelsItsScale) {
+    auto* m = display<Meter>();
+    auto* v = view<PUmeter>(m, {160, 120});
+    read(v, "(extratics)\n");
+    show(m, real(0.5));
+    v->display();
+    EXPECT_EQ(v->ticMarks()->formatValue(0.5), "0.5");
+    Owned<PropDlg> dialog(PropDlg::new_());
+    dialog->addMainTab();
+    v->addPropertiesTo(dialog.get());
+    NumFormatVG* page = v->numberPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->baseField()->superView(), nullptr);
+    page->globalBox()->selectEdit();
+    page->notationField()->enumValue(Formatter::scientific);
+    v->setPropertiesFrom(dialog.get());
+    ASSERT_TRUE(m->numberFormat().isOwn());
+    v->display();
+    const std::string shown = m->text();
+    EXPECT_NE(shown, "0.5");
+    EXPECT_EQ(v->ticMarks()->formatValue(0.5), shown);
+    const std::string keys = saved(v);
+    ASSERT_NE(keys.find("formatter"), std::string::npos) << keys;
+    auto* to = display<Meter>();
+    auto* copy = view<PUmeter>(to, {160, 120});
+    read(copy, keys.c_str());
+    show(to, real(0.5));
+    EXPECT_EQ(to->text(), shown);
+    EXPECT_EQ(saved(copy), keys);
+}
+
+// The common page shows the view's settings and applies them on OK; a bar's limits are
+// taken only in order, with a caution otherwise, and its colours in either case.
+TEST_F(DisplayViewTest, TheIndicatorsPageAppliesLayoutScaleAndLimits) {
+    struct Case {
+        double low, high;
+        bool taken;
+    };
+    for (const Case& c : {Case{10, 50, true}, Case{50, 10, false}}) {
+        SCOPED_TRACE(c.low);
+        recording->cautions.clear();
+        auto* m = display<Thermometer>();
+        auto* v = view<PThermometer>(m, {60, 160});
+        const double low = m->lowSplitValue(), high = m->highSplitValue();
+        Owned<PropDlg> dialog(PropDlg::new_());
+        dialog->addMainTab();
+        v->addPropertiesTo(dialog.get());
+        const PIndicator::Page& page = v->page();
+        ASSERT_NE(page.layout, nullptr);
+        EXPECT_EQ(page.layout->activeButton(), 1);
+        EXPECT_TRUE(page.digital->isActive());
+        EXPECT_TRUE(page.tics->isActive());
+        EXPECT_FALSE(page.log->isActive());
+        EXPECT_EQ(page.spacing->enumValue(), 2);
+        ASSERT_NE(page.high, nullptr);
+        EXPECT_EQ(page.high->container()->realValue(), high);
+        EXPECT_EQ(page.low->container()->realValue(), low);
+        page.layout->activateButton(0);
+        page.digital->setState(false);
+        page.tics->setState(false);
+        page.spacing->enumValue(3);
+        static_cast<Real*>(page.low->container())->realValue(c.low);
+        static_cast<Real*>(page.high->container())->realValue(c.high);
+        const ColorIndex blue = driver->allocColorByName("Blue");
+        page.colors[1]->enumValue(blue);
+        m->clearModified();
+        v->setPropertiesFrom(dialog.get());
+        EXPECT_FALSE(v->isVertical());
+        EXPECT_EQ(v->outsideExtent(), PackedPoint(160, 60));
+        EXPECT_TRUE(v->isBrief());
+        EXPECT_FALSE(v->showsTics());
+        EXPECT_EQ(v->labelSpacing(), 3);
+        EXPECT_EQ(v->midColor(), blue);
+        EXPECT_EQ(m->lowSplitValue(), c.taken ? c.low : low);
+        EXPECT_EQ(m->highSplitValue(), c.taken ? c.high : high);
+        const std::vector<std::string> refused{"The High Limit must be >= to the Low Limit."};
+        EXPECT_EQ(recording->cautions, c.taken ? std::vector<std::string>{} : refused);
+        EXPECT_TRUE(m->isModified());
+        EXPECT_EQ(v->page().layout, nullptr);
+        const std::string keys = saved(v);
+        for (const char* key : {"(layout horizontal)", "(noTics)", "(labelSpacing 3)", "(fastmode on)", "(midcolor \"Blue\")"})
+            EXPECT_NE(keys.find(key), std::string::npos) << key << "\n" << keys;
+    }
+}
+
+// The Meter's page configures its three sub-ranges: one switched off greys its colour and
+// bounds and keeps them; a bound fed by a pin cannot be edited; OK takes the bounds as typed.
+TEST_F(DisplayViewTest, TheMetersPageConfiguresItsSubRanges) {
+    auto* m = display<Meter>();
+    m->setSubRange(0, 0.8, 1);
+    m->setSubRange(2, 0, 0.3);
+    m->subRange(2).shown = false;
+    InputTerm* pin = m->addInput();
+    pin->name("Range 1 Max");
+    m->configControlInputNamedAt("Range 1 Max", m->numInputs());
+    auto* v = view<PUmeter>(m, {160, 120});
+    Owned<PropDlg> dialog(PropDlg::new_());
+    dialog->addMainTab();
+    v->addPropertiesTo(dialog.get());
+    EXPECT_EQ(v->page().tics->isActive(), false);
+    EXPECT_EQ(v->page().high, nullptr);
+    const PUmeter::SubRangeRow& red = v->subRangeRow(0);
+    const PUmeter::SubRangeRow& green = v->subRangeRow(2);
+    ASSERT_NE(red.enable, nullptr);
+    EXPECT_TRUE(red.enable->isActive());
+    EXPECT_TRUE(red.min->editEnabled());
+    EXPECT_FALSE(red.max->editEnabled());
+    EXPECT_EQ(green.min->container()->realValue(), 0);
+    EXPECT_EQ(green.max->container()->realValue(), 0.3);
+    EXPECT_FALSE(green.enable->isActive());
+    EXPECT_FALSE(green.min->editEnabled());
+    green.enable->selectEdit();
+    EXPECT_TRUE(green.min->editEnabled());
+    EXPECT_TRUE(v->page().colors[2]->swatch()->canTakeFocus());
+    static_cast<Real*>(green.max->container())->realValue(0.4);
+    red.enable->selectEdit();
+    EXPECT_FALSE(red.min->editEnabled());
+    EXPECT_FALSE(v->page().colors[0]->swatch()->canTakeFocus());
+    v->setPropertiesFrom(dialog.get());
+    EXPECT_FALSE(m->subRange(0).shown);
+    EXPECT_EQ(m->subRange(0).min, 0.8);
+    EXPECT_TRUE(m->subRange(2).shown);
+    EXPECT_EQ(m->subRange(2).max, 0.4);
 }
 
 TEST_F(DisplayViewTest, TheLabelShowsItsTextAndKeepsItsJustification) {

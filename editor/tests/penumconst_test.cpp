@@ -12,6 +12,7 @@
 #include "editor/listdlg.h"
 #include "editor/listview.h"
 #include "editor/penumconst.h"
+#include "editor/propgroups.h"
 #include "editor/tests/fieldfixture.h"
 #include "editor/tests/workspacetesting.h"
 #include "kinds/enumconst.h"
@@ -252,6 +253,80 @@ TEST_F(PEnumConstTest, TheEntryEditorReplacesTheEntries) {
     modelSession().runState = RunState::Run;
     EXPECT_FALSE(view->editEntriesAllowed());
     modelSession().runState = RunState::Stop;
+}
+
+// The properties page switches the presentation: the slider's layout group is open only
+// while "Slider List" is chosen; OK shows the value in the chosen widget, laid out as
+// chosen, with the initial entry chosen, and the program keeps them.
+TEST_F(PEnumConstTest, ThePropertiesPageSwitchesThePresentation) {
+    pump.steps.push_back([&] { click(area()->origin() + PackedPoint(20, 20)); });
+    frame->createObject(templateOf("&Radio Buttons"));
+    pump.steps.clear();
+    EnumConst* m = deviceAt(0);
+    PEnumConst* view = viewAt(0);
+    auto* f = dynamic_cast<DevCarrier*>(m->viewIfExists());
+    bool layoutOpenAtFirst = true, layoutOpenForSlider = false, waitShown = true;
+    std::string initialShown;
+    pump.steps.push_back([&] {
+        ButtonSet* formats = view->formatButtons();
+        ASSERT_NE(formats, nullptr);
+        ASSERT_EQ(formats->size(), 6);
+        EXPECT_STREQ(formats->buttonAt(5)->label(), "Slider List");
+        EXPECT_EQ(formats->activeButton(), PEnumConst::buttons);
+        layoutOpenAtFirst = view->layoutButtons()->editEnabled();
+        initialShown = view->initialValueField()->str();
+        waitShown = view->executionGroup()->isWaitForEventCBActive();
+        click(formats->buttonAt(PEnumConst::slider)->origin() + PackedPoint(4, 4));
+    });
+    pump.steps.push_back([&] {
+        layoutOpenForSlider = view->layoutButtons()->editEnabled();
+        click(view->layoutButtons()->buttonAt(0)->origin() + PackedPoint(4, 4));
+        view->initialValueField()->str("Item 2");
+        click(view->executionGroup()->waitBox()->origin() + PackedPoint(4, 4));
+    });
+    pump.steps.push_back([&] { type("\r"); });
+    ASSERT_TRUE(f->setProperties());
+    pump.steps.clear();
+    EXPECT_FALSE(layoutOpenAtFirst);
+    EXPECT_TRUE(layoutOpenForSlider);
+    EXPECT_EQ(initialShown, "Item 1");
+    EXPECT_FALSE(waitShown);
+    EXPECT_EQ(view->selectionFormat(), PEnumConst::slider);
+    auto* s = dynamic_cast<EnumSlider*>(view->valueField());
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->isVertical());
+    EXPECT_EQ(s->model(), m->dataContainer());
+    EXPECT_GE(view->width(), s->outsideWidth());
+    EXPECT_STREQ(m->initialValue()->str(), "Item 2");
+    EXPECT_TRUE(m->waitForEvent());
+    EXPECT_EQ(view->formatButtons(), nullptr);
+    // The slider chooses for the object as the buttons did.
+    clickAt(s->labelAt(2)->centerRight() - PackedPoint(3, 0));
+    EXPECT_EQ(ordinalOut(m), 2);
+    const std::string path = folder.path() + "/slider.qel";
+    ASSERT_TRUE(frame->saveToFile(path.c_str()));
+    frame->getProgramFrom(path.c_str());
+    view = viewAt(0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->selectionFormat(), PEnumConst::slider);
+    EXPECT_FALSE(static_cast<EnumSlider*>(view->valueField())->isVertical());
+    EXPECT_STREQ(deviceAt(0)->initialValue()->str(), "Item 2");
+}
+
+// A switch to the presentation in force keeps its widget; another makes a new one over
+// the same value.
+TEST_F(PEnumConstTest, TheModeSwitchesMakeANewWidgetOnlyForAnotherPresentation) {
+    pump.steps.push_back([&] { click(area()->origin() + PackedPoint(20, 20)); });
+    frame->createObject(templateOf("&List"));
+    pump.steps.clear();
+    PEnumConst* view = viewAt(0);
+    View* before = view->valueField();
+    view->perform(Selector("setScrollListMode"));
+    EXPECT_EQ(view->valueField(), before);
+    view->perform(Selector("setPopupMode"));
+    EXPECT_STREQ(view->valueField()->class_()->className(), "EnumCycField");
+    EXPECT_EQ(view->valueField()->model(), deviceAt(0)->dataContainer());
+    EXPECT_EQ(view->selectionFormat(), PEnumConst::popUp);
 }
 
 // The saved settings choose the widget; a slider is vertical unless "horizontal" was read

@@ -7,6 +7,7 @@
 #include "editor/appearancevg.h"
 #include "editor/colorfield.h"
 #include "editor/cxfield.h"
+#include "editor/cxfield.h"
 #include "editor/devcarrier.h"
 #include "editor/fontfield.h"
 #include "editor/framecolors.h"
@@ -14,17 +15,21 @@
 #include "editor/panelcarrier.h"
 #include "editor/panelview.h"
 #include "editor/propdlg.h"
+#include "editor/pslider.h"
 #include "editor/ptabvg.h"
 #include "editor/tests/frametesting.h"
 #include "editor/titlebar.h"
 #include "runtime/editmodel.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
+#include "runtime/testsupport/raised.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/editview.h"
 #include "toolkit/rolodex.h"
 #include "values/longint.h"
+#include "values/real.h"
+#include "kinds/slider.h"
 
 namespace qel {
 namespace {
@@ -86,6 +91,29 @@ TEST_F(PropertiesTest, RenamingTheObjectRetitlesItsFrameAndIcon) {
     EXPECT_STREQ(f->device()->name(), "Tally");
     EXPECT_STREQ(f->titleBarIfExists()->str(), "Tally");
     EXPECT_STREQ(static_cast<IconView*>(f->iconViewIfExists())->labelText(), "Tally");
+}
+
+// A page that refuses an entry raises its error once the dialog is down, and the frame,
+// hidden while the pages apply, shows again.
+TEST_F(PropertiesTest, AFrameShowsAgainWhenAPageRefusesAnEntry) {
+    auto* m = static_cast<Slider*>(Slider::new_());
+    made.push_back(m);
+    m->addOutput()->name("Int32");
+    m->dataContainer(static_cast<LongInt*>(LongInt::new_())->longValue(40));
+    DevCarrier* f = frame(m, {50, 50}, {100, 260});
+    f->iconView(IconView::new_());
+    auto* view = static_cast<PSlider*>(PSlider::new_());
+    f->openView(view);
+    f->setClientView(clientOpen);
+    f->clientViewExtent({80, 220});
+    f->attachTo(driver);
+    whileUp([view](PropDlg*) {
+        ASSERT_NE(view->detentField(), nullptr);
+        static_cast<Real*>(view->detentField()->container())->realValue(3e10);
+    });
+    pump.steps.push_back([this] { type("\r"); });
+    EXPECT_EQ(raisedCode([&] { f->setProperties(); }), 401);
+    EXPECT_FALSE(f->erased());
 }
 
 TEST_F(PropertiesTest, CancellingChangesNothing) {

@@ -4,6 +4,8 @@
 
 #include "editor/cxfield.h"
 #include "editor/pknob.h"
+#include "editor/propdlg.h"
+#include "editor/propgroups.h"
 #include "editor/pslider.h"
 #include "editor/realknob.h"
 #include "editor/realslider.h"
@@ -14,9 +16,15 @@
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
+#include "runtime/testsupport/raised.h"
+#include "toolkit/bistatecontrol.h"
+#include "toolkit/buttonset.h"
+#include "editor/enumfield.h"
+#include "toolkit/stringview.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/tests/recordingdriver.h"
 #include "values/container.h"
+#include "values/real.h"
 #include "values/tests/valuetesting.h"
 
 namespace qel {
@@ -138,6 +146,132 @@ TEST_F(PSliderTest, TheKnobsViewShowsAKnobAndSavesWhatDiffers) {
     dispatchNext();
     EXPECT_EQ(m->dataContainer()->longValue(), 50);
     EXPECT_TRUE(m->isModified());
+}
+
+// The properties page shows the view's settings; OK applies the layout, brief mode, tic
+// marks, logarithmic scale (whose detent counts whole steps per decade, at least one),
+// label spacing and initial value, and the view saves them.
+TEST_F(PSliderTest, ThePropertiesPageAppliesTheViewsSettings) {
+    m->dataContainer(realScalar(0.5));
+    const double lo = 0.01, hi = 10, step = 0.25;
+    m->setRange(&lo, &hi);
+    m->detentSize(&step);
+    m->initialValue(realScalar(0.5));
+    Owned<PropDlg> dialog(PropDlg::new_());
+    dialog->addMainTab();
+    v->addPropertiesTo(dialog.get());
+    ASSERT_NE(v->layoutButtons(), nullptr);
+    EXPECT_EQ(v->layoutButtons()->activeButton(), 1);
+    EXPECT_TRUE(v->digitalBox()->isActive());
+    EXPECT_FALSE(v->ticsBox()->isActive());
+    ASSERT_NE(v->logBox(), nullptr);
+    EXPECT_EQ(v->spacingField()->enumValue(), 2);
+    EXPECT_STREQ(v->detentLabel()->str(), "Detents:            ");
+    EXPECT_EQ(v->detentField()->container()->realValue(), 0.25);
+    EXPECT_EQ(v->initialValueField()->container()->realValue(), 0.5);
+    ASSERT_NE(v->initGroup(), nullptr);
+    EXPECT_EQ(v->executionGroup()->superView()->superView(), v->layoutButtons()->superView()->superView());
+    v->layoutButtons()->activateButton(0);
+    v->digitalBox()->setState(false);
+    v->ticsBox()->setState(true);
+    v->logBox()->selectEdit();
+    EXPECT_STREQ(v->detentLabel()->str(), "Steps/Decade:   ");
+    v->spacingField()->enumValue(3);
+    static_cast<Real*>(v->detentField()->container())->realValue(2.5);
+    static_cast<Real*>(v->initialValueField()->container())->realValue(2);
+    m->clearModified();
+    v->setPropertiesFrom(dialog.get());
+    RealSlider* w = v->sliderWidget();
+    EXPECT_FALSE(w->isVertical());
+    EXPECT_GT(v->width(), v->height());
+    EXPECT_TRUE(w->isBriefModeOn());
+    EXPECT_TRUE(v->isBrief());
+    EXPECT_TRUE(w->doSliderTics());
+    EXPECT_TRUE(w->isLogarithmic());
+    EXPECT_TRUE(m->isLogarithmic());
+    EXPECT_EQ(w->userSpacing(), 3);
+    double detent = 0;
+    static_cast<const Slider*>(m.get())->detentSize(&detent);
+    EXPECT_EQ(detent, 3);
+    EXPECT_EQ(w->detentSize(), 3);
+    EXPECT_EQ(m->initialValue()->realValue(), 2);
+    EXPECT_TRUE(m->isModified());
+    EXPECT_EQ(v->layoutButtons(), nullptr);
+    Owned<MemStream> out(MemStream::new_());
+    v->saveToLevel(out.get(), 1);
+    const std::string saved = out->readBuffer() ? out->readBuffer() : "";
+    for (const char* key : {"(layout horizontal)", "(fastmode on)", "(extratics)", "(logDevice)", "(labelSpacing 3)"})
+        EXPECT_NE(saved.find(key), std::string::npos) << key << "\n" << saved;
+}
+
+// An Int32 slider's detent is cut toward zero; one beyond the Int32 range is refused
+// with the detent kept. A Real slider on a linear scale takes it as typed.
+TEST_F(PSliderTest, TheDetentEnteredIsTakenAsTheValuesTypeAllows) {
+    struct Case {
+        bool integer;
+        double entered;
+        double stored;  // negative: refused
+    };
+    const Case cases[] = {{true, 3.9, 3}, {true, -0.5, 0}, {true, 3e10, -1}, {false, 0.4, 0.4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entered);
+        m->dataContainer(c.integer ? longScalar(40) : realScalar(0.5));
+        const double one = 1;
+        m->detentSize(&one);
+        Owned<PropDlg> dialog(PropDlg::new_());
+        dialog->addMainTab();
+        v->addPropertiesTo(dialog.get());
+        EXPECT_EQ(v->logBox() == nullptr, c.integer);
+        static_cast<Real*>(v->detentField()->container())->realValue(c.entered);
+        const int code = raisedCode([&] { v->setPropertiesFrom(dialog.get()); });
+        double detent = 0;
+        static_cast<const Slider*>(m.get())->detentSize(&detent);
+        EXPECT_EQ(code, c.stored < 0 ? 401 : 0);
+        EXPECT_EQ(detent, c.stored < 0 ? 1 : c.stored);
+        v->cancelledPropertiesFrom(dialog.get());
+    }
+}
+
+// In brief mode the read-out leaves the view and its keys, and the track or the knob
+// takes its room; a copy of the view keeps its orientation, scale and brief mode.
+TEST_F(PSliderTest, BriefModeHidesTheReadOutAndACopyKeepsTheLooks) {
+    const auto isField = [&](View* f) {
+        for (int i = 0; i < v->fields()->size(); ++i)
+            if (v->fields()->at(i) == f) return true;
+        return false;
+    };
+    RealSlider* w = v->sliderWidget();
+    m->dataContainer(longScalar(100));
+    const int atTop = w->thumbOffset().y();
+    v->fastModeOn();
+    EXPECT_NE(w->digitalView()->superView(), w);
+    EXPECT_FALSE(isField(w->digitalView()));
+    EXPECT_TRUE(isField(w->maxText()));
+    EXPECT_EQ(w->thumbOffset().y(), atTop - w->digitalView()->outsideHeight());
+    v->makeHorizontal();
+    const std::string keys = "(extratics)\n(labelSpacing 4)\n";
+    Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(keys.c_str())));
+    v->getFrom(in.get());
+    Owned<PSlider> twin(static_cast<PSlider*>(v->copy()));
+    RealSlider* t = twin->sliderWidget();
+    ASSERT_NE(t, nullptr);
+    EXPECT_NE(t, w);
+    EXPECT_FALSE(t->isVertical());
+    EXPECT_TRUE(t->doSliderTics());
+    EXPECT_EQ(t->userSpacing(), 4);
+    EXPECT_TRUE(t->isBriefModeOn());
+    v->fastModeOff();
+    EXPECT_EQ(w->digitalView()->superView(), w);
+    EXPECT_TRUE(isField(w->digitalView()));
+    v->free();
+    v = PKnob::new_();
+    v->model(m.get());
+    place(v, {0, 0}, {220, 200});
+    auto* knob = static_cast<RealKnob*>(v->sliderWidget());
+    const int radius = knob->radius();
+    v->fastModeOn();
+    knob->extent(knob->extent());
+    EXPECT_GT(knob->radius(), radius);
 }
 
 // Repairing part of the view, as when a window edge or the work area's border cuts it,
