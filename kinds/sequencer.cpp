@@ -56,8 +56,7 @@ const struct {
 
 }  // namespace
 
-QEL_DEFINE_CLASS(Sequencer, nullptr, QEL_METHOD("execTrans", &Sequencer::execTrans),
-                 QEL_METHOD("executeAsyncPcode:", &Sequencer::executeAsyncPcode));
+QEL_DEFINE_CLASS(Sequencer, nullptr, QEL_METHOD("execTrans", &Sequencer::execTrans));
 
 Object* Sequencer::free() {
     clearList();

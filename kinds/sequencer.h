@@ -100,9 +100,9 @@ public:
     void genPCodeInto(PCode& code) override;
     NPortDevice* inferTypes() override;
     int executeAsyncStart() override;
-    // Sent by selector from the engine (the register array): the offset of the next
-    // block from the asking instruction, 0 at the end of the sequence.
-    std::int32_t executeAsyncPcode(void* registers);
+    // The offset of the next block from the asking instruction, 0 at the end of the
+    // sequence.
+    std::int32_t executeAsyncPcode(void* registers) override;
     void executeAsyncStop() override;
 
 private:
