@@ -112,6 +112,7 @@ View* LabeledFieldsView::newField(const Row& row) {
     case Field::text:
     case Field::value: {
         GenField* f = row.field == Field::value ? CXField::new_() : GenField::new_();
+        f->centerJustify();
         f->borderWidth(2);
         f->dependentMessage(this, edited);
         return f;
