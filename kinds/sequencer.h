@@ -107,8 +107,10 @@ public:
 
 private:
     void clearList();
-    // Which transactions' names an expression reads, and so are bound in the symbols.
+    // Which transactions' names an expression reads, and so are bound in the symbols;
+    // worked out again only after the list or the logging expression changed.
     void markNamesRead();
+    void listChanged() { namesMarked_ = false; }
     Record* initExec();
     void updateSeqSymbols();
     void nextTrans(SeqTrans* t);
@@ -132,6 +134,7 @@ private:
     LogFieldSet logFields_;
     SymbolicExpr* logProc_ = nullptr;
     Record* defaultLogRec_ = nullptr;
+    bool namesMarked_ = false;
     // Compiled run: a block has run and its result waits for its check; the Log output's
     // record; the register of "thisTest".
     bool resultPending_ = false;
