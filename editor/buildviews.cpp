@@ -2,6 +2,7 @@
 
 #include "editor/cxfield.h"
 #include "editor/enumcycfield.h"
+#include "editor/labeledfieldsview.h"
 #include "kinds/recordbuild.h"
 #include "kinds/signalbuild.h"
 #include "runtime/classrecord.h"
@@ -42,16 +43,6 @@ CXField* centredValueField(PTabVG* view) {
     f->borderWidth(2);
     f->dependentMessage(view, Selector("setModified"));
     return f;
-}
-
-void bind(View* field, Object* value, bool editable) {
-    if (!field) return;
-    if (field->model() != value) field->model(value);
-    if (value && editable)
-        field->enableEditing();
-    else
-        field->disableEditing();
-    field->repaint();
 }
 
 }  // namespace
@@ -106,10 +97,10 @@ void PToSpec::refresh() {
     if (!m || !mappingField()) return;
     const bool editable = !heldByRun();
     const auto unfed = [&](Real* component) { return editable && !m->inputTagged(component->name()); };
-    bind(freqModeField(), m->freqModeChoice(), editable);
-    bind(startField(), m->startComponent(), unfed(m->startComponent()));
-    bind(stopField(), m->stopComponent(), unfed(m->stopComponent()));
-    bind(mappingField(), m->xMappingChoice(), editable);
+    LabeledFieldsView::bind(freqModeField(), m->freqModeChoice(), editable);
+    LabeledFieldsView::bind(startField(), m->startComponent(), unfed(m->startComponent()));
+    LabeledFieldsView::bind(stopField(), m->stopComponent(), unfed(m->stopComponent()));
+    LabeledFieldsView::bind(mappingField(), m->xMappingChoice(), editable);
     if (StringView* label = mappingLabel(); label && m->xMappingChoice()->name()) label->str(m->xMappingChoice()->name());
 }
 
@@ -130,7 +121,7 @@ EnumCycField* OneChoiceView::choiceField() const {
 StringView* OneChoiceView::choiceLabel() const { return dynamic_cast<StringView*>(buildviewsSubViewAt(this, 0)); }
 
 void OneChoiceView::refresh() {
-    if (device()) bind(choiceField(), choice(), !heldByRun());
+    if (device()) LabeledFieldsView::bind(choiceField(), choice(), !heldByRun());
 }
 
 Enum* PFromSpec::choice() {
