@@ -3,7 +3,8 @@
 // the same run, the same For Count calling Half(i) directly from a Formula. Both are
 // read from their .qel files and run compiled in the fast mode through the main
 // program's run entry. The ratio is a test's time over a direct call's: the per-test
-// overhead of the sequencer (the goal is at most 2).
+// overhead of the sequencer (the goal is at most 2). Warm: runs of programs already
+// compiled; cold: each program read, its tests added, compiled and run once.
 
 #include <benchmark/benchmark.h>
 
@@ -95,16 +96,23 @@ double directCallNs() {
     return best * 1e9 / (tests * runs);
 }
 
+// The sequence of the program's Sequencer, as a file of it would hold it; nil when the
+// program has none.
+Sequencer* addTests(const Program& p) {
+    auto* sequencer = p.program() ? dynamic_cast<Sequencer*>(p.program()->deviceAt(1)) : nullptr;
+    if (!sequencer) return nullptr;
+    for (std::int32_t k = 1; k <= tests; ++k)
+        sequencer->addTransStr(("t" + std::to_string(k) + " LOGEN TESTEX:Half(i) \tRANGEEX: -1e9 LE 0 LE 1e9 \t").c_str());
+    return sequencer;
+}
+
 void BM_SequencerTestsAgainstDirectCalls(benchmark::State& state) {
     const double directNs = directCallNs();
     Program s("seqhalf.qel");
-    auto* sequencer = s.program() ? dynamic_cast<Sequencer*>(s.program()->deviceAt(1)) : nullptr;
-    if (!sequencer || directNs <= 0) {
+    if (!addTests(s) || directNs <= 0) {
         state.SkipWithError("a program did not load");
         return;
     }
-    for (std::int32_t k = 1; k <= tests; ++k)
-        sequencer->addTransStr(("t" + std::to_string(k) + " LOGEN TESTEX:Half(i) \tRANGEEX: -1e9 LE 0 LE 1e9 \t").c_str());
     // Runs of the sequence: each turn is a whole sequence of `tests` tests.
     const LoopFigures sequenced = timeLoop(state, runs, 2, 8, [&](std::int64_t n) {
         s.run(static_cast<std::int32_t>(n));
@@ -117,6 +125,34 @@ void BM_SequencerTestsAgainstDirectCalls(benchmark::State& state) {
     state.counters["ratio"] = nsPerTest / directNs;
 }
 BENCHMARK(BM_SequencerTestsAgainstDirectCalls)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ns a test (a call) of a fresh program: read, its tests added, compiled and run once.
+template <class Start>
+double coldNs(const char* file, std::int32_t count, Start start) {
+    const double begin = cpuSeconds();
+    Program p(file);
+    if (!p.program() || !start(p)) return 0;
+    p.run(count);
+    return (cpuSeconds() - begin) * 1e9 / tests;
+}
+
+void BM_SequencerTestsAgainstDirectCallsCold(benchmark::State& state) {
+    double sequenced = 1e9, direct = 1e9;
+    for (auto _ : state) {
+        const double s = coldNs("seqhalf.qel", 1, [](const Program& p) { return addTests(p) != nullptr; });
+        const double d = coldNs("callhalf.qel", tests, [](const Program&) { return true; });
+        if (s <= 0 || d <= 0) {
+            state.SkipWithError("a program did not load");
+            return;
+        }
+        sequenced = std::min(sequenced, s);
+        direct = std::min(direct, d);
+    }
+    state.counters["cold_ns_test"] = sequenced;
+    state.counters["cold_ns_direct_call"] = direct;
+    state.counters["ratio"] = sequenced / direct;
+}
+BENCHMARK(BM_SequencerTestsAgainstDirectCallsCold)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 }  // namespace qel

@@ -112,6 +112,7 @@ View* LabeledFieldsView::newField(const Row& row) {
     case Field::text:
     case Field::value: {
         GenField* f = row.field == Field::value ? CXField::new_() : GenField::new_();
+        f->centerJustify();
         f->borderWidth(2);
         f->dependentMessage(this, edited);
         return f;
@@ -158,7 +159,8 @@ void LabeledFieldsView::build(const std::vector<Row>& wanted, std::size_t from) 
     font(font());
 }
 
-void LabeledFieldsView::bind(View* field, Container* value, bool editable) {
+void LabeledFieldsView::bind(View* field, Object* value, bool editable) {
+    if (!field) return;
     if (field->model() != value) field->model(value);
     if (value && editable)
         field->enableEditing();

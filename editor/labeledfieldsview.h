@@ -48,6 +48,8 @@ public:
     View* unitFieldAt(int row) const;
     std::string labelAt(int row) const;
     std::string footnoteText() const;
+    // Shows the value in the field, editable only when asked and there is a value.
+    static void bind(View* field, Object* value, bool editable);
 
 protected:
     void install() override;
@@ -69,7 +71,6 @@ private:
     std::size_t firstChangedRow(const std::vector<Row>& wanted) const;
     void build(const std::vector<Row>& wanted, std::size_t from);
     View* newField(const Row& row);
-    void bind(View* field, Container* value, bool editable);
 
     std::vector<std::string> rowKeys_;  // the rows built, to tell when they change
 };

@@ -22,6 +22,7 @@ void PDelGlob::install() {
     attachField(set);
     ViewGroup* row = ViewGroup::horizontal()->edgeTopBottomLeftRight(0, 0, 4 * ViewGroup::defaultBetweenSpace(), 0);
     GenField* name = GenField::new_();
+    name->centerJustify();
     name->borderWidth(2);
     name->dependentMessage(this, Selector("setModified"));
     name->attachTo(row);

@@ -94,7 +94,7 @@ public:
 
     // Attaches f in the view's colours and font as the next field of its Tab order.
     View* attachField(View* f);
-    View* fieldNamed(const char* text);
+    virtual View* fieldNamed(const char* text);
     View* fieldWithModel(const Object* m);
     View* fieldWithModelName(const char* text);
     void setFocus() override;

@@ -7,7 +7,6 @@
 #include "runtime/errors.h"
 #include "runtime/eventservice.h"
 #include "runtime/namederrors.h"
-#include "runtime/selector.h"
 
 namespace qel {
 
@@ -58,10 +57,7 @@ PCode* PCodeEngineHost::pCodeOf(NPortDevice* context) {
 }
 
 std::int32_t PCodeEngineHost::executeAsyncPcode(NPortDevice* device, QDC** registers) {
-    if (!device) return 0;
-    static const SelectorId next = device->selectorFor("executeAsyncPcode:");
-    if (!device->respondsTo(next)) return 0;
-    return static_cast<std::int32_t>(device->performWith(next, reinterpret_cast<Word>(registers)));
+    return device ? device->executeAsyncPcode(registers) : 0;
 }
 
 void PCodeEngineHost::fireAllTorpedoes(NPortDevice* device) {

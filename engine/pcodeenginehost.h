@@ -47,8 +47,7 @@ public:
     virtual bool warpedCarrier(NPortDevice*) { return false; }
     virtual void warpClose(NPortDevice*) {}
     // 0 when done; else the offset of the code to run before asking again. Standard:
-    // the object's answer to executeAsyncPcode: (the kinds that run blocks of their own
-    // code register it), else 0.
+    // the object's own answer.
     virtual std::int32_t executeAsyncPcode(NPortDevice* device, QDC** registers);
 
     // Standard: the editor's data-flow display, when there is an editor.

@@ -124,6 +124,21 @@ struct Made {
     Made& operator=(const Made&) = delete;
 };
 
+// One value of each kind carries single values into the log records: a record's field
+// takes a copy, so one serves every field of every record.
+struct Scratch {
+    Container* text = static_cast<Container*>(CString::new_());
+    LongInt* int32 = static_cast<LongInt*>(LongInt::new_());
+    Real* real = static_cast<Real*>(Real::new_());
+};
+
+Scratch& scratch() {
+    static Scratch values;
+    return values;
+}
+
+Container* scratchText(const std::string& text) { return scratch().text->str(text.c_str()); }
+
 }  // namespace
 
 SeqTrans::SeqTrans() = default;
@@ -220,11 +235,7 @@ void SeqTrans::setupLogRecordWith(TermSymTab* symbols, const LogFieldSet& fields
         return;
     }
     logRecord_ = static_cast<Record*>(Record::new_());
-    if (fields.has(LogField::name)) {
-        Owned<Container> text(static_cast<Container*>(CString::new_()));
-        text->str(name_.c_str());
-        logRecord_->addFieldNamed(text.get(), "Name");
-    }
+    if (fields.has(LogField::name)) logRecord_->addFieldNamed(scratchText(name_), "Name");
     if (bindsName) symbols->atNamePutValueOwnedDirty(name_.c_str(), logRecord_, 0, 0);
     symbols->atNamePutValueOwnedDirty("thisTest", logRecord_, 0, 0);
 }
@@ -245,10 +256,9 @@ void SeqTrans::logField(const SimpleValue& value, const char* field) {
         logRecord_->addFieldNamed(value.value, field);
         return;
     }
-    Owned<Container> scratch(value.kind == SimpleValue::Int32
-                                 ? static_cast<Container*>(LongInt::new_()->longValue(value.i))
-                                 : static_cast<Container*>(Real::new_()->realValue(value.d)));
-    logRecord_->addFieldNamed(scratch.get(), field);
+    logRecord_->addFieldNamed(value.kind == SimpleValue::Int32 ? static_cast<Container*>(scratch().int32->longValue(value.i))
+                                                               : scratch().real->realValue(value.d),
+                              field);
 }
 
 void SeqTrans::evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields) {
@@ -261,16 +271,10 @@ void SeqTrans::evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogF
             now.d = eventClockSeconds() + clockEpochOffset;
             logField(now, "TimeStamp");
         }
-        if (fields.has(LogField::description)) {
-            Owned<Container> text(static_cast<Container*>(CString::new_()));
-            text->str(comment_.c_str());
-            logRecord_->addFieldNamed(text.get(), "Description");
-        }
+        if (fields.has(LogField::description)) logRecord_->addFieldNamed(scratchText(comment_), "Description");
         if (fields.has(LogField::transaction)) {
             if (transactionText_.empty()) transactionText_ = saveStr();
-            Owned<Container> text(static_cast<Container*>(CString::new_()));
-            text->str(transactionText_.c_str());
-            logRecord_->addFieldNamed(text.get(), "Transaction");
+            logRecord_->addFieldNamed(scratchText(transactionText_), "Transaction");
         }
     }
     const Branch& branch = passed_ ? pass : fail;

@@ -56,8 +56,7 @@ const struct {
 
 }  // namespace
 
-QEL_DEFINE_CLASS(Sequencer, nullptr, QEL_METHOD("execTrans", &Sequencer::execTrans),
-                 QEL_METHOD("executeAsyncPcode:", &Sequencer::executeAsyncPcode));
+QEL_DEFINE_CLASS(Sequencer, nullptr, QEL_METHOD("execTrans", &Sequencer::execTrans));
 
 Object* Sequencer::free() {
     clearList();
@@ -108,6 +107,7 @@ SeqTrans* Sequencer::transAt(int index) const {
 void Sequencer::clearList() {
     for (SeqTrans* t : list_) delete t;
     list_.clear();
+    listChanged();
 }
 
 Sequencer* Sequencer::addTransStr(const char* text) {
@@ -116,6 +116,7 @@ Sequencer* Sequencer::addTransStr(const char* text) {
     t->owningNPort(this);
     list_.push_back(t.release());
     makeTransNameUniqueAt(numTransactions() - 1);
+    listChanged();
     return this;
 }
 
@@ -127,6 +128,7 @@ Sequencer* Sequencer::parseAt(const char* text, int index) {
     delete list_[static_cast<std::size_t>(index)];
     list_[static_cast<std::size_t>(index)] = t.release();
     makeTransNameUniqueAt(index);
+    listChanged();
     return this;
 }
 
@@ -139,6 +141,7 @@ Sequencer* Sequencer::insertTransAt(int index) {
     std::unique_ptr<SeqTrans> t = defaultTransaction();
     t->owningNPort(this);
     list_.insert(list_.begin() + index, t.release());
+    listChanged();
     symbolsStale();
     return this;
 }
@@ -146,6 +149,7 @@ Sequencer* Sequencer::insertTransAt(int index) {
 Sequencer* Sequencer::deleteTransAt(int index) {
     delete transAt(index);
     list_.erase(list_.begin() + index);
+    listChanged();
     symbolsStale();
     return this;
 }
@@ -164,6 +168,7 @@ Sequencer* Sequencer::putTransAt(const SeqTransBuffer& buffer, int index) {
     }
     transAt(index)->unloadTransBuffer(buffer);
     makeTransNameUniqueAt(index);
+    listChanged();
     symbolsStale();
     uncompile();
     return this;
@@ -210,6 +215,7 @@ Sequencer* Sequencer::logFields(const LogFieldSet& fields) {
 const char* Sequencer::logProc() const { return logProc_ ? logProc_->str() : nullptr; }
 
 Sequencer* Sequencer::logProc(const char* text) {
+    listChanged();
     if (!text || !*text) {
         if (logProc_) logProc_ = static_cast<SymbolicExpr*>(logProc_->free());
         return this;
@@ -342,6 +348,7 @@ void Sequencer::updateSeqSymbols() {
 }
 
 void Sequencer::markNamesRead() {
+    if (namesMarked_) return;
     // An EVALUATE text is read only as the run goes: it may name any transaction.
     bool all = logProc_ && !logProc_->exprTree();
     std::unordered_set<std::string> read;
@@ -360,6 +367,7 @@ void Sequencer::markNamesRead() {
             return true;
         });
     for (SeqTrans* t : list_) t->bindsName = all || read.count(lower(t->name())) != 0;
+    namesMarked_ = true;
 }
 
 Record* Sequencer::initExec() {

@@ -100,15 +100,17 @@ public:
     void genPCodeInto(PCode& code) override;
     NPortDevice* inferTypes() override;
     int executeAsyncStart() override;
-    // Sent by selector from the engine (the register array): the offset of the next
-    // block from the asking instruction, 0 at the end of the sequence.
-    std::int32_t executeAsyncPcode(void* registers);
+    // The offset of the next block from the asking instruction, 0 at the end of the
+    // sequence.
+    std::int32_t executeAsyncPcode(void* registers) override;
     void executeAsyncStop() override;
 
 private:
     void clearList();
-    // Which transactions' names an expression reads, and so are bound in the symbols.
+    // Which transactions' names an expression reads, and so are bound in the symbols;
+    // worked out again only after the list or the logging expression changed.
     void markNamesRead();
+    void listChanged() { namesMarked_ = false; }
     Record* initExec();
     void updateSeqSymbols();
     void nextTrans(SeqTrans* t);
@@ -132,6 +134,7 @@ private:
     LogFieldSet logFields_;
     SymbolicExpr* logProc_ = nullptr;
     Record* defaultLogRec_ = nullptr;
+    bool namesMarked_ = false;
     // Compiled run: a block has run and its result waits for its check; the Log output's
     // record; the register of "thisTest".
     bool resultPending_ = false;

@@ -20,6 +20,9 @@ public:
     virtual int executeAsyncStart() { return 2; }
     virtual int executeAsyncPoll() { return 2; }
     virtual void executeAsyncStop() {}
+    // For an object that runs blocks of its own code: 0 when done, else the offset of the
+    // next block from the asking instruction; registers is the running frame's array.
+    virtual std::int32_t executeAsyncPcode(void* /*registers*/) { return 0; }
     virtual double startValue() = 0;
     virtual double stepValue() = 0;
     virtual double thruValue() = 0;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
 #include "editor/buildviews.h"
+#include "editor/cxfield.h"
 #include "editor/enumcycfield.h"
 #include "editor/enumfield.h"
 #include "editor/genfield.h"
@@ -19,6 +21,7 @@
 #include "runtime/errors.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/buttonset.h"
+#include "toolkit/stringview.h"
 #include "values/cstring.h"
 #include "values/enum.h"
 #include "values/real.h"
@@ -28,69 +31,110 @@ namespace {
 
 class ChoiceViewsTest : public ValueViewsTest {};
 
-// The mode renames the range's rows and keeps their numbers; the sampling steps
-// between Linear and Log; a range value fed by an input is not edited.
-TEST_F(ChoiceViewsTest, BuildSpectrumsRowsFollowItsRangeMode) {
+// Centred in its width, within a pixel of rounding.
+void expectCentredIn(const View* v, const View* within) {
+    EXPECT_NEAR(v->outsideCenter().x(), within->outsideCenter().x(), 1);
+}
+
+// Down the middle: the mode, the range values side by side below it, then the
+// sampling beside its label.
+TEST_F(ChoiceViewsTest, BuildSpectrumsViewRunsDownTheMiddle) {
+    auto* v = view<PToSpec>(object<ToSpec>());
+    v->outsideExtent({300, v->defaultExtent().y()});
+    v->reLayout();
+    View* mode = v->freqModeField();
+    CXField* start = v->startField();
+    CXField* stop = v->stopField();
+    View* label = v->mappingLabel();
+    View* mapping = v->mappingField();
+    ASSERT_TRUE(mode && start && stop && label && mapping);
+    EXPECT_LE(mode->outsideBottom(), start->outsideTop());
+    EXPECT_EQ(start->outsideTop(), stop->outsideTop());
+    EXPECT_LE(start->outsideRight(), stop->outsideLeft());
+    EXPECT_LE(std::max(start->outsideBottom(), stop->outsideBottom()), mapping->outsideTop());
+    EXPECT_LE(label->outsideRight(), mapping->outsideLeft());
+    expectCentredIn(mode, v);
+    EXPECT_NEAR((start->outsideLeft() + stop->outsideRight()) / 2, v->outsideCenter().x(), 1);
+    EXPECT_NEAR((label->outsideLeft() + mapping->outsideRight()) / 2, v->outsideCenter().x(), 1);
+    EXPECT_STREQ(v->mappingLabel()->str(), "Freq. Sampling");
+}
+
+// The mode renames the range and keeps its numbers; the sampling steps between
+// Linear and Log; a range value fed by an input is not edited; a range field is
+// found by either name of its value, any other by its own name.
+TEST_F(ChoiceViewsTest, BuildSpectrumsFieldsFollowItsRangeMode) {
     auto* m = object<ToSpec>();
     auto* v = view<PToSpec>(m);
-    EXPECT_EQ(v->labelAt(0), "Freq mode");
-    EXPECT_EQ(v->labelAt(1), "Start");
-    EXPECT_EQ(v->labelAt(2), "Stop");
-    EXPECT_EQ(v->labelAt(3), "Freq. Sampling");
-    auto* mode = dynamic_cast<EnumCycField*>(v->rowField(0));
+    EnumCycField* mode = v->freqModeField();
     ASSERT_NE(mode, nullptr);
     EXPECT_STREQ(mode->str(), "Start/Stop Freq");
+    EXPECT_EQ(v->startField()->model(), static_cast<Object*>(m->startComponent()));
+    EXPECT_EQ(v->stopField()->model(), static_cast<Object*>(m->stopComponent()));
     m->clearModified();
     mode->myEditSession();
     EXPECT_EQ(m->freqMode(), centerSpanFreq);
     EXPECT_TRUE(m->isModified());
-    EXPECT_EQ(v->rowField(0), mode);
-    EXPECT_EQ(v->labelAt(1), "Center");
-    EXPECT_EQ(v->labelAt(2), "Span");
-    EXPECT_EQ(v->fieldAt(2)->model(), static_cast<Object*>(m->stopComponent()));
-    EXPECT_STREQ(v->fieldAt(2)->str(), "1000");
-    type(v->fieldAt(1), "500");
+    EXPECT_STREQ(mode->str(), "Center/Span Freq");
+    EXPECT_STREQ(v->stopField()->str(), "1000");
+    type(v->startField(), "500");
     EXPECT_EQ(m->startComponent()->realValue(), 500);
 
-    auto* sampling = dynamic_cast<EnumCycField*>(v->rowField(3));
-    ASSERT_NE(sampling, nullptr);
-    sampling->myEditSession();
+    for (const char* name : {"Start", "Center"}) EXPECT_EQ(v->fieldNamed(name), v->startField()) << name;
+    for (const char* name : {"Stop", "Span"}) EXPECT_EQ(v->fieldNamed(name), v->stopField()) << name;
+    EXPECT_EQ(v->fieldNamed("Freq mode"), v->freqModeField());
+    EXPECT_EQ(v->fieldNamed("Stop Freq"), nullptr);
+
+    v->mappingField()->myEditSession();
     EXPECT_EQ(m->xMapping(), 2);
+    EXPECT_STREQ(v->mappingField()->str(), "Log");
 
     m->addDataInputAt("Span", 1);
     m->changed(Change::inputAdded);
-    EXPECT_FALSE(v->fieldAt(2)->canTakeFocus());
-    EXPECT_TRUE(v->fieldAt(1)->canTakeFocus());
+    EXPECT_FALSE(v->stopField()->canTakeFocus());
+    EXPECT_TRUE(v->startField()->canTakeFocus());
 }
 
-// Each view of one choice steps it in the object, which counts as changed.
+// Each view of one choice steps it in the object, which counts as changed; the
+// button stands in the middle, under the label of the view that has one.
 TEST_F(ChoiceViewsTest, AViewOfOneChoiceStepsItInTheObject) {
     struct Case {
         const char* why;
         std::function<NPortDevice*()> make;
-        std::function<PTabVG*(NPortDevice*)> open;
+        std::function<OneChoiceView*(NPortDevice*)> open;
         std::function<int(NPortDevice*)> setting;
+        const char* label;
         const char* before;
         const char* after;
         int stepped;
     };
     const Case cases[] = {
         {"UnBuild Spectrum's mode", [&] { return object<FromSpec>(); }, [&](NPortDevice* m) { return view<PFromSpec>(m); },
-         [](NPortDevice* m) { return int(static_cast<FromSpec*>(m)->freqMode()); }, "Start/Stop Freq",
+         [](NPortDevice* m) { return int(static_cast<FromSpec*>(m)->freqMode()); }, nullptr, "Start/Stop Freq",
          "Center/Span Freq", centerSpanFreq},
         {"Build Record's shape", [&] { return object<ToRecord>(); }, [&](NPortDevice* m) { return view<PToRecord>(m); },
-         [](NPortDevice* m) { return static_cast<ToRecord*>(m)->outputShape(); }, "Scalar", "Array 1D",
+         [](NPortDevice* m) { return static_cast<ToRecord*>(m)->outputShape(); }, "Output Shape:", "Scalar", "Array 1D",
          ToRecord::arrayShape},
         {"Sub Record's fields", [&] { return object<SubRecord>(); }, [&](NPortDevice* m) { return view<PSubRecord>(m); },
-         [](NPortDevice* m) { return int(static_cast<SubRecord*>(m)->excludeFields()); }, "Include fields",
+         [](NPortDevice* m) { return int(static_cast<SubRecord*>(m)->excludeFields()); }, nullptr, "Include fields",
          "Exclude fields", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         NPortDevice* m = c.make();
-        auto* v = static_cast<LabeledFieldsView*>(c.open(m));
-        auto* field = dynamic_cast<EnumCycField*>(v->rowField(0));
+        OneChoiceView* v = c.open(m);
+        v->outsideExtent({240, v->defaultExtent().y()});
+        v->reLayout();
+        EnumCycField* field = v->choiceField();
         ASSERT_NE(field, nullptr);
+        expectCentredIn(field, v);
+        if (c.label) {
+            ASSERT_NE(v->choiceLabel(), nullptr);
+            EXPECT_STREQ(v->choiceLabel()->str(), c.label);
+            EXPECT_LE(v->choiceLabel()->outsideBottom(), field->outsideTop());
+            expectCentredIn(v->choiceLabel(), v);
+        } else {
+            EXPECT_EQ(v->choiceLabel(), nullptr);
+        }
         EXPECT_STREQ(field->str(), c.before);
         m->clearModified();
         field->myEditSession();
@@ -106,7 +150,7 @@ TEST_F(ChoiceViewsTest, UnBuildSpectrumsOutputsFollowTheModeChosen) {
     m->addDataOutputAt("Start", 1);
     m->addDataOutputAt("Stop", 2);
     auto* v = view<PFromSpec>(m);
-    static_cast<EnumCycField*>(v->rowField(0))->myEditSession();
+    v->choiceField()->myEditSession();
     EXPECT_NE(m->outputNamed("Center"), nullptr);
     EXPECT_NE(m->outputNamed("Span"), nullptr);
     EXPECT_EQ(m->outputNamed("Start"), nullptr);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -270,6 +271,36 @@ TEST(SequencerNextActions, TheRunFollowsTheChosenActions) {
         int logging = 0;
         for (int i = 0; i < s->numTransactions(); ++i) logging += s->transAt(i)->logEnable;
         EXPECT_EQ(log->numFields(), logging) << what;
+    }
+}
+
+// Which names the expressions read is worked out once, and again after each edit: a
+// name that only an edited transaction or logging expression reads is bound from the
+// next run on.
+TEST(SequencerNextActions, ANameReadOnlyAfterAnEditIsBoundInTheNextRun) {
+    const struct {
+        const char* why;
+        std::function<void(Sequencer*)> edit;
+        double returned;
+    } cases[] = {
+        {"a transaction replaced", [](Sequencer* s) { s->parseAt("b LOGEN EXECEX:1 TRTN:a.Result*2", 1); }, 6},
+        {"one deleted, one added",
+         [](Sequencer* s) {
+             s->deleteTransAt(1);
+             s->addTransStr("c LOGEN EXECEX:1 TRTN:a.Result*3");
+         },
+         9},
+        {"a logging expression set", [](Sequencer* s) { s->logProc("a.Pass"); }, 7},
+    };
+    for (const auto& c : cases) {
+        Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
+        s->addOutputAt(1)->name("Return");
+        s->addTransStr("a LOGEN TESTEX:3 RANGEEX: 0 LE 1 LE 5");
+        s->addTransStr("b LOGEN EXECEX:1 TRTN:7");
+        for (int run = 0; run < 2; ++run) EXPECT_EQ(raisedNumber([&] { s->execute(); }), 0) << c.why;
+        c.edit(s.get());
+        EXPECT_EQ(raisedNumber([&] { s->execute(); }), 0) << c.why;
+        EXPECT_EQ(s->outputAt(1)->signal()->realValue(), c.returned) << c.why;
     }
 }
 
@@ -563,6 +594,29 @@ TEST_P(SequencerRun, SkipsNamesAndJumpsLogAlikeInEveryMode) {
         ASSERT_NE(withTransactions(program, c.lines), nullptr);
         EXPECT_EQ(sortedRun(program), (Log{"-> stop", c.log, c.returned})) << c.lines.front();
     }
+}
+
+// Every log field but the time stamp, in the record's order, in every mode; a test
+// without a comment gets an empty description, not the one of the test before it.
+TEST_P(SequencerRun, LogRecordsCarryEveryFieldChosen) {
+    const char* off = "pad DSBL TESTEX:0 \t";
+    RootContext* program = load("sequencer.qel");
+    ASSERT_NE(program, nullptr);
+    Sequencer* s = withTransactions(program, {"volts LOGEN TESTEX:Measure(a) \tRANGEEX: 0 LE .5 LE 1 \t//upper bound is in",
+                                              "amp LOGEN TESTEX:Measure(a)*11 \tPTOLEX: 10 LT 10 GT 10 \t", off, off,
+                                              off, off, off});
+    ASSERT_NE(s, nullptr);
+    LogFieldSet all;
+    all.on.fill(1);
+    all.set(LogField::timeStamp, false);
+    s->logFields(all);
+    // Measure(2) is 1: volts 1 within 0 to 1; amp 11 within 10 +- 10%, 9 to 11.
+    const std::string log =
+        "Log {volts: {Name: \"volts\", Result: 1, Nominal: 0.5, HighLimit: 1, LowLimit: 0, Pass: 1, Description: "
+        "\"upper bound is in\", Transaction: \"volts LOGEN TESTEX:Measure(a) \tRANGEEX: 0 LE .5 LE 1 \t//upper bound is "
+        "in\"}, amp: {Name: \"amp\", Result: 11, Nominal: 10, HighLimit: 11, LowLimit: 9, Pass: 1, Description: \"\", "
+        "Transaction: \"amp LOGEN TESTEX:Measure(a)*11 \tPTOLEX: 10 LT 10 GT 10 \t\"}}";
+    EXPECT_EQ(sortedRun(program), (Log{"-> stop", log, "Return 0"}));
 }
 
 // With execution flow shown, each transaction is highlighted as it runs and none after
