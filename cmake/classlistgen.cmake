@@ -1,28 +1,39 @@
-# Writes OUT, the class list of FOLDER: FUNCTION calls the USES functions ("|" between
-# them), then registers every class whose record the folder's SOURCES define ("|" between
-# them), through the header of the folder that declares the class. Run with
-# cmake -D... -P at build time.
+# Writes OUT, a class list: FUNCTION calls the USES functions ("|" between them), then
+# registers every class whose record the SOURCES define ("|" between them). A class
+# declared in a header (QEL_CLASS) of its source's folder, or of the folder above, is
+# reached through that header; one its own source declares, through the accessor
+# QEL_DEFINE_LOCAL_CLASS gives it. Run with cmake -D... -P at build time.
 
 string(REPLACE "|" ";" sources "${SOURCES}")
 string(REPLACE "|" ";" uses "${USES}")
 
-file(GLOB headers ${ROOT}/${FOLDER}/*.h)
-foreach(header ${headers})
-  file(READ ${header} text)
-  set(text_${header} "${text}")
-endforeach()
-
-# Sets `out` to the folder's header declaring class NAME.
-function(header_of out name)
-  foreach(header ${headers})
-    if(text_${header} MATCHES "QEL_CLASS\\([ \t\r\n]*${name}[ \t\r\n]*,"
-       OR text_${header} MATCHES "\nclass ${name}[ \t\r\n]*{")
-      file(RELATIVE_PATH relative ${ROOT} ${header})
-      set(${out} ${relative} PARENT_SCOPE)
-      return()
+# Sets `out` to the header declaring class NAME, looked for beside SOURCE and one folder up.
+function(header_of out name source)
+  get_filename_component(dir ${source} DIRECTORY)
+  get_filename_component(parent ${dir} DIRECTORY)
+  foreach(folder ${dir} ${parent})
+    # Each folder's headers read once.
+    get_property(read GLOBAL PROPERTY read_${folder} SET)
+    if(NOT read)
+      file(GLOB headers ${folder}/*.h)
+      set_property(GLOBAL PROPERTY read_${folder} "${headers}")
+      foreach(header ${headers})
+        file(READ ${header} text)
+        set_property(GLOBAL PROPERTY text_${header} "${text}")
+      endforeach()
     endif()
+    get_property(headers GLOBAL PROPERTY read_${folder})
+    foreach(header ${headers})
+      get_property(text GLOBAL PROPERTY text_${header})
+      if(text MATCHES "QEL_CLASS\\([ \t\r\n]*${name}[ \t\r\n]*,"
+         OR text MATCHES "\nclass ${name}[ \t\r\n]*{")
+        file(RELATIVE_PATH relative ${ROOT} ${header})
+        set(${out} ${relative} PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
   endforeach()
-  message(FATAL_ERROR "${FOLDER}/: no header declares class ${name}")
+  message(FATAL_ERROR "${source}: no header declares class ${name}")
 endfunction()
 
 set(includes "")
@@ -35,19 +46,30 @@ endforeach()
 set(rows "")
 foreach(source ${sources})
   file(READ ${source} text)
-  string(REGEX MATCHALL "QEL_DEFINE_CLASS\\([ \t\r\n]*[A-Za-z_][A-Za-z0-9_]*|ClassRecord\\* [A-Za-z_][A-Za-z0-9_]*::classRecord\\(\\) {"
+  string(REGEX MATCHALL "QEL_DEFINE_(LOCAL_)?CLASS\\([ \t\r\n]*[A-Za-z_][A-Za-z0-9_]*|ClassRecord\\* [A-Za-z_][A-Za-z0-9_]*::classRecord\\(\\) {"
          hits "${text}")
   file(RELATIVE_PATH relative ${ROOT} ${source})
   foreach(hit ${hits})
-    string(REGEX REPLACE "^QEL_DEFINE_CLASS\\([ \t\r\n]*|^ClassRecord\\* |::classRecord\\(\\) {$" "" name "${hit}")
-    # A class its own source declares is that file's helper, made only there: its
-    # record registers itself.
+    string(REGEX REPLACE "^QEL_DEFINE_(LOCAL_)?CLASS\\([ \t\r\n]*|^ClassRecord\\* |::classRecord\\(\\) {$" "" name "${hit}")
     if(text MATCHES "QEL_CLASS\\([ \t\r\n]*${name}[ \t\r\n]*,")
-      continue()
+      set(local TRUE)
+    else()
+      set(local FALSE)
     endif()
-    header_of(header ${name})
-    list(APPEND includes "#include \"${header}\"")
-    string(APPEND rows "        {\"${relative}\", &${name}::classRecord},\n")
+    if(hit MATCHES "^QEL_DEFINE_LOCAL_CLASS")
+      if(NOT local)
+        message(FATAL_ERROR "${relative}: ${name} is declared in a header: define it with QEL_DEFINE_CLASS")
+      endif()
+      string(APPEND decls "extern \"C\" ClassRecord* qelLocalClass_${name}();\n")
+      string(APPEND rows "        {\"${relative}\", &qelLocalClass_${name}},\n")
+    elseif(local AND hit MATCHES "^QEL_DEFINE_CLASS")
+      message(FATAL_ERROR "${relative}: ${name} is declared in its own source: define it with QEL_DEFINE_LOCAL_CLASS")
+    elseif(NOT local)
+      header_of(header ${name} ${source})
+      list(APPEND includes "#include \"${header}\"")
+      string(APPEND rows "        {\"${relative}\", &${name}::classRecord},\n")
+    endif()
+    # A record its own source writes out by hand for a class it declares is registered there.
   endforeach()
 endforeach()
 list(APPEND includes "#include \"runtime/classregistry.h\"")
@@ -60,6 +82,6 @@ else()
   set(loop "")
 endif()
 file(WRITE ${OUT}.new
-     "// Written by the build (cmake/classlist.cmake) from the sources of ${FOLDER}/.\n\n${includeText}\n\nnamespace qel {\n\n${decls}\nvoid ${FUNCTION}() {\n    static bool registered = false;\n    if (registered) return;\n    registered = true;\n${calls}${loop}}\n\n}  // namespace qel\n")
+     "// Written by the build (cmake/classlist.cmake) from the sources of ${WHAT}.\n\n${includeText}\n\nnamespace qel {\n\n${decls}\nvoid ${FUNCTION}() {\n    static bool registered = false;\n    if (registered) return;\n    registered = true;\n${calls}${loop}}\n\n}  // namespace qel\n")
 file(COPY_FILE ${OUT}.new ${OUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUT}.new)

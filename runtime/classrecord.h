@@ -114,11 +114,6 @@ struct ModuleDescriptor {
     std::int32_t flags;
 };
 
-// Registers a module with the runtime; made once per class by QEL_DEFINE_CLASS.
-struct ModuleRegistration {
-    ModuleRegistration(const char* sourceName, ClassRecord* (*classRecord)());
-};
-
 std::vector<ModuleDescriptor*>& registeredModules();
 
 }  // namespace qel
@@ -127,7 +122,8 @@ std::vector<ModuleDescriptor*>& registeredModules();
 #define QEL_METHOD(sel, fn) ::qel::ClassRecord::Method{sel, &::qel::detail::Invoker<fn>::call, false}
 #define QEL_CLASS_METHOD(sel, fn) ::qel::ClassRecord::Method{sel, &::qel::detail::Invoker<fn>::call, true}
 
-// Defines the class record of X (declared with QEL_CLASS) and registers its module.
+// Defines the class record of X, declared with QEL_CLASS in a header. The build lists it
+// in its folder's or program's class list (cmake/classlist.cmake), which registers it.
 // IVARS: the instance-variable type codes, or nullptr when X adds no fields.
 #define QEL_DEFINE_CLASS(X, IVARS, ...)                                                            \
     ::qel::ClassRecord* X::classRecord() {                                                         \
@@ -136,4 +132,10 @@ std::vector<ModuleDescriptor*>& registeredModules();
                                          ::qel::classOpsFor<X>(), {__VA_ARGS__});                  \
         return &record;                                                                            \
     }                                                                                              \
-    static const ::qel::ModuleRegistration qelModule##X(__FILE__, &X::classRecord)
+    static_assert(std::is_base_of_v<::qel::Object, X>)
+
+// The same for a class its own source declares: the class list reaches its record through
+// qelLocalClass_X, which has C linkage so that a class of an anonymous namespace has it too.
+#define QEL_DEFINE_LOCAL_CLASS(X, IVARS, ...)                                                      \
+    extern "C" ::qel::ClassRecord* qelLocalClass_##X() { return X::classRecord(); }               \
+    QEL_DEFINE_CLASS(X, IVARS, __VA_ARGS__)

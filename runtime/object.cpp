@@ -47,8 +47,6 @@ ClassRecord* Object::classRecord() {
     return &record;
 }
 
-static const ModuleRegistration qelModuleObject(__FILE__, &Object::classRecord);
-
 Object* Object::new_() { return Instantiator::make<Object>(true); }
 Object* Object::newNoInit() { return Instantiator::make<Object>(false); }
 

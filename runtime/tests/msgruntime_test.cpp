@@ -25,20 +25,20 @@ public:
     static void initializeClass() { initOrder.push_back("InitBase"); }
     int answer() { return 42; }
 };
-QEL_DEFINE_CLASS(InitBase, nullptr, QEL_METHOD("answer", &InitBase::answer),
-                 QEL_CLASS_METHOD("initialize", &InitBase::initializeClass));
+QEL_DEFINE_LOCAL_CLASS(InitBase, nullptr, QEL_METHOD("answer", &InitBase::answer),
+                       QEL_CLASS_METHOD("initialize", &InitBase::initializeClass));
 
 class InitDerived : public InitBase {
     QEL_CLASS(InitDerived, InitBase)
 public:
     static void initializeClass() { initOrder.push_back("InitDerived"); }
 };
-QEL_DEFINE_CLASS(InitDerived, nullptr, QEL_CLASS_METHOD("initialize", &InitDerived::initializeClass));
+QEL_DEFINE_LOCAL_CLASS(InitDerived, nullptr, QEL_CLASS_METHOD("initialize", &InitDerived::initializeClass));
 
 class InitInheriting : public InitBase {
     QEL_CLASS(InitInheriting, InitBase)
 };
-QEL_DEFINE_CLASS(InitInheriting, nullptr);
+QEL_DEFINE_LOCAL_CLASS(InitInheriting, nullptr);
 
 class Counter : public Object {
     QEL_CLASS(Counter, Object)
@@ -49,7 +49,7 @@ public:
     }
     long total = 0;
 };
-QEL_DEFINE_CLASS(Counter, "#l", QEL_METHOD("add:to:", &Counter::addTo));
+QEL_DEFINE_LOCAL_CLASS(Counter, "#l", QEL_METHOD("add:to:", &Counter::addTo));
 
 TEST(MsgRuntime, FirstUseInitialisesSuperclassFirstAndOnlyOnce) {
     initOrder.clear();
@@ -109,7 +109,7 @@ public:
     }
     static inline Raised whileFreed;
 };
-QEL_DEFINE_CLASS(SelfSender, nullptr);
+QEL_DEFINE_LOCAL_CLASS(SelfSender, nullptr);
 
 // The check sees the class word only: objects never bound and objects whose free has
 // begun. A send to memory already given back is for the sanitizer builds to catch.
@@ -181,6 +181,38 @@ TEST(MsgRuntime, AClassRegisteredAgainStaysAsItWas) {
     EXPECT_EQ(registeredModules().size(), registered);
     EXPECT_EQ(LateLoaded::classRecord()->module(), module);
     EXPECT_STREQ(module->sourceName, __FILE__);
+}
+
+// Classes whose records are written out here and never listed for registration: the
+// runtime must refuse them rather than run with sends by name that cannot find them.
+class Unlisted : public Object {
+    QEL_CLASS(Unlisted, Object)
+};
+ClassRecord* Unlisted::classRecord() {
+    static ClassRecord meta;
+    static ClassRecord record(meta, "Unlisted", Object::classRecord(), nullptr, sizeof(Unlisted),
+                              classOpsFor<Unlisted>(), {});
+    return &record;
+}
+class UnlistedChild : public Unlisted {
+    QEL_CLASS(UnlistedChild, Unlisted)
+};
+ClassRecord* UnlistedChild::classRecord() {
+    static ClassRecord meta;
+    static ClassRecord record(meta, "UnlistedChild", Unlisted::classRecord(), nullptr, sizeof(UnlistedChild),
+                              classOpsFor<UnlistedChild>(), {});
+    return &record;
+}
+
+TEST(MsgRuntimeDeathTest, AClassUsedButNotRegisteredAborts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_TRUE(msgRuntimeStarted());
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"made after start", [] { Owned<Unlisted>(Unlisted::new_()); }},
+        {"the superclass of one registered late", [] { registerClass(__FILE__, &UnlistedChild::classRecord); }},
+    };
+    for (const auto& [what, action] : cases)
+        EXPECT_DEATH(action(), "FATAL: class Unlisted is used but not registered") << what;
 }
 
 TEST(MsgRuntime, ClassMessagesFallBackToObjectInstanceMethods) {

@@ -222,7 +222,7 @@ public:
     View* content = nullptr;
     int moves = 0;
 };
-QEL_DEFINE_CLASS(Frame, nullptr);
+QEL_DEFINE_LOCAL_CLASS(Frame, nullptr);
 
 TEST_F(ViewTest, TheContentOfAFrameMovesItsFrame) {
     auto* frame = Frame::new_();
@@ -284,7 +284,7 @@ public:
     static int freed;
 };
 int Model::freed = 0;
-QEL_DEFINE_CLASS(Model, nullptr, QEL_METHOD("name:", &Model::setName));
+QEL_DEFINE_LOCAL_CLASS(Model, nullptr, QEL_METHOD("name:", &Model::setName));
 
 // Records the changes it is told of.
 class Watcher : public View {
@@ -295,7 +295,7 @@ public:
     }
     std::vector<std::pair<Object*, int>> changes;
 };
-QEL_DEFINE_CLASS(Watcher, nullptr);
+QEL_DEFINE_LOCAL_CLASS(Watcher, nullptr);
 
 TEST_F(ViewTest, ModelLinkAndName) {
     Model::freed = 0;
