@@ -23,7 +23,7 @@ public:
     }
     long total = 0;
 };
-QEL_DEFINE_LOCAL_CLASS(Tally, "#l", QEL_METHOD("bump:", &Tally::bump));
+QEL_DEFINE_CLASS(Tally, "#l", QEL_METHOD("bump:", &Tally::bump));
 
 class DoubleTally : public Tally {
     QEL_CLASS(DoubleTally, Tally)
@@ -33,7 +33,7 @@ public:
         return this;
     }
 };
-QEL_DEFINE_LOCAL_CLASS(DoubleTally, nullptr);
+QEL_DEFINE_CLASS(DoubleTally, nullptr);
 
 constexpr int receiverCount = 16;
 constexpr int callsPerBatch = 4096;

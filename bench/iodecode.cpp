@@ -62,7 +62,7 @@ private:
     std::size_t at_ = 0;
 };
 
-QEL_DEFINE_LOCAL_CLASS(BenchPath, nullptr);
+QEL_DEFINE_CLASS(BenchPath, nullptr);
 
 }  // namespace qel
 

@@ -1,9 +1,9 @@
 # Each folder's classes, registered by one function the build writes from its sources:
 # register<Folder>Classes() registers the classes of the folders it uses, then every class
-# whose record the folder's sources define (QEL_DEFINE_CLASS, QEL_DEFINE_LOCAL_CLASS, or a
-# classRecord() written out). A program's start-up calls registerProgramClasses(), written
-# likewise from the program's own sources (runtime/classregistry.h). Nothing registers
-# itself: start-up aborts at a class whose record is made but not registered.
+# whose record the folder's sources define (QEL_DEFINE_CLASS). A program's start-up calls
+# registerProgramClasses(), written likewise for the folders it links and from its own
+# sources (runtime/classregistry.h). Nothing registers itself: the runtime aborts at a class
+# whose record is made but not registered.
 
 # qel_class_list(TARGET FOLDER [USES folder...]): TARGET is the folder's library.
 function(qel_class_list target folder)

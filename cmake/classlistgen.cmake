@@ -1,42 +1,12 @@
 # Writes OUT, a class list: FUNCTION calls the USES functions ("|" between them), then
-# registers every class whose record the SOURCES define ("|" between them). A class
-# declared in a header (QEL_CLASS) of its source's folder, or of the folder above, is
-# reached through that header; one its own source declares, through the accessor
-# QEL_DEFINE_LOCAL_CLASS gives it. Run with cmake -D... -P at build time.
+# registers every class whose record the SOURCES define ("|" between them), through the
+# accessor qelClass_X that QEL_DEFINE_CLASS gives it (or a source writes out). A record
+# written out by hand with no accessor is left to its source to register. Run with
+# cmake -D... -P at build time.
 
 string(REPLACE "|" ";" sources "${SOURCES}")
 string(REPLACE "|" ";" uses "${USES}")
 
-# Sets `out` to the header declaring class NAME, looked for beside SOURCE and one folder up.
-function(header_of out name source)
-  get_filename_component(dir ${source} DIRECTORY)
-  get_filename_component(parent ${dir} DIRECTORY)
-  foreach(folder ${dir} ${parent})
-    # Each folder's headers read once.
-    get_property(read GLOBAL PROPERTY read_${folder} SET)
-    if(NOT read)
-      file(GLOB headers ${folder}/*.h)
-      set_property(GLOBAL PROPERTY read_${folder} "${headers}")
-      foreach(header ${headers})
-        file(READ ${header} text)
-        set_property(GLOBAL PROPERTY text_${header} "${text}")
-      endforeach()
-    endif()
-    get_property(headers GLOBAL PROPERTY read_${folder})
-    foreach(header ${headers})
-      get_property(text GLOBAL PROPERTY text_${header})
-      if(text MATCHES "QEL_CLASS\\([ \t\r\n]*${name}[ \t\r\n]*,"
-         OR text MATCHES "\nclass ${name}[ \t\r\n]*{")
-        file(RELATIVE_PATH relative ${ROOT} ${header})
-        set(${out} ${relative} PARENT_SCOPE)
-        return()
-      endif()
-    endforeach()
-  endforeach()
-  message(FATAL_ERROR "${source}: no header declares class ${name}")
-endfunction()
-
-set(includes "")
 set(decls "")
 set(calls "")
 foreach(used ${uses})
@@ -46,42 +16,21 @@ endforeach()
 set(rows "")
 foreach(source ${sources})
   file(READ ${source} text)
-  string(REGEX MATCHALL "QEL_DEFINE_(LOCAL_)?CLASS\\([ \t\r\n]*[A-Za-z_][A-Za-z0-9_]*|ClassRecord\\* [A-Za-z_][A-Za-z0-9_]*::classRecord\\(\\) {"
+  string(REGEX MATCHALL "QEL_DEFINE_CLASS\\([ \t\r\n]*[A-Za-z_][A-Za-z0-9_]*|ClassRecord\\* qelClass_[A-Za-z0-9_]+\\(\\) {"
          hits "${text}")
   file(RELATIVE_PATH relative ${ROOT} ${source})
   foreach(hit ${hits})
-    string(REGEX REPLACE "^QEL_DEFINE_(LOCAL_)?CLASS\\([ \t\r\n]*|^ClassRecord\\* |::classRecord\\(\\) {$" "" name "${hit}")
-    if(text MATCHES "QEL_CLASS\\([ \t\r\n]*${name}[ \t\r\n]*,")
-      set(local TRUE)
-    else()
-      set(local FALSE)
-    endif()
-    if(hit MATCHES "^QEL_DEFINE_LOCAL_CLASS")
-      if(NOT local)
-        message(FATAL_ERROR "${relative}: ${name} is declared in a header: define it with QEL_DEFINE_CLASS")
-      endif()
-      string(APPEND decls "extern \"C\" ClassRecord* qelLocalClass_${name}();\n")
-      string(APPEND rows "        {\"${relative}\", &qelLocalClass_${name}},\n")
-    elseif(local AND hit MATCHES "^QEL_DEFINE_CLASS")
-      message(FATAL_ERROR "${relative}: ${name} is declared in its own source: define it with QEL_DEFINE_LOCAL_CLASS")
-    elseif(NOT local)
-      header_of(header ${name} ${source})
-      list(APPEND includes "#include \"${header}\"")
-      string(APPEND rows "        {\"${relative}\", &${name}::classRecord},\n")
-    endif()
-    # A record its own source writes out by hand for a class it declares is registered there.
+    string(REGEX REPLACE "^QEL_DEFINE_CLASS\\([ \t\r\n]*|^ClassRecord\\* qelClass_|\\(\\) {$" "" name "${hit}")
+    string(APPEND decls "extern \"C\" ClassRecord* qelClass_${name}();\n")
+    string(APPEND rows "        {\"${relative}\", &qelClass_${name}},\n")
   endforeach()
 endforeach()
-list(APPEND includes "#include \"runtime/classregistry.h\"")
-list(REMOVE_DUPLICATES includes)
-list(SORT includes)
-list(JOIN includes "\n" includeText)
 if(rows)
   set(loop "    static constexpr struct {\n        const char* source;\n        ClassRecord* (*record)();\n    } classes[] = {\n${rows}    };\n    for (const auto& c : classes) registerClass(c.source, c.record);\n")
 else()
   set(loop "")
 endif()
 file(WRITE ${OUT}.new
-     "// Written by the build (cmake/classlist.cmake) from the sources of ${WHAT}.\n\n${includeText}\n\nnamespace qel {\n\n${decls}\nvoid ${FUNCTION}() {\n    static bool registered = false;\n    if (registered) return;\n    registered = true;\n${calls}${loop}}\n\n}  // namespace qel\n")
+     "// Written by the build (cmake/classlist.cmake) from the sources of ${WHAT}.\n\n#include \"runtime/classregistry.h\"\n\nnamespace qel {\n\n${decls}\nvoid ${FUNCTION}() {\n    static bool registered = false;\n    if (registered) return;\n    registered = true;\n${calls}${loop}}\n\n}  // namespace qel\n")
 file(COPY_FILE ${OUT}.new ${OUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUT}.new)

@@ -78,7 +78,7 @@ public:
 
 }  // namespace
 
-QEL_DEFINE_LOCAL_CLASS(LineSink, nullptr, QEL_METHOD("print:", &LineSink::print));
+QEL_DEFINE_CLASS(LineSink, nullptr, QEL_METHOD("print:", &LineSink::print));
 
 const char* InternalsMenu::menuText() {
     return R"menu(

@@ -44,9 +44,9 @@ public:
     ListView* list = nullptr;
 };
 
-QEL_DEFINE_LOCAL_CLASS(TypesDlg, nullptr, QEL_METHOD("listChanged", &TypesDlg::listChanged),
-                       QEL_METHOD("selectAllTypes", &TypesDlg::selectAllTypes),
-                       QEL_METHOD("clearAllTypes", &TypesDlg::clearAllTypes));
+QEL_DEFINE_CLASS(TypesDlg, nullptr, QEL_METHOD("listChanged", &TypesDlg::listChanged),
+                 QEL_METHOD("selectAllTypes", &TypesDlg::selectAllTypes),
+                 QEL_METHOD("clearAllTypes", &TypesDlg::clearAllTypes));
 
 // The property's button keeps its width whatever name it shows.
 class PropField : public Button {
@@ -55,7 +55,7 @@ public:
     PackedPoint defaultExtent() override { return {190, Button::defaultExtent().y()}; }
 };
 
-QEL_DEFINE_LOCAL_CLASS(PropField, nullptr);
+QEL_DEFINE_CLASS(PropField, nullptr);
 
 void placeInDisplay(DlgBox* box) {
     box->setDefaultExtent();

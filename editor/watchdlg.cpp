@@ -30,7 +30,7 @@ public:
     }
 };
 
-QEL_DEFINE_LOCAL_CLASS(WatchNameField, nullptr);
+QEL_DEFINE_CLASS(WatchNameField, nullptr);
 
 namespace {
 

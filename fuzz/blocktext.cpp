@@ -36,7 +36,7 @@ public:
     }
 };
 
-QEL_DEFINE_LOCAL_CLASS(FuzzByteStream, nullptr);
+QEL_DEFINE_CLASS(FuzzByteStream, nullptr);
 
 namespace {
 

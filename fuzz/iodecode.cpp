@@ -64,7 +64,7 @@ private:
     std::size_t piece_ = 1 << 30;
 };
 
-QEL_DEFINE_LOCAL_CLASS(FuzzDevicePath, nullptr);
+QEL_DEFINE_CLASS(FuzzDevicePath, nullptr);
 
 namespace {
 

@@ -41,7 +41,7 @@ public:
     void freeImage(ImageHandle image) override { delete static_cast<DeviceImage*>(image); }
 };
 
-QEL_DEFINE_LOCAL_CLASS(ImageDriver, nullptr);
+QEL_DEFINE_CLASS(ImageDriver, nullptr);
 
 namespace {
 

@@ -30,7 +30,7 @@ public:
     }
 };
 
-QEL_DEFINE_LOCAL_CLASS(FuzzTextStream, nullptr);
+QEL_DEFINE_CLASS(FuzzTextStream, nullptr);
 
 namespace {
 

@@ -122,10 +122,13 @@ std::vector<ModuleDescriptor*>& registeredModules();
 #define QEL_METHOD(sel, fn) ::qel::ClassRecord::Method{sel, &::qel::detail::Invoker<fn>::call, false}
 #define QEL_CLASS_METHOD(sel, fn) ::qel::ClassRecord::Method{sel, &::qel::detail::Invoker<fn>::call, true}
 
-// Defines the class record of X, declared with QEL_CLASS in a header. The build lists it
-// in its folder's or program's class list (cmake/classlist.cmake), which registers it.
-// IVARS: the instance-variable type codes, or nullptr when X adds no fields.
+// Defines the class record of X (declared with QEL_CLASS) and qelClass_X, through which
+// the class list the build writes from the sources (cmake/classlist.cmake) registers it:
+// with C linkage, the list needs neither X's header nor its namespace, and a class of an
+// anonymous namespace has it too. IVARS: the instance-variable type codes, or nullptr when
+// X adds no fields.
 #define QEL_DEFINE_CLASS(X, IVARS, ...)                                                            \
+    extern "C" ::qel::ClassRecord* qelClass_##X() { return X::classRecord(); }                    \
     ::qel::ClassRecord* X::classRecord() {                                                         \
         static ::qel::ClassRecord meta;                                                            \
         static ::qel::ClassRecord record(meta, #X, X::super::classRecord(), IVARS, sizeof(X),      \
@@ -133,9 +136,3 @@ std::vector<ModuleDescriptor*>& registeredModules();
         return &record;                                                                            \
     }                                                                                              \
     static_assert(std::is_base_of_v<::qel::Object, X>)
-
-// The same for a class its own source declares: the class list reaches its record through
-// qelLocalClass_X, which has C linkage so that a class of an anonymous namespace has it too.
-#define QEL_DEFINE_LOCAL_CLASS(X, IVARS, ...)                                                      \
-    extern "C" ::qel::ClassRecord* qelLocalClass_##X() { return X::classRecord(); }               \
-    QEL_DEFINE_CLASS(X, IVARS, __VA_ARGS__)

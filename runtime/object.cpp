@@ -47,6 +47,9 @@ ClassRecord* Object::classRecord() {
     return &record;
 }
 
+// The class list registers the root through this, as it does every class of QEL_DEFINE_CLASS.
+extern "C" ClassRecord* qelClass_Object() { return Object::classRecord(); }
+
 Object* Object::new_() { return Instantiator::make<Object>(true); }
 Object* Object::newNoInit() { return Instantiator::make<Object>(false); }
 

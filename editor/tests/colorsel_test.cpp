@@ -27,8 +27,8 @@ public:
     std::vector<ColorIndex> chosen;
 };
 
-QEL_DEFINE_LOCAL_CLASS(PaletteOwner, nullptr, QEL_METHOD("changed", &PaletteOwner::changed),
-                       QEL_METHOD("colorChosen:", &PaletteOwner::colorChosen));
+QEL_DEFINE_CLASS(PaletteOwner, nullptr, QEL_METHOD("changed", &PaletteOwner::changed),
+                 QEL_METHOD("colorChosen:", &PaletteOwner::colorChosen));
 
 namespace {
 

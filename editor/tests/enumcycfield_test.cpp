@@ -24,7 +24,7 @@ public:
     std::vector<std::string> texts;
 };
 
-QEL_DEFINE_LOCAL_CLASS(ChoiceListener, nullptr, QEL_METHOD("chosen:", &ChoiceListener::chosen));
+QEL_DEFINE_CLASS(ChoiceListener, nullptr, QEL_METHOD("chosen:", &ChoiceListener::chosen));
 
 namespace {
 

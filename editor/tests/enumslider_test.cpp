@@ -23,7 +23,7 @@ public:
     std::vector<Object*> told;
 };
 
-QEL_DEFINE_LOCAL_CLASS(PickWatcher, nullptr, QEL_METHOD("picked:", &PickWatcher::picked));
+QEL_DEFINE_CLASS(PickWatcher, nullptr, QEL_METHOD("picked:", &PickWatcher::picked));
 
 namespace {
 

@@ -18,7 +18,7 @@ public:
     int actions = 0;
 };
 
-QEL_DEFINE_LOCAL_CLASS(KeyWatcher, nullptr, QEL_METHOD("keyed", &KeyWatcher::keyed));
+QEL_DEFINE_CLASS(KeyWatcher, nullptr, QEL_METHOD("keyed", &KeyWatcher::keyed));
 
 namespace {
 

@@ -26,7 +26,7 @@ public:
     std::vector<FontIndex> chosen;
 };
 
-QEL_DEFINE_LOCAL_CLASS(FontOwner, nullptr, QEL_METHOD("fontChosen:", &FontOwner::fontChosen));
+QEL_DEFINE_CLASS(FontOwner, nullptr, QEL_METHOD("fontChosen:", &FontOwner::fontChosen));
 
 namespace {
 

@@ -22,7 +22,7 @@ public:
     bool acceptWillEvaluate() const override { return true; }
 };
 
-QEL_DEFINE_LOCAL_CLASS(EvaluatingField, nullptr);
+QEL_DEFINE_CLASS(EvaluatingField, nullptr);
 
 namespace {
 

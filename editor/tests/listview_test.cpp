@@ -24,7 +24,7 @@ public:
     int changes = 0, choices = 0;
 };
 
-QEL_DEFINE_LOCAL_CLASS(ListOwner, nullptr, QEL_METHOD("moved", &ListOwner::moved), QEL_METHOD("chosen", &ListOwner::chosen));
+QEL_DEFINE_CLASS(ListOwner, nullptr, QEL_METHOD("moved", &ListOwner::moved), QEL_METHOD("chosen", &ListOwner::chosen));
 
 namespace {
 

@@ -25,7 +25,7 @@ class FunctionLikeKind : public FakeKind {
 public:
     bool isUserFunction() const override { return true; }
 };
-QEL_DEFINE_LOCAL_CLASS(FunctionLikeKind, nullptr);
+QEL_DEFINE_CLASS(FunctionLikeKind, nullptr);
 
 // A kind whose menu offers neither pins nor cloning, replacing or cutting.
 class FixedKind : public FakeKind {
@@ -37,7 +37,7 @@ public:
     bool wantDeleteTerminalMenuSelection() const override { return false; }
     bool wantCutMenuSelection() const override { return false; }
 };
-QEL_DEFINE_LOCAL_CLASS(FixedKind, nullptr);
+QEL_DEFINE_CLASS(FixedKind, nullptr);
 
 namespace {
 

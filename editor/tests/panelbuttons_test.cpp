@@ -28,7 +28,7 @@ public:
     bool escape = false;
 };
 
-QEL_DEFINE_LOCAL_CLASS(RoleButton, nullptr);
+QEL_DEFINE_CLASS(RoleButton, nullptr);
 
 // A view that stands for a pop-up panel's window.
 class PopUpWindow : public View {
@@ -37,7 +37,7 @@ public:
     bool isPopUpPanel() override { return true; }
 };
 
-QEL_DEFINE_LOCAL_CLASS(PopUpWindow, nullptr);
+QEL_DEFINE_CLASS(PopUpWindow, nullptr);
 
 class PanelButtons : public WidgetTest {
 protected:

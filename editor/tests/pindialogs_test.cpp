@@ -28,7 +28,7 @@ public:
     }
     void configControlInputNamedAt(const char*, std::int16_t) override {}
 };
-QEL_DEFINE_LOCAL_CLASS(ControlledKind, nullptr);
+QEL_DEFINE_CLASS(ControlledKind, nullptr);
 
 namespace {
 

@@ -26,7 +26,7 @@ public:
         return names;
     }
 };
-QEL_DEFINE_LOCAL_CLASS(OfferingKind, nullptr);
+QEL_DEFINE_CLASS(OfferingKind, nullptr);
 
 namespace {
 

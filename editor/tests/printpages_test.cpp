@@ -25,7 +25,7 @@ public:
     }
 };
 
-QEL_DEFINE_LOCAL_CLASS(ListingView, nullptr);
+QEL_DEFINE_CLASS(ListingView, nullptr);
 
 namespace {
 

@@ -38,7 +38,7 @@ class NamingKind : public FakeKind {
 public:
     bool isValidName(const char* text) const override { return !std::strchr(text, ' '); }
 };
-QEL_DEFINE_LOCAL_CLASS(NamingKind, nullptr);
+QEL_DEFINE_CLASS(NamingKind, nullptr);
 
 namespace {
 

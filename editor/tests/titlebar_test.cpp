@@ -26,9 +26,9 @@ public:
     bool closeShown() { return closable; }
     bool closable = true;
 };
-QEL_DEFINE_LOCAL_CLASS(SysMenuOwner, nullptr, QEL_METHOD("defaultMenu", &SysMenuOwner::defaultMenu),
-                       QEL_METHOD("restore", &SysMenuOwner::restore), QEL_METHOD("close", &SysMenuOwner::close),
-                       QEL_METHOD("closeShown", &SysMenuOwner::closeShown));
+QEL_DEFINE_CLASS(SysMenuOwner, nullptr, QEL_METHOD("defaultMenu", &SysMenuOwner::defaultMenu),
+                 QEL_METHOD("restore", &SysMenuOwner::restore), QEL_METHOD("close", &SysMenuOwner::close),
+                 QEL_METHOD("closeShown", &SysMenuOwner::closeShown));
 
 namespace {
 

@@ -21,7 +21,7 @@ class CountingKind : public FakeKind {
 public:
     bool canWireSequenceOutToDataIn() const override { return true; }
 };
-QEL_DEFINE_LOCAL_CLASS(CountingKind, nullptr);
+QEL_DEFINE_CLASS(CountingKind, nullptr);
 
 // A kind whose data output carries reals.
 class RealSource : public FakeKind {
@@ -32,7 +32,7 @@ public:
         return FakeKind::inferTypes();
     }
 };
-QEL_DEFINE_LOCAL_CLASS(RealSource, nullptr);
+QEL_DEFINE_CLASS(RealSource, nullptr);
 
 namespace {
 

@@ -47,7 +47,7 @@ private:
     }
 };
 
-QEL_DEFINE_LOCAL_CLASS(FakeEngine, nullptr);
+QEL_DEFINE_CLASS(FakeEngine, nullptr);
 
 namespace {
 

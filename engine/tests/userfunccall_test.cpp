@@ -49,7 +49,7 @@ public:
     std::vector<std::string> woken;
 };
 
-QEL_DEFINE_LOCAL_CLASS(WakeLog, nullptr);
+QEL_DEFINE_CLASS(WakeLog, nullptr);
 
 namespace {
 

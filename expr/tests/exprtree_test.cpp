@@ -240,9 +240,9 @@ public:
     int unbound = 0;
 };
 
-QEL_DEFINE_LOCAL_CLASS(FormulaOwner, nullptr, QEL_METHOD("context", &FormulaOwner::context),
-                       QEL_METHOD("uncompile", &FormulaOwner::uncompile));
-QEL_DEFINE_LOCAL_CLASS(BoundFunction, nullptr);
+QEL_DEFINE_CLASS(FormulaOwner, nullptr, QEL_METHOD("context", &FormulaOwner::context),
+                 QEL_METHOD("uncompile", &FormulaOwner::uncompile));
+QEL_DEFINE_CLASS(BoundFunction, nullptr);
 
 namespace {
 

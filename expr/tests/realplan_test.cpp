@@ -71,7 +71,7 @@ public:
 
     DeclSymTab* vars = nullptr;
 };
-QEL_DEFINE_LOCAL_CLASS(DeclaringScope, nullptr);
+QEL_DEFINE_CLASS(DeclaringScope, nullptr);
 
 namespace {
 

@@ -20,7 +20,7 @@ public:
     InferredType* resultType() override { return result; }
 };
 
-QEL_DEFINE_LOCAL_CLASS(FakeCallee, nullptr);
+QEL_DEFINE_CLASS(FakeCallee, nullptr);
 
 std::string typeText(const ExprNode* node) {
     std::int16_t type = 0, shape = 0;

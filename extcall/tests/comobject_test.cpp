@@ -35,9 +35,9 @@ public:
     Container* stored = nullptr;
 };
 
-QEL_DEFINE_LOCAL_CLASS(PropertyTarget, nullptr, QEL_METHOD("variableName", &PropertyTarget::variableName),
-                       QEL_METHOD("getPropertyNamed:", &PropertyTarget::getPropertyNamed),
-                       QEL_METHOD("setPropertyNamed:to:", &PropertyTarget::setPropertyNamedTo));
+QEL_DEFINE_CLASS(PropertyTarget, nullptr, QEL_METHOD("variableName", &PropertyTarget::variableName),
+                 QEL_METHOD("getPropertyNamed:", &PropertyTarget::getPropertyNamed),
+                 QEL_METHOD("setPropertyNamed:to:", &PropertyTarget::setPropertyNamedTo));
 
 namespace {
 

@@ -85,8 +85,8 @@ public:
     }
 };
 
-QEL_DEFINE_LOCAL_CLASS(LanTestDriver, nullptr);
-QEL_DEFINE_LOCAL_CLASS(LanTestDevice, nullptr);
+QEL_DEFINE_CLASS(LanTestDriver, nullptr);
+QEL_DEFINE_CLASS(LanTestDevice, nullptr);
 
 namespace {
 

@@ -53,7 +53,7 @@ protected:
     }
 };
 
-QEL_DEFINE_LOCAL_CLASS(RecordingGpib, nullptr);
+QEL_DEFINE_CLASS(RecordingGpib, nullptr);
 
 namespace {
 

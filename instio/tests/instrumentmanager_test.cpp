@@ -37,7 +37,7 @@ public:
     std::string device;
     Use use = directIO;
 };
-QEL_DEFINE_LOCAL_CLASS(InstrumentUser, nullptr);
+QEL_DEFINE_CLASS(InstrumentUser, nullptr);
 
 namespace {
 

@@ -35,7 +35,7 @@ public:
     void updateBecauseChangedAt(Object*, Change change, int) override { aspects.push_back(aspectOf(change)); }
     std::vector<int> aspects;
 };
-QEL_DEFINE_LOCAL_CLASS(AspectRecorder, nullptr);
+QEL_DEFINE_CLASS(AspectRecorder, nullptr);
 
 // Keeps each caution with its information lines while it is the error reporter.
 class CautionLines : public ClassRecord {

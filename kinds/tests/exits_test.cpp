@@ -23,7 +23,7 @@ public:
     void updateBecauseChangedAt(Object*, Change change, int) override { heard.push_back(static_cast<int>(change)); }
     std::vector<int> heard;
 };
-QEL_DEFINE_LOCAL_CLASS(StartButton, nullptr);
+QEL_DEFINE_CLASS(StartButton, nullptr);
 
 namespace {
 

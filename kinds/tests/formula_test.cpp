@@ -27,7 +27,7 @@ public:
     void updateBecauseChangedAt(Object*, Change change, int) override { heard.push_back(aspectOf(change)); }
     std::vector<int> heard;
 };
-QEL_DEFINE_LOCAL_CLASS(ViewsOfRuns, nullptr);
+QEL_DEFINE_CLASS(ViewsOfRuns, nullptr);
 
 namespace {
 

@@ -37,7 +37,7 @@ public:
     }
     std::vector<std::pair<int, int>> heard;
 };
-QEL_DEFINE_LOCAL_CLASS(GraphViews, nullptr);
+QEL_DEFINE_CLASS(GraphViews, nullptr);
 
 namespace {
 

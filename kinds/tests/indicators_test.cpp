@@ -30,7 +30,7 @@ public:
     void updateBecauseChangedAt(Object*, Change change, int) override { heard.push_back(aspectOf(change)); }
     std::vector<int> heard;
 };
-QEL_DEFINE_LOCAL_CLASS(IndicatorViewLog, nullptr);
+QEL_DEFINE_CLASS(IndicatorViewLog, nullptr);
 
 namespace {
 

@@ -37,7 +37,7 @@ public:
     StateVec* model = nullptr;
     std::vector<std::vector<std::string>> redraws;
 };
-QEL_DEFINE_LOCAL_CLASS(PanelDriverViewLog, nullptr);
+QEL_DEFINE_CLASS(PanelDriverViewLog, nullptr);
 
 namespace {
 

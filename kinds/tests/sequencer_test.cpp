@@ -48,7 +48,7 @@ public:
     std::vector<int> heard;
 };
 
-QEL_DEFINE_LOCAL_CLASS(HeardTransactions, nullptr);
+QEL_DEFINE_CLASS(HeardTransactions, nullptr);
 
 namespace {
 

@@ -23,7 +23,7 @@ namespace qel {
 class InnerKindContext : public Context {
     QEL_CLASS(InnerKindContext, Context)
 };
-QEL_DEFINE_LOCAL_CLASS(InnerKindContext, nullptr);
+QEL_DEFINE_CLASS(InnerKindContext, nullptr);
 
 // Records what a context tells the program explorer.
 class ExplorerLog : public DepObject {
@@ -43,9 +43,9 @@ public:
     }
     std::vector<std::tuple<std::string, Object*, Object*>> events;
 };
-QEL_DEFINE_LOCAL_CLASS(ExplorerLog, nullptr, QEL_METHOD("userObjectAdded:toParentContext:", &ExplorerLog::added),
-                       QEL_METHOD("userObjectRemoved:", &ExplorerLog::removed),
-                       QEL_METHOD("contextRenamed:", &ExplorerLog::renamed));
+QEL_DEFINE_CLASS(ExplorerLog, nullptr, QEL_METHOD("userObjectAdded:toParentContext:", &ExplorerLog::added),
+                 QEL_METHOD("userObjectRemoved:", &ExplorerLog::removed),
+                 QEL_METHOD("contextRenamed:", &ExplorerLog::renamed));
 
 namespace {
 

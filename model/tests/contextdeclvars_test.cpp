@@ -20,7 +20,7 @@ namespace qel {
 class OtherKindContext : public Context {
     QEL_CLASS(OtherKindContext, Context)
 };
-QEL_DEFINE_LOCAL_CLASS(OtherKindContext, nullptr);
+QEL_DEFINE_CLASS(OtherKindContext, nullptr);
 
 namespace {
 

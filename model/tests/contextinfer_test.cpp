@@ -24,7 +24,7 @@ public:
     }
     std::int16_t type = EVAL_INT32;
 };
-QEL_DEFINE_LOCAL_CLASS(TypedSource, nullptr);
+QEL_DEFINE_CLASS(TypedSource, nullptr);
 
 // Output 1 carries the union of its inputs' types and, when set, one more type. A
 // junction is picked up when nothing else is left to infer.
@@ -49,7 +49,7 @@ public:
     std::int16_t extra = 0;
     int inferred = 0;
 };
-QEL_DEFINE_LOCAL_CLASS(Mixer, nullptr);
+QEL_DEFINE_CLASS(Mixer, nullptr);
 
 // Answers Int for an input that may be Real, else Real: in a loop it never settles.
 class Flipper : public NPortDevice {
@@ -64,7 +64,7 @@ public:
         return NPortDevice::inferTypes();
     }
 };
-QEL_DEFINE_LOCAL_CLASS(Flipper, nullptr);
+QEL_DEFINE_CLASS(Flipper, nullptr);
 
 // Records the order in which the objects of a nesting are inferred: its level each time.
 class LevelWitness : public NPortDevice {
@@ -77,7 +77,7 @@ public:
     std::vector<int>* order = nullptr;
     int level = 0;
 };
-QEL_DEFINE_LOCAL_CLASS(LevelWitness, nullptr);
+QEL_DEFINE_CLASS(LevelWitness, nullptr);
 
 namespace {
 

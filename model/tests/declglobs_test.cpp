@@ -40,11 +40,11 @@ private:
         return this;
     }
 };
-QEL_DEFINE_LOCAL_CLASS(NameExplorerLog, nullptr, QEL_METHOD("globalAdded:ofType:", &NameExplorerLog::globalAdded),
-                       QEL_METHOD("globalDeleted:ofType:", &NameExplorerLog::globalDeleted),
-                       QEL_METHOD("userFunctionRemoved:", &NameExplorerLog::functionRemoved),
-                       QEL_METHOD("localUserFunctionAdded:", &NameExplorerLog::functionAdded),
-                       QEL_METHOD("localVariableAdded:toContext:", &NameExplorerLog::variableAdded));
+QEL_DEFINE_CLASS(NameExplorerLog, nullptr, QEL_METHOD("globalAdded:ofType:", &NameExplorerLog::globalAdded),
+                 QEL_METHOD("globalDeleted:ofType:", &NameExplorerLog::globalDeleted),
+                 QEL_METHOD("userFunctionRemoved:", &NameExplorerLog::functionRemoved),
+                 QEL_METHOD("localUserFunctionAdded:", &NameExplorerLog::functionAdded),
+                 QEL_METHOD("localVariableAdded:toContext:", &NameExplorerLog::variableAdded));
 
 namespace {
 

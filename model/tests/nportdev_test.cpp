@@ -33,7 +33,7 @@ public:
     }
 };
 
-QEL_DEFINE_LOCAL_CLASS(FailingSetUpKind, nullptr);
+QEL_DEFINE_CLASS(FailingSetUpKind, nullptr);
 
 // A kind that declares a variable in its context.
 
@@ -57,7 +57,7 @@ public:
     int uncompiledAll = 0;
 };
 
-QEL_DEFINE_LOCAL_CLASS(DeclaringContext, nullptr);
+QEL_DEFINE_CLASS(DeclaringContext, nullptr);
 
 namespace {
 

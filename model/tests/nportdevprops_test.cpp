@@ -88,7 +88,7 @@ public:
     std::string unit = "V";
 };
 
-QEL_DEFINE_LOCAL_CLASS(PropKind, nullptr);
+QEL_DEFINE_CLASS(PropKind, nullptr);
 
 // A kind with a colour and a font, which only the drawing side's tables can name.
 class LookKind : public NPortDevice {
@@ -119,7 +119,7 @@ public:
     std::int32_t font = 0;
 };
 
-QEL_DEFINE_LOCAL_CLASS(LookKind, nullptr);
+QEL_DEFINE_CLASS(LookKind, nullptr);
 
 namespace {
 

@@ -28,7 +28,7 @@ public:
     }
     std::vector<std::string> components;
 };
-QEL_DEFINE_LOCAL_CLASS(ComponentKind, nullptr);
+QEL_DEFINE_CLASS(ComponentKind, nullptr);
 
 namespace {
 

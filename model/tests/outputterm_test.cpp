@@ -105,8 +105,8 @@ public:
 
 }  // namespace
 
-QEL_DEFINE_LOCAL_CLASS(ReadyWhenOdd, nullptr);
-QEL_DEFINE_LOCAL_CLASS(Refusing, nullptr);
+QEL_DEFINE_CLASS(ReadyWhenOdd, nullptr);
+QEL_DEFINE_CLASS(Refusing, nullptr);
 
 namespace {
 

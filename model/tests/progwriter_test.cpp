@@ -51,7 +51,7 @@ public:
     }
 };
 
-QEL_DEFINE_LOCAL_CLASS(FailingKind, nullptr);
+QEL_DEFINE_CLASS(FailingKind, nullptr);
 
 std::string progwriterContents(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -13,7 +13,7 @@ public:
     void unblock() override { ++unblocked; }
     int unblocked = 0;
 };
-QEL_DEFINE_LOCAL_CLASS(HostKind, nullptr);
+QEL_DEFINE_CLASS(HostKind, nullptr);
 
 class ThreadTest : public ModelTest {
 protected:

@@ -24,7 +24,7 @@ public:
     std::vector<int> seen;
 };
 
-QEL_DEFINE_LOCAL_CLASS(ProgressRecorder, nullptr, QEL_METHOD("percentComplete:", &ProgressRecorder::percentComplete));
+QEL_DEFINE_CLASS(ProgressRecorder, nullptr, QEL_METHOD("percentComplete:", &ProgressRecorder::percentComplete));
 
 namespace {
 

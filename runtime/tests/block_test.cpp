@@ -21,11 +21,11 @@ public:
     static inline std::vector<Word> calls;
 };
 
-QEL_DEFINE_LOCAL_CLASS(BlockTarget, nullptr,
-                       QEL_METHOD("sum", &BlockTarget::sumOf),
-                       QEL_METHOD("sum:", &BlockTarget::sumOf),
-                       QEL_METHOD("sum:with:", &BlockTarget::sumOf),
-                       QEL_METHOD("sum:with:with:", &BlockTarget::sumOf));
+QEL_DEFINE_CLASS(BlockTarget, nullptr,
+                 QEL_METHOD("sum", &BlockTarget::sumOf),
+                 QEL_METHOD("sum:", &BlockTarget::sumOf),
+                 QEL_METHOD("sum:with:", &BlockTarget::sumOf),
+                 QEL_METHOD("sum:with:with:", &BlockTarget::sumOf));
 
 namespace {
 

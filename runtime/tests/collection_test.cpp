@@ -49,8 +49,8 @@ public:
     static inline std::vector<int> freed;
 };
 
-QEL_DEFINE_LOCAL_CLASS(SortKey, nullptr, QEL_METHOD("compareDescending:", &SortKey::compareDescending),
-                       QEL_METHOD("mark:with:with:", &SortKey::markWithWith));
+QEL_DEFINE_CLASS(SortKey, nullptr, QEL_METHOD("compareDescending:", &SortKey::compareDescending),
+                 QEL_METHOD("mark:with:with:", &SortKey::markWithWith));
 
 namespace {
 

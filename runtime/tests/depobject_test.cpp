@@ -84,11 +84,11 @@ void DepNamed::getFrom(const char* keyword, Stream* reader) {
 
 std::vector<DepWatcher::Note> DepWatcher::log;
 
-QEL_DEFINE_LOCAL_CLASS(DepWatcher, nullptr, QEL_METHOD("note:with:with:", &DepWatcher::noteWithWith));
-QEL_DEFINE_LOCAL_CLASS(PlainWatcher, nullptr, QEL_METHOD("updateBecause:changed:at:", &PlainWatcher::seen));
-QEL_DEFINE_LOCAL_CLASS(DepRelay, nullptr);
-QEL_DEFINE_LOCAL_CLASS(DepNamed, nullptr);
-QEL_DEFINE_LOCAL_CLASS(ScriptedReader, nullptr);
+QEL_DEFINE_CLASS(DepWatcher, nullptr, QEL_METHOD("note:with:with:", &DepWatcher::noteWithWith));
+QEL_DEFINE_CLASS(PlainWatcher, nullptr, QEL_METHOD("updateBecause:changed:at:", &PlainWatcher::seen));
+QEL_DEFINE_CLASS(DepRelay, nullptr);
+QEL_DEFINE_CLASS(DepNamed, nullptr);
+QEL_DEFINE_CLASS(ScriptedReader, nullptr);
 
 namespace {
 

@@ -26,7 +26,7 @@ public:
     std::vector<int> aspects;
 };
 
-QEL_DEFINE_LOCAL_CLASS(ListWatcher, nullptr);
+QEL_DEFINE_CLASS(ListWatcher, nullptr);
 
 namespace {
 

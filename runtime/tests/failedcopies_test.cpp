@@ -30,7 +30,7 @@ public:
 private:
     Uncopyable() = default;
 };
-QEL_DEFINE_LOCAL_CLASS(Uncopyable, nullptr);
+QEL_DEFINE_CLASS(Uncopyable, nullptr);
 
 namespace {
 

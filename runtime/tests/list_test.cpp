@@ -41,12 +41,12 @@ public:
     static inline std::vector<std::string> log;
 };
 
-QEL_DEFINE_LOCAL_CLASS(ListProbe, nullptr,
-                       QEL_METHOD("ping", &ListProbe::ping),
-                       QEL_METHOD("ping:", &ListProbe::pingWith),
-                       QEL_METHOD("ping:with:", &ListProbe::pingWithWith),
-                       QEL_METHOD("evalWith:", &ListProbe::evalWith),
-                       QEL_METHOD("label:to:", &ListProbe::labelTo));
+QEL_DEFINE_CLASS(ListProbe, nullptr,
+                 QEL_METHOD("ping", &ListProbe::ping),
+                 QEL_METHOD("ping:", &ListProbe::pingWith),
+                 QEL_METHOD("ping:with:", &ListProbe::pingWithWith),
+                 QEL_METHOD("evalWith:", &ListProbe::evalWith),
+                 QEL_METHOD("label:to:", &ListProbe::labelTo));
 
 // Shows where a queue keeps its elements in its array.
 class QueueView : public Queue {
@@ -57,7 +57,7 @@ public:
     Object* slot(int i) const { return elements_[i]; }
 };
 
-QEL_DEFINE_LOCAL_CLASS(QueueView, nullptr);
+QEL_DEFINE_CLASS(QueueView, nullptr);
 
 namespace {
 

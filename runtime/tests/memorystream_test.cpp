@@ -20,7 +20,7 @@ public:
     int limit() const { return limit_; }
 };
 
-QEL_DEFINE_LOCAL_CLASS(SizedMemStream, nullptr);
+QEL_DEFINE_CLASS(SizedMemStream, nullptr);
 
 namespace {
 

@@ -25,7 +25,7 @@ public:
     static void initializeClass() { initOrder.push_back("InitBase"); }
     int answer() { return 42; }
 };
-QEL_DEFINE_LOCAL_CLASS(InitBase, nullptr, QEL_METHOD("answer", &InitBase::answer),
+QEL_DEFINE_CLASS(InitBase, nullptr, QEL_METHOD("answer", &InitBase::answer),
                        QEL_CLASS_METHOD("initialize", &InitBase::initializeClass));
 
 class InitDerived : public InitBase {
@@ -33,12 +33,12 @@ class InitDerived : public InitBase {
 public:
     static void initializeClass() { initOrder.push_back("InitDerived"); }
 };
-QEL_DEFINE_LOCAL_CLASS(InitDerived, nullptr, QEL_CLASS_METHOD("initialize", &InitDerived::initializeClass));
+QEL_DEFINE_CLASS(InitDerived, nullptr, QEL_CLASS_METHOD("initialize", &InitDerived::initializeClass));
 
 class InitInheriting : public InitBase {
     QEL_CLASS(InitInheriting, InitBase)
 };
-QEL_DEFINE_LOCAL_CLASS(InitInheriting, nullptr);
+QEL_DEFINE_CLASS(InitInheriting, nullptr);
 
 class Counter : public Object {
     QEL_CLASS(Counter, Object)
@@ -49,7 +49,7 @@ public:
     }
     long total = 0;
 };
-QEL_DEFINE_LOCAL_CLASS(Counter, "#l", QEL_METHOD("add:to:", &Counter::addTo));
+QEL_DEFINE_CLASS(Counter, "#l", QEL_METHOD("add:to:", &Counter::addTo));
 
 TEST(MsgRuntime, FirstUseInitialisesSuperclassFirstAndOnlyOnce) {
     initOrder.clear();
@@ -109,7 +109,7 @@ public:
     }
     static inline Raised whileFreed;
 };
-QEL_DEFINE_LOCAL_CLASS(SelfSender, nullptr);
+QEL_DEFINE_CLASS(SelfSender, nullptr);
 
 // The check sees the class word only: objects never bound and objects whose free has
 // begun. A send to memory already given back is for the sanitizer builds to catch.

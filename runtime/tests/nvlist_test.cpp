@@ -27,10 +27,10 @@ public:
     static inline std::vector<std::string> log;
 };
 
-QEL_DEFINE_LOCAL_CLASS(NVValue, nullptr,
-                       QEL_METHOD("touch", &NVValue::touchWith),
-                       QEL_METHOD("touch:", &NVValue::touchWith),
-                       QEL_METHOD("touch:with:", &NVValue::touchWith));
+QEL_DEFINE_CLASS(NVValue, nullptr,
+                 QEL_METHOD("touch", &NVValue::touchWith),
+                 QEL_METHOD("touch:", &NVValue::touchWith),
+                 QEL_METHOD("touch:with:", &NVValue::touchWith));
 
 namespace {
 

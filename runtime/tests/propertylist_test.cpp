@@ -29,9 +29,9 @@ private:
     int width_ = 0;
 };
 
-QEL_DEFINE_LOCAL_CLASS(PropertyOwner, "#@i", QEL_METHOD("setWidth:", &PropertyOwner::setWidth),
-                       QEL_METHOD("width", &PropertyOwner::width),
-                       QEL_METHOD("defaultWidth", &PropertyOwner::defaultWidth));
+QEL_DEFINE_CLASS(PropertyOwner, "#@i", QEL_METHOD("setWidth:", &PropertyOwner::setWidth),
+                 QEL_METHOD("width", &PropertyOwner::width),
+                 QEL_METHOD("defaultWidth", &PropertyOwner::defaultWidth));
 
 namespace {
 

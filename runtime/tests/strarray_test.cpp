@@ -31,7 +31,7 @@ public:
     int updates = 0;
 };
 
-QEL_DEFINE_LOCAL_CLASS(TextWatcher, nullptr);
+QEL_DEFINE_CLASS(TextWatcher, nullptr);
 
 namespace {
 

@@ -404,7 +404,7 @@ public:
     std::string name;
 };
 
-QEL_DEFINE_LOCAL_CLASS(NameReader, nullptr);
+QEL_DEFINE_CLASS(NameReader, nullptr);
 
 namespace {
 

@@ -456,7 +456,7 @@ public:
     std::vector<std::string> lines;
 };
 
-QEL_DEFINE_LOCAL_CLASS(LineRecorder, nullptr, QEL_METHOD("assert:value:", &LineRecorder::assertValue));
+QEL_DEFINE_CLASS(LineRecorder, nullptr, QEL_METHOD("assert:value:", &LineRecorder::assertValue));
 
 TEST_F(IOPathWrite, ControlLinesGoToTheChannel) {
     EXPECT_EQ(raisedCode([&] { path->assertValue(CONTROL_RTS, 1); }), 800);

@@ -24,10 +24,10 @@ public:
     }
 };
 
-QEL_DEFINE_LOCAL_CLASS(SwitchWatcher, nullptr,
-                       QEL_METHOD("updateBecause:changed:at:", &SwitchWatcher::updateBecauseChangedAt),
-                       QEL_METHOD("on", &SwitchWatcher::on), QEL_METHOD("off", &SwitchWatcher::off),
-                       QEL_METHOD("fail", &SwitchWatcher::fail));
+QEL_DEFINE_CLASS(SwitchWatcher, nullptr,
+                 QEL_METHOD("updateBecause:changed:at:", &SwitchWatcher::updateBecauseChangedAt),
+                 QEL_METHOD("on", &SwitchWatcher::on), QEL_METHOD("off", &SwitchWatcher::off),
+                 QEL_METHOD("fail", &SwitchWatcher::fail));
 
 namespace {
 

@@ -44,9 +44,9 @@ public:
     bool refuse = false;
 };
 
-QEL_DEFINE_LOCAL_CLASS(ActionTarget, nullptr, QEL_METHOD("on", &ActionTarget::on), QEL_METHOD("off", &ActionTarget::off),
-                       QEL_METHOD("fail", &ActionTarget::fail), QEL_METHOD("stayDown", &ActionTarget::stayDown));
-QEL_DEFINE_LOCAL_CLASS(FocusField, nullptr);
+QEL_DEFINE_CLASS(ActionTarget, nullptr, QEL_METHOD("on", &ActionTarget::on), QEL_METHOD("off", &ActionTarget::off),
+                 QEL_METHOD("fail", &ActionTarget::fail), QEL_METHOD("stayDown", &ActionTarget::stayDown));
+QEL_DEFINE_CLASS(FocusField, nullptr);
 
 namespace {
 

@@ -23,7 +23,7 @@ public:
     std::vector<int> aspects;
 };
 
-QEL_DEFINE_LOCAL_CLASS(ChoiceWatcher, nullptr, QEL_METHOD("chose:", &ChoiceWatcher::chose));
+QEL_DEFINE_CLASS(ChoiceWatcher, nullptr, QEL_METHOD("chose:", &ChoiceWatcher::chose));
 
 namespace {
 

@@ -30,7 +30,7 @@ public:
     int leading = 0;
 };
 
-QEL_DEFINE_LOCAL_CLASS(PolygonDriver, nullptr);
+QEL_DEFINE_CLASS(PolygonDriver, nullptr);
 
 namespace {
 

@@ -33,7 +33,7 @@ public:
     std::vector<std::string> tones;
 };
 
-QEL_DEFINE_LOCAL_CLASS(ToneDriver, nullptr);
+QEL_DEFINE_CLASS(ToneDriver, nullptr);
 
 namespace {
 

@@ -33,8 +33,8 @@ public:
     void fail() { errNumber(704); }
 };
 
-QEL_DEFINE_LOCAL_CLASS(DialogField, nullptr);
-QEL_DEFINE_LOCAL_CLASS(FailingTarget, nullptr, QEL_METHOD("fail", &FailingTarget::fail));
+QEL_DEFINE_CLASS(DialogField, nullptr);
+QEL_DEFINE_CLASS(FailingTarget, nullptr, QEL_METHOD("fail", &FailingTarget::fail));
 
 namespace {
 

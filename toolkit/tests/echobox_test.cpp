@@ -32,7 +32,7 @@ public:
         return this;
     }
 };
-QEL_DEFINE_LOCAL_CLASS(ScrolledArea, nullptr);
+QEL_DEFINE_CLASS(ScrolledArea, nullptr);
 
 namespace {
 

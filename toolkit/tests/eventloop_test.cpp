@@ -27,7 +27,7 @@ public:
     Collection* selectList() { return selection; }
     Collection* selection = nullptr;
 };
-QEL_DEFINE_LOCAL_CLASS(SelectingWindow, nullptr, QEL_METHOD("selectList", &SelectingWindow::selectList));
+QEL_DEFINE_CLASS(SelectingWindow, nullptr, QEL_METHOD("selectList", &SelectingWindow::selectList));
 
 // The objects along the route of a menu command, each answering its own command.
 class RouteCarrier : public View {
@@ -40,31 +40,31 @@ public:
     bool wants = true;
     View* detail = nullptr;
 };
-QEL_DEFINE_LOCAL_CLASS(RouteCarrier, nullptr, QEL_METHOD("wantMenuItemMessages", &RouteCarrier::wantMenuItemMessages),
-                       QEL_METHOD("detailViewIfExists", &RouteCarrier::detailViewIfExists),
-                       QEL_METHOD("detailView", &RouteCarrier::detailView),
-                       QEL_METHOD("carrierCommand", &RouteCarrier::carrierCommand));
+QEL_DEFINE_CLASS(RouteCarrier, nullptr, QEL_METHOD("wantMenuItemMessages", &RouteCarrier::wantMenuItemMessages),
+                 QEL_METHOD("detailViewIfExists", &RouteCarrier::detailViewIfExists),
+                 QEL_METHOD("detailView", &RouteCarrier::detailView),
+                 QEL_METHOD("carrierCommand", &RouteCarrier::carrierCommand));
 
 class RouteDetail : public View {
     QEL_CLASS(RouteDetail, View)
 public:
     void detailCommand() {}
 };
-QEL_DEFINE_LOCAL_CLASS(RouteDetail, nullptr, QEL_METHOD("detailCommand", &RouteDetail::detailCommand));
+QEL_DEFINE_CLASS(RouteDetail, nullptr, QEL_METHOD("detailCommand", &RouteDetail::detailCommand));
 
 class RouteModel : public Object {
     QEL_CLASS(RouteModel, Object)
 public:
     void modelCommand() {}
 };
-QEL_DEFINE_LOCAL_CLASS(RouteModel, nullptr, QEL_METHOD("modelCommand", &RouteModel::modelCommand));
+QEL_DEFINE_CLASS(RouteModel, nullptr, QEL_METHOD("modelCommand", &RouteModel::modelCommand));
 
 class RouteContext : public Object {
     QEL_CLASS(RouteContext, Object)
 public:
     void contextCommand() {}
 };
-QEL_DEFINE_LOCAL_CLASS(RouteContext, nullptr, QEL_METHOD("contextCommand", &RouteContext::contextCommand));
+QEL_DEFINE_CLASS(RouteContext, nullptr, QEL_METHOD("contextCommand", &RouteContext::contextCommand));
 
 namespace {
 

@@ -20,7 +20,7 @@ public:
     int cursorsApplied = 0;
 };
 
-QEL_DEFINE_LOCAL_CLASS(BeepingDriver, nullptr);
+QEL_DEFINE_CLASS(BeepingDriver, nullptr);
 
 namespace {
 

@@ -22,8 +22,8 @@ public:
     bool yes() { return true; }
     PackedPoint defaultExtent() override { return {extent_.x(), 18}; }
 };
-QEL_DEFINE_LOCAL_CLASS(BoxedBar, nullptr, QEL_METHOD("hasMaximizeRestoreBox", &BoxedBar::yes),
-                       QEL_METHOD("hasMinimizeBox", &BoxedBar::yes), QEL_METHOD("hasCloseBox", &BoxedBar::yes));
+QEL_DEFINE_CLASS(BoxedBar, nullptr, QEL_METHOD("hasMaximizeRestoreBox", &BoxedBar::yes),
+                 QEL_METHOD("hasMinimizeBox", &BoxedBar::yes), QEL_METHOD("hasCloseBox", &BoxedBar::yes));
 
 // A window that cascade and tile only move.
 class PanelWindow : public Window {
@@ -31,7 +31,7 @@ class PanelWindow : public Window {
 public:
     int clientType() override { return 2; }
 };
-QEL_DEFINE_LOCAL_CLASS(PanelWindow, nullptr);
+QEL_DEFINE_CLASS(PanelWindow, nullptr);
 
 namespace {
 

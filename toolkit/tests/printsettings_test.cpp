@@ -18,7 +18,7 @@ class PrintFileDriver : public RecordingDriver {
 public:
     void initPrintFile(std::FILE* file) override { std::fputs("init\n", file); }
 };
-QEL_DEFINE_LOCAL_CLASS(PrintFileDriver, nullptr);
+QEL_DEFINE_CLASS(PrintFileDriver, nullptr);
 
 namespace {
 

@@ -133,7 +133,7 @@ public:
     }
     int moves = 0;
 };
-QEL_DEFINE_LOCAL_CLASS(MoveCounter, nullptr);
+QEL_DEFINE_CLASS(MoveCounter, nullptr);
 
 TEST(Rectangle, TranslateWithinMovesOnlyWhenNeeded) {
     Rectangle* area = rect({0, 0}, {100, 100});

@@ -34,7 +34,7 @@ public:
     std::vector<std::string> calls;
 };
 
-QEL_DEFINE_LOCAL_CLASS(ScrolledStub, nullptr);
+QEL_DEFINE_CLASS(ScrolledStub, nullptr);
 
 namespace {
 

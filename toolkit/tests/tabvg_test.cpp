@@ -43,8 +43,8 @@ public:
     }
 };
 
-QEL_DEFINE_LOCAL_CLASS(Field, nullptr);
-QEL_DEFINE_LOCAL_CLASS(Panel, nullptr);
+QEL_DEFINE_CLASS(Field, nullptr);
+QEL_DEFINE_CLASS(Panel, nullptr);
 
 namespace {
 

@@ -24,8 +24,8 @@ public:
     std::string name;
     DispDriver* driver = nullptr;
 };
-QEL_DEFINE_LOCAL_CLASS(TickCounter, nullptr, QEL_METHOD("tick", &TickCounter::tick),
-                       QEL_METHOD("stopAll", &TickCounter::stopAll));
+QEL_DEFINE_CLASS(TickCounter, nullptr, QEL_METHOD("tick", &TickCounter::tick),
+                 QEL_METHOD("stopAll", &TickCounter::stopAll));
 
 void TickCounter::stopAll() {
     eventLog.push_back(name + " stopAll");

@@ -22,7 +22,7 @@ public:
     bool fail = false;
 };
 
-QEL_DEFINE_LOCAL_CLASS(TitledTarget, nullptr, QEL_METHOD("changed", &TitledTarget::changed));
+QEL_DEFINE_CLASS(TitledTarget, nullptr, QEL_METHOD("changed", &TitledTarget::changed));
 
 namespace {
 

@@ -45,10 +45,10 @@ public:
     void go() { eventLog.emplace_back("go"); }
 };
 
-QEL_DEFINE_LOCAL_CLASS(FakeMenuItem, nullptr, QEL_METHOD("execute", &FakeMenuItem::execute),
-                       QEL_METHOD("isVisible", &FakeMenuItem::isVisible), QEL_METHOD("isChecked", &FakeMenuItem::isChecked),
-                       QEL_METHOD("descriptionStr", &FakeMenuItem::descriptionStr));
-QEL_DEFINE_LOCAL_CLASS(ToolTarget, nullptr, QEL_METHOD("go", &ToolTarget::go));
+QEL_DEFINE_CLASS(FakeMenuItem, nullptr, QEL_METHOD("execute", &FakeMenuItem::execute),
+                 QEL_METHOD("isVisible", &FakeMenuItem::isVisible), QEL_METHOD("isChecked", &FakeMenuItem::isChecked),
+                 QEL_METHOD("descriptionStr", &FakeMenuItem::descriptionStr));
+QEL_DEFINE_CLASS(ToolTarget, nullptr, QEL_METHOD("go", &ToolTarget::go));
 
 namespace {
 

@@ -24,7 +24,7 @@ public:
     std::vector<std::string> heard;
 };
 
-QEL_DEFINE_LOCAL_CLASS(TreeListener, nullptr, QEL_METHOD("note:item:", &TreeListener::note));
+QEL_DEFINE_CLASS(TreeListener, nullptr, QEL_METHOD("note:item:", &TreeListener::note));
 
 namespace {
 

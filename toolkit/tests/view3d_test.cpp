@@ -30,7 +30,7 @@ public:
     std::vector<std::string> scrolls;
 };
 
-QEL_DEFINE_LOCAL_CLASS(DataView3d, nullptr);
+QEL_DEFINE_CLASS(DataView3d, nullptr);
 
 namespace {
 

@@ -222,7 +222,7 @@ public:
         return this;
     }
 };
-QEL_DEFINE_LOCAL_CLASS(DisplayNoting, nullptr);
+QEL_DEFINE_CLASS(DisplayNoting, nullptr);
 
 TEST(DisplayThenRepair, TheBareStripsOfTheOldPlaceAreDrawn) {
     DispDriver* driver = DisplayNoting::new_();

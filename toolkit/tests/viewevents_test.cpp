@@ -15,7 +15,7 @@ class StepScroller : public View {
 public:
     int unitHeight() override { return 20; }
 };
-QEL_DEFINE_LOCAL_CLASS(StepScroller, nullptr);
+QEL_DEFINE_CLASS(StepScroller, nullptr);
 
 namespace {
 

@@ -39,7 +39,7 @@ public:
     bool stretchX = false, stretchY = false, could = false, can = false, refuse = false;
 };
 
-QEL_DEFINE_LOCAL_CLASS(Box, nullptr);
+QEL_DEFINE_CLASS(Box, nullptr);
 
 namespace {
 

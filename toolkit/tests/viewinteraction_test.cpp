@@ -20,7 +20,7 @@ class ShapedView : public EventView {
 public:
     PackedPoint defaultExtent() override { return {30, 20}; }
 };
-QEL_DEFINE_LOCAL_CLASS(ShapedView, nullptr);
+QEL_DEFINE_CLASS(ShapedView, nullptr);
 
 namespace {
 

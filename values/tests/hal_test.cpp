@@ -52,11 +52,11 @@ public:
     std::int16_t evaltype() const override { return EVAL_COORD; }
     std::int16_t numExplicitFields() const override { return 2; }
 };
-QEL_DEFINE_LOCAL_CLASS(LibraryProbe, nullptr);
-QEL_DEFINE_LOCAL_CLASS(WaveformProbe, nullptr);
-QEL_DEFINE_LOCAL_CLASS(CoordProbe, nullptr);
-QEL_DEFINE_LOCAL_CLASS(RecordProbe, nullptr);
-QEL_DEFINE_LOCAL_CLASS(ObjectProbe, nullptr);
+QEL_DEFINE_CLASS(LibraryProbe, nullptr);
+QEL_DEFINE_CLASS(WaveformProbe, nullptr);
+QEL_DEFINE_CLASS(CoordProbe, nullptr);
+QEL_DEFINE_CLASS(RecordProbe, nullptr);
+QEL_DEFINE_CLASS(ObjectProbe, nullptr);
 
 namespace {
 

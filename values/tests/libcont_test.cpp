@@ -21,7 +21,7 @@ class NamedLibrary : public Object {
 public:
     const char* name() const override { return "meters"; }
 };
-QEL_DEFINE_LOCAL_CLASS(NamedLibrary, nullptr);
+QEL_DEFINE_CLASS(NamedLibrary, nullptr);
 
 namespace {
 

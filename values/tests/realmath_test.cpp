@@ -29,7 +29,7 @@ class Inconvertible : public LongInt {
 public:
     Container* as(ClassRecord*) override { return nullptr; }
 };
-QEL_DEFINE_LOCAL_CLASS(Inconvertible, nullptr);
+QEL_DEFINE_CLASS(Inconvertible, nullptr);
 
 namespace {
 

@@ -38,7 +38,7 @@ public:
 private:
     bool polar_ = false;
 };
-QEL_DEFINE_LOCAL_CLASS(PairVector, nullptr);
+QEL_DEFINE_CLASS(PairVector, nullptr);
 
 namespace {
 

@@ -24,7 +24,7 @@ public:
         return super::free();
     }
 };
-QEL_DEFINE_LOCAL_CLASS(FreeProbe, nullptr);
+QEL_DEFINE_CLASS(FreeProbe, nullptr);
 
 namespace {
 

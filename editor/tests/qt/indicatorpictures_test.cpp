@@ -27,7 +27,7 @@ public:
         d.fillColorIndexAtSizeRuleClipBy(d.allocColorByRGB(255, 255, 255), origin(), extent(), 3, clip);
     }
 };
-QEL_DEFINE_LOCAL_CLASS(IndicatorBoard, nullptr);
+QEL_DEFINE_CLASS(IndicatorBoard, nullptr);
 
 namespace {
 

@@ -23,7 +23,7 @@ public:
         d.fillColorIndexAtSizeRuleClipBy(d.allocColorByRGB(255, 255, 255), origin(), extent(), 3, clip);
     }
 };
-QEL_DEFINE_LOCAL_CLASS(PictureBoard, nullptr);
+QEL_DEFINE_CLASS(PictureBoard, nullptr);
 
 namespace {
 

@@ -52,7 +52,7 @@ public:
     }
     bool fired = false;
 };
-QEL_DEFINE_LOCAL_CLASS(Watchdog, nullptr, QEL_METHOD("expire", &Watchdog::expire));
+QEL_DEFINE_CLASS(Watchdog, nullptr, QEL_METHOD("expire", &Watchdog::expire));
 
 // A menu drops the input queued before it opened, as a user cannot click that fast: the
 // click on an entry is made once the menu is up (or, told so, once another view is up).
@@ -86,7 +86,7 @@ public:
     int waited = 0;
     pid_t pid = 0;
 };
-QEL_DEFINE_LOCAL_CLASS(MenuClicker, nullptr, QEL_METHOD("tick", &MenuClicker::tick));
+QEL_DEFINE_CLASS(MenuClicker, nullptr, QEL_METHOD("tick", &MenuClicker::tick));
 
 namespace {
 

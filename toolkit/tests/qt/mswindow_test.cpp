@@ -43,7 +43,7 @@ public:
     using View::outsideExtent;
 };
 
-QEL_DEFINE_LOCAL_CLASS(StiffView, nullptr);
+QEL_DEFINE_CLASS(StiffView, nullptr);
 
 namespace {
 

@@ -46,7 +46,7 @@ public:
     bool showLabels = true;
 };
 
-QEL_DEFINE_LOCAL_CLASS(TicMarksPanel, nullptr);
+QEL_DEFINE_CLASS(TicMarksPanel, nullptr);
 
 namespace {
 

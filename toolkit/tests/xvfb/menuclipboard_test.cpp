@@ -36,8 +36,8 @@ public:
     void second() { chosen.emplace_back("second"); }
     std::vector<std::string> chosen;
 };
-QEL_DEFINE_LOCAL_CLASS(MenuCommands, nullptr, QEL_METHOD("first", &MenuCommands::first),
-                       QEL_METHOD("second", &MenuCommands::second));
+QEL_DEFINE_CLASS(MenuCommands, nullptr, QEL_METHOD("first", &MenuCommands::first),
+                 QEL_METHOD("second", &MenuCommands::second));
 
 namespace {
 

@@ -35,7 +35,7 @@ public:
     int presses = 0;
 };
 
-QEL_DEFINE_LOCAL_CLASS(ClickTarget, nullptr, QEL_METHOD("pressed", &ClickTarget::pressed));
+QEL_DEFINE_CLASS(ClickTarget, nullptr, QEL_METHOD("pressed", &ClickTarget::pressed));
 
 namespace {
 
