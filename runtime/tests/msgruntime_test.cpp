@@ -185,23 +185,21 @@ TEST(MsgRuntime, AClassRegisteredAgainStaysAsItWas) {
 
 // Classes whose records are written out here and never listed for registration: the
 // runtime must refuse them rather than run with sends by name that cannot find them.
+template <class X>
+ClassRecord* unlistedRecord(const char* name, ClassRecord* superclass) {
+    static ClassRecord meta;
+    static ClassRecord record(meta, name, superclass, nullptr, sizeof(X), classOpsFor<X>(), {});
+    return &record;
+}
 class Unlisted : public Object {
     QEL_CLASS(Unlisted, Object)
 };
-ClassRecord* Unlisted::classRecord() {
-    static ClassRecord meta;
-    static ClassRecord record(meta, "Unlisted", Object::classRecord(), nullptr, sizeof(Unlisted),
-                              classOpsFor<Unlisted>(), {});
-    return &record;
-}
+ClassRecord* Unlisted::classRecord() { return unlistedRecord<Unlisted>("Unlisted", Object::classRecord()); }
 class UnlistedChild : public Unlisted {
     QEL_CLASS(UnlistedChild, Unlisted)
 };
 ClassRecord* UnlistedChild::classRecord() {
-    static ClassRecord meta;
-    static ClassRecord record(meta, "UnlistedChild", Unlisted::classRecord(), nullptr, sizeof(UnlistedChild),
-                              classOpsFor<UnlistedChild>(), {});
-    return &record;
+    return unlistedRecord<UnlistedChild>("UnlistedChild", Unlisted::classRecord());
 }
 
 TEST(MsgRuntimeDeathTest, AClassUsedButNotRegisteredAborts) {
