@@ -10,6 +10,7 @@
 #include "model/nportdev.h"
 #include "model/rootcontext.h"
 #include "runtime/classrecord.h"
+#include "runtime/classregistry.h"
 #include "runtime/msgruntime.h"
 
 namespace qel {
@@ -33,6 +34,7 @@ QEL_DEFINE_CLASS(ForCount, "");
 
 // Starts the runtime with the kind table bound to the main program and BenchKind.
 inline void startBenchKinds() {
+    registerProgramClasses();
     msgStartRuntime(0, 0);
     IPFiler::bindClasses([](const char* name) -> ClassRecord* {
         const std::string_view n = name;

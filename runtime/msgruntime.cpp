@@ -32,6 +32,8 @@ constexpr unsigned bucketCount = 1021;
 SelectorEntry* buckets[bucketCount];
 std::deque<SelectorEntry> entryPool;  // entries never move once made
 bool started = false;
+bool registering = false;
+std::vector<ClassRecord*> madeRecords;
 // No id until the runtime starts: before that any thread may use it.
 std::atomic<std::thread::id> runtimeThread;
 
@@ -93,6 +95,18 @@ void bindModule(ModuleDescriptor* m) {
     m->flags |= 2;
 }
 
+[[noreturn]] void notRegistered(const ClassRecord* cls) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "FATAL: class %s is used but not registered\n", cls->className());
+    std::fflush(stderr);
+    std::abort();
+}
+
+void checkAllRegistered() {
+    for (const ClassRecord* cls : madeRecords)
+        if (!cls->module()) notRegistered(cls);
+}
+
 }  // namespace
 
 // Start-up binds the modules registered by then; those registered later are bound as
@@ -102,11 +116,16 @@ void registerClass(const char* sourceName, ClassRecord* (*classRecord)()) {
         if (known->classRecord == classRecord) return;
     auto* m = new ModuleDescriptor{sourceName, classRecord, 0};
     registeredModules().push_back(m);
-    if (started) bindModule(m);
+    if (!started) return;
+    registering = true;
+    bindModule(m);
+    registering = false;
+    checkAllRegistered();  // its superclasses too
 }
 
-ModuleRegistration::ModuleRegistration(const char* sourceName, ClassRecord* (*classRecord)()) {
-    registerClass(sourceName, classRecord);
+void msgClassRecordMade(ClassRecord* cls) {
+    if (started && !registering) notRegistered(cls);
+    madeRecords.push_back(cls);
 }
 
 MethodCache& msgMethodCache() { return detail::msgCache; }
@@ -138,6 +157,7 @@ SelectorId msgStartRuntime(int, int) {
     for (ModuleDescriptor* m : modules)
         if (!visited[m]) orderModules(m, byClass, visited, order);
     for (ModuleDescriptor* m : order) bindModule(m);
+    checkAllRegistered();
     started = true;
     runtimeThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     msgMethodCache().clear();

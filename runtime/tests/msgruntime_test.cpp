@@ -183,6 +183,36 @@ TEST(MsgRuntime, AClassRegisteredAgainStaysAsItWas) {
     EXPECT_STREQ(module->sourceName, __FILE__);
 }
 
+// Classes whose records are written out here and never listed for registration: the
+// runtime must refuse them rather than run with sends by name that cannot find them.
+template <class X>
+ClassRecord* unlistedRecord(const char* name, ClassRecord* superclass) {
+    static ClassRecord meta;
+    static ClassRecord record(meta, name, superclass, nullptr, sizeof(X), classOpsFor<X>(), {});
+    return &record;
+}
+class Unlisted : public Object {
+    QEL_CLASS(Unlisted, Object)
+};
+ClassRecord* Unlisted::classRecord() { return unlistedRecord<Unlisted>("Unlisted", Object::classRecord()); }
+class UnlistedChild : public Unlisted {
+    QEL_CLASS(UnlistedChild, Unlisted)
+};
+ClassRecord* UnlistedChild::classRecord() {
+    return unlistedRecord<UnlistedChild>("UnlistedChild", Unlisted::classRecord());
+}
+
+TEST(MsgRuntimeDeathTest, AClassUsedButNotRegisteredAborts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_TRUE(msgRuntimeStarted());
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"made after start", [] { Owned<Unlisted>(Unlisted::new_()); }},
+        {"the superclass of one registered late", [] { registerClass(__FILE__, &UnlistedChild::classRecord); }},
+    };
+    for (const auto& [what, action] : cases)
+        EXPECT_DEATH(action(), "FATAL: class Unlisted is used but not registered") << what;
+}
+
 TEST(MsgRuntime, ClassMessagesFallBackToObjectInstanceMethods) {
     Word made = msgSend(Counter::classRecord(), "new");
     auto* c = reinterpret_cast<Object*>(made);
