@@ -37,12 +37,18 @@ function(qel_write_class_list out what function uses sources)
                      COMMENT "Listing the classes of ${what}" VERBATIM)
 endfunction()
 
-# Sets OUT to register<Folder>Classes.
+# Sets OUT to register<Folder>Classes; a library of part of a folder, folder_part, gets
+# register<Folder><Part>Classes.
 function(qel_class_function out folder)
-  string(SUBSTRING ${folder} 0 1 first)
-  string(TOUPPER ${first} first)
-  string(SUBSTRING ${folder} 1 -1 rest)
-  set(${out} register${first}${rest}Classes PARENT_SCOPE)
+  string(REPLACE "_" ";" words ${folder})
+  set(name register)
+  foreach(word ${words})
+    string(SUBSTRING ${word} 0 1 first)
+    string(TOUPPER ${first} first)
+    string(SUBSTRING ${word} 1 -1 rest)
+    string(APPEND name ${first}${rest})
+  endforeach()
+  set(${out} ${name}Classes PARENT_SCOPE)
 endfunction()
 
 # Appends to qel_functions the class-list function of LIB or, where LIB has none, to

@@ -125,8 +125,10 @@ std::vector<ModuleDescriptor*>& registeredModules();
 // Defines the class record of X (declared with QEL_CLASS) and qelClass_X, through which
 // the class list the build writes from the sources (cmake/classlist.cmake) registers it:
 // with C linkage, the list needs neither X's header nor its namespace, and a class of an
-// anonymous namespace has it too. IVARS: the instance-variable type codes, or nullptr when
-// X adds no fields.
+// anonymous namespace has it too. Look-ups by name need one class of a name in a program:
+// a second one fails to link on qelClass_X, so define a class in a source, not a header,
+// and give a file's own class a name of its own. IVARS: the instance-variable type codes,
+// or nullptr when X adds no fields.
 #define QEL_DEFINE_CLASS(X, IVARS, ...)                                                            \
     extern "C" ::qel::ClassRecord* qelClass_##X() { return X::classRecord(); }                    \
     ::qel::ClassRecord* X::classRecord() {                                                         \
