@@ -21,6 +21,7 @@
 #include "bench/pythonfigure.h"
 #include "bench/samples.h"
 #include "runtime/asciistream.h"
+#include "runtime/classregistry.h"
 #include "runtime/list.h"
 #include "runtime/memstream.h"
 #include "runtime/msgruntime.h"
@@ -61,6 +62,7 @@ void readBlocks(Stream* s, long& values) {
 
 struct Files {
     Files() {
+        registerProgramClasses();
         msgStartRuntime(0, 0);
         MemStream* m = MemStream::new_();
         writeProgram(m);
@@ -271,6 +273,7 @@ double processSeconds() {
 double parseOnce(const char* parser, const char* path) {
     std::string text = readWhole(path);
     if (std::strcmp(parser, "block") == 0) {
+        registerProgramClasses();
         msgStartRuntime(0, 0);
         const double start = processSeconds();
         List* root = readTree(text.data());
@@ -290,6 +293,7 @@ constexpr int coldRuns = 9;
 
 struct Tree {
     Tree() {
+        registerProgramClasses();
         msgStartRuntime(0, 0);
         TreeWriter w;
         writeTree(w);

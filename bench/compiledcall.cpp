@@ -13,17 +13,19 @@
 #include <string_view>
 
 #include "bench/enginestart.h"
+#include "bench/kinds/benchkinds.h"
+#include "bench/kinds/realformula.h"
 #include "bench/looptiming.h"
 #include "bench/pythonfigure.h"
 #include "bench/quiethost.h"
-#include "bench/realformula.h"
 #include "engine/pcodeengine.h"
 #include "extcall/compiledservices.h"
 #include "extcall/dlllib.h"
-#include "bench/benchkinds.h"
 #include "model/inbuffer.h"
+#include "model/inputterm.h"
 #include "model/ipfiler.h"
 #include "model/outbuffer.h"
+#include "model/outputterm.h"
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
 #include "model/userfunc.h"
@@ -50,7 +52,7 @@ public:
         IPFiler::bindClasses([](const char* name) -> ClassRecord* {
             const std::string_view n = name;
             if (n == "RootContext") return RootContext::classRecord();
-            if (n == "ForCount") return ForCount::classRecord();
+            if (n == "ForCount") return BenchForCount::classRecord();
             return nullptr;
         });
         setCompatMode(COMPAT_4X);
@@ -72,7 +74,7 @@ public:
             body->connectInputTo(1, twice->inputBufferAt(1), 1);
             twice->outputBufferAt(1)->connectInputTo(1, body, 1);
         }
-        loop_ = ForCount::new_();
+        loop_ = BenchForCount::new_();
         loop_->name("For Count");
         loop_->optMask(0x20);
         loop_->addOutput()->name("X");
@@ -110,7 +112,7 @@ private:
     }
 
     RootContext* main_ = nullptr;
-    ForCount* loop_ = nullptr;
+    BenchForCount* loop_ = nullptr;
     PCodeEngine* engine_ = nullptr;
     QuietHost host_;
 };

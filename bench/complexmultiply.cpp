@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/classregistry.h"
 #include "runtime/msgruntime.h"
 #include "runtime/qdc.h"
 #include "values/container.h"
@@ -23,6 +24,7 @@ constexpr std::int32_t count = 1'000'000;
 // Factors on the unit circle, so that repeated products neither overflow nor vanish.
 struct Operands {
     Operands() {
+        registerProgramClasses();
         msgStartRuntime(0, 0);
         plainLeft.resize(count);
         plainRight.resize(count);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "runtime/classrecord.h"
+#include "runtime/classregistry.h"
 #include "runtime/msgruntime.h"
 
 namespace qel {
@@ -40,6 +41,7 @@ constexpr int callsPerBatch = 4096;
 
 struct Receivers {
     Receivers() {
+        registerProgramClasses();
         msgStartRuntime(0, 0);
         for (int i = 0; i < receiverCount; ++i)
             all[i] = i % 2 ? static_cast<Tally*>(DoubleTally::new_()) : Tally::new_();

@@ -12,6 +12,7 @@
 #include "expr/exprlexer.h"
 #include "expr/exprnode.h"
 #include "expr/exprparser.h"
+#include "runtime/classregistry.h"
 #include "runtime/msgruntime.h"
 #include "values/compatmode.h"
 
@@ -49,7 +50,7 @@ double cpythonSeconds(const std::string& text) {
 }
 
 void BM_ParseFormulaText(benchmark::State& state) {
-    static const bool started = [] { return qel::msgStartRuntime(0, 0), true; }();
+    static const bool started = [] { return qel::registerProgramClasses(), qel::msgStartRuntime(0, 0), true; }();
     (void)started;
     qel::setCompatMode(qel::COMPAT_50);
     const std::string text = formulaText();

@@ -19,6 +19,7 @@
 #include "instio/iodevcreat.h"
 #include "instio/iodriver.h"
 #include "instio/sysconfig.h"
+#include "runtime/classregistry.h"
 #include "runtime/msgruntime.h"
 #include "runtime/nvlist.h"
 #include "runtime/testsupport/simprocess.h"
@@ -95,6 +96,7 @@ void BM_FindInstruments(benchmark::State& state) {
     std::ofstream(units) << "7 gpib1 vxi11 127.0.0.1:" << sim.value("vxi11") << " gpib0\n";
     ::setenv("QEL_TARQ_UNITS", units.c_str(), 1);
     ::setenv("QEL_TARQ_LIBRARY", qel::tarqLibraryPath(), 1);
+    qel::registerProgramClasses();
     qel::msgStartRuntime(0, 0);
     qel::SysConfig::tarqLibraryName(qel::tarqLibraryPath());
     qel::SysConfig::initTarq();

@@ -23,6 +23,7 @@
 #include "instio/iodevcreat.h"
 #include "instio/iodriver.h"
 #include "instio/sysconfig.h"
+#include "runtime/classregistry.h"
 #include "runtime/msgruntime.h"
 #include "runtime/testsupport/simprocess.h"
 #include "tarq/tarq.h"
@@ -145,6 +146,7 @@ void BM_GpibIdnQuery(benchmark::State& state) {
     const std::string units = folder() + "/gpibquery_bench.units";
     std::ofstream(units) << "7 gpib1 vxi11 127.0.0.1:" << sim.value("vxi11") << " gpib0\n";
     ::setenv("QEL_TARQ_UNITS", units.c_str(), 1);
+    qel::registerProgramClasses();
     qel::msgStartRuntime(0, 0);
     qel::SysConfig::tarqLibraryName(qel::tarqLibraryPath());
     qel::SysConfig::initTarq();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/samples.h"
+#include "runtime/classregistry.h"
 #include "runtime/msgruntime.h"
 #include "runtime/qdc.h"
 #include "values/container.h"
@@ -28,6 +29,7 @@ struct PlainOperands {
 
 struct Operands {
     Operands() {
+        registerProgramClasses();
         msgStartRuntime(0, 0);
         std::vector<double> a(count), b(count), inverse(count);
         for (std::int32_t i = 0; i < count; ++i) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/classrecord.h"
+#include "runtime/classregistry.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "textio/iopath.h"
@@ -75,6 +76,7 @@ constexpr std::int32_t count = 1'000'000;
 
 struct Data {
     Data() {
+        registerProgramClasses();
         msgStartRuntime(0, 0);
         char number[40];
         for (std::int32_t i = 0; i < count; ++i) {

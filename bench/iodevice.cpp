@@ -27,6 +27,7 @@
 #include "instio/iodriver.h"
 #include "instio/rsdevice.h"
 #include "instio/sysconfig.h"
+#include "runtime/classregistry.h"
 #include "runtime/errors.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
@@ -110,6 +111,7 @@ private:
 class Bench {
 public:
     Bench() : sim_(qel::qelsimPath(), {scriptFile()}) {
+        qel::registerProgramClasses();
         qel::msgStartRuntime(0, 0);
         if (!sim_.ready()) return;
         units_ = folder() + "/iodevice_bench.units";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/timedrun.h"
+#include "runtime/classregistry.h"
 #include "runtime/msgruntime.h"
 #include "runtime/qdc.h"
 #include "runtime/scmemory.h"
@@ -39,6 +40,7 @@ void BM_RealFft65536(benchmark::State& state) {
     fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
     std::memcpy(in, samples, sizeof(double) * n);
     fftRealToComplex(n, samples, bins);  // plans before timing, as the library's plan is
+    registerProgramClasses();
     msgStartRuntime(0, 0);
     Container* value = Container::makeContainerWrapperFor(qdcCreateDouble1DArray(n, samples));
     double wrapped = 0, direct = 0, throughValue = 0;

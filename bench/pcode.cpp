@@ -27,8 +27,8 @@
 #include <utility>
 #include <vector>
 
-#include "bench/benchkinds.h"
 #include "bench/enginestart.h"
+#include "bench/kinds/benchkinds.h"
 #include "bench/looptiming.h"
 #include "bench/pythonfigure.h"
 #include "bench/quiethost.h"
@@ -255,7 +255,7 @@ public:
         startEngineBenchmark();
         main_ = Context::new_();
         main_->name("Main");
-        counter_ = ForCount::new_();
+        counter_ = BenchForCount::new_();
         counter_->name("For Count");
         context_ = Context::new_();
         context_->name("Context");
@@ -344,7 +344,7 @@ private:
     RegisterCounts counts_;
     bool compiled_;
     Context* main_;
-    ForCount* counter_;
+    BenchForCount* counter_;
     Context* context_;
     NPortDevice* formula_;
     PCode* code_;

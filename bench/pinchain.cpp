@@ -12,6 +12,7 @@
 #include "model/modelsession.h"
 #include "model/nportdev.h"
 #include "model/outputterm.h"
+#include "runtime/classregistry.h"
 #include "runtime/msgruntime.h"
 #include "runtime/qdc.h"
 #include "values/compatmode.h"
@@ -26,6 +27,7 @@ constexpr int length = 1000;
 
 struct Chain {
     Chain() {
+        registerProgramClasses();
         msgStartRuntime(0, 0);
         setCompatMode(COMPAT_3X);
         for (int i = 0; i < length; ++i) {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "bench/benchkinds.h"
+#include "bench/kinds/benchkinds.h"
 #include "bench/pythonfigure.h"
 #include "model/context.h"
 #include "model/progfile.h"

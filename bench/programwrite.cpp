@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "bench/benchkinds.h"
+#include "bench/kinds/benchkinds.h"
 #include "bench/pythonfigure.h"
 #include "bench/samples.h"
 #include "model/progfile.h"

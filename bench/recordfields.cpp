@@ -17,6 +17,7 @@
 #include "engine/valueinstr.h"
 #include "expr/exprnode.h"
 #include "expr/symbolicexpr.h"
+#include "runtime/classregistry.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
@@ -34,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Flat {
     explicit Flat(int fields) {
+        registerProgramClasses();
         msgStartRuntime(0, 0);
         std::vector<QDC*> values;
         std::vector<std::string> texts;
@@ -143,6 +145,7 @@ BENCHMARK(BM_FormulaFieldReadFlatness);
 // "rec.v[i]": the field read, then the index, the record in register 1 and i in 2.
 struct CompiledIndex {
     explicit CompiledIndex(int length) : qdcs(5, nullptr) {
+        registerProgramClasses();
         msgStartRuntime(0, 0);
         std::vector<double> v(static_cast<std::size_t>(length));
         for (int i = 0; i < length; ++i) v[static_cast<std::size_t>(i)] = i;

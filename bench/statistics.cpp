@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/classregistry.h"
 #include "runtime/msgruntime.h"
 #include "runtime/qdc.h"
 #include "values/container.h"
@@ -22,6 +23,7 @@ constexpr std::int32_t count = 1'000'000;
 
 struct Samples {
     Samples() {
+        registerProgramClasses();
         msgStartRuntime(0, 0);
         plain.resize(count);
         for (std::int32_t i = 0; i < count; ++i) plain[i] = std::sin(0.001 * i) * 100 + (i % 17);

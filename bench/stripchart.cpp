@@ -14,6 +14,7 @@
 #include "bench/countedmalloc.h"
 #include "kinds/xymondev.h"
 #include "model/inputterm.h"
+#include "runtime/classregistry.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "values/real.h"
@@ -31,6 +32,7 @@ double cpuSeconds() {
 }
 
 void BM_StripChartAppend(benchmark::State& state) {
+    registerProgramClasses();
     msgStartRuntime(0, 0);
     const std::int64_t points = state.range(0);
     // The ring settles once the history is full and one trim has happened.

@@ -15,6 +15,7 @@
 #include "bench/pythonfigure.h"
 #include "bench/samples.h"
 #include "expr/symbolicexpr.h"
+#include "runtime/classregistry.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
@@ -35,6 +36,7 @@ constexpr char pythonValues[] = "xs = [(i % 1000) * 0.37 - 123.25 + i * 1e-3 for
 
 struct Setup {
     Setup() {
+        registerProgramClasses();
         msgStartRuntime(0, 0);
         installTextio();
         std::vector<double> x(count);

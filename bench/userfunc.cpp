@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "bench/benchkinds.h"
 #include "bench/enginestart.h"
+#include "bench/kinds/benchkinds.h"
+#include "bench/kinds/realformula.h"
 #include "bench/quiethost.h"
-#include "bench/realformula.h"
 #include "bench/looptiming.h"
 #include "bench/pythonfigure.h"
 #include "engine/exprgen.h"
@@ -58,7 +58,7 @@ public:
         IPFiler::bindClasses([](const char* name) -> ClassRecord* {
             const std::string_view n = name;
             if (n == "RootContext") return RootContext::classRecord();
-            if (n == "ForCount") return ForCount::classRecord();
+            if (n == "ForCount") return BenchForCount::classRecord();
             return nullptr;
         });
         setCompatMode(COMPAT_4X);
@@ -73,7 +73,7 @@ public:
         RealFormula* body = formula(half, "A*0.5 + 1", "A");
         body->connectInputTo(1, half->inputBufferAt(1), 1);
         half->outputBufferAt(1)->connectInputTo(1, body, 1);
-        loop_ = ForCount::new_();
+        loop_ = BenchForCount::new_();
         loop_->name("For Count");
         loop_->optMask(0x20);
         loop_->addOutput()->name("X");
@@ -112,7 +112,7 @@ private:
     }
 
     RootContext* main_ = nullptr;
-    ForCount* loop_ = nullptr;
+    BenchForCount* loop_ = nullptr;
     PCodeEngine* engine_ = nullptr;
     QuietHost host_;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/timedrun.h"
+#include "runtime/classregistry.h"
 #include "runtime/msgruntime.h"
 #include "runtime/qdc.h"
 #include "values/container.h"
@@ -30,6 +31,7 @@ void BM_WaveformToSpectrum65536(benchmark::State& state) {
     std::vector<double> polar(2 * (n / 2 + 1));
     fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
     std::memcpy(in, samples.data(), sizeof(double) * n);
+    registerProgramClasses();
     msgStartRuntime(0, 0);
     Container* wave = Container::makeContainerWrapperFor(qdcCreateWaveform(n, 0, 1, QDC_LINEAR, samples.data()));
     wave->applyArgsCount(FuncCode::FFT, nullptr, 0)->free();  // plans before timing, as the library's plan is

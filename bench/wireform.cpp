@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/classregistry.h"
 #include "runtime/msgruntime.h"
 #include "runtime/qdc.h"
 #include "values/container.h"
@@ -27,6 +28,7 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 Container* ramp() {
     static Container* value = [] {
+        registerProgramClasses();
         msgStartRuntime(0, 0);
         std::vector<double> v(count);
         for (std::int32_t i = 0; i < count; ++i) v[static_cast<std::size_t>(i)] = i * 0.5;

@@ -12,6 +12,7 @@
 
 #include "runtime/blocktokenizer.h"
 #include "runtime/classrecord.h"
+#include "runtime/classregistry.h"
 #include "runtime/memstream.h"
 #include "runtime/msgruntime.h"
 #include "runtime/prettyprinter.h"
@@ -66,6 +67,7 @@ void layOut(const std::string& text, bool indent) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool started = [] {
+        qel::registerProgramClasses();
         qel::msgStartRuntime(0, 0);
         return true;
     }();

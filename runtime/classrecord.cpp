@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "runtime/msgruntime.h"
+
 namespace qel {
 
 ClassRecord::ClassRecord(ClassRecord& metaclass, const char* name, ClassRecord* superclass, const char* ivarTypes,
@@ -27,6 +29,7 @@ ClassRecord::ClassRecord(ClassRecord& metaclass, const char* name, ClassRecord* 
     isa_ = &metaclass;
     for (const Method& m : methods)
         (m.classSide ? metaclass.methods_ : methods_).push_back(MethodEntry{m.name, 0, m.imp});
+    msgClassRecordMade(this);
 }
 
 bool ClassRecord::inheritsFrom(const ClassRecord* cls) const {

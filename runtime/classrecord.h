@@ -114,11 +114,6 @@ struct ModuleDescriptor {
     std::int32_t flags;
 };
 
-// Registers a module with the runtime; made once per class by QEL_DEFINE_CLASS.
-struct ModuleRegistration {
-    ModuleRegistration(const char* sourceName, ClassRecord* (*classRecord)());
-};
-
 std::vector<ModuleDescriptor*>& registeredModules();
 
 }  // namespace qel
@@ -127,13 +122,19 @@ std::vector<ModuleDescriptor*>& registeredModules();
 #define QEL_METHOD(sel, fn) ::qel::ClassRecord::Method{sel, &::qel::detail::Invoker<fn>::call, false}
 #define QEL_CLASS_METHOD(sel, fn) ::qel::ClassRecord::Method{sel, &::qel::detail::Invoker<fn>::call, true}
 
-// Defines the class record of X (declared with QEL_CLASS) and registers its module.
-// IVARS: the instance-variable type codes, or nullptr when X adds no fields.
+// Defines the class record of X (declared with QEL_CLASS) and qelClass_X, through which
+// the class list the build writes from the sources (cmake/classlist.cmake) registers it:
+// with C linkage, the list needs neither X's header nor its namespace, and a class of an
+// anonymous namespace has it too. Look-ups by name need one class of a name in a program:
+// a second one fails to link on qelClass_X, so define a class in a source, not a header,
+// and give a file's own class a name of its own. IVARS: the instance-variable type codes,
+// or nullptr when X adds no fields.
 #define QEL_DEFINE_CLASS(X, IVARS, ...)                                                            \
+    extern "C" ::qel::ClassRecord* qelClass_##X() { return X::classRecord(); }                    \
     ::qel::ClassRecord* X::classRecord() {                                                         \
         static ::qel::ClassRecord meta;                                                            \
         static ::qel::ClassRecord record(meta, #X, X::super::classRecord(), IVARS, sizeof(X),      \
                                          ::qel::classOpsFor<X>(), {__VA_ARGS__});                  \
         return &record;                                                                            \
     }                                                                                              \
-    static const ::qel::ModuleRegistration qelModule##X(__FILE__, &X::classRecord)
+    static_assert(std::is_base_of_v<::qel::Object, X>)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,9 @@ constexpr unsigned bucketCount = 1021;
 SelectorEntry* buckets[bucketCount];
 std::deque<SelectorEntry> entryPool;  // entries never move once made
 bool started = false;
+bool registering = false;
+std::vector<ClassRecord*> madeRecords;
+std::map<std::string_view, const ClassRecord*> boundByName;
 // No id until the runtime starts: before that any thread may use it.
 std::atomic<std::thread::id> runtimeThread;
 
@@ -86,27 +90,53 @@ void orderModules(ModuleDescriptor* m, std::map<const ClassRecord*, ModuleDescri
     order.push_front(m);
 }
 
-// Interns the selectors of a module's class, so that sends by name find its methods.
+[[noreturn]] void classFault(const ClassRecord* cls, const char* fault) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "FATAL: class %s %s\n", cls->className(), fault);
+    std::fflush(stderr);
+    std::abort();
+}
+
+// Interns the selectors of a module's class, so that sends by name find its methods. Look-ups
+// by class name take the first of a name, so a second class of it is refused.
 void bindModule(ModuleDescriptor* m) {
-    m->classRecord()->setModule(m);
-    msgBindMethodLists(m->classRecord());
+    ClassRecord* cls = m->classRecord();
+    const auto [named, fresh] = boundByName.emplace(cls->className(), cls);
+    if (!fresh && named->second != cls) classFault(cls, "is defined twice");
+    cls->setModule(m);
+    msgBindMethodLists(cls);
     m->flags |= 2;
+}
+
+void checkAllRegistered() {
+    for (const ClassRecord* cls : madeRecords)
+        if (!cls->module()) classFault(cls, "is used but not registered");
 }
 
 }  // namespace
 
 // Start-up binds the modules registered by then; those registered later are bound as
 // they come.
-void registerClass(const char* sourceName, ClassRecord* (*classRecord)()) {
-    for (const ModuleDescriptor* known : registeredModules())
-        if (known->classRecord == classRecord) return;
-    auto* m = new ModuleDescriptor{sourceName, classRecord, 0};
-    registeredModules().push_back(m);
-    if (started) bindModule(m);
+void registerClasses(std::initializer_list<ClassListEntry> classes) {
+    std::vector<ModuleDescriptor*> added;
+    for (const ClassListEntry& c : classes) {
+        const std::vector<ModuleDescriptor*>& known = registeredModules();
+        if (std::any_of(known.begin(), known.end(),
+                        [&](const ModuleDescriptor* m) { return m->classRecord == c.classRecord; }))
+            continue;
+        added.push_back(new ModuleDescriptor{c.sourceName, c.classRecord, 0});
+        registeredModules().push_back(added.back());
+    }
+    if (!started) return;
+    registering = true;
+    for (ModuleDescriptor* m : added) bindModule(m);
+    registering = false;
+    checkAllRegistered();  // their superclasses too
 }
 
-ModuleRegistration::ModuleRegistration(const char* sourceName, ClassRecord* (*classRecord)()) {
-    registerClass(sourceName, classRecord);
+void msgClassRecordMade(ClassRecord* cls) {
+    if (started && !registering) classFault(cls, "is used but not registered");
+    madeRecords.push_back(cls);
 }
 
 MethodCache& msgMethodCache() { return detail::msgCache; }
@@ -138,6 +168,7 @@ SelectorId msgStartRuntime(int, int) {
     for (ModuleDescriptor* m : modules)
         if (!visited[m]) orderModules(m, byClass, visited, order);
     for (ModuleDescriptor* m : order) bindModule(m);
+    checkAllRegistered();
     started = true;
     runtimeThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     msgMethodCache().clear();

@@ -22,8 +22,13 @@ struct SelectorEntry {
 inline constexpr SelectorId msgFirstSelectorId = 1;
 extern SelectorId msgLastSelectorId;
 
+// Start-up binds the registered classes, and aborts naming any class whose record was
+// made but not registered: sends by name and look-ups by class name would miss it.
 SelectorId msgStartRuntime(int, int);
 bool msgRuntimeStarted();
+// Called by each class record as it is made: once the runtime runs, only registering a
+// class may make its record.
+void msgClassRecordMade(ClassRecord* cls);
 
 // The runtime serves one thread, the one that started it: its objects, caches, error
 // state and escape frames are not shared. Dev builds check the rule at every send

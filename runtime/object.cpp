@@ -47,7 +47,8 @@ ClassRecord* Object::classRecord() {
     return &record;
 }
 
-static const ModuleRegistration qelModuleObject(__FILE__, &Object::classRecord);
+// The class list registers the root through this, as it does every class of QEL_DEFINE_CLASS.
+extern "C" ClassRecord* qelClass_Object() { return Object::classRecord(); }
 
 Object* Object::new_() { return Instantiator::make<Object>(true); }
 Object* Object::newNoInit() { return Instantiator::make<Object>(false); }

@@ -2,8 +2,14 @@
 
 #include "toolkit/mswindow.h"
 
+namespace qel {
+// The module's class list (cmake/classlist.cmake): the library's lists do not reach it.
+void registerToolkitQtClasses();
+}  // namespace qel
+
 extern "C" __attribute__((visibility("default"))) qel::DispDriver* qelOpenScreenDriver(
     const qel::ScreenStartOptions* options, const char* display, const char* geometry) {
+    qel::registerToolkitQtClasses();
     qel::MSWindow::startOptions = *options;
     return qel::MSWindow::openGeometry(display, geometry);
 }

@@ -11,6 +11,7 @@
 #include "platform/readall.h"
 #include "platform/writeall.h"
 #include "runtime/blocktokenizer.h"
+#include "runtime/classregistry.h"
 #include "runtime/msgruntime.h"
 #include "runtime/prettyprinter.h"
 #include "tools/outputfile.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Quoted texts are checked by the runtime's own unescaping, which raises its errors.
+    qel::registerProgramClasses();
     qel::msgStartRuntime(0, 0);
 
     int in = STDIN_FILENO;

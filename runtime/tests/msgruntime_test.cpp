@@ -161,11 +161,23 @@ ClassRecord* LateLoaded::classRecord() {
     return &record;
 }
 
-TEST(MsgRuntime, AClassRegisteredAfterStartIsBoundAsItRegisters) {
+class LateLoadedChild : public LateLoaded {
+    QEL_CLASS(LateLoadedChild, LateLoaded)
+};
+ClassRecord* LateLoadedChild::classRecord() {
+    static ClassRecord meta;
+    static ClassRecord record(meta, "LateLoadedChild", LateLoaded::classRecord(), nullptr, sizeof(LateLoadedChild),
+                              classOpsFor<LateLoadedChild>(), {});
+    return &record;
+}
+
+// A list loaded late (a module's) may name a subclass before its superclass.
+TEST(MsgRuntime, AClassListRegisteredAfterStartIsBoundAsItRegisters) {
     ASSERT_TRUE(msgRuntimeStarted());
-    registerClass(__FILE__, &LateLoaded::classRecord);
+    registerClasses({{__FILE__, &LateLoadedChild::classRecord}, {__FILE__, &LateLoaded::classRecord}});
     EXPECT_EQ(LateLoaded::classRecord()->module(), registeredModules().back());
-    Owned<LateLoaded> obj(LateLoaded::new_());
+    EXPECT_TRUE(LateLoadedChild::classRecord()->module());
+    Owned<LateLoadedChild> obj(LateLoadedChild::new_());
     EXPECT_TRUE(msgRespondsTo(obj.get(), "lateOnlyAnswer"));
     EXPECT_EQ(msgSend(obj.get(), "lateOnlyAnswer"), 7);
     EXPECT_EQ(obj->perform("lateOnlyAnswer"), 7);
@@ -174,13 +186,56 @@ TEST(MsgRuntime, AClassRegisteredAfterStartIsBoundAsItRegisters) {
 // Folders register their classes by list, and a program may reach one folder's list by
 // several ways: a class registered again keeps its one record and module.
 TEST(MsgRuntime, AClassRegisteredAgainStaysAsItWas) {
-    registerClass(__FILE__, &LateLoaded::classRecord);
+    registerClasses({{__FILE__, &LateLoaded::classRecord}});
     const std::size_t registered = registeredModules().size();
     ModuleDescriptor* const module = LateLoaded::classRecord()->module();
-    registerClass("another/source.cpp", &LateLoaded::classRecord);
+    registerClasses({{"another/source.cpp", &LateLoaded::classRecord}});
     EXPECT_EQ(registeredModules().size(), registered);
     EXPECT_EQ(LateLoaded::classRecord()->module(), module);
     EXPECT_STREQ(module->sourceName, __FILE__);
+}
+
+// Classes whose records are written out here and never listed for registration: the
+// runtime must refuse them rather than run with sends by name that cannot find them.
+template <class X>
+ClassRecord* unlistedRecord(const char* name, ClassRecord* superclass) {
+    static ClassRecord meta;
+    static ClassRecord record(meta, name, superclass, nullptr, sizeof(X), classOpsFor<X>(), {});
+    return &record;
+}
+class Unlisted : public Object {
+    QEL_CLASS(Unlisted, Object)
+};
+ClassRecord* Unlisted::classRecord() { return unlistedRecord<Unlisted>("Unlisted", Object::classRecord()); }
+class UnlistedChild : public Unlisted {
+    QEL_CLASS(UnlistedChild, Unlisted)
+};
+ClassRecord* UnlistedChild::classRecord() {
+    return unlistedRecord<UnlistedChild>("UnlistedChild", Unlisted::classRecord());
+}
+// A second class of Counter's name: look-ups by name would find only one of the two.
+class Namesake : public Object {
+    QEL_CLASS(Namesake, Object)
+};
+ClassRecord* Namesake::classRecord() { return unlistedRecord<Namesake>("Counter", Object::classRecord()); }
+
+TEST(MsgRuntimeDeathTest, AClassUsedButNotRegisteredOrNamedTwiceAborts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_TRUE(msgRuntimeStarted());
+    ASSERT_TRUE(Counter::classRecord()->module());
+    const struct {
+        const char* what;
+        std::function<void()> action;
+        const char* fatal;
+    } cases[] = {
+        {"made after start", [] { Owned<Unlisted>(Unlisted::new_()); },
+         "FATAL: class Unlisted is used but not registered"},
+        {"the superclass of one registered late", [] { registerClasses({{__FILE__, &UnlistedChild::classRecord}}); },
+         "FATAL: class Unlisted is used but not registered"},
+        {"a namesake registered late", [] { registerClasses({{__FILE__, &Namesake::classRecord}}); },
+         "FATAL: class Counter is defined twice"},
+    };
+    for (const auto& c : cases) EXPECT_DEATH(c.action(), c.fatal) << c.what;
 }
 
 TEST(MsgRuntime, ClassMessagesFallBackToObjectInstanceMethods) {

@@ -207,8 +207,8 @@ TEST_F(ViewTest, CoversNeedsAnOpaqueShownViewAroundTheArea) {
 }
 
 // A frame whose content stays inset by 2 and whose width is at most 80.
-class Frame : public View {
-    QEL_CLASS(Frame, View)
+class InsetFrame : public View {
+    QEL_CLASS(InsetFrame, View)
 public:
     View* clientView() override { return content; }
     View* moveToSize(P p, P e) override {
@@ -222,10 +222,10 @@ public:
     View* content = nullptr;
     int moves = 0;
 };
-QEL_DEFINE_CLASS(Frame, nullptr);
+QEL_DEFINE_CLASS(InsetFrame, nullptr);
 
 TEST_F(ViewTest, TheContentOfAFrameMovesItsFrame) {
-    auto* frame = Frame::new_();
+    auto* frame = InsetFrame::new_();
     View* content = view({0, 0}, {10, 10});
     frame->content = content;
     content->attachTo(frame);

@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "runtime/classregistry.h"
 #include "runtime/msgruntime.h"
 #include "tools/qelsim/control.h"
 #include "tools/qelsim/eventloop.h"
@@ -68,6 +69,7 @@ int run(const SimOptions& options) {
     }
     std::ostringstream text;
     text << file.rdbuf();
+    registerProgramClasses();
     msgStartRuntime(0, 0);
     auto read = readScript(text.str());
     if (const auto* error = std::get_if<ScriptError>(&read)) {
