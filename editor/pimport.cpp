@@ -39,13 +39,13 @@ const char* const importMenu = R"menu(
 ("D&elete Lib" [desc "Immediately deletes the specified library"] [visibleWhen libLoaded] deleteLib)
 )menu";
 
-const char* textOf(Object* value) {
+const char* importFieldText(Object* value) {
     auto* c = dynamic_cast<Container*>(value);
     const char* s = c ? c->str() : nullptr;
     return s ? s : "";
 }
 
-CXField* textField(const char* selector, PImport* view) {
+CXField* newImportField(const char* selector, PImport* view) {
     CXField* f = CXField::new_();
     f->privateModel(CString::new_());
     f->borderWidth(2);
@@ -54,7 +54,7 @@ CXField* textField(const char* selector, PImport* view) {
     return f;
 }
 
-void showText(CXField* f, const char* text) {
+void showInImportField(CXField* f, const char* text) {
     static_cast<Container*>(f->model())->str(text);
     f->repaint();
 }
@@ -76,17 +76,17 @@ void PImport::install() {
         type_->addEnumStrValue(text, kind);
     type_->centerJustify();
     type_->dependentMessage(this, Selector("setLibraryType"));
-    name_ = textField("setLibName:element:", this);
+    name_ = newImportField("setLibName:element:", this);
     file_ = Button::new_();
     file_->onAction(Block::new_()->receiverSelector(this, "setLibraryFile"));
     hFile_ = Button::new_();
     hFile_->onAction(Block::new_()->receiverSelector(this, "setHFile"));
-    host_ = textField("setRemoteText:element:", this);
-    remoteFile_ = textField("setRemoteText:element:", this);
-    timeout_ = textField("setTimeout:element:", this);
+    host_ = newImportField("setRemoteText:element:", this);
+    remoteFile_ = newImportField("setRemoteText:element:", this);
+    timeout_ = newImportField("setTimeout:element:", this);
     timeout_->privateModel(LongInt::new_());
-    display_ = textField("setRemoteText:element:", this);
-    geometry_ = textField("setRemoteText:element:", this);
+    display_ = newImportField("setRemoteText:element:", this);
+    geometry_ = newImportField("setRemoteText:element:", this);
     debug_ = CheckBox::new_();
     debug_->label("");
     debug_->onAction(Block::new_()->receiverSelector(this, "setDebug"));
@@ -170,15 +170,15 @@ void PImport::refresh() {
     Import* m = import();
     if (!m || !type_) return;
     if (type_->enumValue() != m->libType()) type_->enumValue(m->libType());
-    showText(name_, m->libraryNameStr());
+    showInImportField(name_, m->libraryNameStr());
     file_->label(m->fileNameStr());
     hFile_->label(m->defnFileNameStr());
-    showText(host_, m->hostNameStr());
-    showText(remoteFile_, m->remoteFileNameStr());
+    showInImportField(host_, m->hostNameStr());
+    showInImportField(remoteFile_, m->remoteFileNameStr());
     static_cast<LongInt*>(timeout_->model())->longValue(m->timeoutVal());
     timeout_->repaint();
-    showText(display_, m->displayServerStr());
-    showText(geometry_, m->geometryStr());
+    showInImportField(display_, m->displayServerStr());
+    showInImportField(geometry_, m->geometryStr());
     if (debug_->isActive() != m->remoteDebug()) debug_->setState(m->remoteDebug());
     if (laidOutKind_ != m->libType()) layout(m->libType());
 }
@@ -195,7 +195,7 @@ PImport* PImport::setLibraryType() {
 PImport* PImport::setLibName(Object* text, int) {
     Import* m = import();
     if (!m) return this;
-    const std::string name = textOf(text);
+    const std::string name = importFieldText(text);
     if (!SymbolicExpr::isValidNameIsIO(name.c_str(), false)) {
         refresh();
         m->errorNumberWithStr(660, name.c_str());
@@ -239,10 +239,10 @@ PImport* PImport::setHFile() {
 PImport* PImport::setRemoteText(Object*, int) {
     Import* m = import();
     if (!m) return this;
-    m->hostNameStr(textOf(host_->model()));
-    m->remoteFileNameStr(textOf(remoteFile_->model()));
-    m->displayServerStr(textOf(display_->model()));
-    m->geometryStr(textOf(geometry_->model()));
+    m->hostNameStr(importFieldText(host_->model()));
+    m->remoteFileNameStr(importFieldText(remoteFile_->model()));
+    m->displayServerStr(importFieldText(display_->model()));
+    m->geometryStr(importFieldText(geometry_->model()));
     setModified();
     return this;
 }

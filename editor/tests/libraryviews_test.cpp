@@ -25,7 +25,7 @@ namespace {
 
 using Labels = std::vector<std::string>;
 
-Labels shown(const PImport* v) {
+Labels rowsShown(const PImport* v) {
     Labels out;
     for (const char* s : v->shownLabels()) out.emplace_back(s);
     return out;
@@ -45,7 +45,7 @@ TEST_F(ValueViewsTest, ImportLibraryShowsTheRowsOfItsKind) {
           "Geometry (800x500+0-0)", "Remote Debug"}},
         {Import::userFunction, {"Library Type", "Library Name", "File Name"}},
     };
-    EXPECT_EQ(shown(v), cases[2].rows) << "a new object imports user functions";
+    EXPECT_EQ(rowsShown(v), cases[2].rows) << "a new object imports user functions";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         import->clearModified();
@@ -53,11 +53,11 @@ TEST_F(ValueViewsTest, ImportLibraryShowsTheRowsOfItsKind) {
         v->setLibraryType();
         EXPECT_EQ(import->libType(), c.kind);
         EXPECT_TRUE(import->isModified());
-        EXPECT_EQ(shown(v), c.rows);
+        EXPECT_EQ(rowsShown(v), c.rows);
     }
     import->libType(Import::remoteFunction);
     import->changed(Change::value);
-    EXPECT_EQ(shown(v).size(), 8u) << "a kind set from outside the view";
+    EXPECT_EQ(rowsShown(v).size(), 8u) << "a kind set from outside the view";
     EXPECT_EQ(v->typeField()->enumValue(), Import::remoteFunction);
 }
 

@@ -279,9 +279,11 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"busmonitor.qel", {255, "Driver for instrument not found: \"dvm\""}},
         {"vximessage.qel", {255, "Driver for instrument not found: \"dvm\""}},
         {"vxiregisters.qel", {255, "Driver for instrument not found: \"regs\""}},
+        {"deviceaddress.qel", {255, "Driver for instrument not found: \"dvm\""}},
         // A Device Event keeps the name of an instrument missing when read: the run names it.
         {"devevent.qel", {255, "Device 'dvm' not configured"}},
         {"intfops.qel", {255, "Missing required I/O channel #7"}},
+        {"vxiintfevent.qel", {255, "Interface '16' not configured"}},
         {"declscopes.qel", {0, "Caution:  Can only use 'Local to Library' Scoping when inside a UserFunction\n"}},
         {"forcountformula.qel", {255, "has not yet been initialized"}},
         {"records.qel", {255, "has not yet been initialized"}},
