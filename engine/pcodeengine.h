@@ -24,7 +24,7 @@ class NPortDevice;
 class PCode;
 class PCodeEngineHost;
 class QuickBody;
-struct RealPlan;
+struct RealRunPlan;
 class Record;
 class Timer;
 struct CallSite;
@@ -152,11 +152,11 @@ private:
     bool quickCall(GreenThread* t, const RunInstr* in, QDC** qdcs, std::int32_t& slice);
     // Nothing steps, lights, shows data flow or stops at a breakpoint in the body.
     bool quietFor(const QuickBody& body) const;
-    bool quietFor(const RealPlan& plan) const;
+    bool quietFor(const RealRunPlan& plan) const;
     // What the plan's debugging instructions before offset upTo leave, in order, for a
     // run that passed them while quietFor held: the objects' executed marks and the
     // frame's highlighted object.
-    void leaveMarks(const RealPlan& plan, StackFrame* frame, int upTo);
+    void leaveMarks(const RealRunPlan& plan, StackFrame* frame, int upTo);
     PCode* calleeCode(CallSite& site) { return site.held && site.code ? site.code : calleeCodeFound(site); }
     PCode* calleeCodeFound(CallSite& site);
     StackFrame* pushFrameOn(GreenThread* t, NPortDevice* callee, PCode* code, const RunCode* run,

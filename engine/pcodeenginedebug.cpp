@@ -29,7 +29,7 @@ std::string nameOf(const NPortDevice* object) {
 
 }  // namespace
 
-void PCodeEngine::leaveMarks(const RealPlan& plan, StackFrame* frame, int upTo) {
+void PCodeEngine::leaveMarks(const RealRunPlan& plan, StackFrame* frame, int upTo) {
     for (int k = 0; k < plan.numMarks && plan.marks[k].at < upTo; ++k) {
         NPortDevice* device = plan.marks[k].device;
         switch (plan.marks[k].step) {

@@ -168,7 +168,7 @@ template <class T>
 
 // The debugging instructions of a run leave only their marks: nothing steps, shows
 // execution or data flow, or stops at a breakpoint among them.
-inline bool PCodeEngine::quietFor(const RealPlan& plan) const {
+inline bool PCodeEngine::quietFor(const RealRunPlan& plan) const {
     if (plan.numMarks == 0 || !debugMode()) return true;
     if (engineState() == EngineState::Stepping || showExecFlow() || modelSession().dataFlowEnabled ||
         modelSession().execFlowEnabled)

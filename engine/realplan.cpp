@@ -19,10 +19,10 @@ namespace {
 
 // The register's index in the plan, added when new with its kind; -1 when the plan is
 // full or the register is of the other kind.
-int indexOf(RealPlan& plan, std::int32_t reg, bool integer = false) {
+int indexOf(RealRunPlan& plan, std::int32_t reg, bool integer = false) {
     for (int k = 0; k < plan.numRegs; ++k)
         if (plan.reg[k] == reg) return (plan.ints >> k & 1) == integer ? k : -1;
-    if (plan.numRegs == RealPlan::maxRegs) return -1;
+    if (plan.numRegs == RealRunPlan::maxRegs) return -1;
     plan.reg[plan.numRegs] = reg;
     if (integer) plan.ints |= 1u << plan.numRegs;
     return plan.numRegs++;
@@ -30,9 +30,9 @@ int indexOf(RealPlan& plan, std::int32_t reg, bool integer = false) {
 
 }  // namespace
 
-bool bindRealPlanVariables(const RealPlan& plan, NPortDevice* current, double** at) {
+bool bindRealPlanVariables(const RealRunPlan& plan, NPortDevice* current, double** at) {
     for (int v = 0; v < plan.numVars; ++v) {
-        const RealPlan::Var& var = plan.vars[v];
+        const RealRunPlan::Var& var = plan.vars[v];
         const NameCache& found = *var.names;
         if (found.generation != DeclSymTab::generation()) return false;
         DeclSymTab* table = found.table;
@@ -46,13 +46,13 @@ bool bindRealPlanVariables(const RealPlan& plan, NPortDevice* current, double** 
         // A store in the plan tells nobody; while someone listens the stores go the
         // way that tells.
         if (var.store && assignmentsHeard()) return false;
-        at[RealPlan::maxRegs + v] = static_cast<double*>(q->data);
+        at[RealRunPlan::maxRegs + v] = static_cast<double*>(q->data);
     }
     return true;
 }
 
-RealPlan planRealRun(const RunInstr* head, int n, bool body) {
-    RealPlan plan;
+RealRunPlan planRealRun(const RunInstr* head, int n, bool body) {
+    RealRunPlan plan;
     int lastWritten = -1;
     // Instructions a test or jump goes to: what the step before wrote is not at hand there.
     std::uint64_t joins = 0;
@@ -61,7 +61,7 @@ RealPlan planRealRun(const RunInstr* head, int n, bool body) {
     bool currentVaries = false;
     NPortDevice* current = nullptr;
     const auto addOp = [&](const RunInstr& r, int i, RealStep step, int dest, int a, bool aLast) {
-        RealPlan::Op& op = plan.ops[plan.numOps++];
+        RealRunPlan::Op& op = plan.ops[plan.numOps++];
         op.step = step;
         op.at = static_cast<std::uint8_t>(i);
         op.dest = static_cast<std::uint8_t>(dest);
@@ -70,23 +70,23 @@ RealPlan planRealRun(const RunInstr* head, int n, bool body) {
         op.literal = r.literal;
         lastWritten = dest;
     };
-    for (int i = 0; i < n && i < RealPlan::maxLength; ++i) {
+    for (int i = 0; i < n && i < RealRunPlan::maxLength; ++i) {
         const RunInstr& r = head[i];
-        const RealPlan saved = plan;
+        const RealRunPlan saved = plan;
         if (!body && !chainsAnywhere(r.step)) break;
         if (joins >> i & 1) lastWritten = -1;
         if (r.step == RealStep::Test || r.step == RealStep::Jump) {
             // Forward, inside the body or to its end.
             const auto to = r.target - head;
             const int cond = r.step == RealStep::Test ? indexOf(plan, r.reg[0], true) : 0;
-            if (to <= i || to > n || to > RealPlan::maxLength || cond < 0) {
+            if (to <= i || to > n || to > RealRunPlan::maxLength || cond < 0) {
                 plan = saved;
                 break;
             }
-            RealPlan::Op& op = plan.ops[plan.numOps++];
+            RealRunPlan::Op& op = plan.ops[plan.numOps++];
             op.step = r.step;
             op.at = static_cast<std::uint8_t>(i);
-            op.dest = op.b = RealPlan::maxBound;  // names no value
+            op.dest = op.b = RealRunPlan::maxBound;  // names no value
             op.a = static_cast<std::uint8_t>(cond);
             op.to = static_cast<std::uint8_t>(to);
             joins |= std::uint64_t{1} << to;
@@ -107,7 +107,7 @@ RealPlan planRealRun(const RunInstr* head, int n, bool body) {
             plan.written |= 1u << dest;
             plan.length = static_cast<std::uint8_t>(i + 1);
             if (r.step == RealStep::CreateInt) continue;
-            RealPlan::Op& op = plan.ops[plan.numOps++];
+            RealRunPlan::Op& op = plan.ops[plan.numOps++];
             op.step = r.step;
             op.at = static_cast<std::uint8_t>(i);
             op.dest = static_cast<std::uint8_t>(dest);
@@ -121,7 +121,7 @@ RealPlan planRealRun(const RunInstr* head, int n, bool body) {
         if (r.step == RealStep::Copy && r.reg[0] == r.reg[1]) break;
         if (isMark(r.step)) {
             // The end of a highlight marks its object.
-            if (plan.numMarks == RealPlan::maxMarks || (r.step == RealStep::Unlight && !r.device)) break;
+            if (plan.numMarks == RealRunPlan::maxMarks || (r.step == RealStep::Unlight && !r.device)) break;
             plan.marks[plan.numMarks++] = {r.step, static_cast<std::uint8_t>(i), r.device};
             plan.length = static_cast<std::uint8_t>(i + 1);
             continue;
@@ -130,7 +130,7 @@ RealPlan planRealRun(const RunInstr* head, int n, bool body) {
             if (plan.numOps == 0) {
                 plan.current = r.device;
             } else {
-                RealPlan::Op& op = plan.ops[plan.numOps++];
+                RealRunPlan::Op& op = plan.ops[plan.numOps++];
                 op.step = r.step;
                 op.at = static_cast<std::uint8_t>(i);
                 op.device = r.device;
@@ -147,7 +147,7 @@ RealPlan planRealRun(const RunInstr* head, int n, bool body) {
         if (r.step == RealStep::Load || r.step == RealStep::Store) {
             const int dest = indexOf(plan, r.reg[0]);
             const int source = r.step == RealStep::Store ? indexOf(plan, r.reg[1]) : 0;
-            if (dest < 0 || source < 0 || plan.numVars == RealPlan::maxVars) {
+            if (dest < 0 || source < 0 || plan.numVars == RealRunPlan::maxVars) {
                 plan = saved;
                 break;
             }
@@ -155,7 +155,7 @@ RealPlan planRealRun(const RunInstr* head, int n, bool body) {
             plan.vars[v] = {r.names, r.step == RealStep::Store, currentKnown, current};
             plan.written |= 1u << dest;
             plan.length = static_cast<std::uint8_t>(i + 1);
-            const int bound = RealPlan::maxRegs + v;
+            const int bound = RealRunPlan::maxRegs + v;
             if (r.step == RealStep::Load) {
                 addOp(r, i, RealStep::Assign, dest, bound, false);
             } else {
@@ -180,7 +180,7 @@ RealPlan planRealRun(const RunInstr* head, int n, bool body) {
         plan.length = static_cast<std::uint8_t>(i + 1);
         if (r.step == RealStep::Create) continue;
         divides = divides || r.step == RealStep::Divide;
-        RealPlan::Op& op = plan.ops[plan.numOps++];
+        RealRunPlan::Op& op = plan.ops[plan.numOps++];
         // A copy of a Real into a Real of its register's own is an assignment.
         op.step = r.step == RealStep::Copy ? RealStep::Assign : r.step;
         op.at = static_cast<std::uint8_t>(i);
@@ -200,9 +200,9 @@ RealPlan planRealRun(const RunInstr* head, int n, bool body) {
     // Marks are set where a run stops, as a whole turn leaves them: none may lie on
     // only one of the paths.
     if (plan.branched) {
-        int from = RealPlan::maxLength, to = 0;
+        int from = RealRunPlan::maxLength, to = 0;
         for (int k = 0; k < plan.numOps; ++k) {
-            const RealPlan::Op& op = plan.ops[k];
+            const RealRunPlan::Op& op = plan.ops[k];
             if (op.step != RealStep::Test && op.step != RealStep::Jump) continue;
             from = std::min<int>(from, op.at);
             to = std::max<int>(to, op.to);
@@ -214,11 +214,11 @@ RealPlan planRealRun(const RunInstr* head, int n, bool body) {
     for (int k = 0; k < plan.length; ++k)
         plan.counts[k + 1] = static_cast<std::uint8_t>(plan.counts[k] + (opInfo(head[k].ip[0])->counted ? 1 : 0));
     for (int k = 0; k < plan.numOps; ++k) {
-        RealPlan::Op& literal = plan.ops[k];
+        RealRunPlan::Op& literal = plan.ops[k];
         if (literal.step != RealStep::Literal) continue;
         literal.invariant = true;
         for (int j = 0; j < plan.numOps; ++j) {
-            const RealPlan::Op& other = plan.ops[j];
+            const RealRunPlan::Op& other = plan.ops[j];
             if (j != k && other.step != RealStep::Current &&
                 (other.dest == literal.dest || (other.step == RealStep::Store && other.b == literal.dest)))
                 literal.invariant = false;
@@ -227,8 +227,8 @@ RealPlan planRealRun(const RunInstr* head, int n, bool body) {
     return plan;
 }
 
-bool planLoopTrailer(RealPlan& plan, const RunInstr* first, int n) {
-    if (plan.numMarks + n > RealPlan::maxMarks || plan.length + 1 + n > UINT8_MAX) return false;
+bool planLoopTrailer(RealRunPlan& plan, const RunInstr* first, int n) {
+    if (plan.numMarks + n > RealRunPlan::maxMarks || plan.length + 1 + n > UINT8_MAX) return false;
     for (int k = 0; k < n; ++k)
         if (!isMark(first[k].step) || (first[k].step == RealStep::Unlight && !first[k].device)) return false;
     for (int k = 0; k < n; ++k)
@@ -269,7 +269,7 @@ bool fromLast(BoundStep::Kind kind, bool b) {
 
 }  // namespace
 
-int bindSteps(const RealPlan& plan, double* const* at, const double* loopValue, BoundStep* steps,
+int bindSteps(const RealRunPlan& plan, double* const* at, const double* loopValue, BoundStep* steps,
               const double** carried) {
     using K = BoundStep::Kind;
     if (carried) *carried = nullptr;
@@ -277,7 +277,7 @@ int bindSteps(const RealPlan& plan, double* const* at, const double* loopValue, 
     // The bound value the kept steps wrote last, which alone may be passed on.
     int last = -1;
     for (int k = 0; k < plan.numOps; ++k) {
-        const RealPlan::Op& op = plan.ops[k];
+        const RealRunPlan::Op& op = plan.ops[k];
         if (loopValue && op.step == RealStep::Literal && op.invariant &&
             std::memcmp(at[op.dest], &op.literal, sizeof op.literal) == 0)
             continue;

@@ -35,7 +35,7 @@ enum class RealStep : std::uint8_t {
 inline bool chainsAnywhere(RealStep step) { return step < RealStep::CreateInt; }
 inline bool isMark(RealStep step) { return step >= RealStep::Point && step <= RealStep::Flow; }
 
-struct RealPlan {
+struct RealRunPlan {
     static constexpr int maxRegs = 16;
     static constexpr int maxVars = 4;
     static constexpr int maxLength = 32;
@@ -131,22 +131,22 @@ struct BoundStep {
 // chain steps; a loop's body (body) may hold steps of every kind, its tests and jumps
 // going forward inside it or to its end, and debugging instructions only where every
 // path of a turn passes.
-RealPlan planRealRun(const RunInstr* head, int n, bool body = false);
+RealRunPlan planRealRun(const RunInstr* head, int n, bool body = false);
 
 // Adds to a loop's plan the n instructions after its step (at offset plan.length)
 // and before its branch back; false, the plan unchanged, unless all are debugging
 // instructions that fit.
-bool planLoopTrailer(RealPlan& plan, const RunInstr* first, int n);
+bool planLoopTrailer(RealRunPlan& plan, const RunInstr* first, int n);
 
 // Points at[maxRegs + v] at the value of the plan's v-th variable; false when its find
 // is stale, it holds no Real (or, to store, one the table owns and nobody shares, with
 // the same current object), or it has no value yet.
-bool bindRealPlanVariables(const RealPlan& plan, NPortDevice* current, double** at);
+bool bindRealPlanVariables(const RealRunPlan& plan, NPortDevice* current, double** at);
 
 // Points at[k] at the value of the plan's k-th register, and the variables' past them;
 // false when a register holds no Real, one the run writes is shared with another
 // holder, or a variable cannot be bound.
-[[gnu::always_inline]] inline bool bindRealPlan(const RealPlan& plan, QDC* const* qdcs, NPortDevice* current,
+[[gnu::always_inline]] inline bool bindRealPlan(const RealRunPlan& plan, QDC* const* qdcs, NPortDevice* current,
                                                 double** at) {
     for (int k = 0; k < plan.numRegs; ++k) {
         const QDC* q = qdcs[plan.reg[k]];
@@ -167,7 +167,7 @@ bool bindRealPlanVariables(const RealPlan& plan, NPortDevice* current, double** 
 // memory instead; and when the turn's first step reads what its last one wrote, it
 // takes that from the turn before: *carried then points at the value the first turn
 // starts from.
-int bindSteps(const RealPlan& plan, double* const* at, const double* loopValue, BoundStep* steps,
+int bindSteps(const RealRunPlan& plan, double* const* at, const double* loopValue, BoundStep* steps,
               const double** carried = nullptr);
 
 // Bound steps run once, or as the turns of a fused loop: what they run on and where

@@ -319,7 +319,7 @@ void RunCode::fuse() {
         bool branched = false;
         if (i + 1 + length < instrs_.size() && !closesLoop(instrs_[i + 1 + length], &test)) {
             std::size_t end = i + 1;
-            while (end < instrs_.size() && end - i - 1 < RealPlan::maxLength && instrs_[end].step != RealStep::None)
+            while (end < instrs_.size() && end - i - 1 < RealRunPlan::maxLength && instrs_[end].step != RealStep::None)
                 ++end;
             branched = end < instrs_.size() && closesLoop(instrs_[end], &test);
             if (branched) length = end - i - 1;
@@ -330,7 +330,7 @@ void RunCode::fuse() {
         if (!back || test.target != back + 1) continue;
         // The bound and the step stay put while the index moves.
         if (test.reg[0] == test.reg[1] || test.reg[0] == test.reg[2]) continue;
-        RealPlan body = branched || length < 2 ? planRealRun(&instrs_[i + 1], static_cast<int>(length), branched)
+        RealRunPlan body = branched || length < 2 ? planRealRun(&instrs_[i + 1], static_cast<int>(length), branched)
                                                : *instrs_[i + 1].plan;
         if (body.length != length ||
             !planLoopTrailer(body, &instrs_[s + 1], static_cast<int>(back - &instrs_[s + 1])))

@@ -44,7 +44,7 @@ struct RunInstr {
     // of arguments and results.
     std::int32_t reg[4];
     double literal;               // a real literal
-    const RealPlan* plan;         // a chain's, from here; a fused loop's, of its body
+    const RealRunPlan* plan;         // a chain's, from here; a fused loop's, of its body
     NameCache* names;             // a variable instruction's find by name
     const PCodeWord* ip;          // the opcode word; operands follow
     const RunInstr* target;       // where the branch goes, nil without one
@@ -129,7 +129,7 @@ private:
     std::vector<PCodeWord> words_;
     LinkedCode linked_;
     std::vector<RunInstr> instrs_;
-    std::vector<RealPlan> plans_;
+    std::vector<RealRunPlan> plans_;
     std::vector<NameCache> names_;
     std::vector<CallSite> sites_;
     const CodeRefs* refs_;
