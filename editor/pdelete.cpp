@@ -1,9 +1,7 @@
 #include "editor/pdelete.h"
 
-#include <string>
-
 #include "editor/cxfield.h"
-#include "expr/symbolicexpr.h"
+#include "editor/libraryname.h"
 #include "kinds/deletelib.h"
 #include "runtime/classrecord.h"
 #include "toolkit/stringview.h"
@@ -38,14 +36,8 @@ void PDelete::refresh() {
 
 PDelete* PDelete::setLibName(Object* text, int) {
     auto* m = dynamic_cast<Delete*>(device());
-    auto* typed = dynamic_cast<Container*>(text);
-    if (!m || !typed) return this;
-    const std::string name = typed->str() ? typed->str() : "";
-    if (!SymbolicExpr::isValidNameIsIO(name.c_str(), false)) {
-        refresh();
-        m->errorNumberWithStr(660, name.c_str());
-    }
-    m->libraryNameStr(name.c_str());
+    if (!m) return this;
+    m->libraryNameStr(acceptedLibraryName(m, text, [this] { refresh(); }).c_str());
     setModified();
     return this;
 }

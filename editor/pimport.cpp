@@ -6,7 +6,7 @@
 #include "editor/devcarrier.h"
 #include "editor/enumfield.h"
 #include "editor/filelist.h"
-#include "expr/symbolicexpr.h"
+#include "editor/libraryname.h"
 #include "kinds/importlib.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
@@ -195,12 +195,7 @@ PImport* PImport::setLibraryType() {
 PImport* PImport::setLibName(Object* text, int) {
     Import* m = import();
     if (!m) return this;
-    const std::string name = importFieldText(text);
-    if (!SymbolicExpr::isValidNameIsIO(name.c_str(), false)) {
-        refresh();
-        m->errorNumberWithStr(660, name.c_str());
-    }
-    m->libraryNameStr(name.c_str());
+    m->libraryNameStr(acceptedLibraryName(m, text, [this] { refresh(); }).c_str());
     setModified();
     return this;
 }
