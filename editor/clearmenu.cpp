@@ -12,10 +12,7 @@ MenuView* clearMenu(Object* view, const char* description, bool onlyWhenNotImpor
     std::string text = "(\"C&lear\" ";
     if (onlyWhenNotImported) text += "[visibleWhen notImported] ";
     text += std::string("[desc \"") + description + "\"] clear)";
-    MenuView* menu = MenuView::new_();
-    menu->receiver(view);
-    menu->readFromString(text.c_str());
-    return menu;
+    return MenuView::newOn(view, text.c_str());
 }
 
 void clearModelOf(PTabVG* view) {

@@ -83,10 +83,7 @@ MenuView* ContextCarrier::defaultClientMenu() {
     }
     if (m && m->isUserFunction()) text += makeObjectItem;
     if (m && !m->isRootContext() && !m->isSecured()) text += secureItem;
-    MenuView* menu = MenuView::new_();
-    menu->receiver(this);
-    menu->readFromString(text.c_str());
-    return menu;
+    return MenuView::newOn(this, text.c_str());
 }
 
 MenuView* ContextCarrier::defaultMenu() {
@@ -102,9 +99,7 @@ MenuView* ContextCarrier::defaultMenu() {
     if (addItems) text += objectmenu::addTerminalItems(function);
     if (!m || m->wantDeleteTerminalMenuSelection()) text += objectmenu::deleteTerminalItems;
     if (addItems) text += "[separator]";
-    MenuView* menu = MenuView::new_();
-    menu->receiver(this);
-    menu->readFromString(text.c_str());
+    Owned<MenuView> menu(MenuView::newOn(this, text.c_str()));
     menu->title(m ? m->defaultName() : "");
     if (Owned<MenuView> client(defaultClientMenu()); client->size() > 0) menu->appendMenu(client.get());
     text = secured ? "" : std::string(R"menu(("&Print..." [desc "Prints the )menu") + (function ? "UserFunction" : "UserObject") + R"menu("] print))menu";
@@ -114,11 +109,9 @@ MenuView* ContextCarrier::defaultMenu() {
     if (function) text += calledByItem;
     if (!secured) text += panelItems;
     text += closeItem;
-    Owned<MenuView> rest(MenuView::new_());
-    rest->receiver(this);
-    rest->readFromString(text.c_str());
+    Owned<MenuView> rest(MenuView::newOn(this, text.c_str()));
     menu->appendMenu(rest.get());
-    return menu;
+    return menu.release();
 }
 
 // Over the work area the click is the work area's (the main window's Edit menu); the

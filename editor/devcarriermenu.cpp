@@ -56,9 +56,7 @@ MenuView* DevCarrier::defaultMenu() {
     if (addItems) text += objectmenu::addTerminalItems(m && m->isUserFunction());
     if (!m || m->wantDeleteTerminalMenuSelection()) text += objectmenu::deleteTerminalItems;
     text += ownMenuItems();
-    MenuView* menu = MenuView::new_();
-    menu->receiver(this);
-    menu->readFromString(text.c_str());
+    Owned<MenuView> menu(MenuView::newOn(this, text.c_str()));
     menu->title(m ? m->defaultName() : "");
     // The open view's own entries send to the view; shown as an icon, the object offers
     // those its open view keeps for the icon.
@@ -67,12 +65,10 @@ MenuView* DevCarrier::defaultMenu() {
         menu->appendMenu(own.get());
     }
     if (!m || m->wantCutMenuSelection()) {
-        Owned<MenuView> cut(MenuView::new_());
-        cut->receiver(this);
-        cut->readFromString((std::string("[separator]") + objectmenu::cutItem).c_str());
+        Owned<MenuView> cut(MenuView::newOn(this, (std::string("[separator]") + objectmenu::cutItem).c_str()));
         menu->appendMenu(cut.get());
     }
-    return menu;
+    return menu.release();
 }
 
 // The menu is the caller's to free, also when the chosen command raises.

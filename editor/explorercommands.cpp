@@ -141,9 +141,7 @@ std::string Explorer::contextMenuText() const {
 Explorer* Explorer::performTreeItemContextMenu() {
     const std::string text = contextMenuText();
     if (text.empty()) return this;
-    Owned<MenuView> menu(MenuView::new_());
-    menu->receiver(this);
-    menu->readFromString(text.c_str());
+    Owned<MenuView> menu(MenuView::newOn(this, text.c_str()));
     menu->performMenuAt(currentEvent.position);
     return this;
 }

@@ -56,10 +56,7 @@ View* IdIncrView::model(Object* m) {
 }
 
 MenuView* IdIncrView::defaultMenu() {
-    MenuView* menu = MenuView::new_();
-    menu->receiver(this);
-    menu->readFromString(configMenu);
-    return menu;
+    return MenuView::newOn(this, configMenu);
 }
 
 void IdIncrView::config() {

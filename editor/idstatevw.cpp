@@ -234,12 +234,9 @@ bool IdStateVw::haveSyncComponent() const { return object() && object()->haveSyn
 bool IdStateVw::addInputsAllowed() const { return object() && !object()->isRunning(); }
 
 MenuView* IdStateVw::defaultMenu() {
-    MenuView* menu = MenuView::new_();
-    menu->receiver(this);
     std::string text = otherItems;
     if (onDetailView()) text = terminalItems + text;
-    menu->readFromString(text.c_str());
-    return menu;
+    return MenuView::newOn(this, text.c_str());
 }
 
 bool IdStateVw::processEvent() {

@@ -352,9 +352,7 @@ MenuView* PanelCarrier::defaultMenu() {
         text += R"menu(("Edit &UserObject" [visibleWhen notSecured] [desc "Opens the UserObject's edit window"] openPanel))menu";
     text += R"menu([separator]
 ("De&lete" [visibleWhen deleteAllowed] [desc "Deletes the object from the panel"] delete))menu";
-    MenuView* menu = MenuView::new_();
-    menu->receiver(this);
-    menu->readFromString(text.c_str());
+    MenuView* menu = MenuView::newOn(this, text.c_str());
     menu->title(title.c_str());
     return menu;
 }

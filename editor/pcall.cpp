@@ -129,10 +129,7 @@ PTabVG* PCall::cancelledPropertiesFrom(PropDlg* dialog) {
 }
 
 MenuView* PCall::defaultMenu() {
-    MenuView* menu = MenuView::new_();
-    menu->receiver(this);
-    menu->readFromString(callMenu);
-    return menu;
+    return MenuView::newOn(this, callMenu);
 }
 
 bool PCall::canConfigurePinout() {

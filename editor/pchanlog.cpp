@@ -270,10 +270,7 @@ void PChanLog::updateBecauseChangedAt(Object* sender, Change change, int index) 
 // The object menu and the configuration page.
 
 MenuView* PChanLog::defaultMenu() {
-    MenuView* menu = MenuView::new_();
-    menu->receiver(this);
-    menu->readFromString(menuItems);
-    return menu;
+    return MenuView::newOn(this, menuItems);
 }
 
 ViewGroup* PChanLog::privateMainVG() {

@@ -114,10 +114,7 @@ void PEnumConst::fitFrame() {
 }
 
 MenuView* PEnumConst::defaultMenu() {
-    MenuView* menu = MenuView::new_();
-    menu->receiver(this);
-    menu->readFromString(entriesMenu);
-    return menu;
+    return MenuView::newOn(this, entriesMenu);
 }
 
 bool PEnumConst::editEntriesAllowed() const {

@@ -283,10 +283,7 @@ PImport* PImport::deleteLib() {
 }
 
 MenuView* PImport::defaultMenu() {
-    MenuView* menu = MenuView::new_();
-    menu->receiver(this);
-    menu->readFromString(importMenu);
-    return menu;
+    return MenuView::newOn(this, importMenu);
 }
 
 template <class Apply>

@@ -201,10 +201,7 @@ std::string PIOPath::menuText() const { return transMenu; }
 
 MenuView* PIOPath::defaultMenu() {
     if (!canDoTransOperations()) return nullptr;
-    MenuView* menu = MenuView::new_();
-    menu->receiver(this);
-    menu->readFromString(menuText().c_str());
-    return menu;
+    return MenuView::newOn(this, menuText().c_str());
 }
 
 int PIOPath::highlightedLine() const { return listView_->highlightedLine(); }

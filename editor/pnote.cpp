@@ -82,10 +82,7 @@ PackedPoint PNote::defaultExtent() {
 // The object menu.
 
 MenuView* PNote::defaultMenu() {
-    MenuView* menu = MenuView::new_();
-    menu->receiver(this);
-    menu->readFromString(pnoteMenuItems);
-    return menu;
+    return MenuView::newOn(this, pnoteMenuItems);
 }
 
 bool PNote::allowEdit() { return editEnabled() && notImported(); }

@@ -91,10 +91,7 @@ bool PRecConst::isSchemaChangeable() const {
 }
 
 MenuView* PRecConst::defaultMenu() {
-    MenuView* menu = MenuView::new_();
-    menu->receiver(this);
-    menu->readFromString(recordMenu);
-    return menu;
+    return MenuView::newOn(this, recordMenu);
 }
 
 // The records after n move up by one, which leaves record n twice in a row; the view

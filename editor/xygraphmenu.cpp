@@ -46,10 +46,7 @@ const char* const graphMenu = R"menu(
 }  // namespace
 
 MenuView* XYGraphView::defaultMenu() {
-    MenuView* menu = MenuView::new_();
-    menu->receiver(this);
-    menu->readFromString(graphMenu);
-    return menu;
+    return MenuView::newOn(this, graphMenu);
 }
 
 bool XYGraphView::rightButtonUp() {

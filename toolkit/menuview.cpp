@@ -9,6 +9,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/namederrors.h"
+#include "runtime/owned.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "toolkit/dispdriver.h"
@@ -297,5 +298,12 @@ MenuView* MenuView::readFrom(const char* path) {
 }
 
 MenuView* MenuView::readFromString(const char* text) { return read(menuReaderOnText(text ? text : "")); }
+
+MenuView* MenuView::newOn(Object* receiver, const char* text) {
+    Owned<MenuView> menu(MenuView::new_());
+    menu->receiver(receiver);
+    menu->readFromString(text);
+    return menu.release();
+}
 
 }  // namespace qel

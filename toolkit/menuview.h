@@ -68,6 +68,9 @@ public:
     // Nil when the file cannot be opened.
     MenuView* readFrom(const char* path);
     MenuView* readFromString(const char* text);
+    // A new menu of the text's items, sending to receiver; freed, not leaked, when the
+    // text is refused.
+    static MenuView* newOn(Object* receiver, const char* text);
 
     // The menu pending after its pop-up, nil when none.
     static MenuView* pendingPopUp();
