@@ -43,6 +43,7 @@
 #include "editor/ptfdataset.h"
 #include "editor/ptffile.h"
 #include "editor/ptofunc.h"
+#include "editor/ptoglob.h"
 #include "editor/ptoggle.h"
 #include "editor/xygraphview.h"
 #include "editor/rootcarrier.h"

@@ -1002,17 +1002,17 @@ const char defaultMenuText[] = R"menu((&File
       createObject: `(component 0 "ToGlobal"
         (interface
           (input 1 (name "Data") (optional no) (type data)))
-        (views (icon) (detail) (active icon)))
+        (views (icon) (detail) (terminals on) (active detail)))
     )
     ("&Get Variable" [visibleWhen isLoadable] [desc "Displays the value of a variable"]
       createObject: `(component 0 "FromGlobal"
         (interface
-          (output 1 (name "Data") (optional no) (type data)))
-        (views (icon) (detail) (active icon)))
+          (output 1 (name "Data") (lock name constraints) (optional no) (type data)))
+        (views (icon) (detail) (terminals on) (active detail)))
     )
     ("&Delete Variable" [visibleWhen isLoadable] [desc "Deletes a variable"]
       createObject: `(component 0 "DelGlobal"
-        (views (icon) (detail) (active icon)))
+        (views (icon) (detail) (terminals on) (active detail)))
     )
     ("Declare &Variable" [visibleWhen isLoadable] [desc "Declares a variable with its type"]
       createObject: `(component 0 "DeclVar"

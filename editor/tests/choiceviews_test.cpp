@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "editor/buildviews.h"
 #include "editor/cxfield.h"
@@ -11,11 +13,14 @@
 #include "editor/genfield.h"
 #include "editor/pdelglob.h"
 #include "editor/ptofunc.h"
+#include "editor/ptoglob.h"
 #include "editor/tests/valueviewfixture.h"
 #include "kinds/delglob.h"
+#include "kinds/fromglob.h"
 #include "kinds/mappings.h"
 #include "kinds/recordbuild.h"
 #include "kinds/signalbuild.h"
+#include "kinds/toglob.h"
 #include "model/inputterm.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
@@ -186,6 +191,37 @@ TEST_F(ChoiceViewsTest, DeleteVariablesNameIsEditedOnlyByName) {
     m->addControlInputNamedAt("Name", 1);
     m->changed(Change::inputAdded);
     EXPECT_FALSE(v->nameField()->canTakeFocus());
+}
+
+// Set and Get Variable: the name under its label, typed in place; held while a "Name"
+// input gives it and while a compiled run holds the object.
+TEST_F(ChoiceViewsTest, SetAndGetVariableEditTheNameUnderItsLabel) {
+    const std::vector<std::pair<NPortDevice*, const char*>> cases = {{object<ToGlob>(), "Set rate"},
+                                                                      {object<FromGlob>(), "Get rate"}};
+    for (const auto& [m, title] : cases) {
+        auto* v = view<PToGlob>(m);
+        ASSERT_NE(v->label(), nullptr);
+        ASSERT_NE(v->nameField(), nullptr);
+        EXPECT_STREQ(v->label()->str(), "Name");
+        v->outsideExtent({200, v->defaultExtent().y()});
+        v->reLayout();
+        EXPECT_LE(v->label()->outsideBottom(), v->nameField()->outsideTop());
+        expectCentredIn(v->label(), v);
+        expectCentredIn(v->nameField(), v);
+        EXPECT_STREQ(v->nameField()->str(), "globalA");
+        type(v->nameField(), "rate");
+        EXPECT_STREQ(static_cast<Globals*>(m)->globalNameStr(), "rate");
+        EXPECT_STREQ(m->name(), title);
+        EXPECT_TRUE(m->isModified());
+
+        m->changed(Change::preRun);
+        EXPECT_FALSE(v->nameField()->canTakeFocus()) << title;
+        m->changed(Change::postRun);
+        EXPECT_TRUE(v->nameField()->canTakeFocus()) << title;
+        m->addControlInputNamedAt("Name", 1);
+        m->changed(Change::inputAdded);
+        EXPECT_FALSE(v->nameField()->canTakeFocus()) << title;
+    }
 }
 
 // A row per dimension, in the Tab order after the number; the rows follow the number
