@@ -151,6 +151,22 @@ TEST_F(MenuTest, ParseErrorsKeepWhatWasRead) {
     EXPECT_NE(raised([&] { bare->readFromString("bare"); }).message.find("menu parse error"), std::string::npos);
 }
 
+// A menu made from a text that is refused is freed with its items: it keeps none of the
+// driver's menu numbers.
+TEST_F(MenuTest, AMenuMadeFromARefusedTextIsFreed) {
+    auto used = [&] {
+        int n = 0;
+        for (int i = 1; i <= driver->menuMap()->capacity(); ++i) n += driver->menuMap()->idFromNumber(i) != nullptr;
+        return n;
+    };
+    const int before = used();
+    EXPECT_EQ(raisedCode([&] { MenuView::newOn(nullptr, "(ok (sub x)) bare"); }), 999);
+    EXPECT_EQ(used(), before);
+    MenuView* made = MenuView::newOn(nullptr, "(ok (sub x))");
+    menus.push_back(made);
+    EXPECT_EQ(labels(made), L{"ok"});
+}
+
 TEST_F(MenuTest, FileWithCrLfReadsAndMissingFileAnswersNil) {
     TempFolder dir;
     const std::string path = dir.path() + "/m.mnu";
