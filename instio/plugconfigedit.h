@@ -1,0 +1,66 @@
+#pragma once
+
+// The plug-and-play instruments of the I/O configuration, listed, added, renamed and
+// deleted without their dialogs' windows. The objects and sessions that use an
+// instrument are the edits' users: an instrument in use keeps its name and driver, and
+// a changed address or init option closes the user's session so that the next call
+// initialises the instrument anew.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qel {
+
+class PPDevice;
+
+struct PlugUser {
+    std::string ioDeviceName;
+    std::function<void()> closeIfNeeded;
+};
+
+struct PlugLine {
+    std::string fullName;
+    std::string name;
+};
+
+// The configured plug-and-play instruments, sorted by their full names; withPrefixOnly
+// leaves out those with no driver.
+std::vector<PlugLine> plugConfiguredLines(bool withPrefixOnly);
+bool haveVXIppConfigured();
+// The configured plug-and-play instrument of that name; 999 "Device not found".
+PPDevice& plugDeviceNamed(const std::string& name);
+// 801 while a user has it; else it leaves the configuration and is freed.
+void deletePlugDevice(const std::string& name, const std::vector<PlugUser>& users);
+// The text that places a To/From VXIplug&play object for the instrument.
+std::string plugCreateText(const std::string& name);
+// The framework's driver folders in listing order, "xovisa" last; none when the
+// framework folder cannot be listed.
+std::vector<std::string> plugDriverDirectories(const std::string& frameworkDir);
+
+class PlugEditor {
+public:
+    // An instrument of the configuration; nil: a new one under the next free name.
+    explicit PlugEditor(PPDevice* device);
+    ~PlugEditor();
+    PlugEditor(const PlugEditor&) = delete;
+    PlugEditor& operator=(const PlugEditor&) = delete;
+
+    bool isNew() const { return isNew_; }
+    std::string name;
+    std::string prefix;
+    std::string address;
+    bool performQuery = true;
+    bool performReset = true;
+
+    // OK: the fields into the configuration. Answers the instrument, or nil when no
+    // driver is chosen (the instrument leaves the configuration, with a caution). A
+    // refused name raises and the dialog may try again.
+    PPDevice* accept(const std::vector<PlugUser>& users);
+
+private:
+    PPDevice* device_;
+    bool isNew_;
+};
+
+}  // namespace qel
