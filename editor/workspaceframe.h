@@ -222,6 +222,11 @@ public:
     WorkspaceFrame* printSummaryPageUsing(PrintLayout* layout);
     // The Instrument Manager; an I/O object it asks for is placed on the work area.
     WorkspaceFrame* IODeviceCreate();
+    // The plug-and-play instruments: their configuration dialog, and a To/From
+    // VXIplug&play object placed for one of them.
+    WorkspaceFrame* VXIppConfigure();
+    WorkspaceFrame* VXIppCreate();
+    bool haveVXIppConfigured();
     bool notRunningAndIOAvailable();
     bool notRunningAndIOAvailableText(const char* text);
     // Interface-level I/O: a bus that interfaces and events can address directly.
