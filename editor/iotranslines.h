@@ -26,6 +26,8 @@ public:
     void pasteAt(const char* text, int index) override;
     bool editable() const override;
     bool editAt(int index, PackedPoint where) override;
+    bool printable() const override;
+    void printAt(int index, PrintLayout* layout) override;
 
 protected:
     // The pasted line as the dialog would leave it; raises when the dialog refuses it.

@@ -9,6 +9,9 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "toolkit/printlayout.h"
+#include "toolkit/stdcursors.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/simpletext.h"
 #include "toolkit/view3d.h"
@@ -222,6 +225,28 @@ void LineDlg::endLayout() {
     const PackedPoint o = PackedPoint::min(oldOrigin, outsideOrigin());
     const PackedPoint c = PackedPoint::max(oldCorner, outsideCorner());
     if (superView()) superView()->displayAtSize(o, c - o + PackedPoint(1, 1));
+}
+
+void LineDlg::printUnderCaption(const std::string& caption, PrintLayout* layout, const std::function<void()>& prepare,
+                                const std::function<void()>& done) {
+    removeAllButtons();
+    DispDriver* screen = currentDispDriver;
+    if (screen) screen->pushCursor(stdCursors[waitCursor]);
+    escGuard([&] { prepare(); },
+             [&](int) {
+                 if (screen) screen->popCursor();
+                 done();
+                 propagateError();
+             });
+    if (screen) screen->popCursor();
+    done();
+    setDefaultExtent();
+    if (layout->betweenStartEnd()) layout->endGroup();
+    layout->startGroup();
+    layout->addTextToBottomWithIndent(caption.c_str(), 30);
+    layout->addViewToBottomWithIndent(this, 30);
+    layout->endGroup();
+    layout->startGroup();
 }
 
 }  // namespace qel

@@ -8,12 +8,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "toolkit/dlgbox.h"
 
 namespace qel {
 
+class PrintLayout;
 class View3d;
 
 class LineDlg : public DlgBox {
@@ -75,6 +78,12 @@ public:
     bool needsResize() const { return needsResize_; }
     int currentLine() const { return currentLine_; }
     PackedPoint nextPosition() const { return nextPosition_; }
+
+    // A transaction onto a print-out: laid out by prepare with the wait cursor up, then
+    // added without buttons under its caption, as a group of its own. The print-out takes
+    // the dialog. done runs either way; an error of prepare is passed on after it.
+    void printUnderCaption(const std::string& caption, PrintLayout* layout, const std::function<void()>& prepare,
+                           const std::function<void()>& done);
 
 protected:
     // The start of a layout: line 0 at the area's top-left.

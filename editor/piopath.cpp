@@ -20,6 +20,7 @@
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/menuview.h"
+#include "toolkit/printlayout.h"
 #include "values/compatmode.h"
 
 namespace qel {
@@ -29,7 +30,9 @@ QEL_DEFINE_CLASS(PIOPath, nullptr, QEL_METHOD("selectLine", &PIOPath::selectLine
                  QEL_METHOD("addTrans", &PIOPath::addTrans), QEL_METHOD("insertTrans", &PIOPath::insertTrans),
                  QEL_METHOD("deleteTrans", &PIOPath::deleteTrans), QEL_METHOD("copyTrans", &PIOPath::copyTrans),
                  QEL_METHOD("pasteTrans", &PIOPath::pasteTrans), QEL_METHOD("notImported", &PIOPath::notImportedTest),
-                 QEL_METHOD("cutAllowed", &PIOPath::cutAllowed), QEL_METHOD("pasteAllowed", &PIOPath::pasteAllowed));
+                 QEL_METHOD("cutAllowed", &PIOPath::cutAllowed), QEL_METHOD("pasteAllowed", &PIOPath::pasteAllowed),
+                 QEL_METHOD("printTrans", &PIOPath::printTrans),
+                 QEL_METHOD("printTransAllowed", &PIOPath::printTransAllowed));
 
 namespace {
 
@@ -39,6 +42,7 @@ const char* const transMenu = R"menu(
 ("C&ut Trans\aCtrl+K" [visibleWhen cutAllowed] [desc "Cuts the currently highlighted transaction to a buffer"] deleteTrans)
 ("C&opy Trans" [visibleWhen cutAllowed] [desc "Copies the currently highlighted transaction to a buffer"] copyTrans)
 ("&Paste Trans\aCtrl+Y" [visibleWhen pasteAllowed] [desc "Pastes a transaction from the buffer"] pasteTrans)
+("Print Trans" [visibleWhen printTransAllowed] [desc "Prints the detailed dialog box for the currently highlighted transaction"] printTrans)
 )menu";
 
 // The buffer of the last copied or cut transaction, one for the whole program, with the
@@ -96,6 +100,15 @@ bool IOTransLines::editAt(int index, PackedPoint where) {
     TransDlg* dialog = PIOPath::sharedTransDialog();
     dialog->outsideOrigin(where);
     return dialog->transEditAt(static_cast<MIOPath*>(list_), index) != nullptr;
+}
+
+bool IOTransLines::printable() const { return dynamic_cast<MIOPath*>(list_) != nullptr; }
+
+void IOTransLines::printAt(int index, PrintLayout* layout) {
+    // A dialog of its own per transaction: the print-out keeps it.
+    Owned<TransDlg> dialog(TransDlg::new_());
+    dialog->transPrintDlgFor(static_cast<MIOPath*>(list_), index, layout);
+    dialog.release();
 }
 
 // ---- The lines
@@ -339,6 +352,51 @@ PIOPath* PIOPath::pasteTrans() {
             errAddInfo("Cannot paste the cut transaction to this device.");
             errorNumberWithStr(600, "");
         });
+    return this;
+}
+
+// ---- Printing
+
+bool PIOPath::printAllAllowed() const {
+    TransListAdapter* list = transList();
+    return list && list->printable() && list->numTransactions() > 0;
+}
+
+bool PIOPath::printTransAllowed() const {
+    const int i = highlightedLine();
+    return printAllAllowed() && i >= 0 && i < transList()->numTransactions();
+}
+
+PIOPath* PIOPath::printTransFromThruUsing(int first, int last, PrintLayout* layout) {
+    for (int i = first; i <= last; ++i) transList()->printAt(i, layout);
+    return this;
+}
+
+PIOPath* PIOPath::printAllTransUsing(PrintLayout* layout) {
+    if (printAllAllowed()) printTransFromThruUsing(0, transList()->numTransactions() - 1, layout);
+    return this;
+}
+
+PIOPath* PIOPath::printTrans() {
+    if (!printTransAllowed()) return this;
+    Owned<PrintLayout> layout(PrintLayout::new_());
+    layout->startGroup();
+    printTransFromThruUsing(highlightedLine(), highlightedLine(), layout.get());
+    layout->endGroup();
+    return this;
+}
+
+PIOPath* PIOPath::printAllTrans() {
+    if (!printAllAllowed()) return this;
+    Owned<PrintLayout> layout(PrintLayout::new_());
+    layout->startGroup();
+    printAllTransUsing(layout.get());
+    layout->endGroup();
+    return this;
+}
+
+PTabVG* PIOPath::printObjSpecificStuffUsing(PrintLayout* layout) {
+    printAllTransUsing(layout);
     return this;
 }
 

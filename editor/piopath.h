@@ -2,7 +2,7 @@
 
 // The open view of the transaction kinds: a scrolling list of the object's transaction
 // lines (the last an empty row for a new one) with the commands to add, insert, cut,
-// copy, paste and edit transactions. Double-clicking a row or pressing Return on it
+// copy, paste, edit and print transactions. Double-clicking a row or pressing Return on it
 // opens the transaction dialog on it; with execution flow shown the running row is
 // highlighted. It serves every kind whose transactions the dialog can show; the file
 // views embed it.
@@ -15,6 +15,7 @@
 namespace qel {
 
 class MenuView;
+class PrintLayout;
 class TransDlg;
 class TransListAdapter;
 
@@ -64,6 +65,14 @@ public:
     bool cutAllowed() const;
     bool pasteAllowed() const;
     PIOPath* highlightAndShowNow(int index);
+    // Printing: each transaction's dialog as an edit shows it, under its caption.
+    bool printAllAllowed() const;
+    bool printTransAllowed() const;
+    PIOPath* printTrans();
+    PIOPath* printAllTrans();
+    PIOPath* printAllTransUsing(PrintLayout* layout);
+    PIOPath* printTransFromThruUsing(int first, int last, PrintLayout* layout);
+    PTabVG* printObjSpecificStuffUsing(PrintLayout* layout) override;
 
     bool keyboardEvent() override;
     bool couldTakeFocus() override;

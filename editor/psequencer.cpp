@@ -10,13 +10,11 @@
 #include "kinds/sequencer.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
-#include "toolkit/printlayout.h"
 #include "toolkit/rolodex.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(PSequencer, nullptr, QEL_METHOD("printTrans", &PSequencer::printTrans),
-                 QEL_METHOD("printTransAllowed", &PSequencer::printTransAllowed));
+QEL_DEFINE_CLASS(PSequencer, nullptr);
 
 namespace {
 
@@ -59,15 +57,18 @@ public:
         dialog->outsideOrigin(where);
         return dialog->transEditAt(seq_, index);
     }
+    bool printable() const override { return true; }
+    void printAt(int index, PrintLayout* layout) override {
+        // A dialog of its own per transaction: the print-out keeps it.
+        Owned<SeqDlg> dialog(PSequencer::getANewDlg());
+        dialog->transPrintDlgFor(seq_, index, layout);
+        dialog.release();
+    }
 
 private:
     Sequencer* seq_;
     mutable std::deque<std::string> lines_;
 };
-
-const char* const printEntry = R"menu(
-("Print Trans" [visibleWhen printTransAllowed] [desc "Prints the detailed dialog box for the currently highlighted transaction"] printTrans)
-)menu";
 
 }  // namespace
 
@@ -88,22 +89,6 @@ Sequencer* PSequencer::sequencer() const { return dynamic_cast<Sequencer*>(model
 TransListAdapter* PSequencer::makeAdapter(Object* m) const {
     auto* s = dynamic_cast<Sequencer*>(m);
     return s ? new SequencerLines(s) : nullptr;
-}
-
-std::string PSequencer::menuText() const { return PIOPath::menuText() + printEntry; }
-
-bool PSequencer::printTransAllowed() const {
-    const int i = highlightedLine();
-    return sequencer() && i >= 0 && i < sequencer()->numTransactions();
-}
-
-PSequencer* PSequencer::printTrans() {
-    if (!printTransAllowed()) return this;
-    Owned<PrintLayout> layout(PrintLayout::new_());
-    layout->startGroup();
-    getANewDlg()->transPrintDlgFor(sequencer(), highlightedLine(), layout.get());
-    layout->endGroup();
-    return this;
 }
 
 PTabVG* PSequencer::addPropertiesTo(PropDlg* dialog) {

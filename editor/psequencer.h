@@ -1,7 +1,7 @@
 #pragma once
 
 // The open view of a Sequencer: its transactions, one summary line each, with the
-// transaction list's commands and "Print Trans"; the sequence transaction dialog edits
+// transaction list's commands; the sequence transaction dialog edits
 // a transaction, and the Properties dialog gets the "Logging" card.
 
 #include "editor/piopath.h"
@@ -21,9 +21,6 @@ public:
     static SeqDlg* getANewDlg();
 
     Sequencer* sequencer() const;
-    bool printTransAllowed() const;
-    // The highlighted transaction's dialog onto the printer.
-    PSequencer* printTrans();
 
     PTabVG* addPropertiesTo(PropDlg* dialog) override;
     PTabVG* setPropertiesFrom(PropDlg* dialog) override;
@@ -32,7 +29,6 @@ public:
 
 protected:
     TransListAdapter* makeAdapter(Object* model) const override;
-    std::string menuText() const override;
 
 private:
     // Held from addPropertiesTo until applied or cancelled; the dialog owns it.

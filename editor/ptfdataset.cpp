@@ -1,12 +1,9 @@
 #include "editor/ptfdataset.h"
 
-#include <string>
-
 #include "editor/enumfield.h"
-#include "editor/genfield.h"
+#include "editor/symexprfield.h"
 #include "kinds/tfdataset.h"
 #include "runtime/classrecord.h"
-#include "runtime/strarray.h"
 #include "toolkit/stringview.h"
 #include "toolkit/viewgroup.h"
 
@@ -33,7 +30,7 @@ Object* PFromDataSet::initialize() {
     StringView* searchLabel = StringView::new_();
     searchLabel->str("Search Specifier: (eg: Rec.A<10)");
     searchLabel->attachTo(this);
-    search_ = GenField::new_();
+    search_ = SymExprField::new_();
     search_->fieldWidth(25);
     search_->dependentMessage(this, Selector("searchChanged"));
     search_->attachTo(this);
@@ -52,13 +49,7 @@ PFromDataSet* PFromDataSet::amountChanged() {
 }
 
 PFromDataSet* PFromDataSet::searchChanged() {
-    FromDataSet* d = dataSet();
-    const std::string typed = search_->str() ? search_->str() : "";
-    if (!d || typed == (d->formulaText() ? d->formulaText() : "")) return this;
-    StrArray* lines = StrArray::new_();
-    lines->addStr(typed.c_str());
-    d->exprStrs(lines);
-    setModified();
+    if (dataSet()) setModified();
     return this;
 }
 
@@ -74,7 +65,7 @@ PFromDataSet* PFromDataSet::setFormulaEditStatus() {
 void PFromDataSet::updateBecauseChangedAt(Object* sender, Change change, int index) {
     if (sender && sender == model() && amount_) {
         if (FromDataSet* d = dataSet()) {
-            if (change == Change::newModel) search_->str(d->formulaText() ? d->formulaText() : "");
+            if (change == Change::newModel) search_->model(d->expression());
             if (amount_->enumValue() != d->numberToRead()) amount_->enumValue(d->numberToRead());
             setFormulaEditStatus();
         }

@@ -11,7 +11,7 @@ namespace qel {
 
 class EnumField;
 class FromDataSet;
-class GenField;
+class SymExprField;
 
 class PToDataSet : public PToFile {
     QEL_CLASS(PToDataSet, PToFile)
@@ -35,8 +35,9 @@ public:
 
     FromDataSet* dataSet() const;
     EnumField* amountField() const { return amount_; }
-    GenField* searchField() const { return search_; }
-    // The fields' values into the object.
+    SymExprField* searchField() const { return search_; }
+    // The read's amount into the object; a typed search formula went into its
+    // expression already, and marks the object modified.
     PFromDataSet* amountChanged();
     PFromDataSet* searchChanged();
     PFromDataSet* setFormulaEditStatus();
@@ -44,7 +45,7 @@ public:
 
 private:
     EnumField* amount_ = nullptr;
-    GenField* search_ = nullptr;
+    SymExprField* search_ = nullptr;
 };
 
 }  // namespace qel

@@ -13,9 +13,6 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
-#include "toolkit/dispdriver.h"
-#include "toolkit/printlayout.h"
-#include "toolkit/stdcursors.h"
 #include "values/enum.h"
 
 namespace qel {
@@ -217,26 +214,9 @@ void SeqDlg::transParseTestAt(Sequencer* sequencer, int index) {
 }
 
 void SeqDlg::transPrintDlgFor(Sequencer* sequencer, int index, PrintLayout* layout) {
-    removeAllButtons();
-    DispDriver* screen = currentDispDriver;
-    if (screen) screen->pushCursor(stdCursors[waitCursor]);
-    escGuard([&] { prepare(sequencer, index); },
-             [&](int) {
-                 if (screen) screen->popCursor();
-                 sequencer_ = nullptr;
-                 propagateError();
-             });
-    if (screen) screen->popCursor();
-    sequencer_ = nullptr;
-    setDefaultExtent();
     const std::string caption = "Sequencer Name: " + std::string(sequencer->name() ? sequencer->name() : "") +
                                 ", Transaction Number: " + std::to_string(index + 1);
-    if (layout->betweenStartEnd()) layout->endGroup();
-    layout->startGroup();
-    layout->addTextToBottomWithIndent(caption.c_str(), 30);
-    layout->addViewToBottomWithIndent(this, 30);
-    layout->endGroup();
-    layout->startGroup();
+    printUnderCaption(caption, layout, [&] { prepare(sequencer, index); }, [&] { sequencer_ = nullptr; });
 }
 
 // ---- Layout

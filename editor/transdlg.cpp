@@ -375,7 +375,7 @@ Object* TransDlg::transEditAt(MIOPath* list, int index) {
         [&] {
             prepare(list, index);
             initialFocusField(isPlaced(textField(MainText)) ? textField(MainText) : nullptr);
-            if (currentDispDriver && !superView()) centerWithin(currentDispDriver);
+            // Where the list put it, beside the list; the edit keeps it on the screen.
             answer = edit();
             if (answer) {
                 pull();
@@ -428,6 +428,12 @@ void TransDlg::transParseTestAt(MIOPath* list, int index) {
     if (!list->transAt(index)->isKindOf(IOTrans::classRecord())) errorNumberWithStr(600, "wrong type of transaction");
     TransBuffer scratch;
     list->getTransAt(scratch, index);
+}
+
+void TransDlg::transPrintDlgFor(MIOPath* list, int index, PrintLayout* layout) {
+    const std::string caption = "Transaction Name: " + std::string(list->name() ? list->name() : "") +
+                                ", Transaction Number: " + std::to_string(index + 1);
+    printUnderCaption(caption, layout, [&] { prepare(list, index); }, [&] { transactionOwner_ = nullptr; });
 }
 
 // ---- Checks

@@ -20,6 +20,7 @@ namespace qel {
 class EnumField;
 class GenField;
 class MIOPath;
+class PrintLayout;
 
 class TransDlg : public LineDlg {
     QEL_CLASS(TransDlg, LineDlg)
@@ -33,6 +34,8 @@ public:
     Object* transEditAt(MIOPath* list, int index);
     // The pasted transaction at index must be one this dialog can show (600).
     void transParseTestAt(MIOPath* list, int index);
+    // The transaction laid out as an edit shows it, onto the print-out under its caption.
+    void transPrintDlgFor(MIOPath* list, int index, PrintLayout* layout);
 
     DlgBox* accept() override;
     TransDlg* disableTrans();

@@ -12,6 +12,7 @@
 namespace qel {
 
 class Object;
+class PrintLayout;
 
 class TransListAdapter {
 public:
@@ -42,6 +43,9 @@ public:
     // The dialog on the transaction at the index, its top-left corner at the point;
     // whether the user stored the edit.
     virtual bool editAt(int index, PackedPoint where) = 0;
+    // Whether a transaction prints, and its dialog onto the print-out as an edit shows it.
+    virtual bool printable() const { return false; }
+    virtual void printAt(int, PrintLayout*) {}
 };
 
 }  // namespace qel

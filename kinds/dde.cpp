@@ -74,6 +74,14 @@ void DDE::configControlInputNamedAt(const char* name, std::int16_t n) {
     pin->lock();
 }
 
+DDE* DDE::timeout(double seconds) {
+    timeout_ = seconds;
+    return this;
+}
+
+InputTerm* DDE::appNameInput() const { return controlInputNamed(appLabel); }
+InputTerm* DDE::topicNameInput() const { return controlInputNamed(topicLabel); }
+
 DDE* DDE::appNamePing() {
     InputTerm* pin = controlInputNamed(appLabel);
     if (!pin || !pin->signal()) raiseNamed(this, NamedError::requiredInputMissing, "'app'");

@@ -24,11 +24,15 @@ public:
     const char* topicName() const { return topic_.c_str(); }
     DDE* topicName(const char* text);
     double timeout() const { return timeout_; }
+    DDE* timeout(double seconds);
 
     StrArray* controlInputNames() const override;
     void configControlInputNamedAt(const char* name, std::int16_t n) override;
     DDE* appNamePing();
     DDE* topicNamePing();
+    // The control inputs that feed the application and the topic, or nil.
+    InputTerm* appNameInput() const;
+    InputTerm* topicNameInput() const;
 
     // One path carries requests, pokes and commands.
     IOStream* ioPathForWrite() const override { return readPath_; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "expr/symbolicexpr.h"
+#include "model/modelsession.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
@@ -118,8 +119,10 @@ void MIOStream::runTransactions() {
     if (read) read->activate();
     if (write) write->activate();
     TermSymTab* symbols = symbolTable();
+    const bool showFlow = modelSession().execFlowEnabled;
     escGuard([&] {
         for (currentTransNum_ = 0; currentTransNum_ < numTransactions(); ++currentTransNum_) {
+            if (showFlow) changedAt(Change::currentTransaction, currentTransNum_);
             IOTrans* t = transAt(currentTransNum_);
             const int mode = t->mode();
             if (mode == IO_WAIT) {
@@ -161,6 +164,8 @@ void MIOStream::runTransactions() {
         }
     },
              [&](int) {
+                 // The failing transaction stays highlighted, flow shown or not.
+                 changedAt(Change::currentTransaction, currentTransNum_);
                  char line[64];
                  std::snprintf(line, sizeof line, "In Transaction number %d", currentTransNum_ + 1);
                  errAddInfo(line);
@@ -168,6 +173,7 @@ void MIOStream::runTransactions() {
              });
     if (read) read->deactivate();
     if (write) write->deactivate();
+    if (showFlow) changedAt(Change::currentTransaction, -1);
 }
 
 // Saved form

@@ -66,6 +66,8 @@ public:
     StrArray* exprStrs();
     FromDataSet* exprStrs(StrArray* lines);
     const char* formulaText() const;
+    // The search formula itself, which the open view edits in place.
+    SymbolicExpr* expression() const { return expression_; }
 
     TFDataSet* rewindPing() override;
     TFDataSet* closePing() override;

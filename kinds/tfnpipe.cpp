@@ -74,6 +74,9 @@ void TFNPipe::configControlInputNamedAt(const char* name, std::int16_t n) {
     changed(Change::value);
 }
 
+InputTerm* TFNPipe::readPipeNameInput() const { return controlInputNamed(readLabel); }
+InputTerm* TFNPipe::writePipeNameInput() const { return controlInputNamed(writeLabel); }
+
 TFNPipe* TFNPipe::readPipeNamePing() {
     InputTerm* pin = controlInputNamed(readLabel);
     if (!pin || !pin->signal()) raiseNamed(this, NamedError::requiredInputMissing, "readPipeName");

@@ -29,6 +29,9 @@ public:
     void configControlInputNamedAt(const char* name, std::int16_t n) override;
     TFNPipe* readPipeNamePing();
     TFNPipe* writePipeNamePing();
+    // The control inputs that feed the pipe names, or nil.
+    InputTerm* readPipeNameInput() const;
+    InputTerm* writePipeNameInput() const;
 
     void openForRead() override;
     void openForWrite() override;

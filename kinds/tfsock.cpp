@@ -21,6 +21,7 @@
 #include "textio/iotranscodes.h"
 #include "textio/sockstrm.h"
 #include "textio/transbuffer.h"
+#include "values/compatmode.h"
 #include "values/container.h"
 
 namespace qel {
@@ -130,6 +131,9 @@ TFSock* TFSock::portNumberPing() {
     return portNumber(pin->signal()->longValue());
 }
 
+InputTerm* TFSock::hostNameInput() const { return controlInputNamed(hostLabel_.c_str()); }
+InputTerm* TFSock::portNumberInput() const { return controlInputNamed(portLabel_.c_str()); }
+
 MIOStream* TFSock::ioPathForRead(IOStream* path) {
     readPath_ = path;
     return this;
@@ -188,12 +192,15 @@ void TFSock::copyAttrsFromIOPath() {
 NPortDevice* TFSock::preRun() {
     super::preRun();
     makePath();
+    // A compiled run holds the mode: the views grey its choice until the run ends.
+    if (isCompilerEnabled()) changed(Change::preRun);
     return this;
 }
 
 NPortDevice* TFSock::postRun(bool endedInError) {
     SockStrm::closeAndRemovePaths();
     readPath_ = writePath_ = nullptr;
+    if (isCompilerEnabled()) changed(Change::postRun);
     return super::postRun(endedInError);
 }
 

@@ -40,6 +40,9 @@ public:
     void configControlInputNamedAt(const char* name, std::int16_t n) override;
     TFSock* hostNamePing();
     TFSock* portNumberPing();
+    // The control inputs that feed the host and the port, or nil.
+    InputTerm* hostNameInput() const;
+    InputTerm* portNumberInput() const;
 
     // The shared streams belong to the class-wide list: only the slots change.
     MIOStream* ioPathForRead(IOStream* path) override;
@@ -57,6 +60,8 @@ public:
     void saveIoPathsToLevel(Stream* writer, int level) override;
     void getAttributeFrom(const char* word, Stream* reader) override;
     void documentTo(Stream* stream) override;
+    // The Data Format settings and the time-out taken from the path, as edited there.
+    void copyAttrsFromIOPath();
 
     // This computer's name up to its first dot.
     static std::string thisHostName();
@@ -66,7 +71,6 @@ private:
     SockStrm* stream() const;
     void connect(SockStrm* path);
     void copyAttrsToIOPath();
-    void copyAttrsFromIOPath();
     void targetChanged();
 
     std::string host_;

@@ -10,6 +10,7 @@
 #include "editor/piopath.h"
 #include "editor/ptfdataset.h"
 #include "editor/ptffile.h"
+#include "editor/symexprfield.h"
 #include "kinds/tfdataset.h"
 #include "editor/transdlg.h"
 #include "kinds/tffile.h"

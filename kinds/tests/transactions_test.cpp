@@ -12,9 +12,12 @@
 #include "kinds/pcesc.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/uxesc.h"
+#include "model/modelsession.h"
 #include "model/outputterm.h"
 #include "model/rootcontext.h"
 #include "values/container.h"
+#include "runtime/classrecord.h"
+#include "runtime/depobject.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
@@ -23,6 +26,19 @@
 #include "textio/transbuffer.h"
 
 namespace qel {
+
+// Hears which transaction a list tells its views is running.
+class HeardRunningLines : public DepObject {
+    QEL_CLASS(HeardRunningLines, DepObject)
+public:
+    void updateBecauseChangedAt(Object*, Change change, int index) override {
+        if (change == Change::currentTransaction) heard.push_back(index);
+    }
+    std::vector<int> heard;
+};
+
+QEL_DEFINE_CLASS(HeardRunningLines, nullptr);
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -72,6 +88,49 @@ TEST_P(Transactions, AnErrorNamesTheTransactionThatRaisedIt) {
     const std::vector<std::string> info = errorInfoLines();
     EXPECT_NE(std::find(info.begin(), info.end(), "In Transaction number 3"), info.end());
     errClear();
+}
+
+// With execution flow shown each transaction is announced as it starts and the
+// highlight is cleared after the last; an error leaves its transaction highlighted,
+// flow shown or not.
+TEST_P(Transactions, TheRunningTransactionIsAnnouncedForItsViews) {
+    for (const bool flow : {true, false}) {
+        SCOPED_TRACE(flow);
+        RootContext* program = load("tostring.qel");
+        ASSERT_NE(program, nullptr);
+        auto* writer = dynamic_cast<MIOStream*>(program->deviceAt(1));
+        ASSERT_NE(writer, nullptr);
+        const int n = writer->numTransactions();
+        ASSERT_GT(n, 0);
+        Owned<HeardRunningLines> views(HeardRunningLines::new_());
+        writer->addDependent(views.get());
+        modelSession().execFlowEnabled = flow;
+        run(program);
+        modelSession().execFlowEnabled = false;
+        writer->removeDependent(views.get());
+        std::vector<int> once;
+        for (int i = 0; i < n; ++i) once.push_back(i);
+        once.push_back(-1);
+        if (flow) {
+            ASSERT_FALSE(views->heard.empty());
+            EXPECT_EQ(std::vector<int>(views->heard.begin(), views->heard.begin() + n + 1), once);
+            EXPECT_EQ(views->heard.size() % (n + 1), 0u);
+        } else {
+            EXPECT_TRUE(views->heard.empty());
+        }
+
+        RootContext* failing = load("transerror.qel");
+        ASSERT_NE(failing, nullptr);
+        auto* bad = failing->deviceAt(1);
+        Owned<HeardRunningLines> badViews(HeardRunningLines::new_());
+        bad->addDependent(badViews.get());
+        modelSession().execFlowEnabled = flow;
+        run(failing);
+        modelSession().execFlowEnabled = false;
+        bad->removeDependent(badViews.get());
+        errClear();
+        EXPECT_EQ(badViews->heard, flow ? (std::vector<int>{0, 1, 2, 2}) : (std::vector<int>{2}));
+    }
 }
 
 // The command runs by its argument vector: "$HOME;id" is text the child gets, not

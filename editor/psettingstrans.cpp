@@ -1,0 +1,167 @@
+#include "editor/psettingstrans.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "editor/genfield.h"
+#include "editor/piopath.h"
+#include "editor/propdlg.h"
+#include "kinds/miostream.h"
+#include "runtime/classrecord.h"
+#include "runtime/collection.h"
+#include "runtime/escapeframe.h"
+#include "textio/iostream.h"
+#include "toolkit/stringview.h"
+#include "toolkit/viewgroup.h"
+#include "values/container.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(PSettingsTrans, nullptr);
+
+Object* PSettingsTrans::initialize() {
+    super::initialize();
+    makeVertical();
+    edge(false);
+    stretchViewsToFill(true);
+    spaceViewsEqually(false);
+    row_ = ViewGroup::horizontal();
+    row_->edge(false)->canStretchY(false);
+    row_->stretchViewsToFill(false)->spaceViewsEqually(false)->leftJustify();
+    row_->attachTo(this);
+    labels_ = ViewGroup::vertical();
+    labels_->edge(false)->canStretchX(false);
+    labels_->spaceViewsEqually(true)->leftJustify();
+    labels_->attachTo(row_);
+    fields_ = ViewGroup::vertical();
+    fields_->edge(false);
+    fields_->spaceViewsEqually(true)->leftJustify();
+    fields_->attachTo(row_);
+    return this;
+}
+
+StringView* PSettingsTrans::addSetting(const char* label, View* field) {
+    StringView* text = StringView::new_();
+    text->str(label);
+    addSetting(text, field);
+    return text;
+}
+
+void PSettingsTrans::addSetting(View* left, View* cell, bool cellIsField) {
+    left->attachTo(labels_);
+    cell->attachTo(fields_);
+    if (cellIsField) addField(cell);
+}
+
+std::vector<const char*> PSettingsTrans::labels() const {
+    std::vector<const char*> shown;
+    for (int i = 0; labels_->subViews() && i < labels_->subViews()->size(); ++i) {
+        auto* v = static_cast<View*>(labels_->subViews()->at(i));
+        shown.push_back(v->str());
+    }
+    return shown;
+}
+
+PIOPath* PSettingsTrans::addTransactionList() {
+    transactionView_ = PIOPath::new_();
+    transactionView_->attachTo(this);
+    if (model()) transactionView_->model(model());
+    return transactionView_;
+}
+
+PIOPath* PSettingsTrans::addTrans() { return transactionView_ ? transactionView_->addTrans() : nullptr; }
+PIOPath* PSettingsTrans::insertTrans() { return transactionView_ ? transactionView_->insertTrans() : nullptr; }
+
+MenuView* PSettingsTrans::defaultMenu() { return transactionView_ ? transactionView_->defaultMenu() : nullptr; }
+
+PTabVG* PSettingsTrans::printObjSpecificStuffUsing(PrintLayout* layout) {
+    if (transactionView_) transactionView_->printObjSpecificStuffUsing(layout);
+    return this;
+}
+
+IOBuffer* PSettingsTrans::formatPath() const {
+    auto* stream = dynamic_cast<MIOStream*>(model());
+    return transactionView_ && stream ? stream->ioPathForWrite() : nullptr;
+}
+
+PTabVG* PSettingsTrans::addPropertiesTo(PropDlg* dialog) {
+    const bool claimed = dialog->kindPagesClaimed();
+    super::addPropertiesTo(dialog);
+    formatCard_.addTo(dialog, claimed, formatPath(), formatShowsEOL());
+    return this;
+}
+
+PTabVG* PSettingsTrans::setPropertiesFrom(PropDlg* dialog) {
+    if (formatCard_.apply()) {
+        formatApplied();
+        setModified();
+    }
+    return super::setPropertiesFrom(dialog);
+}
+
+PTabVG* PSettingsTrans::cancelledPropertiesFrom(PropDlg* dialog) {
+    formatCard_.drop();
+    return super::cancelledPropertiesFrom(dialog);
+}
+
+void PSettingsTrans::setOrShowAgain(const std::function<void()>& set) {
+    escGuard([&] { set(); },
+             [&](int) {
+                 showSettings();
+                 propagateError();
+             });
+    showSettings();
+}
+
+void PSettingsTrans::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender && sender == model()) {
+        switch (change) {
+        case Change::newModel:
+            if (transactionView_) transactionView_->model(model());
+            showSettings();
+            break;
+        case Change::inputAdded:
+        case Change::inputDeleted:
+        case Change::value: showSettings(); break;
+        default: break;
+        }
+    }
+    super::updateBecauseChangedAt(sender, change, index);
+}
+
+GenField* PSettingsTrans::newSettingField(Object* receiver, const char* selector, Container* value) {
+    GenField* f = GenField::new_();
+    f->privateModel(value);
+    f->centerJustify();
+    f->dependentMessage(receiver, Selector(selector));
+    return f;
+}
+
+std::string PSettingsTrans::textOf(GenField* field) {
+    const char* text = field->container() ? field->container()->str() : nullptr;
+    return text ? text : "";
+}
+
+void PSettingsTrans::showText(GenField* field, const char* text) {
+    const char* shown = field->container() ? field->container()->str() : nullptr;
+    if (std::strcmp(shown ? shown : "", text ? text : "") == 0) return;
+    field->container()->str(text ? text : "");
+    field->repaint();
+}
+
+void PSettingsTrans::showNumber(GenField* field, double number) {
+    Container* shown = field->container();
+    if (shown->realValue() == number) return;
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", number);
+    shown->str(text);
+    field->repaint();
+}
+
+void PSettingsTrans::editable(View* field, bool on) {
+    if (field->canTakeFocus() == on) return;
+    on ? field->enableEditing() : field->disableEditing();
+}
+
+}  // namespace qel

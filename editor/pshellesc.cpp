@@ -1,0 +1,164 @@
+#include "editor/pshellesc.h"
+
+#include <cstring>
+#include <utility>
+
+#include "editor/enumcycfield.h"
+#include "editor/enumfield.h"
+#include "editor/genfield.h"
+#include "kinds/pcesc.h"
+#include "kinds/uxesc.h"
+#include "runtime/classrecord.h"
+#include "toolkit/stringview.h"
+#include "toolkit/viewgroup.h"
+#include "values/container.h"
+#include "values/cstring.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(PShellEsc, nullptr, QEL_METHOD("settingsChanged", &PShellEsc::settingsChanged));
+QEL_DEFINE_CLASS(PPCEsc, nullptr, QEL_METHOD("settingsChanged", &PPCEsc::settingsChanged));
+
+namespace {
+
+EnumCycField* newWaitField(Object* view) {
+    EnumCycField* f = EnumCycField::new_();
+    f->addEnumStrValue("Yes", 1);
+    f->addEnumStrValue("No", 0);
+    f->enumValue(1);
+    f->dependentMessage(view, Selector("settingsChanged"));
+    return f;
+}
+
+ViewGroup* newFieldRow() {
+    ViewGroup* row = ViewGroup::horizontal();
+    row->edge(false)->canStretchY(false);
+    row->stretchViewsToFill(false)->spaceViewsEqually(false)->leftJustify();
+    return row;
+}
+
+// The command and the wait, shared by both kinds.
+void showCommandAndWait(const ShellEsc* m, GenField* command, EnumCycField* wait) {
+    PSettingsTrans::showText(command, m->commandStr());
+    if (wait->enumValue() != (m->waitForExit() ? 1 : 0)) wait->enumValue(m->waitForExit() ? 1 : 0);
+}
+
+void takeCommandAndWait(ShellEsc* m, GenField* command, EnumCycField* wait) {
+    m->commandStr(PSettingsTrans::textOf(command).c_str());
+    m->waitForExit(wait->enumValue() == 1);
+}
+
+}  // namespace
+
+// ---- Execute Program (UNIX)
+
+Object* PShellEsc::initialize() {
+    super::initialize();
+    shell_ = EnumField::new_();
+    for (const auto& [text, shell] : {std::pair{"none", UXEsc::NoShell}, std::pair{"sh", UXEsc::Sh},
+                                      std::pair{"csh", UXEsc::Csh}, std::pair{"ksh", UXEsc::Ksh}})
+        shell_->addEnumStrValue(text, shell);
+    shell_->centerJustify();
+    shell_->dependentMessage(this, Selector("settingsChanged"));
+    wait_ = newWaitField(this);
+    command_ = newSettingField(this, "settingsChanged", CString::new_());
+    ViewGroup* first = newFieldRow();
+    shell_->attachTo(first);
+    StringView* waitLabel = StringView::new_();
+    waitLabel->str("    Wait for prog exit:");
+    waitLabel->attachTo(first);
+    wait_->attachTo(first);
+    StringView* shellLabel = StringView::new_();
+    shellLabel->str("Shell:");
+    addSetting(shellLabel, first, false);
+    addField(shell_);
+    addField(wait_);
+    commandLabel_ = addSetting("Prog with params:", command_);
+    addTransactionList();
+    createFieldList();
+    return this;
+}
+
+UXEsc* PShellEsc::program() const { return dynamic_cast<UXEsc*>(model()); }
+
+const char* PShellEsc::commandLabel() const { return commandLabel_->str(); }
+
+void PShellEsc::setCommandLabel() {
+    const char* label = shell_->enumValue() == UXEsc::NoShell ? "Prog with params:" : "Shell command: ";
+    if (std::strcmp(commandLabel_->str() ? commandLabel_->str() : "", label) == 0) return;
+    commandLabel_->str(label);
+    commandLabel_->repaint();
+}
+
+void PShellEsc::showSettings() {
+    UXEsc* m = program();
+    if (!m) return;
+    if (shell_->enumValue() != m->shellValue()) shell_->enumValue(m->shellValue());
+    showCommandAndWait(m, command_, wait_);
+    setCommandLabel();
+}
+
+PShellEsc* PShellEsc::settingsChanged() {
+    UXEsc* m = program();
+    if (!m) return this;
+    m->shellValue(shell_->enumValue());
+    takeCommandAndWait(m, command_, wait_);
+    setCommandLabel();
+    setModified();
+    return this;
+}
+
+// ---- Execute Program (PC)
+
+Object* PPCEsc::initialize() {
+    super::initialize();
+    makeHorizontal();
+    runStyle_ = EnumField::new_();
+    for (const auto& [text, style] :
+         {std::pair{"Normal", PCEsc::Normal}, std::pair{"Minimized", PCEsc::Minimized}, std::pair{"Maximized", PCEsc::Maximized}})
+        runStyle_->addEnumStrValue(text, style);
+    runStyle_->dependentMessage(this, Selector("settingsChanged"));
+    wait_ = newWaitField(this);
+    command_ = newSettingField(this, "settingsChanged", CString::new_());
+    command_->fieldWidth(20);
+    workingDir_ = newSettingField(this, "settingsChanged", CString::new_());
+    workingDir_->fieldWidth(20);
+    ViewGroup* styleRow = newFieldRow();
+    runStyle_->attachTo(styleRow);
+    ViewGroup* waitRow = newFieldRow();
+    wait_->attachTo(waitRow);
+    StringView* styleLabel = StringView::new_();
+    styleLabel->str("Run Style:");
+    addSetting(styleLabel, styleRow, false);
+    addField(runStyle_);
+    StringView* waitLabel = StringView::new_();
+    waitLabel->str("Wait for prog exit:");
+    addSetting(waitLabel, waitRow, false);
+    addField(wait_);
+    addSetting("Prog with params:", command_);
+    addSetting("Working directory:", workingDir_);
+    createFieldList();
+    return this;
+}
+
+PCEsc* PPCEsc::program() const { return dynamic_cast<PCEsc*>(model()); }
+
+void PPCEsc::showSettings() {
+    PCEsc* m = program();
+    if (!m) return;
+    if (runStyle_->enumValue() != m->runStyleValue()) runStyle_->enumValue(m->runStyleValue());
+    showCommandAndWait(m, command_, wait_);
+    showText(workingDir_, m->workingDirStr());
+}
+
+PPCEsc* PPCEsc::settingsChanged() {
+    PCEsc* m = program();
+    if (!m) return this;
+    m->runStyleValue(runStyle_->enumValue());
+    takeCommandAndWait(m, command_, wait_);
+    m->workingDirStr(textOf(workingDir_).c_str());
+    setModified();
+    return this;
+}
+
+}  // namespace qel

@@ -1,0 +1,49 @@
+#include "editor/ptfnpipe.h"
+
+#include <string>
+
+#include "editor/genfield.h"
+#include "kinds/tfnpipe.h"
+#include "runtime/classrecord.h"
+#include "values/container.h"
+#include "values/cstring.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(PTFNPipe, nullptr, QEL_METHOD("pipeNameChanged", &PTFNPipe::pipeNameChanged));
+
+Object* PTFNPipe::initialize() {
+    super::initialize();
+    write_ = newSettingField(this, "pipeNameChanged", CString::new_());
+    read_ = newSettingField(this, "pipeNameChanged", CString::new_());
+    addSetting("Write Pipe", write_);
+    addSetting("Read Pipe", read_);
+    addTransactionList();
+    createFieldList();
+    return this;
+}
+
+TFNPipe* PTFNPipe::pipe() const { return dynamic_cast<TFNPipe*>(model()); }
+
+void PTFNPipe::showSettings() {
+    TFNPipe* p = pipe();
+    if (!p) return;
+    showText(write_, p->writePipeName());
+    showText(read_, p->readPipeName());
+    editable(write_, !p->writePipeNameInput());
+    editable(read_, !p->readPipeNameInput());
+}
+
+PTFNPipe* PTFNPipe::pipeNameChanged() {
+    TFNPipe* p = pipe();
+    if (!p) return this;
+    // Copies: naming a pipe announces the change, which shows the fields again.
+    const std::string write = textOf(write_), read = textOf(read_);
+    p->writePipeName(write.c_str());
+    p->readPipeName(read.c_str());
+    showSettings();
+    setModified();
+    return this;
+}
+
+}  // namespace qel

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/dataformatvg.h"
+#include "editor/enumcycfield.h"
+#include "editor/enumfield.h"
+#include "editor/genfield.h"
+#include "editor/pdde.h"
+#include "editor/pinremoval.h"
+#include "editor/piopath.h"
+#include "editor/propdlg.h"
+#include "editor/pshellesc.h"
+#include "editor/ptfnpipe.h"
+#include "editor/ptfsock.h"
+#include "kinds/dde.h"
+#include "kinds/pcesc.h"
+#include "kinds/tfnpipe.h"
+#include "kinds/tfsock.h"
+#include "kinds/uxesc.h"
+#include "runtime/errors.h"
+#include "runtime/memstream.h"
+#include "runtime/owned.h"
+#include "runtime/testsupport/raised.h"
+#include "textio/sockstrm.h"
+#include "toolkit/printlayout.h"
+#include "toolkit/tests/paperdriver.h"
+
+namespace qel {
+namespace {
+
+using SettingLabels = std::vector<std::string>;
+
+SettingLabels settingLabelTexts(const PSettingsTrans* v) {
+    SettingLabels texts;
+    for (const char* s : v->labels()) texts.emplace_back(s ? s : "");
+    return texts;
+}
+
+std::string fieldText(GenField* f) { return PSettingsTrans::textOf(f); }
+
+class SettingsTransViews : public WidgetTest {
+protected:
+    void TearDown() override {
+        for (Object* o : made) o->free();
+        SockStrm::closeAndRemovePaths();
+        PIOPath::freeSharedTransDialog();
+        WidgetTest::TearDown();
+    }
+    template <class V, class M>
+    V* viewOn(M* m) {
+        V* v = V::new_();
+        made.insert(made.begin(), v);
+        made.push_back(m);
+        v->model(m);
+        return v;
+    }
+    std::vector<Object*> made;  // views first, then their objects
+};
+
+TEST_F(SettingsTransViews, TheSocketViewEditsItsTargetAndKeepsAPortOutOfRangeOut) {
+    auto* sock = static_cast<TFSock*>(TFSock::new_());
+    sock->hostName("host");
+    auto* v = viewOn<PTFSock>(sock);
+    EXPECT_EQ(settingLabelTexts(v), (SettingLabels{"Connect Port", "Host Name:", "Timeout:"}));
+    EXPECT_EQ(fieldText(v->portField()), "5001");
+    EXPECT_EQ(fieldText(v->hostField()), "host");
+    EXPECT_EQ(fieldText(v->timeoutField()), "60");
+    EXPECT_EQ(v->transactionView()->model(), sock);
+
+    v->hostField()->str("example");
+    v->hostChanged();
+    v->timeoutField()->str("2.5");
+    v->timeoutChanged();
+    EXPECT_STREQ(sock->hostName(), "example");
+    EXPECT_EQ(sock->getTimeout(), 2.5);
+    EXPECT_TRUE(sock->isModified());
+
+    v->portField()->str("70000");
+    EXPECT_EQ(raisedCode([&] { v->portChanged(); }), 401);
+    errClear();
+    EXPECT_EQ(sock->portNumber(), 5001);
+    EXPECT_EQ(fieldText(v->portField()), "5001");
+
+    // Bind Port names this computer: the host cannot be typed then.
+    EXPECT_TRUE(v->hostField()->canTakeFocus());
+    v->connectModeField()->enumValue(TFSock::BindPort);
+    v->connectModeChanged();
+    EXPECT_EQ(sock->connectMode(), TFSock::BindPort);
+    EXPECT_EQ(fieldText(v->hostField()), TFSock::thisHostName());
+    EXPECT_FALSE(v->hostField()->canTakeFocus());
+    EXPECT_TRUE(v->portField()->canTakeFocus());
+}
+
+// A control input that feeds a setting makes its field read-only until it goes.
+TEST_F(SettingsTransViews, AFieldThatAControlInputFeedsIsReadOnly) {
+    struct Case {
+        const char* input;
+        std::function<PSettingsTrans*()> open;
+        std::function<View*(PSettingsTrans*)> field;
+    };
+    const Case cases[] = {
+        {"Host Name", [&] { return viewOn<PTFSock>(static_cast<TFSock*>(TFSock::new_())); },
+         [](PSettingsTrans* v) { return static_cast<PTFSock*>(v)->hostField(); }},
+        {"Port Number", [&] { return viewOn<PTFSock>(static_cast<TFSock*>(TFSock::new_())); },
+         [](PSettingsTrans* v) { return static_cast<PTFSock*>(v)->portField(); }},
+        {"Read Pipe", [&] { return viewOn<PTFNPipe>(static_cast<TFNPipe*>(TFNPipe::new_())); },
+         [](PSettingsTrans* v) { return static_cast<PTFNPipe*>(v)->readPipeField(); }},
+        {"Write Pipe", [&] { return viewOn<PTFNPipe>(static_cast<TFNPipe*>(TFNPipe::new_())); },
+         [](PSettingsTrans* v) { return static_cast<PTFNPipe*>(v)->writePipeField(); }},
+        {"app", [&] { return viewOn<PDDE>(static_cast<DDE*>(DDE::new_())); },
+         [](PSettingsTrans* v) { return static_cast<PDDE*>(v)->appField(); }},
+        {"topic", [&] { return viewOn<PDDE>(static_cast<DDE*>(DDE::new_())); },
+         [](PSettingsTrans* v) { return static_cast<PDDE*>(v)->topicField(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        PSettingsTrans* v = c.open();
+        NPortDevice* m = v->device();
+        View* f = c.field(v);
+        EXPECT_TRUE(f->canTakeFocus());
+        // As the object menu adds and deletes the pin.
+        const auto n = static_cast<std::int16_t>(m->numInputs() + 1);
+        m->addControlInputNamedAt(c.input, n);
+        m->changedAt(Change::inputAdded, n);
+        EXPECT_FALSE(f->canTakeFocus());
+        deletePinAnnounced(m, true, n);
+        EXPECT_TRUE(f->canTakeFocus());
+    }
+}
+
+TEST_F(SettingsTransViews, ThePipeAndDdeViewsTypeTheirSettingsIntoTheObject) {
+    auto* pipe = static_cast<TFNPipe*>(TFNPipe::new_());
+    auto* pv = viewOn<PTFNPipe>(pipe);
+    EXPECT_EQ(settingLabelTexts(pv), (SettingLabels{"Write Pipe", "Read Pipe"}));
+    EXPECT_EQ(fieldText(pv->writePipeField()), "/tmp/write_pipe");
+    pv->readPipeField()->str("/tmp/in_fifo");
+    pv->pipeNameChanged();
+    EXPECT_STREQ(pipe->readPipeName(), "/tmp/in_fifo");
+    EXPECT_STREQ(pipe->writePipeName(), "/tmp/write_pipe");
+    EXPECT_TRUE(pipe->isModified());
+
+    auto* dde = static_cast<DDE*>(DDE::new_());
+    auto* dv = viewOn<PDDE>(dde);
+    EXPECT_EQ(settingLabelTexts(dv), (SettingLabels{"Application:", "Topic:", "Timeout:"}));
+    dv->appField()->str("Sheets");
+    dv->topicField()->str("Book1");
+    dv->timeoutField()->str("0");
+    dv->appTopicChanged();
+    EXPECT_STREQ(dde->appName(), "Sheets");
+    EXPECT_STREQ(dde->topicName(), "Book1");
+    EXPECT_EQ(dde->timeout(), 0);
+    // A name from elsewhere shows in the field.
+    dde->appName("Other");
+    EXPECT_EQ(fieldText(dv->appField()), "Other");
+}
+
+TEST_F(SettingsTransViews, TheExecuteProgramViewsSetTheirObjects) {
+    auto* ux = static_cast<UXEsc*>(UXEsc::new_());
+    auto* uv = viewOn<PShellEsc>(ux);
+    EXPECT_STREQ(uv->commandLabel(), "Prog with params:");
+    EXPECT_EQ(uv->transactionView()->model(), ux);
+    uv->shellField()->enumValue(UXEsc::Sh);
+    uv->commandField()->str("ls -l | wc");
+    uv->waitField()->enumValue(0);
+    uv->settingsChanged();
+    EXPECT_EQ(ux->shellValue(), UXEsc::Sh);
+    EXPECT_STREQ(ux->commandStr(), "ls -l | wc");
+    EXPECT_FALSE(ux->waitForExit());
+    EXPECT_STREQ(uv->commandLabel(), "Shell command: ");
+
+    auto* pc = static_cast<PCEsc*>(PCEsc::new_());
+    auto* pcv = viewOn<PPCEsc>(pc);
+    EXPECT_EQ(settingLabelTexts(pcv), (SettingLabels{"Run Style:", "Wait for prog exit:", "Prog with params:", "Working directory:"}));
+    EXPECT_EQ(pcv->transactionView(), nullptr);
+    EXPECT_STREQ(pcv->waitField()->str(), "Yes");
+    pcv->runStyleField()->enumValue(PCEsc::Minimized);
+    pcv->commandField()->str("sleep 1");
+    pcv->workingDirField()->str("/tmp");
+    pcv->settingsChanged();
+    EXPECT_EQ(pc->runStyleValue(), PCEsc::Minimized);
+    EXPECT_STREQ(pc->commandStr(), "sleep 1");
+    EXPECT_STREQ(pc->workingDirStr(), "/tmp");
+    EXPECT_TRUE(pc->waitForExit());
+}
+
+// The socket keeps its own Data Format settings, which it gives its shared path before
+// each run and save: the card's changes must reach that copy.
+TEST_F(SettingsTransViews, TheSocketsDataFormatCardIsWhatItSaves) {
+    auto* sock = static_cast<TFSock*>(TFSock::new_());
+    sock->hostName("host");
+    auto* v = viewOn<PTFSock>(sock);
+    Owned<PropDlg> dialog(PropDlg::new_());
+    v->addPropertiesTo(dialog.get());
+    ASSERT_NE(v->formatTab(), nullptr);
+    v->formatTab()->eolField()->str("\"\\r\\n\"");
+    v->setPropertiesFrom(dialog.get());
+    Owned<MemStream> out(MemStream::new_());
+    sock->saveIoPathsToLevel(out.get(), 1);
+    const std::string text = out->readBuffer() ? out->readBuffer() : "";
+    EXPECT_NE(text.find("\\r\\n"), std::string::npos) << text;
+}
+
+class SettingsTransPrint : public PrintingTest {
+protected:
+    void TearDown() override {
+        SockStrm::closeAndRemovePaths();
+        PrintingTest::TearDown();
+    }
+    static std::vector<std::string> captions() {
+        std::vector<std::string> found;
+        for (const Page& page : Paper::pages)
+            for (const std::string& item : page)
+                if (item.find("Transaction Number") != std::string::npos) found.push_back(item.substr(0, item.find("' ") + 1));
+        return found;
+    }
+};
+
+// An object printed with its view lists every transaction's dialog; "Print Trans" the
+// highlighted one's.
+TEST_F(SettingsTransPrint, TheTransactionsPrintUnderTheirCaptions) {
+    auto* sock = static_cast<TFSock*>(TFSock::new_());
+    sock->name("Link");
+    for (const char* t : {"WRITE TEXT a EOL", "READ TEXT x REAL"}) sock->addTransStr(t);
+    PTFSock* v = PTFSock::new_();
+    v->model(sock);
+    {
+        Owned<PrintLayout> layout(PrintLayout::new_());
+        v->printObjSpecificStuffUsing(layout.get());
+    }
+    EXPECT_EQ(captions(), (std::vector<std::string>{"'Transaction Name: Link, Transaction Number: 1'",
+                                                    "'Transaction Name: Link, Transaction Number: 2'"}));
+    Paper::pages.clear();
+    v->transactionView()->listView()->highlight(1);
+    v->transactionView()->printTrans();
+    EXPECT_EQ(captions(), (std::vector<std::string>{"'Transaction Name: Link, Transaction Number: 2'"}));
+    v->free();
+    sock->free();
+}
+
+}  // namespace
+}  // namespace qel
