@@ -98,6 +98,20 @@ protected:
         type("\x0b");
         for (const char* c = text; *c; ++c) type(std::string(1, *c).c_str());
     }
+    // Steps that open the advanced dialog of the instrument with that row text.
+    void openAdvancedDialogOf(const char* rowText) {
+        pump.steps.push_back([this, rowText] {
+            InstrumentManagerDlg* d = dialog();
+            if (!d) return;
+            TreeNode* item = row(d->treeView(), rowText);
+            if (!item) return;
+            PackedPoint at, size;
+            d->treeView()->labelRectOfItem(item, at, size);
+            click(at + PackedPoint(5, size.y() / 2));
+            clickButton("Edit Instrument...");
+        });
+        pump.steps.push_back([this] { clickButton("Advanced I/O Config ..."); });
+    }
     // The advanced dialog's page with that title brought to the front by a click on its tab.
     void showTab(const char* title) {
         auto* advanced = dynamic_cast<AdvDeviceConfigDlg*>(DispDriver::topModalView());
@@ -255,17 +269,7 @@ TEST_F(InstrumentManagerDlgTest, AdvancedSettingsReachTheInstrumentOnOk) {
     IODevCreat::manager()->addDeviceNamedAt(meter, "meter", 9);
     IODevCreat::manager()->populateTreeView();
     std::string tabs;
-    pump.steps.push_back([&] {
-        InstrumentManagerDlg* d = dialog();
-        if (!d) return;
-        TreeNode* item = row(d->treeView(), "meter(@9)");
-        if (!item) return;
-        PackedPoint at, size;
-        d->treeView()->labelRectOfItem(item, at, size);
-        click(at + PackedPoint(5, size.y() / 2));
-        clickButton("Edit Instrument...");
-    });
-    pump.steps.push_back([&] { clickButton("Advanced I/O Config ..."); });
+    openAdvancedDialogOf("meter(@9)");
     pump.steps.push_back([&] {
         auto* advanced = dynamic_cast<AdvDeviceConfigDlg*>(DispDriver::topModalView());
         if (!advanced) return;
@@ -306,17 +310,7 @@ TEST_F(InstrumentManagerDlgTest, VxiRegistersAreRefusedUntilEveryRowPasses) {
         if (VxiSpacePage* p = a16Page()) typeInto(rowField(p, k, column), text);
     };
     std::vector<std::string> shown;
-    pump.steps.push_back([&] {
-        InstrumentManagerDlg* d = dialog();
-        if (!d) return;
-        TreeNode* item = row(d->treeView(), "card(@16024)");
-        if (!item) return;
-        PackedPoint at, size;
-        d->treeView()->labelRectOfItem(item, at, size);
-        click(at + PackedPoint(5, size.y() / 2));
-        clickButton("Edit Instrument...");
-    });
-    pump.steps.push_back([&] { clickButton("Advanced I/O Config ..."); });
+    openAdvancedDialogOf("card(@16024)");
     pump.steps.push_back([&] { showTab("A16 Space"); });
     pump.steps.push_back([&] { clickButton("Add Register"); });
     pump.steps.push_back([&] { typeRow(1, 0, "far"); });
