@@ -7,21 +7,26 @@
 #include <utility>
 #include <vector>
 
+#include "editor/advdeviceparts.h"
 #include "editor/cxfield.h"
 #include "editor/dialogparts.h"
 #include "editor/enumfield.h"
 #include "editor/filedlg.h"
 #include "editor/qstringfield.h"
+#include "editor/reported.h"
+#include "editor/vxispacepage.h"
 #include "instio/advancedsettings.h"
 #include "runtime/classrecord.h"
 #include "runtime/block.h"
 #include "runtime/owned.h"
 #include "runtime/scpath.h"
+#include "toolkit/bistatecontrol.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/help.h"
 #include "toolkit/rolodex.h"
 #include "toolkit/stringview.h"
+#include "toolkit/titledvg.h"
 #include "toolkit/viewgroup.h"
 #include "values/cstring.h"
 #include "values/longint.h"
@@ -31,20 +36,10 @@ namespace qel {
 
 QEL_DEFINE_CLASS(AdvDeviceConfigDlg, nullptr, QEL_METHOD("setDirectIOState", &AdvDeviceConfigDlg::setDirectIOState),
                  QEL_METHOD("help", &AdvDeviceConfigDlg::help),
-                 QEL_METHOD("setIdFileName", &AdvDeviceConfigDlg::setIdFileName));
+                 QEL_METHOD("setIdFileName", &AdvDeviceConfigDlg::setIdFileName),
+                 QEL_METHOD("prefixChanged", &AdvDeviceConfigDlg::prefixChanged));
 
 namespace {
-
-using Choices = std::initializer_list<std::pair<const char*, int>>;
-
-EnumField* choice(const char* name, Choices choices, int value) {
-    EnumField* f = EnumField::new_();
-    f->name(name);
-    for (const auto& [text, ordinal] : choices) f->addEnumStrValue(text, ordinal);
-    f->enumValue(value);
-    f->setDefaultExtent();
-    return f;
-}
 
 QStringField* quoted(const std::string& text) {
     QStringField* f = QStringField::new_();
@@ -70,42 +65,7 @@ CXField* number(Object* value) {
     return f;
 }
 
-void editable(View* v, bool on) {
-    if (!v) return;
-    if (on) v->enableEditing();
-    else v->disableEditing();
-    v->repaint();
-}
-
 std::string textOf(const GenField* f) { return f->strAt(0); }
-
-// A page's rows: each a label and its field, the labels of a column as wide as the widest
-// so that the fields line up.
-class Rows {
-public:
-    explicit Rows(ViewGroup* into) : into_(into) {}
-    ~Rows() {
-        int widest = 0;
-        for (StringView* l : labels_) widest = std::max<int>(widest, l->defaultExtent().x());
-        for (StringView* l : labels_) l->maxWidth(widest)->setDefaultExtent();
-    }
-    // wide: the field takes the width the page has.
-    template <class Field>
-    Field* add(const char* label, Field* field, bool on, bool wide = false) {
-        ViewGroup* row = ViewGroup::horizontal()->canStretchX(wide)->canStretchY(false)->spaceViewsEqually(false);
-        row->attachTo(into_);
-        labels_.push_back(addLabel(label, row));
-        field->attachTo(row);
-        editable(field, on);
-        return field;
-    }
-
-private:
-    ViewGroup* into_;
-    std::vector<StringView*> labels_;
-};
-
-ViewGroup* column() { return ViewGroup::vertical()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false); }
 
 }  // namespace
 
@@ -128,14 +88,14 @@ AdvDeviceConfigDlg* AdvDeviceConfigDlg::help() {
 
 void AdvDeviceConfigDlg::addGeneralTab(const AdvancedEditor& editor) {
     const AdvancedSettings& s = editor.settings;
-    ViewGroup* page = column();
+    ViewGroup* page = advColumn();
     tabs_->addTabVg("General", page);
-    Rows rows(page);
+    AdvRows rows(page);
     description_ = rows.add("Description (optional):", plain(s.description), editable_);
     timeout_ = rows.add("Timeout (sec):", number(Real::new_()->realValue(s.timeout)), editable_);
-    live_ = rows.add("Live Mode:", choice("Live Mode:", {{"OFF", 0}, {"ON", 1}}, s.live ? 1 : 0), editor.liveEditable());
+    live_ = rows.add("Live Mode:", advChoice("Live Mode:", {{"OFF", 0}, {"ON", 1}}, s.live ? 1 : 0), editor.liveEditable());
     if (editor.hasByteOrder())
-        byteOrder_ = rows.add("Byte Ordering:", choice("Architecture:", {{"MSB", 0}, {"LSB", 1}}, s.lsbFirst ? 1 : 0),
+        byteOrder_ = rows.add("Byte Ordering:", advChoice("Architecture:", {{"MSB", 0}, {"LSB", 1}}, s.lsbFirst ? 1 : 0),
                               editable_);
 }
 
@@ -143,21 +103,21 @@ void AdvDeviceConfigDlg::addInterfaceTab(const AdvancedEditor& editor) {
     const char* title = editor.interfacePage();
     if (!title) return;
     const AdvancedSettings& s = editor.settings;
-    ViewGroup* page = column();
+    ViewGroup* page = advColumn();
     tabs_->addTabVg(title, page);
-    Rows rows(page);
+    AdvRows rows(page);
     if (editor.busType() == 2) {
-        dataWidth_ = rows.add("Data Width:", choice("GPIO Data Width", {{"8", 8}, {"16", 16}}, s.dataWidth), editable_);
+        dataWidth_ = rows.add("Data Width:", advChoice("GPIO Data Width", {{"8", 8}, {"16", 16}}, s.dataWidth), editable_);
     } else if (editor.busType() == 3) {
         baudRate_ = rows.add("Baud Rate:", number(LongInt::new_()->longValue(s.baudRate)), editable_);
-        charSize_ = rows.add("Character Size:", choice("Character Size", {{"5", 5}, {"6", 6}, {"7", 7}, {"8", 8}}, s.charSize),
+        charSize_ = rows.add("Character Size:", advChoice("Character Size", {{"5", 5}, {"6", 6}, {"7", 7}, {"8", 8}}, s.charSize),
                              editable_);
-        stopBits_ = rows.add("Stop Bits:", choice("Stop Bits", {{"1", 1}, {"2", 2}}, s.stopBits), editable_);
+        stopBits_ = rows.add("Stop Bits:", advChoice("Stop Bits", {{"1", 1}, {"2", 2}}, s.stopBits), editable_);
         parity_ = rows.add("Parity:",
-                           choice("Parity", {{"None", 0}, {"Odd", 1}, {"Even", 2}, {"Mark", 3}, {"Space", 4}}, s.parity),
+                           advChoice("Parity", {{"None", 0}, {"Odd", 1}, {"Even", 2}, {"Mark", 3}, {"Space", 4}}, s.parity),
                            editable_);
         handshake_ = rows.add(
-            "Handshake", choice("Handshake", {{"None", 0}, {"Xon/Xoff", 1}, {"RTS/CTS", 3}, {"DTR/DSR", 4}}, s.handshake),
+            "Handshake", advChoice("Handshake", {{"None", 0}, {"Xon/Xoff", 1}, {"RTS/CTS", 3}, {"DTR/DSR", 4}}, s.handshake),
             editable_);
         recvBuffer_ = rows.add("Receive Buffer Size", number(LongInt::new_()->longValue(s.recvBufferSize)), editable_);
     }
@@ -168,32 +128,32 @@ void AdvDeviceConfigDlg::addDirectIOTab(const AdvancedEditor& editor) {
     ViewGroup* page = ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false);
     page->topJustify();
     tabs_->addTabVg("Direct I/O", page);
-    ViewGroup* left = column();
+    ViewGroup* left = advColumn();
     left->attachTo(page);
     {
-        Rows rows(left);
+        AdvRows rows(left);
         readTerm_ = rows.add("Read Terminator:", quoted(s.readTerm), editable_);
         rows.add("Write", plain(""), false);
         eol_ = rows.add("   EOL Sequence:", quoted(s.eolSequence), editable_);
         multiField_ = rows.add("   Multi-Field as:",
-                               choice("Multi-Field Syntax", {{"Data Only", 0}, {"(...) Syntax", 1}}, s.multiFieldSyntax),
+                               advChoice("Multi-Field Syntax", {{"Data Only", 0}, {"(...) Syntax", 1}}, s.multiFieldSyntax),
                                editable_);
         arraySep_ = rows.add("   Array Separator:", quoted(s.arraySep), editable_);
         arrayFormat_ =
-            rows.add("   Array Format:", choice("Array Format", {{"Linear", 0}, {"Block", 1}}, s.blockFormat), editable_);
+            rows.add("   Array Format:", advChoice("Array Format", {{"Linear", 0}, {"Block", 1}}, s.blockFormat), editable_);
         if (busInstrument_)
-            eoi_ = rows.add("   END (EOI) on EOL:", choice("END (EOI) on EOL:", {{"NO", 0}, {"YES", 1}}, s.eoi), editable_);
+            eoi_ = rows.add("   END (EOI) on EOL:", advChoice("END (EOI) on EOL:", {{"NO", 0}, {"YES", 1}}, s.eoi), editable_);
     }
     if (!busInstrument_) return;
-    ViewGroup* right = column();
+    ViewGroup* right = advColumn();
     right->attachTo(page);
-    Rows rows(right);
-    conformance_ = rows.add("Conformance:", choice("Conformance:", {{"IEEE 488", 0}, {"IEEE 488.2", 1}}, s.standard),
+    AdvRows rows(right);
+    conformance_ = rows.add("Conformance:", advChoice("Conformance:", {{"IEEE 488", 0}, {"IEEE 488.2", 1}}, s.standard),
                             editable_);
-    binblock_ = rows.add("Binblock:", choice("Binblock:", {{"None", 0}, {"#A", 1}, {"#I", 2}, {"#T", 3}}, s.binblock),
+    binblock_ = rows.add("Binblock:", advChoice("Binblock:", {{"None", 0}, {"#A", 1}, {"#I", 2}, {"#T", 3}}, s.binblock),
                          editable_);
     learn_ = rows.add("State (Learn String):",
-                      choice("State (Learn String):", {{"Not Config'd", 0}, {"Configured", 1}}, s.learnConfigured),
+                      advChoice("State (Learn String):", {{"Not Config'd", 0}, {"Configured", 1}}, s.learnConfigured),
                       editable_);
     upload_ = rows.add("   Upload String:", quoted(s.upload), editable_);
     download_ = rows.add("   Download String:", quoted(s.download), editable_);
@@ -201,11 +161,46 @@ void AdvDeviceConfigDlg::addDirectIOTab(const AdvancedEditor& editor) {
     learn_->dependentMessage(this, "setDirectIOState");
 }
 
+void AdvDeviceConfigDlg::addPnpTab(const AdvancedEditor& editor) {
+    if (!editor.hasPnpPage()) return;
+    const AdvancedSettings& s = editor.settings;
+    ViewGroup* page = advColumn();
+    page->topJustify();
+    tabs_->addTabVg("Plug&play Driver", page);
+    pnpDriver_ = EnumField::new_();
+    pnpDriver_->name("Plug&play Driver Name:");
+    const std::vector<std::string>& drivers = editor.pnpDrivers();
+    for (std::size_t i = 0; i < drivers.size(); ++i) {
+        pnpDriver_->addEnumStrValue(drivers[i].c_str(), static_cast<int>(i));
+        if (drivers[i] == s.pnpPrefix) pnpDriver_->enumValue(static_cast<int>(i));
+    }
+    pnpDriver_->setDefaultExtent();
+    {
+        AdvRows rows(page);
+        rows.add("Plug&play Driver Name:", pnpDriver_, editor.pnpDriverEditable());
+    }
+    pnpDriver_->dependentMessage(this, "prefixChanged");
+    TitledVG* init = addTitledGroup("Parameters to init() call", page);
+    {
+        AdvRows rows(init);
+        pnpAddress_ = rows.add("Address (eg GPIB-VXI0::12::INSTR):", plain(s.pnpAddress), editable_);
+    }
+    performQuery_ = addBox<CheckBox>("Perform Identification Query", s.performQuery, init);
+    performReset_ = addBox<CheckBox>("Perform Reset", s.performReset, init);
+    advEditable(performQuery_, editable_);
+    advEditable(performReset_, editable_);
+}
+
+AdvDeviceConfigDlg* AdvDeviceConfigDlg::prefixChanged() {
+    reported([&] { editor_->prefixChanged(std::string(pnpDriver_->str() ? pnpDriver_->str() : "")); });
+    return this;
+}
+
 void AdvDeviceConfigDlg::addIDTab(const AdvancedEditor& editor) {
     const AdvancedSettings& s = editor.settings;
-    ViewGroup* page = column();
+    ViewGroup* page = advColumn();
     tabs_->addTabVg("Panel Driver", page);
-    Rows rows(page);
+    AdvRows rows(page);
     idFile_ = Button::new_();
     idFile_->label(s.idFile.c_str());
     idFile_->action(Block::new_()->receiverSelector(this, "setIdFileName"));
@@ -215,9 +210,19 @@ void AdvDeviceConfigDlg::addIDTab(const AdvancedEditor& editor) {
     subAddress_ = rows.add("Sub Address:", plain(s.subAddress), editable_);
     subAddress_->centerJustify();
     errorChecking_ =
-        rows.add("Error Checking:", choice("Error Checking:", {{"OFF", 0}, {"ON", 1}}, s.errorChecking), editable_);
+        rows.add("Error Checking:", advChoice("Error Checking:", {{"OFF", 0}, {"ON", 1}}, s.errorChecking), editable_);
     incremental_ =
-        rows.add("Incremental Mode:", choice("Incremental Mode:", {{"OFF", 0}, {"ON", 1}}, s.incremental), editable_);
+        rows.add("Incremental Mode:", advChoice("Incremental Mode:", {{"OFF", 0}, {"ON", 1}}, s.incremental), editable_);
+}
+
+void AdvDeviceConfigDlg::addVXIA16Tab(const AdvancedEditor& editor) {
+    a16_ = VxiSpacePage::on(editor.settings.a16, editable_);
+    tabs_->addTabVg(editor.settings.a16.title(), a16_);
+}
+
+void AdvDeviceConfigDlg::addVXIMemTab(const AdvancedEditor& editor) {
+    memory_ = VxiSpacePage::on(editor.settings.memory, editable_);
+    tabs_->addTabVg(editor.settings.memory.title(), memory_);
 }
 
 AdvDeviceConfigDlg* AdvDeviceConfigDlg::idFileChosen(const std::string& path) {
@@ -261,7 +266,12 @@ AdvDeviceConfigDlg* AdvDeviceConfigDlg::show(AdvancedEditor& editor) {
     addGeneralTab(editor);
     addInterfaceTab(editor);
     addDirectIOTab(editor);
+    addPnpTab(editor);
     addIDTab(editor);
+    if (editor.hasVxiTables()) {
+        addVXIA16Tab(editor);
+        addVXIMemTab(editor);
+    }
     setDirectIOState();
     setDefaultExtent();
     if (currentDispDriver) centerWithin(currentDispDriver);
@@ -271,11 +281,11 @@ AdvDeviceConfigDlg* AdvDeviceConfigDlg::show(AdvancedEditor& editor) {
 AdvDeviceConfigDlg* AdvDeviceConfigDlg::setDirectIOState() {
     if (!conformance_) return this;
     const bool block = editable_ && conformance_->enumValue() <= 0;
-    editable(binblock_, block);
-    editable(learn_, block);
+    advEditable(binblock_, block);
+    advEditable(learn_, block);
     const bool strings = block && learn_->enumValue() == 1;
-    editable(upload_, strings);
-    editable(download_, strings);
+    advEditable(upload_, strings);
+    advEditable(download_, strings);
     return this;
 }
 
@@ -310,6 +320,14 @@ void AdvDeviceConfigDlg::putInto(AdvancedEditor& editor) const {
         s.handshake = handshake_->enumValue();
         s.recvBufferSize = static_cast<LongInt*>(recvBuffer_->model())->longValue();
     }
+    if (pnpDriver_) {
+        s.pnpPrefix = std::string(pnpDriver_->str() ? pnpDriver_->str() : "");
+        s.pnpAddress = textOf(pnpAddress_);
+        s.performQuery = performQuery_->isActive();
+        s.performReset = performReset_->isActive();
+    }
+    if (a16_) a16_->putInto(s.a16);
+    if (memory_) memory_->putInto(s.memory);
 }
 
 bool AdvDeviceConfigDlg::run(AdvancedEditor& editor) {

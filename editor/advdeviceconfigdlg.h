@@ -1,8 +1,8 @@
 #pragma once
 
 // The Advanced Device Configuration window: instio's AdvancedEditor shown on the tabs
-// General, the interface's own page (Serial, GPIO or Specific), Direct I/O and Panel
-// Driver. OK
+// General, the interface's own page (Serial, GPIO or Specific), Direct I/O, Plug&play
+// Driver, Panel Driver and, for a VXI instrument, A16 Space and A24/A32 Space. OK
 // reads the fields back into the editor's settings; the device dialog decides what
 // becomes of them.
 
@@ -14,11 +14,13 @@ namespace qel {
 
 class AdvancedEditor;
 class Button;
+class CheckBox;
 class EnumField;
 class GenField;
 class QStringField;
 class RoloDex;
 class ViewGroup;
+class VxiSpacePage;
 
 class AdvDeviceConfigDlg : public DlgBox {
     QEL_CLASS(AdvDeviceConfigDlg, DlgBox)
@@ -39,12 +41,17 @@ public:
     // folder when it lies in it.
     AdvDeviceConfigDlg* setIdFileName();
     AdvDeviceConfigDlg* idFileChosen(const std::string& path);
+    // Another plug-and-play driver chosen: refused while an object uses the instrument.
+    AdvDeviceConfigDlg* prefixChanged();
 
 private:
     void addGeneralTab(const AdvancedEditor& editor);
     void addInterfaceTab(const AdvancedEditor& editor);
     void addDirectIOTab(const AdvancedEditor& editor);
+    void addPnpTab(const AdvancedEditor& editor);
     void addIDTab(const AdvancedEditor& editor);
+    void addVXIA16Tab(const AdvancedEditor& editor);
+    void addVXIMemTab(const AdvancedEditor& editor);
 
     RoloDex* tabs_ = nullptr;
     AdvancedEditor* editor_ = nullptr;
@@ -76,6 +83,12 @@ private:
     GenField* subAddress_ = nullptr;
     EnumField* errorChecking_ = nullptr;
     EnumField* incremental_ = nullptr;
+    EnumField* pnpDriver_ = nullptr;
+    GenField* pnpAddress_ = nullptr;
+    CheckBox* performQuery_ = nullptr;
+    CheckBox* performReset_ = nullptr;
+    VxiSpacePage* a16_ = nullptr;
+    VxiSpacePage* memory_ = nullptr;
 };
 
 }  // namespace qel

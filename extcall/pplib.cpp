@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 
 #include "expr/symbolicexpr.h"
 #include "extcall/dllfunc.h"
 #include "extcall/plugdvr.h"
 #include "extcall/pnpdevice.h"
+#include "instio/pnpdrivers.h"
 #include "model/runcontrol.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
@@ -102,12 +102,7 @@ bool loadsAsChild(PPLib* child, Body body) {
 
 const std::string& PPLib::vxipnppath() {
     std::string& folder = frameworkFolder();
-    if (folder.empty()) {
-        const char* set = std::getenv("VXIPNPPATH");
-        folder = set && *set ? set : "/opt/vxipnp/";
-        if (folder.back() != '/') folder += '/';
-        folder += "linux/";
-    }
+    if (folder.empty()) folder = pnpFrameworkFolder();
     return folder;
 }
 

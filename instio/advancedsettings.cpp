@@ -1,10 +1,24 @@
 #include "instio/advancedsettings.h"
 
+#include <strings.h>
+
+#include <algorithm>
+
 #include "instio/busdevice.h"
+#include "instio/deviceuser.h"
 #include "instio/gpiodevice.h"
+#include "instio/instrumentfinder.h"
+#include "instio/iodevcreat.h"
 #include "instio/iodevice.h"
+#include "instio/pnpaddress.h"
+#include "instio/pnpdrivers.h"
 #include "instio/rsdevice.h"
 #include "instio/sysconfig.h"
+#include "instio/vxidevice.h"
+#include "runtime/classrecord.h"
+#include "runtime/collection.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "runtime/scpath.h"
 
@@ -12,12 +26,22 @@ namespace qel {
 
 namespace {
 
+constexpr const char* unknownDriver = "Unknown";
+
 std::string advancedsettingsText(const char* s) { return s ? s : ""; }
 
 }  // namespace
 
 AdvancedEditor::AdvancedEditor(const IODevice& device, int address, bool editable)
-    : busType_(device.busType()), address_(address), editable_(editable) {
+    : busType_(device.busType()),
+      address_(address),
+      editable_(editable),
+      plugAndPlay_(InstrumentFinder::whichIoDevice(device.name()) == DeviceUser::plugAndPlay),
+      sourceName_(advancedsettingsText(device.name())),
+      sourcePrefix_(device.vxippPrefix()),
+      sourceAddress_(device.vxippAddrString()),
+      sourceQuery_(device.performQuery()),
+      sourceReset_(device.performReset()) {
     AdvancedSettings& s = settings;
     s.description = advancedsettingsText(device.modelName());
     s.timeout = device.timeout();
@@ -49,7 +73,76 @@ AdvancedEditor::AdvancedEditor(const IODevice& device, int address, bool editabl
         s.handshake = serial->handshake();
         s.recvBufferSize = serial->recvBufferSize();
     }
+    if (const auto* vxi = dynamic_cast<const VXIDevice*>(&device)) {
+        s.a16.loadFrom(*vxi);
+        s.memory.loadFrom(*vxi);
+    }
+    if (hasPnpPage()) loadPnpConfig(device);
 }
+
+void AdvancedEditor::loadPnpConfig(const IODevice& device) {
+    AdvancedSettings& s = settings;
+    s.pnpAddress = sourceAddress_.empty() ? getAddrString(busType_, device.subchannel()) : sourceAddress_;
+    s.pnpPrefix = sourcePrefix_.empty() ? unknownDriver : sourcePrefix_;
+    s.performQuery = sourceQuery_;
+    s.performReset = sourceReset_;
+    pnpDrivers_ = pnpDriverChoices();
+    if (std::find(pnpDrivers_.begin(), pnpDrivers_.end(), s.pnpPrefix) == pnpDrivers_.end())
+        pnpDrivers_.push_back(s.pnpPrefix);
+}
+
+// The first To/From VXIplug&play object of the instrument, its session closed; nil when
+// there is none.
+DeviceUser* AdvancedEditor::closePlugSession() const {
+    Collection* users = IODevCreat::myDependentList();
+    for (int i = 0; users && i < users->size(); ++i) {
+        auto* user = dynamic_cast<DeviceUser*>(users->at(i));
+        if (!user || user->deviceUse() != DeviceUser::plugAndPlay ||
+            ::strcasecmp(user->usedDeviceName(), sourceName_.c_str()) != 0)
+            continue;
+        escGuard([&] { user->closeDriverSession(); }, [](int) { errClear(); });
+        return user;
+    }
+    return nullptr;
+}
+
+void AdvancedEditor::refuseDriverChange() const {
+    const Object& who = *IODevice::classRecord();
+    for (const char* line :
+         {"There are existing VXIplug&play To/From objects for this device.",
+          "Changing the VXIplug&play Driver Name affects these devices adversely.",
+          "These To/From devices would not be able to edit, run, or save properly.",
+          "You must remove all VXIplug&play To/From objects that use ", "this device before you can modify the Driver Name."})
+        who.addErrorInfo(line);
+    who.errorNumberWithStrWithStrWithStr(801, "Cannot change the ", "VXIplug&play Driver Name while", " To/From objects exist.");
+}
+
+void AdvancedEditor::prefixChanged(const std::string& prefix) const {
+    if (prefix == (sourcePrefix_.empty() ? unknownDriver : sourcePrefix_) || !plugAndPlay_) return;
+    if (closePlugSession()) refuseDriverChange();
+}
+
+void AdvancedEditor::putPnpConfigTo(IODevice& device) const {
+    if (busType_ != 1 && busType_ != 4) return;
+    const AdvancedSettings& s = settings;
+    if (s.pnpPrefix.empty()) return;
+    const std::string address = removeLeading0(s.pnpAddress);
+    const bool changed = (!sourceAddress_.empty() && sourceAddress_ != address) || sourceReset_ != s.performReset ||
+                         sourceQuery_ != s.performQuery;
+    device.vxippAddrString(address.c_str());
+    device.performReset(s.performReset);
+    device.performQuery(s.performQuery);
+    DeviceUser* user = changed ? closePlugSession() : nullptr;
+    if (!sourcePrefix_.empty() && sourcePrefix_ != s.pnpPrefix && (user || closePlugSession())) refuseDriverChange();
+    if (s.pnpPrefix == unknownDriver) {
+        device.vxippPrefix(nullptr);
+        device.vxippAddrString(nullptr);
+    } else {
+        device.vxippPrefix(s.pnpPrefix.c_str());
+    }
+}
+
+bool AdvancedEditor::hasVxiTables() const { return busType_ == 4 && SysConfig::haveVxi(); }
 
 const char* AdvancedEditor::interfacePage() const {
     switch (busType_) {
@@ -97,6 +190,11 @@ void AdvancedEditor::putAllConfigInto(IODevice& device) const {
     device.subAddress(s.subAddress.c_str());
     device.errorChecking(s.errorChecking);
     device.isIncremental(s.incremental);
+    putPnpConfigTo(device);
+    if (auto* vxi = dynamic_cast<VXIDevice*>(&device); vxi && hasVxiTables()) {
+        s.a16.putInto(vxi);
+        s.memory.putInto(vxi);
+    }
 }
 
 void AdvancedEditor::idFileChosen(const std::string& path) {

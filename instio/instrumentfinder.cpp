@@ -12,6 +12,8 @@
 #include "instio/iodevcreat.h"
 #include "instio/iodriver.h"
 #include "instio/managertree.h"
+#include "instio/pnpaddress.h"
+#include "instio/pnpdrivers.h"
 #include "instio/sysconfig.h"
 #include "instio/syslib.h"
 #include "runtime/collection.h"
@@ -136,20 +138,6 @@ int InstrumentFinder::whichIoDevice(const char* name) {
     return 0;
 }
 
-std::string visaAddressOf(const IODevice& device) {
-    char text[64];
-    const int sub = device.subchannel();
-    switch (device.busType()) {
-    case 1:
-        if (sub < 100) std::snprintf(text, sizeof text, "GPIB0::%d::INSTR", sub);
-        else std::snprintf(text, sizeof text, "GPIB-VXI0::%d::INSTR", sub % 100 * 8);
-        return text;
-    case 3: return "ASRL0::INSTR";
-    case 4: std::snprintf(text, sizeof text, "VXI0::%d::INSTR", sub); return text;
-    default: return {};
-    }
-}
-
 FindOutcome InstrumentFinder::refresh() {
     FindOutcome out;
     if (!load()) return out;
@@ -269,9 +257,13 @@ void InstrumentFinder::autoConfigure(IODevice& device, FindOutcome& out) {
         if (!driver.empty()) device.idFileName(driver.c_str());
         out.result += driver.empty() ? "QEL panel driver not found. " : "QEL panel driver configured. ";
     }
-    // No plug-and-play drivers are searched yet.
-    if (!*device.vxippPrefix()) out.result += "Plug&play driver not found. ";
-    if (!*device.vxippAddrString()) device.vxippAddrString(visaAddressOf(device).c_str());
+    if (!*device.vxippPrefix()) {
+        const std::string driver = findPnpDriverPathFrom(device.idnName(), device.modelName());
+        if (!driver.empty()) device.vxippPrefix(driver.c_str());
+        out.result += driver.empty() ? "Plug&play driver not found. " : "Plug&play driver configured. ";
+    }
+    if (!*device.vxippAddrString())
+        device.vxippAddrString(getAddrString(device.busType(), device.subchannel()).c_str());
     updateLiveInstr(device, true);
     out.modified = true;
 }

@@ -74,8 +74,4 @@ private:
     int interfaceCount_ = 0;
 };
 
-// The VISA resource text of a device without asking a VISA library ("GPIB0::22::INSTR");
-// empty for bus kinds that have none.
-std::string visaAddressOf(const IODevice& device);
-
 }  // namespace qel

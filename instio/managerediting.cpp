@@ -7,6 +7,7 @@
 #include "instio/iodevcreat.h"
 #include "instio/iodevice.h"
 #include "instio/iodriver.h"
+#include "instio/pnpaddress.h"
 #include "instio/sysconfig.h"
 #include "runtime/owned.h"
 
@@ -43,7 +44,7 @@ IODevice* replacement(const Carried& from, const InterfaceSlot& edited) {
     device->channel(edited.selectCode);
     IODevice* entered = device.release();
     IOPath::atNamePut(from.name.c_str(), entered);
-    if (from.hadVisaAddress) entered->vxippAddrString(visaAddressOf(*entered).c_str());
+    if (from.hadVisaAddress) entered->vxippAddrString(getAddrString(entered->busType(), entered->subchannel()).c_str());
     return entered;
 }
 

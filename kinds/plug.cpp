@@ -14,6 +14,7 @@
 #include "extcall/plugdvr.h"
 #include "extcall/pnpdevice.h"
 #include "extcall/pplib.h"
+#include "instio/iodevcreat.h"
 #include "kinds/plugtrans.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
@@ -84,6 +85,7 @@ const FpPanel* panelIn(const FpFile& fp, const std::string& name) {
 
 Object* Plug::initialize() {
     super::initialize();
+    IODevCreat::manager()->addDependent(this);
     return this;
 }
 
@@ -155,6 +157,7 @@ Object* Plug::free() {
         session_ = nullptr;
         session->removePlugNPort(this);
     }
+    IODevCreat::manager()->removeDependent(this);
     return super::free();
 }
 

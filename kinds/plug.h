@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "instio/deviceuser.h"
 #include "kinds/translist.h"
 
 namespace qel {
@@ -22,7 +23,7 @@ struct FpPanel;
 
 class PlugTrans;
 
-class Plug : public TransList {
+class Plug : public TransList, public DeviceUser {
     QEL_CLASS(Plug, TransList)
 public:
     // The function chooser, a dialog the editor supplies: a new transaction calling the
@@ -40,6 +41,11 @@ public:
     Object* awake() override;
 
     const std::string& ioDeviceName() const { return deviceName_; }
+    // The Instrument Manager's users: it keeps the instrument and closes the session when
+    // the instrument's driver settings change.
+    const char* usedDeviceName() const override { return deviceName_.c_str(); }
+    Use deviceUse() const override { return plugAndPlay; }
+    void closeDriverSession() override { doCloseIfNeeded(); }
     Plug* ioDeviceName(const char* name);
     PlugDvr* driverIfExists() const { return session_; }
     // The session, made on first use.

@@ -7,6 +7,7 @@
 #include "editor/deviceconfigdlg.h"
 #include "editor/genfield.h"
 #include "editor/instrumentmanagerdlg.h"
+#include "editor/vxispacepage.h"
 #include "editor/tests/workspacetesting.h"
 #include "editor/workspaceframe.h"
 #include "instio/gpibdevice.h"
@@ -14,6 +15,7 @@
 #include "instio/iodriver.h"
 #include "instio/rsdevice.h"
 #include "instio/sysconfig.h"
+#include "instio/vxidevice.h"
 #include "kinds/miodevice.h"
 #include "kinds/operatordialogs.h"
 #include "model/rootcontext.h"
@@ -95,6 +97,39 @@ protected:
         type("\x01");
         type("\x0b");
         for (const char* c = text; *c; ++c) type(std::string(1, *c).c_str());
+    }
+    // Steps that open the advanced dialog of the instrument with that row text.
+    void openAdvancedDialogOf(const char* rowText) {
+        pump.steps.push_back([this, rowText] {
+            InstrumentManagerDlg* d = dialog();
+            if (!d) return;
+            TreeNode* item = row(d->treeView(), rowText);
+            if (!item) return;
+            PackedPoint at, size;
+            d->treeView()->labelRectOfItem(item, at, size);
+            click(at + PackedPoint(5, size.y() / 2));
+            clickButton("Edit Instrument...");
+        });
+        pump.steps.push_back([this] { clickButton("Advanced I/O Config ..."); });
+    }
+    // The advanced dialog's page with that title brought to the front by a click on its tab.
+    void showTab(const char* title) {
+        auto* advanced = dynamic_cast<AdvDeviceConfigDlg*>(DispDriver::topModalView());
+        if (!advanced) return;
+        RoloDex* tabs = advanced->tabs();
+        for (int i = 0; i < tabs->tabCount(); ++i)
+            if (tabs->vgList()->at(i) == tabs->vgAtLabel(title))
+                click(tabs->outsideOrigin() + PackedPoint(tabs->leftOfTab(i) + tabs->widthOfTab(i) / 2, 8));
+    }
+    static VxiSpacePage* page(View* dialog) {
+        auto* advanced = dynamic_cast<AdvDeviceConfigDlg*>(dialog);
+        return advanced ? dynamic_cast<VxiSpacePage*>(advanced->tabs()->vgAtLabel("A16 Space")) : nullptr;
+    }
+    // Column c of table row k: name, offset, format, mode.
+    static View* rowField(VxiSpacePage* p, int k, int c) {
+        auto* rows = static_cast<View*>(p->tableArea()->subViews()->at(0));
+        if (k >= rows->subViews()->size()) return nullptr;
+        return static_cast<View*>(static_cast<View*>(rows->subViews()->at(k))->subViews()->at(c));
     }
     TempFolder folder;
     bool (*boxBefore)(const MessageRequest&, PopupAnswer&) = nullptr;
@@ -234,22 +269,12 @@ TEST_F(InstrumentManagerDlgTest, AdvancedSettingsReachTheInstrumentOnOk) {
     IODevCreat::manager()->addDeviceNamedAt(meter, "meter", 9);
     IODevCreat::manager()->populateTreeView();
     std::string tabs;
-    pump.steps.push_back([&] {
-        InstrumentManagerDlg* d = dialog();
-        if (!d) return;
-        TreeNode* item = row(d->treeView(), "meter(@9)");
-        if (!item) return;
-        PackedPoint at, size;
-        d->treeView()->labelRectOfItem(item, at, size);
-        click(at + PackedPoint(5, size.y() / 2));
-        clickButton("Edit Instrument...");
-    });
-    pump.steps.push_back([&] { clickButton("Advanced I/O Config ..."); });
+    openAdvancedDialogOf("meter(@9)");
     pump.steps.push_back([&] {
         auto* advanced = dynamic_cast<AdvDeviceConfigDlg*>(DispDriver::topModalView());
         if (!advanced) return;
         tabs = std::to_string(advanced->tabs()->tabCount());
-        for (const char* label : {"General", "Serial", "Direct I/O", "Panel Driver"})
+        for (const char* label : {"General", "Serial", "Direct I/O", "Plug&play Driver", "Panel Driver"})
             if (advanced->tabs()->vgAtLabel(label)) tabs += std::string(" ") + label;
         typeInto(fieldAfter(advanced, "Timeout (sec):"), "2.5");
         typeInto(fieldAfter(advanced, "Description (optional):"), "DMM-3 meter");
@@ -265,10 +290,58 @@ TEST_F(InstrumentManagerDlgTest, AdvancedSettingsReachTheInstrumentOnOk) {
     pump.steps.clear();
 
     for (const std::string& r : reporter.reports) ADD_FAILURE() << r;
-    EXPECT_EQ(tabs, "4 General Serial Direct I/O Panel Driver");
+    EXPECT_EQ(tabs, "5 General Serial Direct I/O Plug&play Driver Panel Driver");
     EXPECT_EQ(meter->timeout(), 2.5);
     EXPECT_STREQ(meter->modelName(), "DMM-3 meter");
     EXPECT_TRUE(questions.empty());
+}
+
+// The "A16 Space" page of a VXI instrument: a register added and typed with an offset
+// outside A16 is refused on OK and the dialog opens again with the rows as typed; once
+// it passes, the device dialog's OK writes it.
+TEST_F(InstrumentManagerDlgTest, VxiRegistersAreRefusedUntilEveryRowPasses) {
+    auto* card = VXIDevice::new_();
+    card->addEntry(VxiRegisterList::ReadRegisters, "id", 0, ENCODING_WORD16);
+    IODevCreat::manager()->addDeviceNamedAt(card, "card", 16);
+    card->fullAddress(16024);
+    IODevCreat::manager()->populateTreeView();
+    const auto a16Page = [] { return page(DispDriver::topModalView()); };
+    const auto typeRow = [&](int k, int column, const char* text) {
+        if (VxiSpacePage* p = a16Page()) typeInto(rowField(p, k, column), text);
+    };
+    std::vector<std::string> shown;
+    openAdvancedDialogOf("card(@16024)");
+    pump.steps.push_back([&] { showTab("A16 Space"); });
+    pump.steps.push_back([&] { clickButton("Add Register"); });
+    pump.steps.push_back([&] { typeRow(1, 0, "far"); });
+    pump.steps.push_back([&] { typeRow(1, 1, "64"); });
+    pump.steps.push_back([&] { clickButton("OK"); });
+    pump.steps.push_back([&] {
+        VxiSpacePage* p = a16Page();
+        if (!p) return;
+        VxiSpaceTable table(VxiSpaceTable::registers);
+        p->putInto(table);
+        for (const VxiSpaceTable::Row& r : table.rows) shown.push_back(r.name + "@" + std::to_string(r.offset));
+    });
+    pump.steps.push_back([&] { showTab("A16 Space"); });
+    pump.steps.push_back([&] { typeRow(1, 1, "62"); });
+    pump.steps.push_back([&] { clickButton("OK"); });
+    pump.steps.push_back([&] {
+        if (dynamic_cast<DeviceConfigDlg*>(DispDriver::topModalView())) clickButton("OK");
+    });
+    pump.steps.push_back([&] { clickButton("Save Config"); });
+    frame->IODeviceCreate();
+    pump.steps.clear();
+
+    ASSERT_EQ(reporter.reports.size(), 1u);
+    EXPECT_NE(reporter.reports[0].find("Illegal address"), std::string::npos) << reporter.reports[0];
+    EXPECT_EQ(shown, (std::vector<std::string>{"id@0", "far@64"})) << "opened again as typed";
+    auto* stored = dynamic_cast<VXIDevice*>(IOPath::atName("card"));
+    ASSERT_NE(stored, nullptr);
+    const VxiRegisterList& reads = stored->list(VxiRegisterList::ReadRegisters);
+    ASSERT_EQ(reads.count(), 2);
+    EXPECT_STREQ(reads.atPosition(1)->entryName(), "far");
+    EXPECT_EQ(reads.atPosition(1)->offset(), 62u);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "instio/sysconfig.h"
 #include "instio/tcpdevice.h"
 #include "instio/tests/configfixture.h"
+#include "instio/tests/instrumentuser.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/nvlist.h"
@@ -28,15 +29,6 @@ const char* tarqLibraryPath();
 const char* busprobeLibraryPath();
 const char* busprobeScriptPath();
 
-// An I/O object that uses an instrument, as Direct I/O objects do.
-class InstrumentUser : public DepObject, public DeviceUser {
-    QEL_CLASS(InstrumentUser, DepObject)
-public:
-    const char* usedDeviceName() const override { return device.c_str(); }
-    Use deviceUse() const override { return use; }
-    std::string device;
-    Use use = directIO;
-};
 QEL_DEFINE_CLASS(InstrumentUser, nullptr);
 
 namespace {
@@ -225,15 +217,28 @@ TEST_F(InstrumentManager, AutoConfigurePicksThePanelDriverFile) {
     GpibDevice* scope = configureGpib("scope", 7, 5, "", 0);
     GpibDevice* kept = configureGpib("kept", 7, 5, "", 0);
     kept->idFileName("own.cid");
+    kept->vxippPrefix("own");
+    kept->vxippAddrString("GPIB0::5::INSTR");
     manager().populateTreeView();
 
     manager().tree().select(manager().tree().itemOf(scope));
-    const FindOutcome outcome = manager().refreshDevice(true);
+    FindOutcome outcome = manager().refreshDevice(true);
     EXPECT_EQ(outcome.result, "QEL panel driver configured. Plug&play driver not found. ");
     EXPECT_STREQ(scope->idFileName(), "sscope-2.cid");
+    EXPECT_STREQ(scope->vxippAddrString(), "GPIB0::5::INSTR");
     manager().tree().select(manager().tree().itemOf(kept));
-    EXPECT_EQ(manager().refreshDevice(true).result, "Plug&play driver not found. ");
+    EXPECT_EQ(manager().refreshDevice(true).result, "");
     EXPECT_STREQ(kept->idFileName(), "own.cid");
+    EXPECT_STREQ(kept->vxippPrefix(), "own");
+
+    // The driver folder whose name holds the model's.
+    std::filesystem::create_directories(install.file("vxipnp/linux/bin"));
+    std::filesystem::create_directories(install.file("vxipnp/linux/simscope-2"));
+    const ScopedEnv framework("VXIPNPPATH", install.file("vxipnp").c_str());
+    manager().tree().select(manager().tree().itemOf(scope));
+    outcome = manager().refreshDevice(true);
+    EXPECT_EQ(outcome.result, "Plug&play driver configured. ");
+    EXPECT_STREQ(scope->vxippPrefix(), "simscope-2");
     sc_free(installDir);
     installDir = savedInstall;
 }
