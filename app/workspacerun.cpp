@@ -29,6 +29,7 @@ Workspace* Workspace::prepareForRun() {
             if (isCompilerEnabled()) program->inferFromTheLeaves();
             qel::executeEngine()->flush();
             program->compile();
+            program->userFunctionsInitPrerun();
             program->preRun();
         },
         [&](int code) {

@@ -246,7 +246,7 @@ PImport* PImport::setTimeout(Object*, int) {
     Import* m = import();
     if (!m) return this;
     const std::int32_t before = m->timeoutVal();
-    m->timeoutVal(static_cast<std::int32_t>(static_cast<LongInt*>(timeout_->model())->longValue()));
+    m->setTimeout(static_cast<std::int32_t>(static_cast<LongInt*>(timeout_->model())->longValue()));
     // A time-out of 0 or less became 60: the field shows what the object keeps.
     if (m->timeoutVal() != static_cast<LongInt*>(timeout_->model())->longValue()) refresh();
     if (m->timeoutVal() != before) setModified();
@@ -255,7 +255,7 @@ PImport* PImport::setTimeout(Object*, int) {
 
 PImport* PImport::setDebug() {
     if (Import* m = import()) {
-        m->remoteDebug(debug_->isActive());
+        m->debugMode(debug_->isActive());
         setModified();
     }
     return this;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "extcall/servicelog.h"
 #include "textio/remotereplies.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
@@ -34,6 +35,16 @@ struct CallValues {
             if (value) value->free();
     }
 };
+
+// How the service runs its calls, for its log.
+const char* modeText() {
+    switch (currentCompatMode()) {
+    case COMPAT_3X: return " in QEL 3 mode";
+    case COMPAT_4X: return " in QEL 4 mode";
+    case COMPAT_50: return " in Standard mode";
+    default: return " in an unknown execution mode";
+    }
+}
 
 std::vector<RemotePin> pinsOf(UserFunc* f, bool inputs) {
     std::vector<RemotePin> pins;
@@ -72,6 +83,12 @@ void QServ::sendStatus(std::int32_t code, std::int32_t status, std::int32_t tag)
 
 void QServ::initializeService(const char* libraryPath) {
     oldClient_ = libraryPath != nullptr;
+    serviceLog("-------------------------------------------------");
+    if (oldClient_) {
+        serviceLog("Initialize (oldClient) Service called: ", libraryPath);
+    } else {
+        serviceLog("Initialize Service called");
+    }
     if (oldClient_) loadLibraryNamed(libraryPath, oldClientAlias);
     sendStatus(0, +RemoteStatus::success, 0);
     active_ = true;
@@ -93,7 +110,10 @@ void QServ::messageSwitch() {
                 case +RemoteCode::loadLibrary: loadLibrary(); break;
                 case +RemoteCode::postrun: postRunFunction(); break;
                 case +RemoteCode::initPrerun: preRunFunction(); break;
-                case +RemoteCode::killService: active_ = false; break;
+                case +RemoteCode::killService:
+                    active_ = false;
+                    serviceLog("KILL SERVICE msg received");
+                    break;
                 case +RemoteCode::queryLibrary:
                 case +RemoteCode::queryAll: replyToQueryLibrary(); break;
                 default: executeFunction();
@@ -139,6 +159,8 @@ void QServ::loadLibrary() {
 
 void QServ::loadLibraryNamed(const char* path, const char* alias) {
     OwnedBlock<char> expanded(sc_expandpath(path));
+    serviceLog("load library named: ", alias);
+    serviceLog("load library from : ", expanded.get());
     if (program_->getLibraryNamed(alias)) program_->deleteLibraryNamed(alias);
     Owned<ExtUFLib> library(static_cast<ExtUFLib*>(ExtUFLib::new_()));
     library->name(alias);
@@ -163,11 +185,13 @@ void QServ::loadLibraryNamed(const char* path, const char* alias) {
 void QServ::unloadLibrary() {
     const std::string alias = readText(request_);
     if (program_->getLibraryNamed(alias.c_str())) program_->deleteLibraryNamed(alias.c_str());
+    serviceLog("unloaded library: ", alias.c_str());
     sendStatus(request_->msgCode(), +RemoteStatus::success, request_->client());
 }
 
 void QServ::replyToQueryLibrary() {
     const std::string alias = requestAlias();
+    serviceLog("QUERY_LIBRARY called for: ", alias.c_str());
     std::vector<RemoteFunctionInfo> functions;
     if (Library* library = program_->getLibraryNamed(alias.c_str()))
         for (int i = 0; i < library->size(); ++i) {
@@ -182,6 +206,7 @@ void QServ::replyToQueryLibrary() {
     reply->msgCode(request_->msgCode())->msgStatus(+RemoteStatus::success)->client(request_->client());
     appendLibraryDescription(reply.get(), functions);
     link_->sendAMessage(reply.get());
+    serviceLog("QUERY_LIBRARY finished");
 }
 
 UserFunc* QServ::functionAt(const std::string& alias, std::int32_t id) const {
@@ -191,16 +216,20 @@ UserFunc* QServ::functionAt(const std::string& alias, std::int32_t id) const {
     return f;
 }
 
+// The caller's run starts: the function starts afresh, as in a run of its own.
 void QServ::preRunFunction() {
     const std::string alias = requestAlias();
     UserFunc* f = functionAt(alias, request_->nextInt32());
+    serviceLog("preRun  function: ", f->name());
     f->initPreRun();
+    f->preRun();
 }
 
 void QServ::postRunFunction() {
     const std::string alias = requestAlias();
-    functionAt(alias, request_->nextInt32());
-    request_->nextInt32();  // the post-run argument: user functions take no post-run step
+    UserFunc* f = functionAt(alias, request_->nextInt32());
+    serviceLog("postRun function: ", f->name());
+    f->postRun(request_->nextInt32() != 0);
 }
 
 void QServ::executeFunction() {
@@ -212,6 +241,7 @@ void QServ::executeFunction() {
     }
     UserFunc* f = functionAt(alias, id);
     current_ = f;
+    serviceLog("Execute function: ", f->name(), modeText());
     const int nIn = f->numDataInputs(), nOut = f->numDataOutputs();
     CallValues values;
     values.slots.assign(static_cast<std::size_t>(nIn + nOut + 1), nullptr);

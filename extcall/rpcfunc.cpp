@@ -23,6 +23,10 @@ namespace {
 
 std::int32_t tagOf(const void* f) { return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(f) & 0xffffffffu); }
 
+// Run notices get no reply; a report of their failure carries a tag no wait takes (no
+// object starts one byte past another), so it never stands in for the reply of a call.
+std::int32_t noticeTag(const RPCFunc* f) { return tagOf(reinterpret_cast<const char*>(f) + 1); }
+
 // The service's report as information lines, after the heading line.
 void addReport(const std::string& heading, const RemoteErrorReport& report) {
     std::string text = report.text;
@@ -63,6 +67,16 @@ void RPCFunc::clearResults() {
     results_.clear();
 }
 
+RPCFunc* RPCFunc::timeout(std::int32_t seconds) {
+    timeout_ = seconds;
+    return this;
+}
+
+RPCFunc* RPCFunc::debugMode(bool flag) {
+    debug_ = flag;
+    return this;
+}
+
 Container* RPCFunc::outputSignalAt(int n) const {
     return n >= 1 && n <= static_cast<int>(results_.size()) ? results_[n - 1] : nullptr;
 }
@@ -84,11 +98,11 @@ void RPCFunc::executeWithArgs(Container** values, int count) {
                                    ->msgStatus(+RemoteStatus::noStatus)
                                    ->client(tagOf(this))
                                    ->appendText(library_->name())
-                                   ->appendInt16(0));
+                                   ->appendInt16(debug_ ? 1 : 0));
             for (int i = 0; i < count; ++i) call->appendValue(values[i]);
             freeValues();
             link->sendAMessage(call.get());
-            link->setTimeOut(library_->timeout());
+            link->setTimeOut(timeout_);
             Owned<NetMsg> reply(link->receivedForWithID(tagOf(this)));
             if (!reply) errNumberWithStrStr(862, library_->name(), library_->hostName().c_str());
             decipherStatus(reply.get());
@@ -96,15 +110,47 @@ void RPCFunc::executeWithArgs(Container** values, int count) {
         },
         [&](int code) {
             freeValues();
-            if (RPCLib::isServiceGone(code)) {
-                const std::string line = std::string("Library, ") + (library_->name() ? library_->name() : "") +
-                                         ", has terminated";
-                errAddInfo(line.c_str());
-                errAddInfo("Library will have to re-imported");
-                library_->serviceDied();
-            }
+            forgetDeadService(code);
             escRaise(code);
         });
+}
+
+void RPCFunc::forgetDeadService(int code) {
+    if (!RPCLib::isServiceGone(code)) return;
+    const std::string line = std::string("Library, ") + (library_->name() ? library_->name() : "") + ", has terminated";
+    errAddInfo(line.c_str());
+    errAddInfo("Library will have to re-imported");
+    library_->serviceDied();
+}
+
+void RPCFunc::sendRunNotice(NetMsg* notice) {
+    Owned<NetMsg> owned(notice);
+    ComLink* link = library_->liveServiceLink();
+    if (!link) return;
+    escGuard([&] { link->sendAMessage(notice); },
+             [&](int code) {
+                 forgetDeadService(code);
+                 escRaise(code);
+             });
+}
+
+void RPCFunc::initPreRun() {
+    sendRunNotice(NetMsg::new_()
+                      ->msgCode(+RemoteCode::initPrerun)
+                      ->msgStatus(+RemoteStatus::noStatus)
+                      ->client(noticeTag(this))
+                      ->appendText(library_->name())
+                      ->appendInt32(info_.id));
+}
+
+void RPCFunc::postRun(std::int32_t code) {
+    sendRunNotice(NetMsg::new_()
+                      ->msgCode(+RemoteCode::postrun)
+                      ->msgStatus(+RemoteStatus::noStatus)
+                      ->client(noticeTag(this))
+                      ->appendText(library_->name())
+                      ->appendInt32(info_.id)
+                      ->appendInt32(code));
 }
 
 void RPCFunc::decipherStatus(NetMsg* reply) const {

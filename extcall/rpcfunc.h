@@ -34,9 +34,21 @@ public:
     // "lib.f(A, B)"; "lib.f( )" without inputs.
     std::string decoratedString() const;
 
+    // Seconds a call waits for its reply.
+    std::int32_t timeout() const { return timeout_; }
+    RPCFunc* timeout(std::int32_t seconds);
+    // Calls ask the service to run the function under its debugger.
+    bool debugMode() const { return debug_; }
+    RPCFunc* debugMode(bool flag);
+
     // Takes the values over (and frees them) whatever happens; count must be numInputs
-    // (640). Waits for the reply within the library's time-out.
+    // (640). Waits for the reply within the function's time-out.
     void executeWithArgs(Container** values, int count);
+    // Tell the service that the caller's run starts or has ended (no reply comes): the
+    // function is prepared afresh there and given its post-run step. Nothing is sent once
+    // the service has gone.
+    void initPreRun();
+    void postRun(std::int32_t code);
     // The value of output n of the last call (1-based), nil when it gave none.
     Container* outputSignalAt(int n) const;
 
@@ -47,11 +59,16 @@ public:
 private:
     void clearResults();
     void decipherStatus(NetMsg* reply) const;
+    void sendRunNotice(NetMsg* notice);
+    // A service or connection that died is forgotten, with lines telling the user.
+    void forgetDeadService(int code);
 
     RemoteFunctionInfo info_;
     RPCLib* library_ = nullptr;
     std::vector<Container*> results_;
     std::vector<Object*> callers_;
+    std::int32_t timeout_ = 60;
+    bool debug_ = false;
 };
 
 }  // namespace qel

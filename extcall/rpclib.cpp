@@ -49,6 +49,27 @@ RPCLib* RPCLib::timeout(std::int32_t seconds) {
     return this;
 }
 
+void RPCLib::propagateTimeouts() {
+    for (RPCFunc* f : functions_) f->timeout(timeout_);
+}
+
+void RPCLib::debugMode(bool flag) {
+    debug_ = flag;
+    propagateDebugMode();
+}
+
+void RPCLib::propagateDebugMode() {
+    for (RPCFunc* f : functions_) f->debugMode(debug_);
+}
+
+void RPCLib::initPreRun() {
+    for (RPCFunc* f : functions_) f->initPreRun();
+}
+
+void RPCLib::postRun(bool endedInError) {
+    for (RPCFunc* f : functions_) f->postRun(endedInError ? 1 : 0);
+}
+
 void RPCLib::freeFunctions() {
     for (RPCFunc* f : functions_) f->free();
     functions_.clear();
@@ -62,9 +83,14 @@ void RPCLib::endUse() {
 }
 
 ComLink* RPCLib::serviceLink() const {
-    Resource* r = NetMan::checkForServiceAt(host_, name() ? name() : "");
-    if (!r) errNumberWithStrStr(862, name() ? name() : "", host_.c_str());
-    return r->link.get();
+    ComLink* link = liveServiceLink();
+    if (!link) errNumberWithStrStr(862, name() ? name() : "", host_.c_str());
+    return link;
+}
+
+ComLink* RPCLib::liveServiceLink() const {
+    Resource* r = inUse_ ? NetMan::checkForServiceAt(host_, name() ? name() : "") : nullptr;
+    return r ? r->link.get() : nullptr;
 }
 
 void RPCLib::serviceDied() {
@@ -105,6 +131,8 @@ void RPCLib::importFromFile(const char* servicePath) {
             }
             escRaise(code);
         });
+    propagateTimeouts();
+    propagateDebugMode();
     if (!functions_.empty()) {
         NameSpace* names = createNameSpace();
         for (RPCFunc* f : functions_) names->addNameValueType(f->name(), f, NS_USER_FUNCTION);

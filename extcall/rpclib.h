@@ -30,6 +30,16 @@ public:
     RPCLib* geometry(const std::string& geometry);
     std::int32_t timeout() const { return timeout_; }
     RPCLib* timeout(std::int32_t seconds);
+    // Every function takes the library's time-out.
+    void propagateTimeouts();
+    bool debugMode() const { return debug_; }
+    // Calls of every function then ask the service for its debugger, or no longer do.
+    void debugMode(bool flag) override;
+    void propagateDebugMode();
+
+    // The service hears of each run of the program, for every function.
+    void initPreRun() override;
+    void postRun(bool endedInError) override;
 
     // Has the service (started, or shared with other libraries of the host) load the
     // file under the library's name and makes a function for each it reports. A
@@ -44,6 +54,8 @@ public:
 
     // The link of the service that has the library; 862 when it has gone.
     ComLink* serviceLink() const;
+    // The same, nil when it has gone.
+    ComLink* liveServiceLink() const;
     // The error says the service or its connection died, so its link is of no more use.
     static bool isServiceGone(int code) { return code == 855 || code == 862 || code == 920; }
     // Forgets the service whose link died, sending nothing on it, so that the next
@@ -59,6 +71,7 @@ private:
     std::string display_;
     std::string geometry_;
     std::int32_t timeout_ = 60;
+    bool debug_ = false;
     bool inUse_ = false;
     std::vector<RPCFunc*> functions_;
 };

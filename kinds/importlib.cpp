@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 
 #include "expr/symbolicexpr.h"
 #include "extcall/dlllib.h"
@@ -27,7 +28,13 @@ namespace qel {
 QEL_DEFINE_CLASS(Import, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@",
                  QEL_METHOD("pingLibraryName", &Import::pingLibraryName),
                  QEL_METHOD("pingFileName", &Import::pingFileName),
-                 QEL_METHOD("pingHfileName", &Import::pingHfileName));
+                 QEL_METHOD("pingHfileName", &Import::pingHfileName),
+                 QEL_METHOD("pingHostName", &Import::pingHostName),
+                 QEL_METHOD("pingRemoteFileName", &Import::pingRemoteFileName),
+                 QEL_METHOD("pingTimeout", &Import::pingTimeout),
+                 QEL_METHOD("pingDisplayServer", &Import::pingDisplayServer),
+                 QEL_METHOD("pingGeometry", &Import::pingGeometry),
+                 QEL_METHOD("pingRemoteDebug", &Import::pingRemoteDebug));
 
 namespace {
 
@@ -39,6 +46,44 @@ const PropEnumEntry kinds[] = {{"userFunction", "User Function", Import::userFun
 constexpr const char* importlibLibraryNamePin = "Library Name";
 constexpr const char* fileNamePin = "File Name";
 constexpr const char* definitionPin = "Definition File";
+constexpr const char* remoteHostPin = "Remote Host Name";
+constexpr const char* remoteFilePin = "Remote File Name";
+constexpr const char* remoteTimeoutPin = "Remote Timeout";
+constexpr const char* displayServerPin = "Display Server";
+constexpr const char* geometryPin = "Geometry (800x500+0-0)";
+constexpr const char* remoteDebugPin = "Remote Debug";
+
+constexpr unsigned kindBit(std::int32_t kind) { return 1u << kind; }
+constexpr unsigned anyKind = kindBit(Import::userFunction) | kindBit(Import::compiledFunction) |
+                             kindBit(Import::remoteFunction);
+
+// The control inputs, in the order they are offered, with the kinds that offer each and
+// the name older program files gave it.
+struct ImportControlPin {
+    const char* tag;
+    const char* olderName;
+    const char* message;
+    EvalType type;
+    unsigned kinds;
+};
+
+constexpr ImportControlPin importControlPins[] = {
+    {importlibLibraryNamePin, nullptr, "pingLibraryName", EVAL_TEXT, anyKind},
+    {fileNamePin, nullptr, "pingFileName", EVAL_TEXT, kindBit(Import::userFunction) | kindBit(Import::compiledFunction)},
+    {definitionPin, nullptr, "pingHfileName", EVAL_TEXT, kindBit(Import::compiledFunction)},
+    {remoteHostPin, "Host Name", "pingHostName", EVAL_TEXT, kindBit(Import::remoteFunction)},
+    {remoteFilePin, nullptr, "pingRemoteFileName", EVAL_TEXT, kindBit(Import::remoteFunction)},
+    {remoteTimeoutPin, nullptr, "pingTimeout", EVAL_INT32, kindBit(Import::remoteFunction)},
+    {displayServerPin, "XWindow Display Server", "pingDisplayServer", EVAL_TEXT, kindBit(Import::remoteFunction)},
+    {geometryPin, "geometry (800x500+0-0)", "pingGeometry", EVAL_TEXT, kindBit(Import::remoteFunction)},
+    {remoteDebugPin, nullptr, "pingRemoteDebug", EVAL_INT32, kindBit(Import::remoteFunction)},
+};
+
+const ImportControlPin* importControlPinNamed(const char* name) {
+    for (const ImportControlPin& row : importControlPins)
+        if (std::strcmp(name, row.tag) == 0 || (row.olderName && std::strcmp(name, row.olderName) == 0)) return &row;
+    return nullptr;
+}
 
 // This machine's name up to its first dot, read once.
 const std::string& shortHostName() {
@@ -85,10 +130,8 @@ PropertyList* Import::createPropertyList() {
 Import* Import::libType(std::int32_t kind) {
     libType_ = kind;
     // Control inputs the kind does not offer go.
-    for (const char* tag : {definitionPin, fileNamePin}) {
-        const bool offered = std::strcmp(tag, fileNamePin) == 0 ? kind != remoteFunction : kind == compiledFunction;
-        if (!offered && inputTagged(tag)) disconnectAndDeleteInputTagged(tag);
-    }
+    for (const ImportControlPin& row : importControlPins)
+        if (!(row.kinds & kindBit(kind)) && inputTagged(row.tag)) disconnectAndDeleteInputTagged(row.tag);
     return this;
 }
 
@@ -116,6 +159,28 @@ Import* Import::timeoutVal(std::int32_t seconds) {
     timeout_ = seconds > 0 ? seconds : 60;
     return this;
 }
+
+Import* Import::setTimeout(std::int32_t seconds) {
+    timeoutVal(seconds);
+    if (seconds <= 0) changed(Change::value);
+    if (RPCLib* remote = loadedRemoteLibrary()) {
+        remote->timeout(timeout_);
+        remote->propagateTimeouts();
+    }
+    return this;
+}
+
+Import* Import::debugMode(bool flag) {
+    remoteDebug_ = flag;
+    if (RPCLib* remote = loadedRemoteLibrary()) remote->debugMode(flag);
+    return this;
+}
+
+RPCLib* Import::loadedRemoteLibrary() const {
+    auto* root = dynamic_cast<RootContext*>(rootContext());
+    return root ? dynamic_cast<RPCLib*>(root->getLibraryNamed(libName_.c_str())) : nullptr;
+}
+
 Import* Import::displayServerStr(const char* text) {
     display_ = text ? text : "";
     return this;
@@ -131,23 +196,20 @@ Import* Import::remoteDebug(bool flag) {
 
 StrArray* Import::controlInputNames() const {
     Owned<StrArray> names(NPortDevice::controlInputNames());
-    names->addStr(importlibLibraryNamePin);
-    if (libType_ != remoteFunction) names->addStr(fileNamePin);
-    if (libType_ == compiledFunction) names->addStr(definitionPin);
+    for (const ImportControlPin& row : importControlPins)
+        if (row.kinds & kindBit(libType_)) names->addStr(row.tag);
     return names.release();
 }
 
 void Import::configControlInputNamedAt(const char* name, std::int16_t n) {
-    const char* message = std::strcmp(name, importlibLibraryNamePin) == 0 ? "pingLibraryName"
-                          : std::strcmp(name, fileNamePin) == 0  ? "pingFileName"
-                          : std::strcmp(name, definitionPin) == 0 ? "pingHfileName"
-                                                                  : nullptr;
-    if (!message) return NPortDevice::configControlInputNamedAt(name, n);
+    const ImportControlPin* row = importControlPinNamed(name);
+    if (!row) return NPortDevice::configControlInputNamedAt(name, n);
     InputTerm* pin = inputAt(n);
     pin->unlock();
-    pin->tag(name);
-    pin->message(selectorFor(message));
-    pin->requireType(EVAL_TEXT);
+    pin->name(row->tag);
+    pin->tag(row->tag);
+    pin->message(selectorFor(row->message));
+    pin->requireType(row->type);
     pin->requireShape(SHAPE_SCALAR);
     pin->lock();
 }
@@ -166,16 +228,38 @@ void Import::pingLibraryName() {
     changed(Change::value);
 }
 
-void Import::pingFileName() {
-    if (const char* text = pinText(fileNamePin); text && fileName_ != text) {
-        fileName_ = text;
+void Import::pingFileName() { takePinText(fileNamePin, fileName_); }
+void Import::pingHfileName() { takePinText(definitionPin, defnFileName_); }
+
+std::optional<std::int32_t> Import::pinInteger(const char* tag) const {
+    const InputTerm* pin = inputTagged(tag);
+    Container* value = pin ? pin->signal() : nullptr;
+    if (!value) return std::nullopt;
+    return value->longValue();
+}
+
+void Import::takePinText(const char* tag, std::string& setting) {
+    if (const char* text = pinText(tag); text && setting != text) {
+        setting = text;
         changed(Change::value);
     }
 }
 
-void Import::pingHfileName() {
-    if (const char* text = pinText(definitionPin); text && defnFileName_ != text) {
-        defnFileName_ = text;
+void Import::pingHostName() { takePinText(remoteHostPin, hostName_); }
+void Import::pingRemoteFileName() { takePinText(remoteFilePin, remoteFile_); }
+void Import::pingDisplayServer() { takePinText(displayServerPin, display_); }
+void Import::pingGeometry() { takePinText(geometryPin, geometry_); }
+
+void Import::pingTimeout() {
+    if (const auto seconds = pinInteger(remoteTimeoutPin); seconds && *seconds != timeout_) {
+        setTimeout(*seconds);
+        changed(Change::value);
+    }
+}
+
+void Import::pingRemoteDebug() {
+    if (const auto flag = pinInteger(remoteDebugPin); flag && (*flag != 0) != remoteDebug_) {
+        debugMode(*flag != 0);
         changed(Change::value);
     }
 }
@@ -231,10 +315,13 @@ Library* Import::makeLibrary() {
         return library.release();
     }
     default: {
+        if (hostName_.empty()) errorNumberWithStr(642, "Host name must be specified");
+        if (remoteFile_.empty()) errorNumberWithStr(642, "Remote service must be specified");
         Owned<RPCLib> library(static_cast<RPCLib*>(RPCLib::new_()));
         library->name(libName_.c_str());
         library->hostName(hostName_)->displayServer(display_)->geometry(geometry_)->timeout(timeout_);
         library->importFromFile(remoteFile_.c_str());
+        library->debugMode(remoteDebug_);
         return library.release();
     }
     }
@@ -260,6 +347,7 @@ void Import::execute() {
             added->switchExecuteEngine();
             if (isCompilerEnabled()) added->inferTypes();
             added->compile();
+            added->initPreRun();
             if (is3xCompatMode() || is4xCompatMode() || inPreRun_) added->preRun();
         },
         [&](int code) {

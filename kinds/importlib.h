@@ -8,6 +8,7 @@
 // kind or of the files replaces the library.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "model/nportdev.h"
@@ -16,6 +17,7 @@ namespace qel {
 
 class Library;
 class RootContext;
+class RPCLib;
 
 class Import : public NPortDevice {
     QEL_CLASS(Import, NPortDevice)
@@ -47,6 +49,10 @@ public:
     Import* geometryStr(const char* text);
     bool remoteDebug() const { return remoteDebug_; }
     Import* remoteDebug(bool flag);
+    // The time-out (0 or less becomes 60) and the debug flag as the user sets them: a
+    // remote library loaded under the name takes them at once, for all its functions.
+    Import* setTimeout(std::int32_t seconds);
+    Import* debugMode(bool flag);
 
     // The kind's settings that a control input can set.
     StrArray* controlInputNames() const override;
@@ -54,6 +60,12 @@ public:
     void pingLibraryName();
     void pingFileName();
     void pingHfileName();
+    void pingHostName();
+    void pingRemoteFileName();
+    void pingTimeout();
+    void pingDisplayServer();
+    void pingGeometry();
+    void pingRemoteDebug();
 
     // Whether executing would replace the library loaded under the name.
     bool reloadLibrary() const;
@@ -71,7 +83,11 @@ public:
 private:
     RootContext* program() const;
     Library* makeLibrary();
+    RPCLib* loadedRemoteLibrary() const;
     const char* pinText(const char* tag) const;
+    std::optional<std::int32_t> pinInteger(const char* tag) const;
+    // The text on the pin becomes the setting when it differs.
+    void takePinText(const char* tag, std::string& setting);
 
     std::int32_t libType_ = userFunction;
     std::string libName_ = "myLib";

@@ -41,6 +41,8 @@ public:
 
     // What the program sends its libraries around a run; the base holds no functions.
     virtual void compile() {}
+    // Before each run, ahead of preRun.
+    virtual void initPreRun() {}
     virtual void preRun() {}
     virtual void postRun(bool) {}
     virtual void switchExecuteEngine() {}

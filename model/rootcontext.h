@@ -159,6 +159,8 @@ public:
     // In the 3.x mode the user functions must be compiled too.
     bool isCompiled() const override;
     void userFunctionsCompile();
+    // Before each whole run: remote libraries tell their services.
+    void userFunctionsInitPrerun();
     void userFunctionsPrerun();
     NPortDevice* preRun() override;
     NPortDevice* postRun(bool endedInError) override;

@@ -57,6 +57,11 @@ void RootContext::userFunctionsCompile() {
     eachImportedLibrary([](Library* library) { library->compile(); });
 }
 
+void RootContext::userFunctionsInitPrerun() {
+    if (localFunctions_) localFunctions_->initPreRun();
+    eachImportedLibrary([](Library* library) { library->initPreRun(); });
+}
+
 void RootContext::userFunctionsPrerun() {
     if (localFunctions_) localFunctions_->preRun();
     eachImportedLibrary([](Library* library) { library->preRun(); });

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/managerprocess.h"
+#include "runtime/testsupport/tempfolder.h"
 #include "textio/comlink.h"
 #include "textio/farpeer.h"
 #include "values/netmsg.h"
@@ -59,9 +61,14 @@ int exitWithin(pid_t pid, std::chrono::milliseconds wait) {
 // client does: greeting, libraries, queries and calls.
 class ServiceClient {
 public:
-    ServiceClient() {
+    // The options go on the service's command line before its service option.
+    explicit ServiceClient(const std::vector<std::string>& options = {}) {
         Owned<FarPeer> listener(FarPeer::new_()->listenOn(0));
-        pid_ = spawn({qelrunPath(), "-nologo", "-s2", "127.0.0.1", std::to_string(listener->listeningPort())});
+        std::vector<std::string> words{qelrunPath(), "-nologo"};
+        words.insert(words.end(), options.begin(), options.end());
+        for (std::string w : {"-s2", "127.0.0.1"}) words.push_back(w);
+        words.push_back(std::to_string(listener->listeningPort()));
+        pid_ = spawn(words);
         if (!listener->awaitConnection(60)) return;
         link_.reset(ComLink::new_()->peer(listener.release()->acceptConnection()));
         link_->setTimeOut(60);
@@ -109,6 +116,8 @@ public:
         }
         return exchange(msg);
     }
+    // A request that gets no reply.
+    void notice(NetMsg* msg) { link_->sendAMessage(Owned<NetMsg>(msg).get()); }
     void goodbye() { link_->sendAMessage(Owned<NetMsg>(request(+RemoteCode::killService, 1)).get()); }
 
     ComLink* link() const { return link_.get(); }
@@ -189,6 +198,47 @@ TEST(RemoteService, AServiceKilledMidCallEndsTheWaitWithTheConnectionShutDown) {
     EXPECT_EQ(raisedCode([&] { client.link()->receivedForWithID(8); }), 855);
     errClear();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+// With a debug level the service writes a line for each request to its log in the
+// temporary folder; without, it writes nothing.
+TEST(RemoteService, AtADebugLevelTheServiceLogsEveryRequest) {
+    for (const bool debugging : {true, false}) {
+        TempFolder folder;
+        const ScopedEnv tmp("TMPDIR", folder.path().c_str());
+        {
+            ServiceClient client(debugging ? std::vector<std::string>{"-x"} : std::vector<std::string>{});
+            ASSERT_TRUE(client.link());
+            ASSERT_EQ(client.load(remoteLibrary, "lib"), +RemoteStatus::success);
+            ASSERT_EQ(client.query(+RemoteCode::queryLibrary, "lib").size(), 4u);
+            client.notice(ServiceClient::request(+RemoteCode::initPrerun, 9)->appendText("lib")->appendInt32(0));
+            Owned<NetMsg> square(client.call(0, {2}));
+            ASSERT_TRUE(square);
+            EXPECT_EQ(realOf(square.get()), 4.0);
+            client.notice(
+                ServiceClient::request(+RemoteCode::postrun, 9)->appendText("lib")->appendInt32(0)->appendInt32(0));
+            Owned<NetMsg> unloaded(client.exchange(ServiceClient::request(+RemoteCode::unloadLibrary, 5)->appendText("lib")));
+            client.goodbye();
+            EXPECT_EQ(exitWithin(client.pid(), 30s), 0);
+        }
+        std::ifstream in(folder.file("QEL_server.log"));
+        EXPECT_EQ(in.is_open(), debugging);
+        std::vector<std::string> texts;
+        for (std::string line; std::getline(in, line);) {
+            // Each line starts with the time, then ": ".
+            const std::size_t colon = line.find(": ");
+            texts.push_back(colon == std::string::npos ? line : line.substr(colon + 2));
+        }
+        if (!debugging) continue;
+        EXPECT_EQ(texts, (std::vector<std::string>{"-------------------------------------------------",
+                                                   "Initialize Service called", "load library named: lib",
+                                                   "load library from : " + remoteLibrary,
+                                                   "QUERY_LIBRARY called for: lib", "QUERY_LIBRARY finished",
+                                                   "preRun  function: Square",
+                                                   "Execute function: Square in Standard mode",
+                                                   "postRun function: Square", "unloaded library: lib",
+                                                   "KILL SERVICE msg received"}));
+    }
 }
 
 // The whole chain: a client asks qelsm for a service, qelsm starts qelrun from its
