@@ -100,7 +100,8 @@ Container* UserFunc::quickCall(Container** area, int count, Container* spare, bo
             InputTerm* pin = inputAt(n);
             pin->verify(area[n - 1]);
             held[n - 1] = inputBufferAt(n)->outputAt(1)->signal();
-            runs = takesPlace(pin->signal(), held[n - 1]);
+            // A lent value the input took as it is was checked against the same container.
+            runs = (lent && pin->signal() == area[n - 1]) || takesPlace(pin->signal(), held[n - 1]);
         }
         if (runs)
             for (std::int16_t n = 1; n <= count; ++n)

@@ -96,8 +96,12 @@ char* keepBytes(char* s, int from, int to) {
 
 std::size_t sc_strlen(const char* s) { return s ? std::strlen(s) : 0; }
 
-// The library's compare orders bytes as unsigned too, and is quicker on names.
-std::int16_t sc_strcmp(const char* a, const char* b) { return signOf(std::strcmp(a ? a : "", b ? b : "")); }
+// The library's compare orders bytes as unsigned too, and is quicker on names. One text
+// (a class's own name, as most values bear) needs no walk.
+std::int16_t sc_strcmp(const char* a, const char* b) {
+    if (a == b) return 0;
+    return signOf(std::strcmp(a ? a : "", b ? b : ""));
+}
 
 std::int16_t sc_strncmp(const char* a, const char* b, int n) { return compareTextsN(a, b, n, false); }
 
