@@ -35,16 +35,16 @@ View* pallocarySubViewAt(const View* v, int i) {
 
 int pallocaryCount(const View* v) { return v && v->subViews() ? v->subViews()->size() : 0; }
 
-StringView* label(const char* text, ViewGroup* into) {
+StringView* allocLabel(const char* text, ViewGroup* into) {
     StringView* s = StringView::new_();
     s->str(text);
     s->attachTo(into);
     return s;
 }
 
-ViewGroup* column(ViewGroup* into, const char* heading) {
+ViewGroup* allocColumn(ViewGroup* into, const char* heading) {
     ViewGroup* c = ViewGroup::vertical()->edge(false)->centerJustify();
-    if (heading) label(heading, c)->centerJustify();
+    if (heading) allocLabel(heading, c)->centerJustify();
     c->attachTo(into);
     return c;
 }
@@ -66,7 +66,7 @@ void PAllocAry::install() {
     dims->attachTo(this);
     ViewGroup* labels = ViewGroup::vertical()->edge(false)->leftJustify();
     labels->attachTo(dims);
-    label("Num Dims", labels);
+    allocLabel("Num Dims", labels);
     ViewGroup* fields = ViewGroup::vertical()->edge(false)->centerJustify();
     fields->attachTo(dims);
     auto* count = static_cast<EnumField*>(EnumField::new_());
@@ -90,8 +90,8 @@ void PAllocAry::install() {
     sizes->borderWidth(2);
     sizes->makeFlat();
     sizes->attachTo(this);
-    column(sizes, "Dim");
-    column(sizes, "Size");
+    allocColumn(sizes, "Dim");
+    allocColumn(sizes, "Size");
 }
 
 ViewGroup* PAllocAry::part(int k) const { return dynamic_cast<ViewGroup*>(pallocarySubViewAt(this, k)); }
@@ -158,7 +158,7 @@ bool PAllocAry::numDims(int n) {
         pallocarySubViewAt(pallocarySubViewAt(sizes, dimColumn), d + 1)->free();
     }
     for (int d = had; d < n; ++d) {
-        label(std::to_string(d + 1).c_str(), static_cast<ViewGroup*>(pallocarySubViewAt(sizes, dimColumn)))
+        allocLabel(std::to_string(d + 1).c_str(), static_cast<ViewGroup*>(pallocarySubViewAt(sizes, dimColumn)))
             ->centerJustify();
         CXField* size = valueField(this);
         size->attachTo(static_cast<ViewGroup*>(pallocarySubViewAt(sizes, sizeColumn)));
@@ -236,7 +236,7 @@ void PAllocAry::refresh() {
     if (!m || !numDimsField()) return;
     bool rebuilt = false;
     if (m->numCoordDims() && !numCoordDimsField()) {
-        label("Num Coord Dims", static_cast<ViewGroup*>(pallocarySubViewAt(part(dimsPart), dimsLabels)));
+        allocLabel("Num Coord Dims", static_cast<ViewGroup*>(pallocarySubViewAt(part(dimsPart), dimsLabels)));
         CXField* coords = valueField(this);
         coords->attachTo(static_cast<ViewGroup*>(pallocarySubViewAt(part(dimsPart), dimsFields)));
         addField(coords);

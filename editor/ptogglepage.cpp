@@ -37,7 +37,7 @@ SelectPixmapVG* pictureChooser(const char* title, const std::string& file) {
     return chooser;
 }
 
-void enable(View* v, bool flag) {
+void enableToggleChoice(View* v, bool flag) {
     if (!v) return;
     if (flag)
         v->enableEditing();
@@ -98,9 +98,9 @@ ViewGroup* PToggle::privateMainVG() {
 
 PToggle* PToggle::listViewChanged() {
     const int line = page_.formats ? page_.formats->highlightedLine() : format_;
-    enable(page_.caption, line >= verticalPaddle);
-    enable(page_.on, line == custom);
-    enable(page_.off, line == custom);
+    enableToggleChoice(page_.caption, line >= verticalPaddle);
+    enableToggleChoice(page_.on, line == custom);
+    enableToggleChoice(page_.off, line == custom);
     return this;
 }
 
