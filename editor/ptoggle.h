@@ -43,7 +43,6 @@ public:
     // The switch's actions.
     void controlOn();
     void controlOff();
-    bool deleteTitleBarOnPanel() override { return true; }
 
     // The "Format" list, the layout and execution settings, the initial value; and a
     // "Custom" card of the two pictures.
