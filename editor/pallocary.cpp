@@ -6,6 +6,7 @@
 #include "editor/devcarrier.h"
 #include "editor/enumfield.h"
 #include "editor/genfield.h"
+#include "editor/labeledfieldsview.h"
 #include "kinds/allocary.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
@@ -198,15 +199,7 @@ bool PAllocAry::showFill() {
 void PAllocAry::bindAll() {
     auto* m = dynamic_cast<AllocAry*>(device());
     const bool held = heldByRun();
-    const auto bind = [&](View* field, Container* value, bool editable) {
-        if (!field) return;
-        if (field->model() != value) field->model(value);
-        if (editable && value)
-            field->enableEditing();
-        else
-            field->disableEditing();
-        field->repaint();
-    };
+    const auto bind = LabeledFieldsView::bind;
     const auto unfed = [&](Container* value) { return value && !m->inputTagged(value->name()); };
     const bool coord = m->type() == EVAL_COORD;
     EnumField* count = numDimsField();
