@@ -21,6 +21,10 @@ LabelledGroup::LabelledGroup(ViewGroup* page, const char* title, int gap) {
     group_->makeHorizontal()->canStretchX(false)->canStretchY(false);
     if (gap >= 0) group_->betweenSpace(gap);
     if (page) group_->attachTo(page);
+    addColumns();
+}
+
+void LabelledGroup::addColumns() {
     labels_ = ViewGroup::vertical()->edge(false)->rightJustify();
     labels_->attachTo(group_);
     fields_ = ViewGroup::vertical()->edge(false)->leftJustify();

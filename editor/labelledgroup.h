@@ -28,6 +28,8 @@ public:
         addRow(text, static_cast<View*>(field));
         return field;
     }
+    // Rows added after this stand in a second pair of columns to the right.
+    void addColumns();
     TitledVG* group() const { return group_; }
 
 private:

@@ -94,6 +94,9 @@ protected:
     // minimum end is start (absolute), length along its axis and width across it.
     void drawFill(DispDriver& d, PackedPoint start, int length, int width, Region* clip);
     ColorIndex black() const;
+    // The page's limits, refused with a caution when the high one is below the low,
+    // and its zone colours.
+    void takeLimits();
 
     // The open page's fields, the dialog's; all nil while no page is open.
     Page page_;
@@ -102,7 +105,6 @@ protected:
 
 private:
     PIndicator* orient(bool vertical);
-    void takeLimits();
     void drawPiece(DispDriver& d, double a, double b, ColorIndex c, PackedPoint start, int length, int width,
                    Region* clip);
     double fraction(double v) const;

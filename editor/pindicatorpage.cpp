@@ -62,6 +62,13 @@ void PIndicator::setPrivateMain(ViewGroup*) {
     if (page_.log->isActive() != logarithmic_) isLogarithmic(!logarithmic_);
     labelSpacing(static_cast<std::int16_t>(page_.spacing->enumValue()));
     if (page_.tics && page_.tics->isActive() != showsTics()) showTics(page_.tics->isActive());
+    takeLimits();
+    if (superView()) extent(extent());
+    refresh();
+    setModified();
+}
+
+void PIndicator::takeLimits() {
     auto* bar = dynamic_cast<Indicator*>(device());
     if (bar && page_.high && page_.low) {
         const double lo = pindicatorReal(page_.low), hi = pindicatorReal(page_.high);
@@ -74,9 +81,6 @@ void PIndicator::setPrivateMain(ViewGroup*) {
         }
     }
     if (page_.colors[0]) zoneColors(page_.colors[0]->enumValue(), page_.colors[1]->enumValue(), page_.colors[2]->enumValue());
-    if (superView()) extent(extent());
-    refresh();
-    setModified();
 }
 
 PTabVG* PIndicator::cancelledPropertiesFrom(PropDlg* dialog) {

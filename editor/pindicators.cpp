@@ -161,6 +161,15 @@ Object* PColorAlarm::initialize() {
     PIndicator::initialize();
     if (currentDispDriver) defaultMidColor(currentDispDriver->allocColorByName("Dark Yellow"));
     ticMarks()->drawTicLabels(false)->drawTicMarks(false);
+    for (FontIndex& f : fonts_) f = font();
+    return this;
+}
+
+FontIndex PColorAlarm::defaultAlarmFont() { return defaultFontIndex(); }
+
+PColorAlarm* PColorAlarm::textFont(int band, FontIndex f) {
+    fonts_[band] = f;
+    if (superView()) repaint();
     return this;
 }
 
@@ -174,7 +183,7 @@ void PColorAlarm::displayView(DispDriver& d, Region* clip) {
     const ColorAlarm::Band band = alarm->bandOf(realValue());
     const ColorIndex colors[] = {lowColor(), midColor(), hiColor()};
     drawAlarmLamp(d, {round_, border3d_, borderWidth_}, o, {e.x(), e.y() - readOut}, colors[band], alarm->text(band),
-                  font(), foregroundColorIndex(), clip);
+                  fonts_[band], foregroundColorIndex(), clip);
 }
 
 void PColorAlarm::saveToLevel(Stream* writer, int level) {
@@ -182,6 +191,10 @@ void PColorAlarm::saveToLevel(Stream* writer, int level) {
     const auto n = static_cast<std::int16_t>(level);
     if (!border3d_) writer->atPutNameValue(n, "3dborder", "off");
     writer->atPutNameValue(n, "layout", round_ ? "round" : "rectangle");
+    DispDriver* d = currentDispDriver;
+    const char* keys[] = {"lowfont", "midfont", "hifont"};
+    for (int band : {ColorAlarm::high, ColorAlarm::mid, ColorAlarm::low})
+        if (d && fonts_[band] != defaultAlarmFont()) writer->atPutName(n, keys[band]), d->saveFontTo(fonts_[band], writer);
 }
 
 void PColorAlarm::getFrom(const char* keyword, Stream* reader) {
@@ -189,6 +202,12 @@ void PColorAlarm::getFrom(const char* keyword, Stream* reader) {
         border3d_ = !textIs(reader->nextArg(), "off");
     else if (textIs(keyword, "layout"))
         round_ = !textIs(reader->nextArg(), "rectangle");
+    else if (textIs(keyword, "hifont") && currentDispDriver)
+        fonts_[ColorAlarm::high] = currentDispDriver->getFontFrom(reader);
+    else if (textIs(keyword, "midfont") && currentDispDriver)
+        fonts_[ColorAlarm::mid] = currentDispDriver->getFontFrom(reader);
+    else if (textIs(keyword, "lowfont") && currentDispDriver)
+        fonts_[ColorAlarm::low] = currentDispDriver->getFontFrom(reader);
     else
         PIndicator::getFrom(keyword, reader);
 }

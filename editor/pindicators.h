@@ -8,6 +8,9 @@
 
 namespace qel {
 
+class FontField;
+class GenField;
+
 // A bar beside its scale, vertical (the scale on the left) or horizontal (below).
 class PBarIndicator : public PIndicator {
     QEL_CLASS(PBarIndicator, PIndicator)
@@ -80,6 +83,29 @@ public:
     PackedPoint defaultExtent() override { return {75, 75}; }
     bool isRound() const { return round_; }
     PColorAlarm* isRound(bool flag) { return round_ = flag, this; }
+    bool doing3dBorder() const { return border3d_; }
+    // Each band's text has its own font; the frame offers none for the view.
+    bool haveForegroundFont() override { return false; }
+    FontIndex textFont(int band) const { return fonts_[band]; }
+    PColorAlarm* textFont(int band, FontIndex f);
+    // The fonts' starting point, saved only where a band's differs from it.
+    FontIndex defaultAlarmFont();
+
+    // Its own pages: the clear settings, the lamp's layout, each band's text, limit and
+    // colour; and a page of the three text fonts.
+    ViewGroup* privateMainVG() override;
+    void setPrivateMain(ViewGroup* page) override;
+    ViewGroup* privateFontsVG() override;
+    void setPrivateFonts(ViewGroup* page) override;
+    PTabVG* cancelledPropertiesFrom(PropDlg* dialog) override;
+    struct AlarmPage {
+        ButtonSet* layout = nullptr;  // 0 rectangular, 1 circular
+        CheckBox* border3d = nullptr;
+        CheckBox* digital = nullptr;
+        GenField* texts[3] = {};  // by band: low, mid, high
+        FontField* fonts[3] = {};
+    };
+    const AlarmPage& alarmPage() const { return alarmPage_; }
 
     void saveToLevel(Stream* writer, int level) override;
     using PIndicator::getFrom;
@@ -89,6 +115,8 @@ private:
     bool round_ = true;
     bool border3d_ = true;
     int borderWidth_ = 5;
+    FontIndex fonts_[3] = {};  // by band: low, mid, high
+    AlarmPage alarmPage_;
 };
 
 }  // namespace qel

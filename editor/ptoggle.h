@@ -1,30 +1,68 @@
 #pragma once
 
-// The open view of a Toggle Control: a check box that shows whether the value is 0 and
-// sets it to 1 or 0 when clicked. The presentation, scaling, caption and picture files
-// of a file are kept and written back as they came; every presentation is drawn as the
-// check box.
+// The open view of a Toggle Control: a two-state switch that shows whether the value is
+// 0 and sets it to 1 or 0 when clicked. The switch is one of nine presentations: a push
+// button, a check box, six lever, rocker and slide switches drawn as two pictures each,
+// or two pictures of the user's. Scaled, the switch fills the view and its pictures
+// stretch; otherwise it keeps its own size at the top.
 
 #include <cstdint>
+#include <string>
 
 #include "editor/pvalueview.h"
 
 namespace qel {
 
 class CheckBox;
+class ListView;
+class EnumField;
+class SelectPixmapVG;
 
 class PToggle : public PValueView {
     QEL_CLASS(PToggle, PValueView)
 public:
+    enum Presentation : std::uint8_t {
+        button, checkBox, verticalPaddle, horizontalPaddle, verticalRocker, horizontalRocker,
+        verticalSlide, horizontalSlide, custom
+    };
     Object* copy() const override;
-    Object* free() override;
 
-    CheckBox* switchView() const;
-    // The presentation: 0 button, 1 check box, 2 to 7 the picture switches, 8 custom.
+    // The widget that shows the value: a BinButton, a CheckBox or a PixmapToggle.
+    View* switchView() const;
     int format() const { return format_; }
+    // Another presentation gets a new widget; the one shown already is kept.
+    PToggle* format(int presentation);
+    bool isScaled() const { return scaled_; }
+    bool showsCaption() const { return showCaption_; }
+    const std::string& onPictureFile() const { return onFile_; }
+    const std::string& offPictureFile() const { return offFile_; }
+    // The custom presentation's pictures, shown at once when it is in force.
+    PToggle* pictureFiles(const char* on, const char* off);
+    PToggle* makeScaled();
+    PToggle* makeNotScaled();
     // The switch's actions.
     void controlOn();
     void controlOff();
+
+    // The "Format" list, the layout and execution settings, the initial value; and a
+    // "Custom" card of the two pictures.
+    PTabVG* addPropertiesTo(PropDlg* dialog) override;
+    PTabVG* setPropertiesFrom(PropDlg* dialog) override;
+    ViewGroup* privateMainVG() override;
+    void setPrivateMain(ViewGroup* page) override;
+    PTabVG* cancelledPropertiesFrom(PropDlg* dialog) override;
+    // A line of the format list chosen: the caption is offered for the picture switches,
+    // the pictures for the custom one.
+    PToggle* listViewChanged();
+    struct Page {
+        ListView* formats = nullptr;
+        CheckBox* scaled = nullptr;
+        CheckBox* caption = nullptr;
+        EnumField* initial = nullptr;
+        SelectPixmapVG* on = nullptr;
+        SelectPixmapVG* off = nullptr;
+    };
+    const Page& page() const { return page_; }
 
     void saveToLevel(Stream* writer, int level) override;
     using PValueView::getFrom;
@@ -36,11 +74,19 @@ protected:
     void refresh() override;
 
 private:
-    std::uint8_t format_ = 1;
+    // A new widget for the presentation, installed in place of the old one; the view
+    // keeps its size when scaled or told to, else takes its default size.
+    void installSwitch(bool keepSize);
+    void myView(View* widget);
+    // The picture switch's pictures and caption, and how it draws them.
+    void configurePictures(View* widget);
+
+    std::uint8_t format_ = checkBox;
     bool scaled_ = true;
     bool showCaption_ = true;
-    char* onFile_ = nullptr;
-    char* offFile_ = nullptr;
+    std::string onFile_, offFile_;
+    std::string pendingOnFile_, pendingOffFile_;
+    Page page_;
 };
 
 }  // namespace qel

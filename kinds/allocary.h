@@ -38,6 +38,8 @@ public:
     Container* initValue() const { return initValue_; }
     Container* from() const { return rampFrom_; }
     Container* thru() const { return rampThru_; }
+    // Nil unless the type is Coord.
+    LongInt* numCoordDims() const { return numCoordDims_; }
 
     void saveImplementationToLevel(Stream* writer, int level) override;
     void getComponentFrom(const char* name, Stream* reader) override;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kinds/componentset.h"
 #include "model/inferredtype.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
@@ -12,21 +13,32 @@
 #include "runtime/typedprops.h"
 #include "values/container.h"
 #include "values/cstring.h"
+#include "values/enum.h"
 #include "values/record.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Collector, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC@Cii@");
+QEL_DEFINE_CLASS(Collector, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC@@ii@");
 
 namespace {
 
 constexpr std::int32_t firstSlices = 10;
+constexpr std::int32_t flatShape = 0;
+constexpr std::int32_t sliceShape = 1;
 
 }  // namespace
+
+Object* Collector::initialize() {
+    Clearable::initialize();
+    shapeChoice_ = newChoice("Output Shape", {{"1 Dim Array", flatShape}, {"n+1 Dim Array", sliceShape}}, flatShape);
+    shapeChoice_->addDependent(this);
+    return this;
+}
 
 Object* Collector::free() {
     if (collected_) collected_->free();
     collected_ = nullptr;
+    freeChoice(shapeChoice_, this);
     return Clearable::free();
 }
 
@@ -37,14 +49,21 @@ PropertyList* Collector::createPropertyList() {
     return list.release();
 }
 
+bool Collector::oneDArrayOut() const { return shapeChoice_->enumValue() == flatShape; }
+
 Collector* Collector::oneDArrayOut(bool flag) {
-    if (flag != oneD_) {
-        oneD_ = flag;
-        setModified();
-        // The output's inferred shape follows the mode.
-        uncompile();
+    if (flag != oneDArrayOut()) {
+        shapeChoice_->enumValue(flag ? flatShape : sliceShape);
+        shapeChoice_->changed();
     }
     return this;
+}
+
+void Collector::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (!sender || sender != shapeChoice_) return Clearable::updateBecauseChangedAt(sender, change, index);
+    setModified();
+    // The output's inferred shape follows the mode.
+    uncompile();
 }
 
 void Collector::clear() {
@@ -102,7 +121,7 @@ void Collector::collect(Container* in) {
         text.reset(static_cast<Container*>(in->as(CString::classRecord())->copy()));
         in = text.get();
     }
-    if (oneD_)
+    if (oneDArrayOut())
         appendFlat(in);
     else
         appendSlice(in);
@@ -203,7 +222,7 @@ void Collector::dropAndRaise(int n, const char* text) {
 }
 
 void Collector::output() {
-    if (!oneD_ && sliceCapacity_ > 0) {
+    if (!oneDArrayOut() && sliceCapacity_ > 0) {
         if (lastSlice_ != sliceCapacity_) {
             std::int32_t sizes[10] = {lastSlice_ + 1};
             for (std::int16_t d = 2; d <= collected_->numDims(); ++d) sizes[d - 1] = collected_->dimSizeAt(d);
@@ -227,7 +246,7 @@ NPortDevice* Collector::inferTypes() {
         if (InferredTypeRef in{inputInferredTypeAt(1)}) in->queryUnionShape(type, shape);
         if (type == EVAL_ENUM) type = EVAL_TEXT;
         std::int16_t out = SHAPE_ARRAY_1D;
-        if (!oneD_) out = shape == SHAPE_SCALAR ? SHAPE_ARRAY_1D
+        if (!oneDArrayOut()) out = shape == SHAPE_SCALAR ? SHAPE_ARRAY_1D
                           : shape == SHAPE_ARRAY_1D ? SHAPE_ARRAY_2D
                           : shape == SHAPE_ARRAY_2D ? SHAPE_ARRAY_3D
                                                     : SHAPE_ANY;

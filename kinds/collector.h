@@ -12,15 +12,21 @@
 namespace qel {
 
 class Container;
+class Enum;
 
 class Collector : public Clearable {
     QEL_CLASS(Collector, Clearable)
 public:
+    Object* initialize() override;
     Object* free() override;
     PropertyList* createPropertyList() override;
 
-    bool oneDArrayOut() const { return oneD_; }
+    bool oneDArrayOut() const;
     Collector* oneDArrayOut(bool flag);
+    // The shape choice the open view steps: "1 Dim Array" 0, "n+1 Dim Array" 1.
+    Enum* oneDArrayEnum() const { return shapeChoice_; }
+    // A new shape counts as an edit and is inferred afresh.
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
     void clear() override;
     // 999 without the input tagged "Data".
@@ -46,7 +52,7 @@ private:
     [[noreturn]] void dropAndRaise(int n, const char* text);
 
     Container* collected_ = nullptr;
-    bool oneD_ = true;
+    Enum* shapeChoice_ = nullptr;  // owned
     std::int32_t lastSlice_ = 0;
     std::int32_t sliceCapacity_ = 0;
     InputTerm* dataInput_ = nullptr;  // not owned

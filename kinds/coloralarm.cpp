@@ -44,20 +44,12 @@ PropertyList* ColorAlarm::createPropertyList() {
     return list.release();
 }
 
-ColorAlarm* ColorAlarm::hiTextStr(const char* s) {
-    texts_[high] = s ? s : "";
+ColorAlarm* ColorAlarm::text(Band b, const char* s) {
+    texts_[b] = s ? s : "";
     return this;
 }
 
-ColorAlarm* ColorAlarm::midTextStr(const char* s) {
-    texts_[mid] = s ? s : "";
-    return this;
-}
-
-ColorAlarm* ColorAlarm::lowTextStr(const char* s) {
-    texts_[low] = s ? s : "";
-    return this;
-}
+const char* ColorAlarm::textPinName(Band b) { return textPins[b].name; }
 
 ColorAlarm::Band ColorAlarm::bandBetween(double v, double lowLimit, double highLimit) {
     if (!(v < highLimit)) return high;

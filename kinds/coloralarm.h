@@ -19,12 +19,15 @@ public:
     std::int16_t indicatorType() const override { return 2; }
 
     const char* text(Band b) const { return texts_[b].c_str(); }
+    ColorAlarm* text(Band b, const char* s);
+    // The control input that feeds band b's text.
+    static const char* textPinName(Band b);
     const char* hiTextStr() const { return text(high); }
-    ColorAlarm* hiTextStr(const char* s);
+    ColorAlarm* hiTextStr(const char* s) { return text(high, s); }
     const char* midTextStr() const { return text(mid); }
-    ColorAlarm* midTextStr(const char* s);
+    ColorAlarm* midTextStr(const char* s) { return text(mid, s); }
     const char* lowTextStr() const { return text(low); }
-    ColorAlarm* lowTextStr(const char* s);
+    ColorAlarm* lowTextStr(const char* s) { return text(low, s); }
     // The zone of v: NaN compares to nothing and shows the high one.
     Band bandOf(double v) const { return bandBetween(v, lowSplitValue(), highSplitValue()); }
     // The zone of v between the two limits, each belonging to the zone above it.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "kinds/componentset.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
@@ -16,13 +17,14 @@
 #include "runtime/stream.h"
 #include "runtime/typedprops.h"
 #include "values/coord.h"
+#include "values/enum.h"
 #include "values/inferredtype.h"
 #include "values/longint.h"
 #include "values/real.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Comparator, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@iC");
+QEL_DEFINE_CLASS(Comparator, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@C");
 
 namespace {
 
@@ -64,12 +66,18 @@ Object* Comparator::initialize() {
     NPortDevice::initialize();
     maxNumInputs(2);
     maxNumOutputs(3);
+    relationChoice_ = Enum::new_();
+    for (const PropEnumEntry* e = relations; e->internalName; ++e)
+        relationChoice_->addEnumStrValue(e->externalName, e->value);
+    relationChoice_->enumValue(relations[0].value);
+    relationChoice_->addDependent(this);
     return this;
 }
 
 Object* Comparator::free() {
     if (failureList_) failureList_->free();
     failureList_ = nullptr;
+    freeChoice(relationChoice_, this);
     return NPortDevice::free();
 }
 
@@ -80,13 +88,23 @@ PropertyList* Comparator::createPropertyList() {
     return list.release();
 }
 
+std::int32_t Comparator::relation() const { return relationChoice_->enumValue(); }
+
 Comparator* Comparator::relation(std::int32_t code) {
     for (const PropEnumEntry* e = relations; e->internalName; ++e)
         if (e->value == code) {
-            relation_ = code;
+            if (code != relation()) {
+                relationChoice_->enumValue(code);
+                relationChoice_->changed();
+            }
             return this;
         }
     raiseNamed(this, NamedError::noWordForEnumValue, code);
+}
+
+void Comparator::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender && sender == relationChoice_) setModified();
+    NPortDevice::updateBecauseChangedAt(sender, change, index);
 }
 
 void Comparator::getAttributeFrom(const char* word, Stream* reader) {
@@ -94,7 +112,7 @@ void Comparator::getAttributeFrom(const char* word, Stream* reader) {
     const char* text = reader->nextString(1);
     for (const PropEnumEntry* e = relations; e->internalName; ++e)
         if (text && std::strcmp(e->internalName, text) == 0) {
-            relation_ = e->value;
+            relation(e->value);
             return;
         }
     raiseNamed(this, NamedError::unknownEnumWord, text);
@@ -121,7 +139,7 @@ void Comparator::execute() {
         failureList_->curNumElements(0);
     }
     if (OutputTerm* failures = outputTagged("Failures")) failures->sharedSignal(failureList_);
-    failed_ = !compare(this, ref->signal(), test->signal(), relation_, failureList_);
+    failed_ = !compare(this, ref->signal(), test->signal(), relation(), failureList_);
     if (OutputTerm* passed = outputTagged("Passed"); passed && !passed->signal())
         passed->signal(static_cast<LongInt*>(LongInt::new_())->longValue(1));
     if (OutputTerm* failed = outputTagged("Failed"); failed && !failed->signal())

@@ -11,6 +11,7 @@
 namespace qel {
 
 class Coord;
+class Enum;
 
 class Comparator : public NPortDevice {
     QEL_CLASS(Comparator, NPortDevice)
@@ -22,8 +23,12 @@ public:
     bool hasConditionalOutputs() const override { return true; }
 
     // The relational operator code: == 11, != 10, < 12, > 13, <= 14, >= 15.
-    std::int32_t relation() const { return relation_; }
+    std::int32_t relation() const;
     Comparator* relation(std::int32_t code);
+    // The relation as the open view edits it, one string per operator.
+    Enum* relOp() const { return relationChoice_; }
+    // A new relation counts as an edit.
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
     // The form the menu writes: (attr relation "==").
     void getAttributeFrom(const char* word, Stream* reader) override;
 
@@ -44,7 +49,7 @@ private:
     bool fires(const OutputTerm* pin) const;
 
     Coord* failureList_ = nullptr;
-    std::int32_t relation_ = 11;
+    Enum* relationChoice_ = nullptr;  // owned
     bool failed_ = false;
 };
 

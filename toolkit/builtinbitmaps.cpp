@@ -163,6 +163,73 @@ struct Entry {
     Recipe draw;
 };
 
+// The two positions of the operator switches, on toward the top or the right: a paddle
+// lever on its plate, a rocker pressed on one half, a slide's knob at one end of its slot.
+enum class SwitchKind { paddle, rocker, slide };
+
+void switchPicture(Canvas& c, SwitchKind kind, bool vertical, bool on) {
+    const int w = c.width(), h = c.height();
+    // Along the switch's axis: a = 0 at the off end; across it: b.
+    const int len = vertical ? h : w, wide = vertical ? w : h;
+    auto fillAB = [&](int a, int b, int la, int lb, Ink ink) {
+        if (vertical)
+            c.fill(b, h - a - la, lb, la, ink);
+        else
+            c.fill(a, b, la, lb, ink);
+    };
+    auto boxAB = [&](int a, int b, int la, int lb, Ink ink) {
+        if (vertical)
+            c.box(b, h - a - la, lb, la, ink);
+        else
+            c.box(a, b, la, lb, ink);
+    };
+    switch (kind) {
+        case SwitchKind::paddle: {
+            fillAB(2, 2, len - 4, wide - 4, silver);
+            boxAB(2, 2, len - 4, wide - 4, gray);
+            fillAB(len / 2 - 4, wide / 2 - 4, 8, 8, gray);
+            const int lever = wide / 3;
+            const int from = on ? len / 2 : 4, to = on ? len - 4 : len / 2;
+            fillAB(from, wide / 2 - lever / 2, to - from, lever, white);
+            boxAB(from, wide / 2 - lever / 2, to - from, lever, black);
+            break;
+        }
+        case SwitchKind::rocker: {
+            fillAB(1, 1, len - 2, wide - 2, black);
+            const int half = (len - 4) / 2;
+            fillAB(2, 2, half, wide - 4, on ? silver : gray);
+            fillAB(2 + half, 2, len - 4 - half, wide - 4, on ? gray : silver);
+            fillAB(on ? len - 5 : 3, 3, 2, wide - 6, white);
+            fillAB(on ? 4 + half : 2 + half - 2, wide / 2 - 1, 2, 2, on ? red : darkGreen);
+            break;
+        }
+        case SwitchKind::slide: {
+            fillAB(2, wide / 2 - 2, len - 4, 4, black);
+            const int knob = len / 3;
+            const int at = on ? len - 2 - knob : 2;
+            fillAB(at, 3, knob, wide - 6, silver);
+            boxAB(at, 3, knob, wide - 6, black);
+            fillAB(at + knob / 2 - 1, 5, 2, wide - 10, gray);
+            break;
+        }
+    }
+}
+
+// The pictures of the Toggle Control's switches, named as the files they stand for.
+void addSwitchPictures(std::vector<BuiltinBitmap>& out) {
+    const struct {
+        const char* stem;
+        SwitchKind kind;
+    } kinds[] = {{"pd", SwitchKind::paddle}, {"rk", SwitchKind::rocker}, {"sl", SwitchKind::slide}};
+    for (const auto& k : kinds)
+        for (bool vertical : {true, false})
+            for (bool on : {true, false}) {
+                Canvas c(vertical ? 24 : 40, vertical ? 40 : 24);
+                switchPicture(c, k.kind, vertical, on);
+                out.push_back({std::string(k.stem) + (vertical ? "vrt" : "hor") + (on ? "on" : "off") + ".gif", c.bmp()});
+            }
+}
+
 std::vector<Entry> recipes() {
     auto mark = [](const char* name) { return [name](Canvas& c) { marked(c, name); }; };
     auto shaded = [](const char* name, bool down) {
@@ -277,6 +344,7 @@ const std::vector<BuiltinBitmap>& builtinBitmaps() {
             e.draw(c);
             out.push_back({std::string(e.name) + "_intBmp", c.bmp()});
         }
+        addSwitchPictures(out);
         return out;
     }();
     return table;

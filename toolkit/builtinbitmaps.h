@@ -1,7 +1,8 @@
 #pragma once
 
-// The pictures built into the program, named by words ending in "_intBmp": complete
-// 16-colour BMP file images drawn by this module for the roles their names tell.
+// The pictures built into the program, named by words ending in "_intBmp", and the
+// operator switches' pictures, named as the files they stand for: complete 16-colour
+// BMP file images drawn by this module for the roles their names tell.
 
 #include <cstdint>
 #include <string>

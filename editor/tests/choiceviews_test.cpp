@@ -11,10 +11,16 @@
 #include "editor/enumcycfield.h"
 #include "editor/enumfield.h"
 #include "editor/genfield.h"
+#include "editor/pallocary.h"
+#include "editor/pcollector.h"
+#include "editor/pcomparator.h"
 #include "editor/pdelglob.h"
 #include "editor/ptofunc.h"
 #include "editor/ptoglob.h"
 #include "editor/tests/valueviewfixture.h"
+#include "kinds/allocary.h"
+#include "kinds/collector.h"
+#include "kinds/comparator.h"
 #include "kinds/delglob.h"
 #include "kinds/fromglob.h"
 #include "kinds/mappings.h"
@@ -24,11 +30,14 @@
 #include "model/inputterm.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
+#include "runtime/owned.h"
+#include "runtime/testsupport/raised.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/buttonset.h"
 #include "toolkit/stringview.h"
 #include "values/cstring.h"
 #include "values/enum.h"
+#include "values/longint.h"
 #include "values/real.h"
 
 namespace qel {
@@ -122,6 +131,9 @@ TEST_F(ChoiceViewsTest, AViewOfOneChoiceStepsItInTheObject) {
         {"Sub Record's fields", [&] { return object<SubRecord>(); }, [&](NPortDevice* m) { return view<PSubRecord>(m); },
          [](NPortDevice* m) { return int(static_cast<SubRecord*>(m)->excludeFields()); }, nullptr, "Include fields",
          "Exclude fields", 1},
+        {"Collector's shape", [&] { return object<Collector>(); }, [&](NPortDevice* m) { return view<PCollector>(m); },
+         [](NPortDevice* m) { return int(static_cast<Collector*>(m)->oneDArrayOut()); }, "Output Shape", "1 Dim Array",
+         "n+1 Dim Array", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -146,6 +158,57 @@ TEST_F(ChoiceViewsTest, AViewOfOneChoiceStepsItInTheObject) {
         EXPECT_STREQ(field->str(), c.after);
         EXPECT_EQ(c.setting(m), c.stepped);
         EXPECT_TRUE(m->isModified());
+    }
+}
+
+// The Comparator's view reads as its test, left to right: the test input, the relation
+// chosen from a list, the reference input; the labels follow the inputs' names.
+TEST_F(ChoiceViewsTest, TheComparatorsViewReadsAsItsTest) {
+    auto* m = object<Comparator>();
+    m->addDataInputAt("Ref Value", 1)->tag("RefValue");
+    m->addDataInputAt("Test Value", 2)->tag("TestValue");
+    auto* v = view<PComparator>(m);
+    v->outsideExtent({240, v->defaultExtent().y()});
+    v->reLayout();
+    StringView* test = v->testLabel();
+    EnumField* relation = v->relationField();
+    StringView* ref = v->refLabel();
+    ASSERT_TRUE(test && relation && ref);
+    EXPECT_STREQ(test->str(), "Test Value");
+    EXPECT_STREQ(relation->str(), "==");
+    EXPECT_STREQ(ref->str(), "Ref Value");
+    EXPECT_LE(test->outsideRight(), relation->outsideLeft());
+    EXPECT_LE(relation->outsideRight(), ref->outsideLeft());
+    EXPECT_NEAR((test->outsideLeft() + ref->outsideRight()) / 2, v->outsideCenter().x(), 1);
+
+    m->clearModified();
+    driver->setFocus(relation);
+    feed({{nullptr, vkDown}, {nullptr, vkDown}, {nullptr, vkDown}, {" "}});
+    driver->setFocus(nullptr);
+    EXPECT_EQ(m->relation(), 15);
+    EXPECT_STREQ(relation->str(), ">=");
+    EXPECT_TRUE(m->isModified());
+    m->relation(12);
+    EXPECT_STREQ(relation->str(), "<");
+
+    m->inputTagged("TestValue")->name("Measured");
+    m->changed(Change::inputAdded);
+    EXPECT_STREQ(test->str(), "Measured");
+}
+
+// Opened on a Comparator without one of its inputs, the view says which is missing.
+TEST_F(ChoiceViewsTest, AComparatorWithoutAnInputIsRefusedByName) {
+    for (const char* kept : {"RefValue", "TestValue"}) {
+        SCOPED_TRACE(kept);
+        auto* m = object<Comparator>();
+        m->addDataInputAt(kept, 1)->tag(kept);
+        Owned<PComparator> v(static_cast<PComparator*>(PComparator::new_()));
+        const Raised r = raised([&] { v->model(m); });
+        errClear();
+        EXPECT_EQ(r.code, 999);
+        const std::string missing = std::string(kept) == "RefValue" ? "TestValue" : "RefValue";
+        EXPECT_NE(r.message.find("required input pin (" + missing + ") not found"), std::string::npos) << r.message;
+        EXPECT_EQ(v->model(), nullptr);
     }
 }
 
@@ -262,6 +325,79 @@ TEST_F(ChoiceViewsTest, SetMappingsShowsARowPerDimension) {
     EXPECT_EQ(v->rowCount(), 1);
     EXPECT_EQ(v->fields()->size(), 4);
     EXPECT_EQ(count->enumValue(), 1);
+}
+
+// Allocate Array's view: a ramp's two ends beside the fill while the array has one
+// dimension; a second dimension adds a size row and turns the fill back to the initial
+// value; each field edits its part of the object.
+TEST_F(ChoiceViewsTest, AllocateArrayShowsItsFillAndARowPerDimension) {
+    auto* m = object<AllocAry>();
+    m->addOutput()->name("Array");
+    m->type(EVAL_INT32);
+    m->initEnum(AllocAry::linRamp);
+    auto* v = view<PAllocAry>(m);
+    EnumField* count = v->numDimsField();
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->enumValue(), 1);
+    EXPECT_STREQ(v->fillField()->str(), "Lin Ramp");
+    EXPECT_TRUE(v->fillField()->canTakeFocus());
+    EXPECT_EQ(v->initValueField(), nullptr);
+    ASSERT_NE(v->fromField(), nullptr);
+    EXPECT_EQ(v->fromField()->model(), static_cast<Object*>(m->from()));
+    EXPECT_EQ(v->thruField()->model(), static_cast<Object*>(m->thru()));
+    EXPECT_EQ(v->numCoordDimsField(), nullptr);
+    ASSERT_EQ(v->rowCount(), 1);
+    EXPECT_EQ(v->sizeFieldAt(0)->model(), static_cast<Object*>(m->dimSizesAt(0)));
+    type(v->thruField(), "20");
+    EXPECT_EQ(m->thru()->longValue(), 20);
+
+    m->clearModified();
+    driver->setFocus(count);
+    feed({{nullptr, vkDown}, {nullptr, vkDown}, {" "}});
+    driver->setFocus(nullptr);
+    EXPECT_EQ(m->numDimsValue(), 2);
+    EXPECT_EQ(m->initEnum(), AllocAry::initValueFill);
+    EXPECT_TRUE(m->isModified());
+    ASSERT_EQ(v->rowCount(), 2);
+    EXPECT_EQ(v->sizeFieldAt(1)->model(), static_cast<Object*>(m->dimSizesAt(1)));
+    EXPECT_STREQ(v->fillField()->str(), "Init Value");
+    EXPECT_FALSE(v->fillField()->canTakeFocus());
+    ASSERT_NE(v->initValueField(), nullptr);
+    EXPECT_EQ(v->initValueField()->model(), static_cast<Object*>(m->initValue()));
+    EXPECT_EQ(v->fromField(), nullptr);
+    type(v->sizeFieldAt(1), "3");
+    EXPECT_EQ(m->dimSizesAt(1)->longValue(), 3);
+
+    m->addDataInputAt("Dim Size 2", 1)->tag("Dim Size 2");
+    m->changed(Change::inputAdded);
+    EXPECT_FALSE(v->sizeFieldAt(1)->canTakeFocus()) << "a size an input feeds";
+    m->numDimsValue(1);
+    m->changed(Change::value);
+    EXPECT_EQ(v->rowCount(), 1);
+    EXPECT_EQ(count->enumValue(), 1);
+}
+
+// A Coord array's coordinate count has its own field and its dimensions stay one; a Text
+// array's initial value is typed as text.
+TEST_F(ChoiceViewsTest, AllocateArrayOffersWhatItsTypeTakes) {
+    auto* coords = object<AllocAry>();
+    coords->type(EVAL_COORD);
+    auto* v = view<PAllocAry>(coords);
+    ASSERT_NE(v->numCoordDimsField(), nullptr);
+    EXPECT_EQ(v->numCoordDimsField()->model(), static_cast<Object*>(coords->numCoordDims()));
+    EXPECT_FALSE(v->numDimsField()->canTakeFocus());
+    EXPECT_FALSE(v->fillField()->canTakeFocus());
+    type(v->numCoordDimsField(), "3");
+    EXPECT_EQ(coords->numCoordDims()->longValue(), 3);
+
+    auto* texts = object<AllocAry>();
+    texts->type(EVAL_TEXT);
+    auto* t = view<PAllocAry>(texts);
+    auto* initial = dynamic_cast<GenField*>(t->initValueField());
+    ASSERT_NE(initial, nullptr);
+    type(initial, "ready");
+    EXPECT_STREQ(texts->initValue()->str(), "ready");
+    EXPECT_FALSE(t->fillField()->canTakeFocus());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -9,6 +10,10 @@
 #include "editor/cxfield.h"
 #include "editor/devcarrier.h"
 #include "editor/enumfield.h"
+#include "editor/fontfield.h"
+#include "editor/listview.h"
+#include "editor/selectpixmapvg.h"
+#include "editor/genfield.h"
 #include "editor/numformatvg.h"
 #include "editor/propdlg.h"
 #include "editor/pindicators.h"
@@ -35,6 +40,8 @@
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/button.h"
 #include "toolkit/buttonset.h"
+#include "toolkit/pixmaptoggle.h"
+#include "toolkit/pixmapview.h"
 #include "toolkit/rolodex.h"
 #include "toolkit/tests/tablewatcher.h"
 #include "toolkit/textview.h"
@@ -329,6 +336,74 @@ TEST_F(DisplayViewTest, TheIndicatorsPageAppliesLayoutScaleAndLimits) {
     }
 }
 
+// The Color Alarm's own pages: the lamp's shape and border, the read-out, each band's
+// text (not where a pin feeds it), limit and colour; and a font for each band's text,
+// with which the lamp writes it, saved where it differs from the default and read back.
+TEST_F(DisplayViewTest, TheColorAlarmsPagesSetItsLampTextsAndFonts) {
+    auto* m = display<ColorAlarm>();
+    m->lowTextStr("cold")->midTextStr("fine")->hiTextStr("warm");
+    m->lowSplitValue(2);
+    m->highSplitValue(8);
+    InputTerm* pin = m->addInput();
+    pin->name("Mid Text");
+    m->configControlInputNamedAt("Mid Text", m->numInputs());
+    auto* v = view<PColorAlarm>(m, {75, 75});
+    Owned<PropDlg> dialog(PropDlg::new_());
+    dialog->addMainTab()->addFontsTab();
+    v->addPropertiesTo(dialog.get());
+    const PColorAlarm::AlarmPage& page = v->alarmPage();
+    ASSERT_NE(page.layout, nullptr);
+    EXPECT_EQ(page.layout->activeButton(), 1);
+    EXPECT_TRUE(page.border3d->isActive());
+    EXPECT_TRUE(page.digital->isActive());
+    EXPECT_EQ(v->page().tics, nullptr);
+    EXPECT_STREQ(page.texts[ColorAlarm::high]->str(), "warm");
+    EXPECT_TRUE(page.texts[ColorAlarm::high]->editEnabled());
+    EXPECT_FALSE(page.texts[ColorAlarm::mid]->editEnabled());
+    ASSERT_NE(page.fonts[ColorAlarm::high], nullptr);
+    EXPECT_EQ(page.fonts[ColorAlarm::high]->fontValue(), v->defaultAlarmFont());
+
+    page.layout->activateButton(0);
+    page.border3d->setState(false);
+    page.digital->setState(false);
+    page.texts[ColorAlarm::high]->str("HOT");
+    page.texts[ColorAlarm::mid]->str("ignored");
+    static_cast<Real*>(v->page().high->container())->realValue(9);
+    const FontIndex bold = driver->allocFontByNamePointSizeBoldItalic("Sans", 14, true, false);
+    ASSERT_NE(bold, v->defaultAlarmFont());
+    page.fonts[ColorAlarm::high]->fontValue(bold);
+    m->clearModified();
+    v->setPropertiesFrom(dialog.get());
+    EXPECT_FALSE(v->isRound());
+    EXPECT_FALSE(v->doing3dBorder());
+    EXPECT_TRUE(v->isBrief());
+    EXPECT_STREQ(m->hiTextStr(), "HOT");
+    EXPECT_STREQ(m->midTextStr(), "fine");
+    EXPECT_EQ(m->highSplitValue(), 9);
+    EXPECT_EQ(v->textFont(ColorAlarm::high), bold);
+    EXPECT_EQ(v->textFont(ColorAlarm::low), v->defaultAlarmFont());
+    EXPECT_TRUE(m->isModified());
+    EXPECT_TRUE(recording->cautions.empty());
+
+    show(m, real(12));
+    driver->takeLog();
+    v->display();
+    const std::vector<std::string> drawn = driver->takeLog();
+    const std::string hot = "text 'HOT' ";
+    const auto written = std::find_if(drawn.begin(), drawn.end(), [&](const std::string& call) { return call.starts_with(hot); });
+    ASSERT_NE(written, drawn.end());
+    EXPECT_NE(written->find(" f" + std::to_string(bold) + " "), std::string::npos) << *written;
+
+    const std::string keys = saved(v);
+    EXPECT_NE(keys.find("(hifont"), std::string::npos) << keys;
+    for (const char* unchanged : {"(midfont", "(lowfont"}) EXPECT_EQ(keys.find(unchanged), std::string::npos) << keys;
+    auto* again = view<PColorAlarm>(display<ColorAlarm>(), {75, 75});
+    read(again, keys.c_str());
+    EXPECT_EQ(again->textFont(ColorAlarm::high), bold);
+    EXPECT_EQ(again->textFont(ColorAlarm::mid), again->defaultAlarmFont());
+    EXPECT_FALSE(again->isRound());
+}
+
 // The Meter's page configures its three sub-ranges: one switched off greys its colour and
 // bounds and keeps them; a bound fed by a pin cannot be edited; OK takes the bounds as typed.
 TEST_F(DisplayViewTest, TheMetersPageConfiguresItsSubRanges) {
@@ -388,7 +463,8 @@ TEST_F(DisplayViewTest, AToggleClickFlipsTheValue) {
     m->dataContainer(integer(0));
     made.push_back(m);
     auto* v = view<PToggle>(m);
-    CheckBox* box = v->switchView();
+    auto* box = dynamic_cast<CheckBox*>(v->switchView());
+    ASSERT_NE(box, nullptr);
     P o, e;
     box->boxOriginExtent(*driver, &o, &e);
     const P centre = o + e.half();
@@ -420,14 +496,121 @@ TEST_F(DisplayViewTest, AToggleWritesBackItsPresentation) {
         {"(scaled off)\n(format check box)\n", 1, "(scaled off)\n (format check box)"},
         {"(scaled on)\n(showTitle off)\n(onFilename \"up.gif\")\n(format custom)\n", 8,
          "(scaled on)\n (showTitle off)\n (onFilename \"up.gif\")\n (format custom)"},
+        {"(offFilename \"/elsewhere/down.gif\")\n(format custom)\n", 8, "(offFilename \"/elsewhere/down.gif\")"},
     };
     for (const Case& c : cases) {
         read(v, c.text);
         EXPECT_EQ(v->format(), c.format) << c.text;
         EXPECT_NE(saved(v).find(c.written), std::string::npos) << saved(v);
     }
+    EXPECT_TRUE(v->onPictureFile().ends_with("/bitmaps/up.gif")) << "a bare name lies in the picture folder";
+    EXPECT_EQ(v->offPictureFile(), "/elsewhere/down.gif");
     EXPECT_EQ(raisedCode([&] { read(v, "(format knob)\n"); }), 999);
     EXPECT_EQ(raisedCode([&] { read(v, "(scaled half)\n"); }), 999);
+}
+
+// Each presentation read from a file shows its own switch, whose press turns it on; the
+// six lever, rocker and slide switches show their two pictures.
+TEST_F(DisplayViewTest, EveryTogglePresentationShowsItsSwitch) {
+    struct Case {
+        const char* word;
+        ClassRecord* widget;
+        const char* on;
+        const char* off;
+    };
+    const Case cases[] = {
+        {"button", BinButton::classRecord(), nullptr, nullptr},
+        {"check box", CheckBox::classRecord(), nullptr, nullptr},
+        {"vpaddle", PixmapToggle::classRecord(), "pdvrton.gif", "pdvrtoff.gif"},
+        {"hpaddle", PixmapToggle::classRecord(), "pdhoron.gif", "pdhoroff.gif"},
+        {"vrocker", PixmapToggle::classRecord(), "rkvrton.gif", "rkvrtoff.gif"},
+        {"hrocker", PixmapToggle::classRecord(), "rkhoron.gif", "rkhoroff.gif"},
+        {"vslide", PixmapToggle::classRecord(), "slvrton.gif", "slvrtoff.gif"},
+        {"hslide", PixmapToggle::classRecord(), "slhoron.gif", "slhoroff.gif"},
+    };
+    int format = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        auto* m = static_cast<Toggle*>(Toggle::new_());
+        m->addOutput()->name("Toggle");
+        m->dataContainer(integer(0));
+        made.push_back(m);
+        auto* v = view<PToggle>(m, {80, 60});
+        read(v, ("(scaled on)\n(format " + std::string(c.word) + ")\n").c_str());
+        EXPECT_EQ(v->format(), format++);
+        View* w = v->switchView();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->class_(), c.widget);
+        EXPECT_EQ(v->outsideExtent(), P(80, 60)) << "the saved size stands";
+        if (auto* pictures = dynamic_cast<PixmapToggle*>(w)) {
+            EXPECT_STREQ(pictures->onPixmap()->fileName(), c.on);
+            EXPECT_STREQ(pictures->offPixmap()->fileName(), c.off);
+            EXPECT_GT(pictures->onPixmap()->width(), 0);
+            EXPECT_GT(pictures->offPixmap()->width(), 0);
+        }
+        // The switch's own press, as a click or the space bar gives it.
+        if (auto* b = dynamic_cast<Button*>(w))
+            b->selectEdit();
+        else
+            static_cast<BiStateControl*>(w)->selectEdit();
+        EXPECT_EQ(m->dataContainer()->longValue(), 1);
+        const std::string keys = saved(v);
+        EXPECT_NE(keys.find("(format " + std::string(c.word) + ")"), std::string::npos) << keys;
+        EXPECT_EQ(keys.find("showTitle") != std::string::npos, c.on != nullptr) << keys;
+    }
+    EXPECT_TRUE(recording->cautions.empty()) << recording->cautions.front();
+}
+
+// The page switches the presentation, or with the one in force only re-applies the
+// scaling and caption; the caption is offered for the picture switches only, the
+// pictures for the custom one; the initial value is 0 or 1.
+TEST_F(DisplayViewTest, TheTogglesPageChoosesItsPresentation) {
+    auto* m = static_cast<Toggle*>(Toggle::new_());
+    m->addOutput()->name("Toggle");
+    m->dataContainer(integer(0));
+    m->initialValue(integer(0));
+    made.push_back(m);
+    auto* v = view<PToggle>(m, {120, 60});
+    View* before = v->switchView();
+    const auto apply = [&](int line, bool scaled, bool caption, int initial) {
+        Owned<PropDlg> dialog(PropDlg::new_());
+        dialog->addMainTab();
+        v->addPropertiesTo(dialog.get());
+        const PToggle::Page& page = v->page();
+        EXPECT_NE(dialog->roloDex()->vgAtLabel("Custom"), nullptr);
+        EXPECT_EQ(page.formats->highlightedLine(), v->format());
+        page.formats->highlight(line);
+        v->listViewChanged();
+        EXPECT_EQ(page.caption->editEnabled(), line >= 2);
+        EXPECT_EQ(page.on->editEnabled(), line == 8);
+        page.scaled->setState(scaled);
+        page.caption->setState(caption);
+        page.initial->enumValue(initial);
+        m->clearModified();
+        v->setPropertiesFrom(dialog.get());
+        EXPECT_TRUE(m->isModified());
+        EXPECT_EQ(v->page().formats, nullptr);
+    };
+    apply(1, true, false, 1);
+    EXPECT_EQ(v->switchView(), before) << "the same presentation keeps its switch";
+    EXPECT_TRUE(v->showsCaption()) << "no caption for a check box";
+    EXPECT_EQ(m->initialValue()->longValue(), 1);
+
+    apply(4, false, false, 0);
+    EXPECT_EQ(v->format(), 4);
+    auto* rocker = dynamic_cast<PixmapToggle*>(v->switchView());
+    ASSERT_NE(rocker, nullptr);
+    EXPECT_FALSE(rocker->titleVisible());
+    EXPECT_FALSE(v->isScaled());
+    EXPECT_EQ(v->outsideExtent(), v->defaultExtent()) << "not scaled, the view takes its switch's size";
+    EXPECT_EQ(m->initialValue()->longValue(), 0);
+
+    apply(4, false, true, 0);
+    EXPECT_EQ(v->switchView(), rocker);
+    EXPECT_TRUE(rocker->titleVisible());
+    const std::string keys = saved(v);
+    for (const char* key : {"(scaled off)", "(showTitle on)", "(format vrocker)"})
+        EXPECT_NE(keys.find(key), std::string::npos) << key << "\n" << keys;
 }
 
 // With the kinds bound, a frame read from a file opens each kind's own view.

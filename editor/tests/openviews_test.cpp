@@ -13,6 +13,7 @@
 #include "editor/viewclasses.h"
 #include "kinds/chanlog.h"
 #include "kinds/comcontrol.h"
+#include "kinds/comparator.h"
 #include "kinds/idnport.h"
 #include "model/ipfiler.h"
 #include "runtime/classrecord.h"
@@ -80,6 +81,8 @@ TEST_F(OpenViewTable, EveryBuiltKindOpensDrawsAndCloses) {
         if (m->isKindOf(IdNPort::classRecord())) continue;
         // A Bus I/O Monitor opens on an interface only, which a new one asks for (its own tests).
         if (m->isKindOf(ChanLog::classRecord())) continue;
+        // A Comparator's view names its two inputs, which a new one lacks (its own tests).
+        if (m->isKindOf(Comparator::classRecord())) continue;
         DevCarrier* f = frame(m, {10, 10}, {150, 90});
         read(f, "(active open)\n(open)\n(icon)\n");
         f->awake();
@@ -157,7 +160,7 @@ TEST_F(OpenViewTable, AnIconOffersTheOpenViewsIconMenu) {
 
 // A file's block for a view not built yet stays as it came; the stand-in would lose it.
 TEST_F(OpenViewTable, ASavedBlockOfAViewNotBuiltIsKeptAsText) {
-    const int index = IPFiler::indexOfDeviceName("COLLECTOR");
+    const int index = IPFiler::indexOfDeviceName("MESSAGEBOX");
     ASSERT_EQ(IPFiler::entryAt(index).detailViewClass, nullptr) << "pick a kind whose view is not built";
     NPortDevice* m = IPFiler::newDeviceOfKind(index);
     made.push_back(m);

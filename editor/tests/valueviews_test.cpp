@@ -14,6 +14,7 @@
 #include "editor/labeledfieldsview.h"
 #include "editor/numdimsview.h"
 #include "editor/pcall.h"
+#include "editor/pcollector.h"
 #include "editor/pconstant.h"
 #include "editor/tests/fieldfixture.h"
 #include "editor/tests/valueviewfixture.h"
@@ -26,7 +27,9 @@
 #include "kinds/constant.h"
 #include "kinds/arbwavegen.h"
 #include "kinds/bivarregr.h"
+#include "kinds/collector.h"
 #include "kinds/counter.h"
+#include "kinds/shiftreg.h"
 #include "kinds/forcount.h"
 #include "kinds/fromthru.h"
 #include "kinds/ifelse.h"
@@ -151,6 +154,8 @@ TEST_F(ValueViewsTest, TheClearItemEmptiesTheObject) {
     counter->addOutput()->name("Count");
     auto* accumulator = object<Accumulator>();
     auto* window = object<RVecColl>();
+    auto* collector = object<Collector>();
+    auto* shifter = object<ShiftReg>();
     const struct {
         const char* what;
         NPortDevice* model;
@@ -161,6 +166,8 @@ TEST_F(ValueViewsTest, TheClearItemEmptiesTheObject) {
         {"Counter", counter, view<ICounter>(counter), "Clears the contents of the Counter", false},
         {"Accumulator", accumulator, view<IAccumulator>(accumulator), "Clears the contents of the Accumulator", false},
         {"Sliding Collector", window, view<PRVecColl>(window), "Clears the contents of the Sliding Collector", true},
+        {"Collector", collector, view<PCollector>(collector), "Clears the contents of the Collector", false},
+        {"Shift Register", shifter, view<PShiftReg>(shifter), "Clears the contents of the Shift Register", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

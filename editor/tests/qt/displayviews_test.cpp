@@ -65,7 +65,8 @@ TEST_F(DisplayPictures, TheToggleMarksItsBoxWhenOn) {
     Owned<PToggle> v(static_cast<PToggle*>(PToggle::new_()));
     v->model(m.get());
     v->outsideExtent({120, 30});
-    CheckBox* box = v->switchView();
+    auto* box = dynamic_cast<CheckBox*>(v->switchView());
+    ASSERT_NE(box, nullptr);
     PackedPoint o, e;
     box->boxOriginExtent(*driver, &o, &e);
     // Inside the box's own border.
