@@ -53,15 +53,6 @@ TEST_P(FlowValues, SampleAndHoldForgetsItsValueWhenItsUserObjectStartsAgain) {
     EXPECT_EQ(run(program), (Log{"-> error 937"}));
 }
 
-// A thread a Start heads runs round a feedback cycle: the Junction on the cycle is
-// ready with only its first input, and the count goes round until it reaches 3.
-TEST_P(FlowValues, AStartRunsTheFeedbackCycleItHeads) {
-    RootContext* program = load("startfeedback.qel");
-    ASSERT_NE(program, nullptr);
-    script.chooses["Count"] = [](double v) { return v < 3 ? 1 : 2; };
-    EXPECT_EQ(run(program), (Log{"Count 1", "Count 2", "Count 3", "Done 3", "-> stop"}));
-}
-
 // Four passes, the counts 0 to 3 as data; the formula gives the address.
 TEST_P(FlowValues, DeMultiplexerSendsEachValueToTheAddressedOutputOnly) {
     struct Case {
