@@ -1,5 +1,6 @@
 #include "editor/editorhooks.h"
 
+#include "editor/confirmkeys.h"
 #include "editor/devcarrier.h"
 #include "editor/helpwindows.h"
 #include "editor/mstitlebar.h"
@@ -71,6 +72,7 @@ void editorInstallHooks() {
     editorLinks().contextFreed = &ProfilerDlg::contextFreed;
     IPFiler::defaultDetailView(PTabVGnf::classRecord());
     installOperatorPopups();
+    installConfirmKeys();
     PrintLayout::dateText(&TimeStamp::localDateTimeStr);
     installHelpWindows();
     Plug::functionChooser(&PlugChooser::chooseNewFP);

@@ -7,17 +7,23 @@
 #include "editor/devcarrier.h"
 #include "editor/enumcycfield.h"
 #include "editor/enumfield.h"
+#include "editor/linesbox.h"
 #include "model/nportdev.h"
+#include "runtime/block.h"
 #include "runtime/classrecord.h"
+#include "runtime/msgruntime.h"
 #include "runtime/collection.h"
+#include "toolkit/button.h"
 #include "toolkit/stringview.h"
 #include "toolkit/toolkithost.h"
 #include "toolkit/viewgroup.h"
 #include "values/container.h"
+#include "values/cstring.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(LabeledFieldsView, nullptr, QEL_METHOD("setModified", &LabeledFieldsView::setModified));
+QEL_DEFINE_CLASS(LabeledFieldsView, nullptr, QEL_METHOD("setModified", &LabeledFieldsView::setModified),
+                 QEL_METHOD("editLinesOf:", &LabeledFieldsView::editLinesOf));
 QEL_DEFINE_CLASS(PFromThru, nullptr);
 QEL_DEFINE_CLASS(PRaiseError, nullptr);
 
@@ -109,6 +115,12 @@ View* LabeledFieldsView::newField(const Row& row) {
         f->dependentMessage(this, edited);
         return f;
     }
+    case Field::lines: {
+        Button* b = Button::new_();
+        b->label("Edit...");
+        b->onAction(Block::new_()->receiverSelectorWith(this, Selector("editLinesOf:"), reinterpret_cast<Word>(b)));
+        return b;
+    }
     case Field::text:
     case Field::value: {
         GenField* f = row.field == Field::value ? CXField::new_() : GenField::new_();
@@ -169,6 +181,27 @@ void LabeledFieldsView::bind(View* field, Object* value, bool editable) {
     field->repaint();
 }
 
+// The texts one per line; the lines accepted replace them, and the fields' edit is told.
+LabeledFieldsView* LabeledFieldsView::editLinesOf(Object* button) {
+    auto* b = static_cast<View*>(button);
+    const std::vector<Row> all = rows();
+    int row = 0;
+    while (row < static_cast<int>(all.size()) && rowField(row) != b) ++row;
+    if (row == static_cast<int>(all.size())) return this;
+    auto* texts = dynamic_cast<CString*>(valueOf(all[static_cast<std::size_t>(row)]));
+    if (!texts) return this;
+    const std::string title = labelAt(row);
+    std::vector<std::string> lines;
+    for (std::int32_t i = 0; texts->numDims() > 0 && i < texts->curNumElements(); ++i) lines.emplace_back(texts->strAt(&i));
+    const auto edited = editLinesInBox(title.c_str(), lines, b->screenOrigin() + PackedPoint(0, static_cast<std::int16_t>(b->outsideHeight())));
+    if (!edited) return this;
+    texts->numDims(1);
+    texts->curNumElements(0);
+    for (const std::string& line : *edited) texts->appendStr(line.c_str());
+    msgSend(this, Selector("setModified"));
+    return this;
+}
+
 void LabeledFieldsView::refresh() {
     NPortDevice* m = device();
     if (!m || !column(values)) return;
@@ -192,7 +225,13 @@ void LabeledFieldsView::refresh() {
         const Row& row = wanted[static_cast<std::size_t>(i)];
         const bool editable = !locked && rowEnabled(row);
         Container* value = valueOf(row);
-        bind(rowField(i), value, editable && !m->inputTagged(row.component));
+        if (row.field == Field::lines) {
+            // The button shows no value: it edits the texts in a box of their own.
+            View* b = rowField(i);
+            value && editable && !m->inputTagged(row.component) ? b->enableEditing() : b->disableEditing();
+        } else {
+            bind(rowField(i), value, editable && !m->inputTagged(row.component));
+        }
         if (row.unit) bind(unitFieldAt(i), valueOf({row.unit}), editable && !m->inputTagged(row.unit));
         auto* label = static_cast<StringView*>(labeledfieldsviewSubViewAt(column(labels), i));
         const std::string text = labelOf(row, value);

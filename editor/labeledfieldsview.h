@@ -30,6 +30,7 @@ public:
         text,    // typed text is taken as it is
         choice,  // a drop-down list of the enumeration's strings
         cycle,   // a button that steps to the next string
+        lines,   // a button "Edit..." that edits the texts of an array one per line
     };
     struct Row {
         const char* component;          // the model's value of that name
@@ -50,6 +51,8 @@ public:
     std::string footnoteText() const;
     // Shows the value in the field, editable only when asked and there is a value.
     static void bind(View* field, Object* value, bool editable);
+    // The action of a lines row's button: its texts edited in a box.
+    LabeledFieldsView* editLinesOf(Object* button);
 
 protected:
     void install() override;

@@ -11,6 +11,7 @@
 #include "toolkit/ticmarks.h"
 #include "toolkit/titledvg.h"
 #include "toolkit/viewgroup.h"
+#include "values/longint.h"
 #include "values/real.h"
 
 namespace qel {
@@ -67,6 +68,14 @@ EnumField* newLabelSpacingField(std::int16_t mode) {
 CXField* newRealField(double value, int columns) {
     CXField* f = CXField::new_();
     f->privateModel(static_cast<Real*>(Real::new_())->realValue(value));
+    f->fieldWidth(columns);
+    f->setDefaultExtent();
+    return f;
+}
+
+CXField* newIntegerField(std::int32_t value, int columns) {
+    CXField* f = CXField::new_();
+    f->privateModel(LongInt::new_()->longValue(value));
     f->fieldWidth(columns);
     f->setDefaultExtent();
     return f;

@@ -45,5 +45,7 @@ FontField* newFontField(FontIndex defaultFont, FontIndex value);
 EnumField* newLabelSpacingField(std::int16_t mode);
 // A field of a real number, as wide as `columns` characters.
 CXField* newRealField(double value, int columns);
+// A field of an integer, as wide as `columns` characters.
+CXField* newIntegerField(std::int32_t value, int columns);
 
 }  // namespace qel

@@ -7,6 +7,7 @@
 #include "editor/elistbox.h"
 #include "editor/filedlg.h"
 #include "editor/inputpopup.h"
+#include "kinds/msgbox.h"
 #include "kinds/operatordialogs.h"
 #include "runtime/owned.h"
 #include "toolkit/button.h"
@@ -99,12 +100,12 @@ void answerFrom(DlgBox* box, bool accepted, PopupAnswer& answer) {
 // The symbol before the message: a square at least 32 wide that grows with a long text,
 // or a custom picture at its own size when it is not scaled.
 void addSymbol(OKBox* box, const MessageRequest& request) {
-    static const char* const bitmaps[] = {"question_intBmp", "warning_intBmp", "info_intBmp", "critical_intBmp"};
-    const bool custom = request.symbol == 5;
-    if (!custom && (request.symbol < 0 || request.symbol > 3)) return;
+    const bool custom = request.symbol == MsgBox::customSymbol;
+    const char* builtIn = MsgBox::symbolBitmap(request.symbol);
+    if (!custom && !builtIn) return;
     if (custom && request.customFile.empty()) return;
     PixmapView* picture = PixmapView::new_();
-    picture->fileNameNoCaution(custom ? request.customFile.c_str() : bitmaps[request.symbol]);
+    picture->fileNameNoCaution(custom ? request.customFile.c_str() : builtIn);
     const int mode = custom ? request.pictureMode : 0;
     picture->pictureMode(mode);
     picture->borderWidth(0);

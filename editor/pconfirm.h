@@ -4,11 +4,19 @@
 // thread waits at the object; a press lets the thread go on. On an operator panel it may
 // be the panel's Enter or Escape button.
 
+#include <cstdint>
+
 #include "editor/pstart.h"
 
 namespace qel {
 
+// Told up to the panel when the button, which held the keyboard focus, is turned off.
+inline constexpr std::int16_t notifyFocusDisabled = 57;
+
+class CheckBox;
 class Confirm;
+class Enum;
+class EnumField;
 
 class PConfirm : public PStart {
     QEL_CLASS(PConfirm, PStart)
@@ -23,9 +31,30 @@ public:
     PTabVG* isEscapeButton(bool flag) override;
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
+    // The property page: "Function Keys" and "Panel View Operation".
+    ViewGroup* privateMainVG() override;
+    void setPrivateMain(ViewGroup* page) override;
+    PTabVG* cancelledPropertiesFrom(PropDlg* dialog) override;
+    PConfirm* enableFKeySelect();
+    PConfirm* disableFKeySelect();
+    struct ConfirmPage {
+        CheckBox* fKey = nullptr;
+        EnumField* key = nullptr;
+        CheckBox* enter = nullptr;
+        CheckBox* escape = nullptr;
+    };
+    const ConfirmPage& confirmPage() const { return page_; }
+
+    // The function key stands before the name: "F5:OK".
+    bool isFKeyInLabel() const;
+    PConfirm* removeFKeyFromName();
+    PConfirm* addNewFKeyToName();
+
 private:
     Confirm* confirmModel() const;
     void waiting(bool flag);
+
+    ConfirmPage page_;
 };
 
 }  // namespace qel

@@ -7,6 +7,7 @@
 #include "editor/enumcycfield.h"
 #include "editor/enumfield.h"
 #include "editor/enumslider.h"
+#include "editor/linesbox.h"
 #include "editor/listview.h"
 #include "kinds/enumconst.h"
 #include "runtime/block.h"
@@ -128,26 +129,14 @@ PEnumConst* PEnumConst::editEnumValues() {
     EnumConst* m = enumConst();
     auto* value = m ? dynamic_cast<Enum*>(m->dataContainer()) : nullptr;
     if (!value) return this;
-    Owned<OKBox> box(OKBox::new_());
-    const int n = value->numEnumPairs();
-    int widest = 0;
-    for (int i = 0; i < n; ++i) {
-        box->print(value->enumStrAt(i));
-        widest = std::max(widest, static_cast<int>(std::strlen(value->enumStrAt(i))));
-    }
-    if (n == 0) box->print("");
-    box->addCancelButton();
-    box->enableEditing();
-    box->title("Edit Enum Values");
-    box->textSize(std::clamp(widest + 10, 20, 80), std::min(std::max(n, 1) + 4, 15));
-    box->outsideOrigin(screenOrigin() + PackedPoint(static_cast<std::int16_t>(width()), 0));
-    if (!box->edit()) return this;
-    StrArray* lines = box->textView()->lines();
-    int kept = lines ? lines->size() : 0;
-    while (kept > 1 && !*lines->strAt(kept - 1)) --kept;
+    std::vector<std::string> lines;
+    for (int i = 0; i < value->numEnumPairs(); ++i) lines.emplace_back(value->enumStrAt(i));
+    const auto edited =
+        editLinesInBox("Edit Enum Values", lines, screenOrigin() + PackedPoint(static_cast<std::int16_t>(width()), 0));
+    if (!edited) return this;
     Owned<CString> texts(static_cast<CString*>(CString::new_()));
     texts->numDims(1);
-    for (int i = 0; i < kept; ++i) texts->appendStr(lines->strAt(i));
+    for (const std::string& line : *edited) texts->appendStr(line.c_str());
     m->enumValues(texts.get());
     valueField_->backgroundColorIndex(backgroundColorIndex(), 0, 0);
     valueField_->foregroundColorIndex(foregroundColorIndex());

@@ -40,6 +40,7 @@ Object* Confirm::initialize() {
 }
 
 Object* Confirm::free() {
+    receiveFunctionKeys(false);
     if (fKeys_) fKeys_->free();
     fKeys_ = nullptr;
     return NPortDevice::free();
@@ -69,20 +70,34 @@ Confirm* Confirm::isEscapeButton(bool flag) {
 
 Confirm* Confirm::isAssigned2FKey(bool flag) {
     fKeyAssigned_ = flag;
+    receiveFunctionKeys(flag);
     return this;
+}
+
+Confirm::FunctionKeyHooks& Confirm::functionKeyHooks() {
+    static FunctionKeyHooks hooks;
+    return hooks;
+}
+
+void Confirm::receiveFunctionKeys(bool flag) {
+    const FunctionKeyHooks& hooks = functionKeyHooks();
+    if (flag == offeredKeys_ || !hooks.offer || !hooks.withdraw) return;
+    flag ? hooks.offer(this) : hooks.withdraw(this);
+    offeredKeys_ = flag;
 }
 
 std::int32_t Confirm::assignedToFKey() const { return fKeys_->enumValue(); }
 
 Confirm* Confirm::assignToFKey(std::int32_t key) {
     if (key < 1 || key > 12) errorNumberWithIntWithIntWithInt(301, key, 1, 12);
-    fKeyAssigned_ = true;
     fKeys_->enumValue(key);
-    return this;
+    return isAssigned2FKey(true);
 }
 
+bool Confirm::takesFunctionKey(std::int32_t key) const { return fKeyAssigned_ && executing_ && key == assignedToFKey(); }
+
 bool Confirm::functionKey(std::int32_t key) {
-    if (fKeyAssigned_ && executing_ && key == assignedToFKey()) confirm();
+    if (takesFunctionKey(key)) confirm();
     return false;
 }
 

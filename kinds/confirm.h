@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "model/nportdev.h"
+#include "runtime/change.h"
 
 namespace qel {
 
@@ -31,9 +32,19 @@ public:
     Enum* fKeys() const { return fKeys_; }
     bool isExecuting() const { return executing_; }
 
-    // A function key of that number was pressed (1 for F1): confirms when it is the
-    // assigned one and the object waits. Answers false so other receivers see it too.
+    // Whether a press of that function key (1 for F1) confirms now: it is the one
+    // assigned and the object waits.
+    bool takesFunctionKey(std::int32_t key) const;
+    // A function key of that number was pressed: confirms when the object takes it.
+    // Answers false so other receivers see it too.
     bool functionKey(std::int32_t key);
+    // What offers an object the display's function keys while one is assigned to it,
+    // and withdraws them: the editor's, nil where there is no display.
+    struct FunctionKeyHooks {
+        void (*offer)(Confirm*) = nullptr;
+        void (*withdraw)(Confirm*) = nullptr;
+    };
+    static FunctionKeyHooks& functionKeyHooks();
     // The operator confirmed: the waiting thread goes on.
     Confirm* confirm();
     // Marks the confirmation only, for a control node of the compiled code.
@@ -50,8 +61,14 @@ public:
     NPortDevice* inferTypes() override;
 
     static constexpr int asyncBlocked = 3;
+    // Told to the views when a key role changes, so that the panel the object is on
+    // makes it its Enter or Escape button, or no longer.
+    static constexpr Change enterRoleChanged = static_cast<Change>(62);
+    static constexpr Change escapeRoleChanged = static_cast<Change>(63);
 
 private:
+    // Offered the function keys by the display driver while one is assigned.
+    void receiveFunctionKeys(bool flag);
     Confirm* waitBegins();
     Confirm* waitEnds();
 
@@ -60,6 +77,7 @@ private:
     bool escapeButton_ = true;
     bool fKeyAssigned_ = false;
     Enum* fKeys_ = nullptr;
+    bool offeredKeys_ = false;
 };
 
 }  // namespace qel

@@ -10,6 +10,7 @@
 #include "runtime/propertylist.h"
 #include "runtime/stream.h"
 #include "runtime/typedprops.h"
+#include "values/compatmode.h"
 #include "values/container.h"
 #include "values/longint.h"
 
@@ -164,5 +165,16 @@ void Dialog::answered(const PopupAnswer& answer, Container* value) {
 }
 
 void Dialog::cannotAsk() const { cannotAskOperator(this); }
+
+NPortDevice* Dialog::preRun() {
+    NPortDevice::preRun();
+    if (isCompilerEnabled()) changed(Change::preRun);
+    return this;
+}
+
+NPortDevice* Dialog::postRun(bool endedInError) {
+    if (isCompilerEnabled()) changed(Change::postRun);
+    return NPortDevice::postRun(endedInError);
+}
 
 }  // namespace qel

@@ -56,6 +56,10 @@ public:
     bool hasConditionalOutputs() const override { return true; }
     void queryOutputPinsState(std::uint8_t* fired) const override;
     NPortDevice* propagate(InterpThread* thread) override;
+    // A compiled run follows the outputs it was compiled with: the views lock the
+    // settings that change them from its start (57) to its end (56).
+    NPortDevice* preRun() override;
+    NPortDevice* postRun(bool endedInError) override;
 
 protected:
     PopupPlace place() const;

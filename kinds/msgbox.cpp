@@ -104,6 +104,13 @@ MsgBox* MsgBox::buttons(std::int32_t set) {
 
 const char* MsgBox::buttonsText() const { return presets[buttons_].text; }
 
+const char* MsgBox::buttonsTextOf(std::int32_t set) { return set >= 0 && set < presetCount ? presets[set].text : nullptr; }
+
+const char* MsgBox::symbolBitmap(std::int32_t symbol) {
+    static const char* const bitmaps[] = {"question_intBmp", "warning_intBmp", "info_intBmp", "critical_intBmp"};
+    return symbol >= 0 && symbol < static_cast<std::int32_t>(std::size(bitmaps)) ? bitmaps[symbol] : nullptr;
+}
+
 MsgBox* MsgBox::customButtons(bool flag) {
     customButtons_ = flag;
     if (!flag) bdefault_ = 0;

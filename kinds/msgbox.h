@@ -35,6 +35,10 @@ public:
     std::int32_t buttons() const { return buttons_; }
     MsgBox* buttons(std::int32_t set);
     const char* buttonsText() const;
+    // The sets' texts, 0 to customSet; nil past them.
+    static const char* buttonsTextOf(std::int32_t set);
+    // The built-in picture of a symbol; nil for Blank and a custom symbol.
+    static const char* symbolBitmap(std::int32_t symbol);
     bool customButtons() const { return customButtons_; }
     MsgBox* customButtons(bool flag);
     // With custom buttons on, the non-empty labels in order; else the preset's.

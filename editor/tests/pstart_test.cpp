@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "editor/enumfield.h"
 #include "editor/pconfirm.h"
 #include "editor/pstart.h"
 #include "editor/tests/fieldfixture.h"
@@ -9,9 +11,29 @@
 #include "kinds/start.h"
 #include "runtime/change.h"
 #include "runtime/owned.h"
+#include "runtime/classrecord.h"
+#include "toolkit/bistatecontrol.h"
 #include "toolkit/button.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/inputevent.h"
+#include "toolkit/viewgroup.h"
+#include "values/enum.h"
 
 namespace qel {
+
+// Stands for the operator panel an OK object's view sits on: keeps what it is told.
+class NoticeTaker : public ViewGroup {
+    QEL_CLASS(NoticeTaker, ViewGroup)
+public:
+    View* superViewNotifyCode(View*, std::int16_t code) override {
+        heard.push_back(code);
+        return this;
+    }
+    std::vector<int> heard;
+};
+
+QEL_DEFINE_CLASS(NoticeTaker, nullptr);
+
 namespace {
 
 // A Start object named "Init" with its open view, 80 by 30 on the driver.
@@ -82,6 +104,112 @@ TEST_F(FieldTest, TheOKButtonIsOnOnlyWhileTheObjectWaits) {
     EXPECT_FALSE(b->editEnabled());
     view->free();
     placed = nullptr;
+}
+
+
+// The OK object's view on a panel, the object named "OK".
+class OKPageTest : public FieldTest {
+protected:
+    void SetUp() override {
+        FieldTest::SetUp();
+        ok.reset(static_cast<Confirm*>(Confirm::new_()));
+        ok->name("OK");
+        panel = static_cast<NoticeTaker*>(NoticeTaker::new_());
+        view = static_cast<PConfirm*>(PConfirm::new_());
+        view->model(ok.get());
+        view->outsideExtent({80, 30});
+        view->attachTo(panel);
+        place(panel, {10, 10}, {100, 50});
+        panel->heard.clear();
+    }
+    void TearDown() override {
+        panel->free();
+        placed = nullptr;
+        ok.reset();
+        FieldTest::TearDown();
+    }
+    // Opens the page, sets it as the user would and accepts it.
+    void accept(bool fKey, std::int32_t key, bool enter = true) {
+        ViewGroup* page = view->privateMainVG();
+        ASSERT_NE(page, nullptr);
+        const PConfirm::ConfirmPage& p = view->confirmPage();
+        fKey ? p.fKey->activate() : p.fKey->deactivate();
+        EXPECT_EQ(p.key->canTakeFocus(), fKey);
+        static_cast<Enum*>(p.key->model())->enumValue(key);
+        p.enter->setState(enter);
+        view->setPrivateMain(page);
+        view->cancelledPropertiesFrom(nullptr);
+        page->free();
+    }
+    bool pressConfirms(int functionKey) {
+        ok->terminate();
+        feed({{nullptr, vkF1 + functionKey - 1}});
+        return ok->triggered();
+    }
+    Owned<Confirm> ok;
+    NoticeTaker* panel = nullptr;
+    PConfirm* view = nullptr;
+};
+
+// Assigning a key puts it before the name and offers the object that key; another key
+// replaces it, and taking the key away takes it off the name.
+TEST_F(OKPageTest, AFunctionKeyAssignedStandsBeforeTheNameAndConfirms) {
+    struct Step {
+        bool fKey;
+        std::int32_t key;
+        const char* name;
+    };
+    const Step steps[] = {{true, 5, "F5:OK"}, {true, 7, "F7:OK"}, {false, 7, "OK"}};
+    ok->executeAsyncStart();
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        ok->clearModified();
+        accept(s.fKey, s.key);
+        EXPECT_STREQ(ok->name(), s.name);
+        EXPECT_STREQ(view->button()->label(), s.name);
+        EXPECT_TRUE(ok->isModified());
+        EXPECT_EQ(ok->isAssigned2FKey(), s.fKey);
+        EXPECT_FALSE(pressConfirms(s.key == 5 ? 7 : 5)) << "another key";
+        EXPECT_EQ(pressConfirms(s.key), s.fKey);
+    }
+    ok->executeAsyncStop();
+    accept(true, 5);
+    EXPECT_FALSE(pressConfirms(5)) << "not waiting";
+
+    // A name that never had the key before it is not given one when only the key changes.
+    ok->name("Plain");
+    accept(true, 6);
+    EXPECT_STREQ(ok->name(), "Plain");
+    EXPECT_EQ(ok->assignedToFKey(), 6);
+}
+
+// Cancelling the page keeps the key the object had.
+TEST_F(OKPageTest, ACancelledPageKeepsTheKey) {
+    ok->assignToFKey(3);
+    ViewGroup* page = view->privateMainVG();
+    static_cast<Enum*>(view->confirmPage().key->model())->enumValue(9);
+    view->cancelledPropertiesFrom(nullptr);
+    page->free();
+    EXPECT_EQ(ok->assignedToFKey(), 3);
+}
+
+// The panel hears when the Enter role changes, when the object asks for the focus as
+// it waits, and when its button, which held the focus, is turned off.
+TEST_F(OKPageTest, ThePanelHearsTheRoleAndTheFocusNotices) {
+    accept(false, 1, false);
+    EXPECT_FALSE(ok->isEnterButton());
+    EXPECT_EQ(panel->heard, (std::vector<int>{notifyEnterRole}));
+    panel->heard.clear();
+    driver->setFocus(nullptr);
+    ok->changed(Change::waitBegins);
+    driver->setFocus(view->button());
+    ok->changed(Change::waitEnds);
+    EXPECT_EQ(panel->heard, (std::vector<int>{notifyWantsFocus, notifyFocusDisabled}));
+    panel->heard.clear();
+    driver->setFocus(nullptr);
+    ok->changed(Change::waitBegins);
+    ok->changed(Change::waitEnds);
+    EXPECT_EQ(panel->heard, std::vector<int>{notifyWantsFocus}) << "the button held no focus";
 }
 
 }  // namespace

@@ -45,6 +45,14 @@ TEST_P(FlowValues, SampleAndHoldOutputsTheLatestValueWhenTriggered) {
     }
 }
 
+// The user object holds the first pass's value and is triggered on the second: it
+// starts holding nothing each time it runs, so the trigger finds nothing to send.
+TEST_P(FlowValues, SampleAndHoldForgetsItsValueWhenItsUserObjectStartsAgain) {
+    RootContext* program = load("uoholdreset.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"-> error 937"}));
+}
+
 // Four passes, the counts 0 to 3 as data; the formula gives the address.
 TEST_P(FlowValues, DeMultiplexerSendsEachValueToTheAddressedOutputOnly) {
     struct Case {

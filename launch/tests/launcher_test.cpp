@@ -296,6 +296,8 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"waitevent.qel", {255, "every thread is blocked and no event can wake one"}},
         {"delvar.qel", {255, "Variable was not found: g\n"}},
         {"internals.qel", {255, "Testing errors, cause a Big Red Box\n"}},
+        // Its user object is triggered on a pass that gave it nothing to hold.
+        {"uoholdreset.qel", {255, "Sample & Hold was not given any data."}},
         // Its tests give it a peer; alone it finds none on port 1.
         {"socketpeer.qel", {255, "The connection was refused on host, 127.0.0.1"}},
         // Nobody reads its pipe: the open gives up after the path's time-out.

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/cxfield.h"
+#include "editor/enumcycfield.h"
+#include "editor/enumfield.h"
+#include "editor/pdialog.h"
+#include "editor/pdlistbox.h"
+#include "editor/pfileselect.h"
+#include "editor/pinputdlg.h"
+#include "editor/pmsgbox.h"
+#include "editor/propdlg.h"
+#include "editor/tests/valueviewfixture.h"
+#include "editor/viewclasses.h"
+#include "kinds/dlistbox.h"
+#include "kinds/fileselect.h"
+#include "kinds/inputdlg.h"
+#include "kinds/msgbox.h"
+#include "model/ipfiler.h"
+#include "model/outputterm.h"
+#include "runtime/change.h"
+#include "toolkit/bistatecontrol.h"
+#include "toolkit/editview.h"
+#include "toolkit/pixmapview.h"
+#include "values/container.h"
+#include "values/enum.h"
+#include "values/longint.h"
+#include "values/real.h"
+
+namespace qel {
+namespace {
+
+class DialogViewsTest : public ValueViewsTest {
+protected:
+    // The kinds' property lists come from the kind table.
+    void SetUp() override {
+        ValueViewsTest::SetUp();
+        IPFiler::bindClasses(viewClassNamed);
+    }
+    void TearDown() override {
+        ValueViewsTest::TearDown();
+        IPFiler::unbindClasses();
+    }
+    // An object of the kind's row, as a program holds one.
+    template <class K>
+    K* kind(const char* keyword) {
+        K* m = object<K>();
+        m->devTypeIndex(IPFiler::indexOfDeviceName(keyword));
+        return m;
+    }
+    std::vector<std::string> outputs(const NPortDevice* m) {
+        std::vector<std::string> names;
+        for (int i = 1; i <= m->numOutputs(); ++i) names.emplace_back(m->outputAt(i)->Terminal::name());
+        return names;
+    }
+    std::vector<std::string> labels(LabeledFieldsView* v, int n) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < n; ++i) texts.push_back(v->labelAt(i));
+        return texts;
+    }
+    // Picks the entry `steps` below the current one of a drop-down field: the first
+    // Down opens the list.
+    void pick(View* field, int steps) {
+        driver->setFocus(field);
+        std::vector<Key> keys(static_cast<std::size_t>(steps + 1), Key{nullptr, vkDown});
+        keys.push_back({" "});
+        feed(keys);
+        driver->setFocus(nullptr);
+    }
+};
+
+// The settings are typed in place; the mode steps between Reading and Writing; a
+// setting an input gives is not edited.
+TEST_F(DialogViewsTest, FileSelectionsSettingsAreEditedInPlace) {
+    auto* m = kind<FileSelect>("FILESELECT");
+    auto* v = view<PFileSelect>(m);
+    EXPECT_EQ(labels(v, 4), (std::vector<std::string>{"Prompt/Label", "Initial Directory", "Initial File/Wildcard",
+                                                       "Select File For:"}));
+    EXPECT_STREQ(v->fieldAt(2)->str(), "*.*");
+    m->clearModified();
+    type(v->fieldAt(0), "Pick a log");
+    type(v->fieldAt(2), "*.log");
+    EXPECT_STREQ(m->promptStr(), "Pick a log");
+    EXPECT_STREQ(m->initialFileStr(), "*.log");
+    EXPECT_TRUE(m->isModified());
+    static_cast<EnumCycField*>(v->rowField(3))->myEditSession();
+    EXPECT_EQ(m->dialogModeVal(), FileSelect::Writing);
+
+    InputTerm* pin = m->addInput();
+    pin->name("Prompt");
+    pin->tag("Prompt");
+    m->changedAt(Change::inputAdded, m->numInputs());
+    type(v->fieldAt(0), "Ignored");
+    EXPECT_STREQ(m->promptStr(), "Pick a log");
+    m->promptStr("Set elsewhere");
+    m->changed(Change::value);
+    EXPECT_STREQ(v->fieldAt(0)->str(), "Set elsewhere") << "the view follows the object";
+}
+
+TEST_F(DialogViewsTest, TheInputDialogsTextsAreEditedInPlace) {
+    auto* m = kind<InputDlg>("INPUTDLG");
+    auto* v = view<PInputDlg>(m);
+    EXPECT_EQ(labels(v, 4),
+              (std::vector<std::string>{"Prompt/Label", "Default Value", "Value Constraint", "Error Message"}));
+    type(v->fieldAt(0), "Serial number:");
+    type(v->fieldAt(1), "100");
+    type(v->fieldAt(2), "value>99");
+    type(v->fieldAt(3), "Too small.");
+    EXPECT_STREQ(m->promptStr(), "Serial number:");
+    EXPECT_STREQ(m->initialValueStr(), "100");
+    EXPECT_STREQ(m->valueConstraintStr(), "value>99");
+    EXPECT_STREQ(m->vErrorMessageStr(), "Too small.");
+}
+
+// The default is chosen among the entries; with none there is nothing to choose. The
+// box turns multiple selection on, which renames the index output.
+TEST_F(DialogViewsTest, TheListBoxsDefaultAndMultipleSelectionAreChosenInPlace) {
+    auto* m = kind<DListBox>("DLISTBOX");
+    m->addOutput()->name("Text");
+    m->addOutput()->name("Index");
+    m->entries({"x", "y", "z"});
+    m->defaultText("y");
+    auto* v = view<PDListBox>(m);
+    EXPECT_EQ(labels(v, 2), (std::vector<std::string>{"List Entries", "Default Entry"}));
+    View* choice = v->rowField(1);
+    EXPECT_STREQ(static_cast<Container*>(choice->model())->str(), "y");
+    m->clearModified();
+    pick(choice, 1);
+    EXPECT_STREQ(m->defaultText(), "z");
+    EXPECT_TRUE(m->isModified());
+
+    v->multiBox()->activate();
+    EXPECT_TRUE(m->multiSelection());
+    EXPECT_EQ(outputs(m), (std::vector<std::string>{"Text", "Indices"}));
+    v->multiBox()->deactivate();
+    EXPECT_EQ(outputs(m), (std::vector<std::string>{"Text", "Index"}));
+
+    m->entries({});
+    m->changed(Change::value);
+    EXPECT_FALSE(choice->canTakeFocus());
+}
+
+// The outputs and the default's choices follow the button set chosen; the picture
+// follows the symbol.
+TEST_F(DialogViewsTest, TheMessageBoxsButtonsAndSymbolAreChosenInPlace) {
+    auto* m = kind<MsgBox>("MESSAGEBOX");
+    m->buttons(1);
+    auto* v = view<PMsgBox>(m);
+    EXPECT_EQ(labels(v, 4), (std::vector<std::string>{"Message", "Symbol", "Buttons", "Default"}));
+    EXPECT_STREQ(v->symbolPicture()->fileName(), "info_intBmp");
+    pick(v->rowField(2), 2);
+    EXPECT_EQ(outputs(m), (std::vector<std::string>{"Yes", "No", "Cancel"}));
+    auto* def = static_cast<Enum*>(v->rowField(3)->model());
+    ASSERT_EQ(def->numEnumPairs(), 3);
+    EXPECT_STREQ(def->enumStrAt(2), "Cancel");
+    pick(v->rowField(3), 2);
+    EXPECT_EQ(m->bdefault(), 2);
+    pick(v->rowField(1), 1);
+    EXPECT_EQ(m->iconVal(), 3);
+    EXPECT_STREQ(v->symbolPicture()->fileName(), "critical_intBmp");
+    type(v->fieldAt(0), "Replace the fuse");
+    EXPECT_STREQ(m->messageStr(), "Replace the fuse");
+}
+
+// The pop-up's title and time-out on the page of each dialog kind: turning the
+// time-out on adds the "Timeout" output after the answers.
+TEST_F(DialogViewsTest, ThePopUpPageSetsTitleAndTimeout) {
+    auto* box = kind<MsgBox>("MESSAGEBOX");
+    box->buttons(1);
+    auto* input = kind<InputDlg>("INPUTDLG");
+    input->addOutput()->name("Value");
+    input->addOutput()->name("Cancel");
+    std::vector<PDialog*> views = {view<PMsgBox>(box), view<PInputDlg>(input)};
+    for (PDialog* v : views) {
+        NPortDevice* m = v->device();
+        SCOPED_TRACE(m->class_()->name());
+        const std::vector<std::string> before = outputs(m);
+        ViewGroup* page = v->privateMainVG();
+        ASSERT_NE(page, nullptr);
+        const PDialog::DialogPage& p = v->dialogPage();
+        EXPECT_FALSE(p.duration->canTakeFocus());
+        p.timeoutOn->activate();
+        EXPECT_TRUE(p.duration->canTakeFocus());
+        static_cast<Real*>(p.duration->model())->realValue(5);
+        p.title->clearAllText();
+        p.title->insertStr("Attention");
+        p.showTitle->deactivate();
+        v->setPrivateMain(page);
+        v->cancelledPropertiesFrom(nullptr);
+        page->free();
+        auto* d = static_cast<Dialog*>(m);
+        EXPECT_TRUE(d->autoTimeout());
+        EXPECT_EQ(d->timeout(), 5);
+        EXPECT_STREQ(d->popupTitle(), "Attention");
+        EXPECT_FALSE(d->showTitle());
+        std::vector<std::string> after = before;
+        after.emplace_back("Timeout");
+        EXPECT_EQ(outputs(m), after);
+    }
+}
+
+TEST_F(DialogViewsTest, TheInputAndListPagesSetTheirOwnSettings) {
+    auto* input = kind<InputDlg>("INPUTDLG");
+    auto* iv = view<PInputDlg>(input);
+    ViewGroup* page = iv->privateMainVG();
+    iv->inputPage().masking->activate();
+    static_cast<LongInt*>(iv->inputPage().width->model())->longValue(8);
+    iv->inputPage().okText->clearAllText();
+    iv->inputPage().okText->insertStr("Go");
+    iv->setPrivateMain(page);
+    iv->cancelledPropertiesFrom(nullptr);
+    page->free();
+    EXPECT_TRUE(input->secureInput());
+    EXPECT_EQ(input->fieldWidth32(), 8);
+    EXPECT_STREQ(input->okText(), "Go");
+    EXPECT_STREQ(input->cancelText(), "Cancel");
+
+    auto* list = kind<DListBox>("DLISTBOX");
+    auto* lv = view<PDListBox>(list);
+    page = lv->privateMainVG();
+    EXPECT_FALSE(lv->listPage().labels[2]->canTakeFocus()) << "Select All without multiple selection";
+    static_cast<LongInt*>(lv->listPage().shown->model())->longValue(4);
+    lv->listPage().labels[3]->clearAllText();
+    lv->listPage().labels[3]->insertStr("None");
+    lv->setPrivateMain(page);
+    lv->cancelledPropertiesFrom(nullptr);
+    page->free();
+    EXPECT_EQ(list->numEntriesDisplayed32(), 4);
+    EXPECT_STREQ(list->clearAllText(), "None");
+}
+
+}  // namespace
+}  // namespace qel
