@@ -23,12 +23,11 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Gui PrintSupport)
 find_package(PNG REQUIRED)
 add_library(qeldrivers MODULE $<TARGET_OBJECTS:toolkit_qt>)
 target_link_libraries(qeldrivers PRIVATE qelrun50 Qt6::Widgets Qt6::Gui Qt6::PrintSupport PNG::PNG)
-if(NOT QEL_SANITIZE)
-  # A symbol the library does not export fails here, not when the first window opens;
-  # and the library itself links without the drivers.
-  target_link_options(qeldrivers PRIVATE "LINKER:-z,defs")
-  target_link_options(qelrun50 PRIVATE "LINKER:-z,defs")
-endif()
+# A symbol the library does not export, or one of a library missing from the link, fails
+# here in every build, not when the first window opens; and the library itself links
+# without the drivers.
+target_link_options(qeldrivers PRIVATE "LINKER:-z,defs")
+target_link_options(qelrun50 PRIVATE "LINKER:-z,defs")
 list(TRANSFORM qelrun50_parts REPLACE "(.+)" "$<TARGET_FILE:\\1>" OUTPUT_VARIABLE qelrun50_archives)
 add_custom_command(OUTPUT ${qelrun50_exports}
                    COMMAND ${CMAKE_CURRENT_LIST_DIR}/driverimports.sh ${qelrun50_exports} ${qelrun50_map}

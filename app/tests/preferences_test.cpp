@@ -69,9 +69,9 @@ TEST_F(PreferencesTest, AnyOtherEngineWordIsCompat) {
 // A value that cannot be read skips its key only, with a caution naming the file.
 TEST_F(PreferencesTest, BadValueSkipsThatKeyOnly) {
     writeText("(preferences\n    (alignmentSpacing)\n    (statusBarVisible no)\n    (showDataFlow 3))\n");
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     const Preferences p = readPreferences(path());
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(p.alignmentSpacing, 20);
     EXPECT_FALSE(p.statusBarVisible);
     EXPECT_EQ(p.showDataFlow, 3);
@@ -179,9 +179,9 @@ TEST_F(PreferencesTest, NestedBlocksReadAndWritten) {
 
 TEST_F(PreferencesTest, UnreadableTableBlockSkipsThatKeyOnly) {
     writeText("(preferences\n    (Colors (Shade \"x\"))\n    (Fonts (Property \"Object Text\" \"Arial\" 9))\n)\n");
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     const Preferences p = readPreferences(path());
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(p.colors);
     EXPECT_TRUE(p.fonts);
     EXPECT_NE(err.find("Error reading " + path() + " preferences file"), std::string::npos) << err;

@@ -108,9 +108,9 @@ TEST(Workspace, SavedPreferencesAreReadAtTheNextStart) {
 
     // A file cut short is reported and the defaults are used, not what was read before.
     std::ofstream(preferencesFilePath()) << "(preferences\n  (alignmentSpacing 50)\n";
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     workspace->readSysPreferences();
-    const std::string reported = testing::internal::GetCapturedStderr();
+    const std::string reported = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(reported.find("line=3"), std::string::npos) << reported;
     EXPECT_EQ(workspace->preferences().alignmentSpacing, 20);
     EXPECT_TRUE(workspace->preferences().binaryRunTime);

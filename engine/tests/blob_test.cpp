@@ -21,7 +21,7 @@ namespace qel {
 
 namespace {
 
-class BlobTest : public GraphTest {
+class BlobPCodeTest : public GraphTest {
 protected:
     void SetUp() override {
         GraphTest::SetUp();
@@ -55,7 +55,7 @@ protected:
 
 }  // namespace
 
-TEST_F(BlobTest, GeneratedCodeOfSingleBlobs) {
+TEST_F(BlobPCodeTest, GeneratedCodeOfSingleBlobs) {
     struct Case {
         const char* what;
         std::function<Blob*()> tree;
@@ -118,7 +118,7 @@ TEST_F(BlobTest, GeneratedCodeOfSingleBlobs) {
     }
 }
 
-TEST_F(BlobTest, ASubroutineIsPlacedAheadOfItsFirstCallWhereverTheTreeHoldsIt) {
+TEST_F(BlobPCodeTest, ASubroutineIsPlacedAheadOfItsFirstCallWhereverTheTreeHoldsIt) {
     Blob* sub = blob(BlobType::subroutineBlob, nullptr, {blob(BlobType::objectBlob, node("O", NodeKind::normalDevice, 0, 0))});
     Blob* first = blob(BlobType::goSubBlob);
     Blob* second = blob(BlobType::goSubBlob);
@@ -129,7 +129,7 @@ TEST_F(BlobTest, ASubroutineIsPlacedAheadOfItsFirstCallWhereverTheTreeHoldsIt) {
                                 "    005: gosub br:-3 (dest:2)\n    007: gosub br:-5 (dest:2)\n");
 }
 
-TEST_F(BlobTest, AnErrorPinRunsItsHandlerOnlyOnErrorAndSetsItsGuards) {
+TEST_F(BlobPCodeTest, AnErrorPinRunsItsHandlerOnlyOnErrorAndSetsItsGuards) {
     GraphNode* n = node("D", NodeKind::normalDevice, 0, 2);
     n->outputSlot(2).kind = SlotKind::error;
     n->flags |= nodeflag::hasErrorPin;

@@ -215,9 +215,9 @@ TEST_F(PropertyLists, PrintShowsOneAlignedLinePerDescription) {
     auto* list = make();
     list->addPropExtTypeFlagsSetGetDef("Width", "Width", 1, PROP_NOPRINT, "setWidth:", "width", "defaultWidth");
     list->addPropExtTypeFlagsSetGet("Odd", "Odd", 1, PROP_NOPRINT | PROP_NODOC, "setOdd:", "odd");
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     list->print();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "[ 0]                Width: 'setWidth:'               'width'                   'defaultWidth'            PROP_NOPRINT\n"
               "[ 1]                  Odd: 'setOdd:'                 'odd'                     '(nil)'                   unknown\n");
 }

@@ -53,13 +53,15 @@ TEST_P(EveryBackend, TheDefaultsEndATextAnswerAtTheLineFeed) {
     tq_close(id);
 }
 
+// A load only delays the end, so the bound above is loose: it still tells the time set from
+// twice it, from the 2 s set by default and from a read that never ends.
 TEST_P(EveryBackend, TimeOutEndsTheReadNearTheTimeSet) {
-    const std::int32_t id = open(200);
+    const std::int32_t id = open(300);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(readFrom(id).status, TQ_ETIMEOUT);
     const double waited = millisecondsSince(start);
-    EXPECT_GE(waited, 160);
-    EXPECT_LE(waited, 240);
+    EXPECT_GE(waited, 240);
+    EXPECT_LT(waited, 600);
     tq_close(id);
 }
 

@@ -33,9 +33,9 @@ protected:
     std::string load(const std::string& text) {
         const std::string path = dir.file("custom.mnu");
         dir.write("custom.mnu", text);
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         menuLoadCustomMenus(path.c_str(), bar);
-        return testing::internal::GetCapturedStderr();
+        return ::testing::internal::GetCapturedStderr();
     }
     TempFolder dir;
     MenuBar* bar = nullptr;

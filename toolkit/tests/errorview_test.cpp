@@ -148,9 +148,9 @@ TEST_F(ErrorViewTest, AnErrorKeptForLaterIsShownOnRequestAndClosedByItsButton) {
 
 TEST_F(ErrorViewTest, WithoutADisplayErrorsGoToTheErrorStream) {
     driver->setErased(true);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     raiseAndReport(700, "/tmp/x");
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Error:  File '/tmp/x' was not found"), std::string::npos) << err;
     EXPECT_EQ(ErrorView::getLastErrorDlgBox(), nullptr);
 }

@@ -209,9 +209,9 @@ TEST_F(SensorScriptTest, PlaybackReplacesInputUntilTheScriptEnds) {
     EXPECT_EQ(currentEvent.kind, leftButtonDown);
     EXPECT_GE(pump.now - start, 2.0);
     EXPECT_EQ(takeLog(), (L{"moveCursor 10,20", "moveCursor 10,20"}));
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     Sensor::readEvent();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "playback complete\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "playback complete\n");
     EXPECT_FALSE(Sensor::isPlayingBack());
     EXPECT_EQ(currentEvent.kind, rightButtonDown);
 }
@@ -232,10 +232,10 @@ TEST_F(SensorScriptTest, RecordingWritesWhatTheDriverDelivers) {
 }
 
 TEST(SensorFiles, OpeningReportsTheChoice) {
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(Sensor::startPlayback("/nonexistent/script"));
     EXPECT_FALSE(Sensor::startRecording("/nonexistent/dir/record"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Can't open playback file /nonexistent/script\nCan't open record file /nonexistent/dir/record\n");
     EXPECT_FALSE(Sensor::isPlayingBack());
     EXPECT_FALSE(Sensor::isRecording());
