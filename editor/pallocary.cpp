@@ -28,7 +28,7 @@ namespace {
 // The view's parts, top down, and the parts of each.
 enum Part { dimsPart, fillPart, sizesPart };
 enum DimsColumn { dimsLabels, dimsFields };
-enum SizesColumn { dimColumn, sizeColumn };
+enum SizesColumn { sizesDimColumn, sizesSizeColumn };
 
 View* pallocarySubViewAt(const View* v, int i) {
     return v && v->subViews() && i >= 0 && i < v->subViews()->size() ? static_cast<View*>(v->subViews()->at(i)) : nullptr;
@@ -120,10 +120,10 @@ CXField* PAllocAry::thruField() const {
 }
 
 // Row d sits below its column's heading.
-int PAllocAry::rowCount() const { return pallocaryCount(pallocarySubViewAt(part(sizesPart), dimColumn)) - 1; }
+int PAllocAry::rowCount() const { return pallocaryCount(pallocarySubViewAt(part(sizesPart), sizesDimColumn)) - 1; }
 
 CXField* PAllocAry::sizeFieldAt(int d) const {
-    return dynamic_cast<CXField*>(pallocarySubViewAt(pallocarySubViewAt(part(sizesPart), sizeColumn), d + 1));
+    return dynamic_cast<CXField*>(pallocarySubViewAt(pallocarySubViewAt(part(sizesPart), sizesSizeColumn), d + 1));
 }
 
 void PAllocAry::numDimsChosen() {
@@ -156,13 +156,13 @@ bool PAllocAry::numDims(int n) {
     for (int d = had - 1; d >= n; --d) {
         removeField(sizeFieldAt(d));
         sizeFieldAt(d)->free();
-        pallocarySubViewAt(pallocarySubViewAt(sizes, dimColumn), d + 1)->free();
+        pallocarySubViewAt(pallocarySubViewAt(sizes, sizesDimColumn), d + 1)->free();
     }
     for (int d = had; d < n; ++d) {
-        allocLabel(std::to_string(d + 1).c_str(), static_cast<ViewGroup*>(pallocarySubViewAt(sizes, dimColumn)))
+        allocLabel(std::to_string(d + 1).c_str(), static_cast<ViewGroup*>(pallocarySubViewAt(sizes, sizesDimColumn)))
             ->centerJustify();
         CXField* size = valueField(this);
-        size->attachTo(static_cast<ViewGroup*>(pallocarySubViewAt(sizes, sizeColumn)));
+        size->attachTo(static_cast<ViewGroup*>(pallocarySubViewAt(sizes, sizesSizeColumn)));
         addField(size);
     }
     return true;

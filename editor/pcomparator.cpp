@@ -7,6 +7,7 @@
 #include "runtime/collection.h"
 #include "runtime/namederrors.h"
 #include "toolkit/stringview.h"
+#include "values/enum.h"
 
 namespace qel {
 

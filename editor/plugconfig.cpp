@@ -48,9 +48,8 @@ PlugConfig* PlugConfig::shared() {
     return plugconfigShared;
 }
 
-void PlugConfig::config(const std::vector<PlugUser>& users) {
+void PlugConfig::config() {
     PlugConfig* dialog = shared();
-    dialog->users(users);
     dialog->updateContents();
     dialog->modified_ = false;
     dialog->edit();
@@ -157,7 +156,7 @@ PlugConfig* PlugConfig::editDev() {
     if (at < 0 || at >= int(names_.size())) return this;
     PPDevice* device = nullptr;
     if (!reported([&] { device = &plugDeviceNamed(names_[std::size_t(at)]); })) return this;
-    if (PlugEdit::editDevice(device, users_)) {
+    if (PlugEdit::editDevice(device, plugUsers())) {
         updateContents();
         modified_ = true;
     }
@@ -167,7 +166,7 @@ PlugConfig* PlugConfig::editDev() {
 PlugConfig* PlugConfig::deleteDev() {
     const int at = list_->highlightedLine();
     if (at < 0 || at >= int(names_.size())) return this;
-    if (reported([&] { deletePlugDevice(names_[std::size_t(at)], users_); })) {
+    if (reported([&] { deletePlugDevice(names_[std::size_t(at)], plugUsers()); })) {
         updateContents();
         modified_ = true;
     }

@@ -19,8 +19,8 @@ class ListView;
 class PlugConfig : public DlgBox {
     QEL_CLASS(PlugConfig, DlgBox)
 public:
-    // Runs the shared dialog; users are the objects that call the instruments.
-    static void config(const std::vector<PlugUser>& users);
+    // Runs the shared dialog.
+    static void config();
     static bool haveVXIppConfigured();
     // The text that places a To/From VXIplug&play object for the instrument chosen from
     // a list; empty after Cancel.
@@ -39,10 +39,6 @@ public:
     ListView* listView() const { return list_; }
     const std::vector<std::string>& names() const { return names_; }
     bool modified() const { return modified_; }
-    PlugConfig* users(const std::vector<PlugUser>& users) {
-        users_ = users;
-        return this;
-    }
 
 protected:
     void startEdit() override;
@@ -53,7 +49,6 @@ private:
     Button* delete_ = nullptr;
     Button* edit_ = nullptr;
     std::vector<std::string> names_;
-    std::vector<PlugUser> users_;
     std::size_t longest_ = 0;
     bool modified_ = false;
 };

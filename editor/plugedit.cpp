@@ -3,7 +3,7 @@
 #include "editor/enumfield.h"
 #include "editor/genfield.h"
 #include "editor/reported.h"
-#include "extcall/pplib.h"
+#include "instio/pnpdrivers.h"
 #include "instio/ppdevice.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
@@ -37,7 +37,7 @@ GenField* plugeditField(const std::string& text) {
 
 PlugEdit* PlugEdit::addDirectoriesTo(EnumField* field) {
     int ordinal = 0;
-    for (const std::string& name : plugDriverDirectories(PPLib::vxipnppath()))
+    for (const std::string& name : pnpDriverFolders())
         field->addEnumStrValue(name.c_str(), ordinal++);
     return this;
 }
@@ -80,7 +80,7 @@ PlugEdit* PlugEdit::help() {
     return this;
 }
 
-PPDevice* PlugEdit::editDevice(PPDevice* device, const std::vector<PlugUser>& users) {
+PPDevice* PlugEdit::editDevice(PPDevice* device, const std::vector<DeviceUser*>& users) {
     PlugEditor editor(device);
     Owned<PlugEdit> dialog(PlugEdit::new_());
     dialog->show(editor);

@@ -13,6 +13,7 @@
 namespace qel {
 
 class CheckBox;
+class DeviceUser;
 class EnumField;
 class GenField;
 class PPDevice;
@@ -21,7 +22,7 @@ class PlugEdit : public NVDialog {
     QEL_CLASS(PlugEdit, NVDialog)
 public:
     // The edited or new instrument; nil after Cancel or when no driver was chosen.
-    static PPDevice* editDevice(PPDevice* device, const std::vector<PlugUser>& users);
+    static PPDevice* editDevice(PPDevice* device, const std::vector<DeviceUser*>& users);
 
     PlugEdit* show(const PlugEditor& editor);
     // The framework's driver folders as the driver field's choices.

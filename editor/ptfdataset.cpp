@@ -2,6 +2,7 @@
 
 #include "editor/enumfield.h"
 #include "editor/symexprfield.h"
+#include "expr/symbolicexpr.h"
 #include "kinds/tfdataset.h"
 #include "runtime/classrecord.h"
 #include "toolkit/stringview.h"

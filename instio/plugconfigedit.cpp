@@ -1,15 +1,14 @@
 #include "instio/plugconfigedit.h"
 
-#include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 
 #include "instio/deviceeditor.h"
+#include "instio/deviceuser.h"
+#include "instio/iodevcreat.h"
 #include "instio/ppdevice.h"
+#include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/nvlist.h"
@@ -20,17 +19,17 @@ namespace {
 
 bool plugSameName(const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) == 0; }
 
-const PlugUser* userOf(const std::vector<PlugUser>& users, const std::string& name) {
-    for (const PlugUser& user : users)
-        if (plugSameName(user.ioDeviceName, name)) return &user;
+DeviceUser* userOf(const std::vector<DeviceUser*>& users, const std::string& name) {
+    for (DeviceUser* user : users)
+        if (plugSameName(user->usedDeviceName(), name)) return user;
     return nullptr;
 }
 
 // A session closed for new settings must not stop the edit that closed it.
-void closeUserOf(const std::vector<PlugUser>& users, const std::string& name) {
-    const PlugUser* user = userOf(users, name);
-    if (!user || !user->closeIfNeeded) return;
-    escGuard([&] { user->closeIfNeeded(); }, [](int) { errClear(); });
+void closeUserOf(const std::vector<DeviceUser*>& users, const std::string& name) {
+    DeviceUser* user = userOf(users, name);
+    if (!user) return;
+    escGuard([&] { user->closeDriverSession(); }, [](int) { errClear(); });
 }
 
 template <class Visit>
@@ -54,13 +53,22 @@ std::vector<PlugLine> plugConfiguredLines(bool withPrefixOnly) {
 
 bool haveVXIppConfigured() { return !plugConfiguredLines(true).empty(); }
 
+std::vector<DeviceUser*> plugUsers() {
+    std::vector<DeviceUser*> users;
+    Collection* dependents = IODevCreat::myDependentList();
+    for (int i = 0; dependents && i < dependents->size(); ++i)
+        if (auto* user = dynamic_cast<DeviceUser*>(dependents->at(i)); user && user->deviceUse() == DeviceUser::plugAndPlay)
+            users.push_back(user);
+    return users;
+}
+
 PPDevice& plugDeviceNamed(const std::string& name) {
     auto* device = dynamic_cast<PPDevice*>(IOPath::atName(name.c_str()));
     if (!device) errNumberWithStrStr(999, "Device not found ", name.c_str());
     return *device;
 }
 
-void deletePlugDevice(const std::string& name, const std::vector<PlugUser>& users) {
+void deletePlugDevice(const std::string& name, const std::vector<DeviceUser*>& users) {
     PPDevice& device = plugDeviceNamed(name);
     if (userOf(users, name)) {
         errAddInfo("There are existing VXIplug&play To/From objects using this name.");
@@ -81,28 +89,6 @@ std::string plugCreateText(const std::string& name) {
            "\"   )   (createFromMenu)   )   (views (icon) (detail) (terminals on) (active detail) )  ) ";
 }
 
-std::vector<std::string> plugDriverDirectories(const std::string& frameworkDir) {
-    static constexpr std::array<const char*, 10> skipped = {".",       "..",      "lib", "LIB", "kbase",
-                                                            "KBASE",   "include", "INCLUDE", "bin", "BIN"};
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(frameworkDir.c_str());
-    if (!dir) return names;
-    bool haveVisa = false;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (std::any_of(skipped.begin(), skipped.end(), [&](const char* s) { return name == s; })) continue;
-        struct stat st {};
-        if (::stat((frameworkDir + "/" + name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-        if (name == "xovisa")
-            haveVisa = true;
-        else
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    if (haveVisa) names.push_back("xovisa");
-    return names;
-}
-
 PlugEditor::PlugEditor(PPDevice* device) : device_(device), isNew_(device == nullptr) {
     if (isNew_) {
         device_ = static_cast<PPDevice*>(PPDevice::new_());
@@ -119,7 +105,7 @@ PlugEditor::~PlugEditor() {
     if (isNew_ && device_) device_->free();
 }
 
-PPDevice* PlugEditor::accept(const std::vector<PlugUser>& users) {
+PPDevice* PlugEditor::accept(const std::vector<DeviceUser*>& users) {
     const std::string old = device_->name();
     if (isNew_) {
         DeviceEditor::validDeviceName(name);

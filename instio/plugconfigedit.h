@@ -1,23 +1,18 @@
 #pragma once
 
 // The plug-and-play instruments of the I/O configuration, listed, added, renamed and
-// deleted without their dialogs' windows. The objects and sessions that use an
+// deleted without their dialogs' windows. The To/From VXIplug&play objects that use an
 // instrument are the edits' users: an instrument in use keeps its name and driver, and
 // a changed address or init option closes the user's session so that the next call
 // initialises the instrument anew.
 
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace qel {
 
+class DeviceUser;
 class PPDevice;
-
-struct PlugUser {
-    std::string ioDeviceName;
-    std::function<void()> closeIfNeeded;
-};
 
 struct PlugLine {
     std::string fullName;
@@ -28,15 +23,14 @@ struct PlugLine {
 // leaves out those with no driver.
 std::vector<PlugLine> plugConfiguredLines(bool withPrefixOnly);
 bool haveVXIppConfigured();
+// The plug-and-play objects among the Instrument Manager's dependents.
+std::vector<DeviceUser*> plugUsers();
 // The configured plug-and-play instrument of that name; 999 "Device not found".
 PPDevice& plugDeviceNamed(const std::string& name);
 // 801 while a user has it; else it leaves the configuration and is freed.
-void deletePlugDevice(const std::string& name, const std::vector<PlugUser>& users);
+void deletePlugDevice(const std::string& name, const std::vector<DeviceUser*>& users);
 // The text that places a To/From VXIplug&play object for the instrument.
 std::string plugCreateText(const std::string& name);
-// The framework's driver folders in listing order, "xovisa" last; none when the
-// framework folder cannot be listed.
-std::vector<std::string> plugDriverDirectories(const std::string& frameworkDir);
 
 class PlugEditor {
 public:
@@ -56,7 +50,7 @@ public:
     // OK: the fields into the configuration. Answers the instrument, or nil when no
     // driver is chosen (the instrument leaves the configuration, with a caution). A
     // refused name raises and the dialog may try again.
-    PPDevice* accept(const std::vector<PlugUser>& users);
+    PPDevice* accept(const std::vector<DeviceUser*>& users);
 
 private:
     PPDevice* device_;

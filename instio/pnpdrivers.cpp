@@ -89,4 +89,20 @@ std::vector<std::string> pnpDriverChoices() {
     return names;
 }
 
+std::vector<std::string> pnpDriverFolders() {
+    std::vector<std::string> names;
+    const auto folders = driverFolders();
+    if (!folders) return names;
+    bool haveVisa = false;
+    for (const std::string& f : *folders) {
+        if (isNotDriver(f)) continue;
+        if (f == "xovisa")
+            haveVisa = true;
+        else
+            names.push_back(f);
+    }
+    if (haveVisa) names.emplace_back("xovisa");
+    return names;
+}
+
 }  // namespace qel

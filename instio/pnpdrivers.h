@@ -27,4 +27,9 @@ std::string findPnpDriverPathFrom(const std::string& name, const std::string& mo
 // folder cannot be listed.
 std::vector<std::string> pnpDriverChoices();
 
+// The driver folders the plug-and-play device dialog offers: every folder but those that
+// hold no driver, in name order, "xovisa" last; nothing when the framework folder cannot
+// be listed.
+std::vector<std::string> pnpDriverFolders();
+
 }  // namespace qel

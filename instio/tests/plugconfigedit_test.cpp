@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "instio/iodevcreat.h"
+#include "instio/pnpdrivers.h"
 #include "instio/ppdevice.h"
 #include "instio/tests/configfixture.h"
+#include "instio/tests/instrumentuser.h"
+#include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
 
@@ -25,21 +29,28 @@ protected:
         IOPath::atNamePut(name, device);
         return device;
     }
-    // A user of the instrument that counts how often its session was closed.
-    PlugUser user(const char* name) { return {name, [this] { ++closed; }}; }
-    int closed = 0;
+    // A To/From VXIplug&play object of the instrument; it counts its sessions closed.
+    InstrumentUser* user(const char* name) {
+        auto* u = static_cast<InstrumentUser*>(InstrumentUser::new_());
+        u->device = name;
+        u->use = DeviceUser::plugAndPlay;
+        owned.emplace_back(u);
+        return u;
+    }
+    std::vector<Owned<InstrumentUser>> owned;
 };
 
-TEST_F(PlugConfigEditTest, TheFrameworksDriverFoldersAreListedWithItsVisaLast) {
+TEST_F(PlugConfigEditTest, TheFrameworksDriverFoldersAreOfferedWithItsVisaLast) {
     TempFolder framework;
-    for (const char* dir : {"xovisa", "kbase", "dmm4000", "bin", "scope7"}) ::mkdir(framework.file(dir).c_str(), 0755);
-    framework.write("notes.txt", "not a driver");
-    std::vector<std::string> found = plugDriverDirectories(framework.path());
-    ASSERT_EQ(found.size(), 3u);
-    EXPECT_EQ(found.back(), "xovisa");
-    std::sort(found.begin(), found.end() - 1);
-    EXPECT_EQ(found, (std::vector<std::string>{"dmm4000", "scope7", "xovisa"}));
-    EXPECT_TRUE(plugDriverDirectories(framework.file("missing")).empty());
+    ::mkdir(framework.file("linux").c_str(), 0755);
+    for (const char* dir : {"linux/xovisa", "linux/kbase", "linux/scope7", "linux/bin", "linux/dmm4000"})
+        ::mkdir(framework.file(dir).c_str(), 0755);
+    framework.write("linux/notes.txt", "not a driver");
+    ::setenv("VXIPNPPATH", framework.path().c_str(), 1);
+    EXPECT_EQ(pnpDriverFolders(), (std::vector<std::string>{"dmm4000", "scope7", "xovisa"}));
+    ::setenv("VXIPNPPATH", framework.file("missing").c_str(), 1);
+    EXPECT_TRUE(pnpDriverFolders().empty());
+    ::unsetenv("VXIPNPPATH");
 }
 
 TEST_F(PlugConfigEditTest, TheConfiguredInstrumentsAreListedByFullName) {
@@ -58,9 +69,19 @@ TEST_F(PlugConfigEditTest, TheConfiguredInstrumentsAreListedByFullName) {
     EXPECT_EQ(raised([] { plugCreateText("none"); }).code, 999);
 }
 
+// The users are the Instrument Manager's dependents that are plug-and-play objects.
+TEST_F(PlugConfigEditTest, TheUsersAreTheManagersPlugAndPlayObjects) {
+    InstrumentUser* plug = user("dvm");
+    InstrumentUser* direct = user("dvm");
+    direct->use = DeviceUser::directIO;
+    IODevCreat::manager()->addDependent(direct);
+    IODevCreat::manager()->addDependent(plug);
+    EXPECT_EQ(plugUsers(), std::vector<DeviceUser*>{plug});
+}
+
 TEST_F(PlugConfigEditTest, AnInstrumentInUseIsNeitherDeletedNorRenamed) {
     configure("dvm", "dmm4000");
-    const std::vector<PlugUser> users = {user("DVM")};
+    const std::vector<DeviceUser*> users = {user("DVM")};
     const Raised refusedDelete = raised([&] { deletePlugDevice("dvm", users); });
     EXPECT_EQ(refusedDelete.code, 801);
     EXPECT_NE(refusedDelete.message.find("Cannot delete device 'dvm' yet."), std::string::npos);
@@ -83,14 +104,15 @@ TEST_F(PlugConfigEditTest, AnInstrumentInUseIsNeitherDeletedNorRenamed) {
 
 TEST_F(PlugConfigEditTest, ANewSettingClosesTheUsersSessionAndNoDriverAddsNothing) {
     PPDevice* device = configure("dvm", "dmm4000");
-    const std::vector<PlugUser> users = {user("dvm")};
+    InstrumentUser* dvmUser = user("dvm");
+    const std::vector<DeviceUser*> users = {dvmUser};
     PlugEditor same(device);
     EXPECT_EQ(same.accept(users), device);
-    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(dvmUser->sessionsClosed, 0);
     PlugEditor moved(device);
     moved.address = "GPIB0::12::INSTR";
     EXPECT_EQ(moved.accept(users), device);
-    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(dvmUser->sessionsClosed, 1);
     EXPECT_STREQ(device->vxippAddrString(), "GPIB0::12::INSTR");
     PlugEditor otherDriver(device);
     otherDriver.prefix = "scope7";

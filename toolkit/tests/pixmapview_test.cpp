@@ -147,7 +147,7 @@ TEST_F(PixmapTest, EveryBuiltinIsASixteenColourBmpOfItsSize) {
         const char* name;
         int w, h;
     };
-    EXPECT_EQ(builtinBitmaps().size(), 89u);
+    EXPECT_EQ(builtinBitmaps().size(), 101u);
     for (const Case& c : std::vector<Case>{{"open_intBmp", 16, 15},  {"dataflwd_intBmp", 20, 18},
                                            {"folderop_intBmp", 16, 16}, {"zoomto_intBmp", 15, 15},
                                            {"chkbxon_intBmp", 11, 11},  {"topansu_intBmp", 12, 10},
