@@ -37,13 +37,6 @@ EnumCycField* choiceButton(PTabVG* view) {
     return f;
 }
 
-CXField* centredValueField(PTabVG* view) {
-    CXField* f = CXField::new_();
-    f->centerJustify();
-    f->borderWidth(2);
-    f->dependentMessage(view, Selector("setModified"));
-    return f;
-}
 
 }  // namespace
 
@@ -55,7 +48,7 @@ void PToSpec::install() {
     ViewGroup* range = ViewGroup::horizontal()->edge(false)->canStretchY(false);
     range->attachTo(this);
     for (int i = 0; i < 2; ++i) {
-        CXField* f = centredValueField(this);
+        CXField* f = LabeledFieldsView::centredValueField(this);
         f->attachTo(range);
         addField(f);
     }

@@ -8,6 +8,7 @@
 #include "editor/enumcycfield.h"
 #include "editor/enumfield.h"
 #include "editor/linesbox.h"
+#include "editor/ptabvg.h"
 #include "model/nportdev.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
@@ -169,6 +170,14 @@ void LabeledFieldsView::build(const std::vector<Row>& wanted, std::size_t from) 
     backgroundColorIndex(backgroundColorIndex());
     foregroundColorIndex(foregroundColorIndex());
     font(font());
+}
+
+CXField* LabeledFieldsView::centredValueField(PTabVG* owner) {
+    CXField* f = CXField::new_();
+    f->centerJustify();
+    f->borderWidth(2);
+    f->dependentMessage(owner, Selector("setModified"));
+    return f;
 }
 
 void LabeledFieldsView::bind(View* field, Object* value, bool editable) {

@@ -18,6 +18,7 @@
 namespace qel {
 
 class Container;
+class CXField;
 class HomoField;
 class StringView;
 class ViewGroup;
@@ -51,6 +52,8 @@ public:
     std::string footnoteText() const;
     // Shows the value in the field, editable only when asked and there is a value.
     static void bind(View* field, Object* value, bool editable);
+    // A bordered value field with its text centred; an edit marks the owner modified.
+    static CXField* centredValueField(PTabVG* owner);
     // The action of a lines row's button: its texts edited in a box.
     LabeledFieldsView* editLinesOf(Object* button);
 

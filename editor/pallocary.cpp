@@ -50,13 +50,6 @@ ViewGroup* allocColumn(ViewGroup* into, const char* heading) {
     return c;
 }
 
-CXField* valueField(PTabVG* view) {
-    CXField* f = CXField::new_();
-    f->centerJustify();
-    f->borderWidth(2);
-    f->dependentMessage(view, Selector("setModified"));
-    return f;
-}
 
 }  // namespace
 
@@ -161,7 +154,7 @@ bool PAllocAry::numDims(int n) {
     for (int d = had; d < n; ++d) {
         allocLabel(std::to_string(d + 1).c_str(), static_cast<ViewGroup*>(pallocarySubViewAt(sizes, sizesDimColumn)))
             ->centerJustify();
-        CXField* size = valueField(this);
+        CXField* size = LabeledFieldsView::centredValueField(this);
         size->attachTo(static_cast<ViewGroup*>(pallocarySubViewAt(sizes, sizesSizeColumn)));
         addField(size);
     }
@@ -188,7 +181,7 @@ bool PAllocAry::showFill() {
         addField(text);
     } else {
         for (int k = 1; k < wanted; ++k) {
-            CXField* f = valueField(this);
+            CXField* f = LabeledFieldsView::centredValueField(this);
             f->attachTo(row);
             addField(f);
         }
@@ -230,7 +223,7 @@ void PAllocAry::refresh() {
     bool rebuilt = false;
     if (m->numCoordDims() && !numCoordDimsField()) {
         allocLabel("Num Coord Dims", static_cast<ViewGroup*>(pallocarySubViewAt(part(dimsPart), dimsLabels)));
-        CXField* coords = valueField(this);
+        CXField* coords = LabeledFieldsView::centredValueField(this);
         coords->attachTo(static_cast<ViewGroup*>(pallocarySubViewAt(part(dimsPart), dimsFields)));
         addField(coords);
         rebuilt = true;

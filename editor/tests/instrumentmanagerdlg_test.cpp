@@ -63,22 +63,12 @@ protected:
         WorkspaceFixture::TearDown();
     }
     // The window's button with that label, found among its views.
-    static Button* buttonLabelled(View* v, const std::string& label) {
-        if (auto* b = dynamic_cast<Button*>(v); b && b->label() && label == b->label()) return b;
-        if (Collection* views = v->subViews())
-            for (int i = 0; i < views->size(); ++i)
-                if (Button* b = buttonLabelled(static_cast<View*>(views->at(i)), label)) return b;
-        return nullptr;
-    }
     static InstrumentManagerDlg* dialog() { return dynamic_cast<InstrumentManagerDlg*>(DispDriver::topModalView()); }
     // The tree's row of the item with that text.
     static TreeNode* row(TreeView* tree, const char* text) {
         for (TreeNode* n = tree->getChildItem(tree->getRootItem()); n; n = tree->getNextVisibleItem(n))
             if (n->item && std::string(n->item->text) == text) return n;
         return nullptr;
-    }
-    void clickButton(const char* label) {
-        if (Button* b = buttonLabelled(DispDriver::topModalView(), label)) click(b->outsideOrigin() + PackedPoint(5, 5));
     }
     // The field on the row of the label with that text.
     static View* fieldAfter(View* v, const std::string& label) {
@@ -175,9 +165,6 @@ TEST_F(InstrumentManagerDlgTest, PlacesADirectIOObjectForTheChosenInstrument) {
 // Add Instrument opens the device dialog with the proposal for the root (GPIB at 714); its
 // OK enters the instrument. A duplicate name is reported and the dialog stays open.
 TEST_F(InstrumentManagerDlgTest, AddInstrumentEntersTheDeviceTheDialogShows) {
-    const auto clickButton = [this](const char* label) {
-        if (Button* b = buttonLabelled(DispDriver::topModalView(), label)) click(b->outsideOrigin() + PackedPoint(5, 5));
-    };
     const auto deviceDialog = [] { return dynamic_cast<DeviceConfigDlg*>(DispDriver::topModalView()); };
     std::string added;
     bool reopened = false;

@@ -46,16 +46,6 @@ protected:
         PPLib::freeAll();
         WorkspaceFixture::TearDown();
     }
-    static Button* buttonLabelled(View* v, const std::string& label) {
-        if (auto* b = dynamic_cast<Button*>(v); b && b->label() && label == b->label()) return b;
-        if (Collection* views = v->subViews())
-            for (int i = 0; i < views->size(); ++i)
-                if (Button* b = buttonLabelled(static_cast<View*>(views->at(i)), label)) return b;
-        return nullptr;
-    }
-    void clickButton(const char* label) {
-        if (Button* b = buttonLabelled(DispDriver::topModalView(), label)) click(b->outsideOrigin() + PackedPoint(5, 5));
-    }
     TempFolder folder;
 };
 

@@ -18,6 +18,8 @@
 #include "model/ipfiler.h"
 #include "model/modelsession.h"
 #include "runtime/errors.h"
+#include "toolkit/dispdriver.h"
+#include "runtime/collection.h"
 #include "runtime/sctext.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "runtime/testsupport/testpaths.h"
@@ -91,6 +93,18 @@ protected:
         return path;
     }
     ContextView* area() const { return frame->rootCarrier()->detailView(); }
+    // The button with that label among the view's, nil when none has it.
+    static Button* buttonLabelled(View* v, const std::string& label) {
+        if (auto* b = dynamic_cast<Button*>(v); b && b->label() && label == b->label()) return b;
+        if (Collection* views = v->subViews())
+            for (int i = 0; i < views->size(); ++i)
+                if (Button* b = buttonLabelled(static_cast<View*>(views->at(i)), label)) return b;
+        return nullptr;
+    }
+    // A click on the top modal window's button of that label, when it has one.
+    void clickButton(const char* label) {
+        if (Button* b = buttonLabelled(DispDriver::topModalView(), label)) click(b->outsideOrigin() + PackedPoint(5, 5));
+    }
     // Runs the command, whose modal dialog gets the step, then Escape when it is still up.
     void answerDialog(const std::function<void()>& step, const std::function<void()>& command) {
         pump.steps.push_back(step);
