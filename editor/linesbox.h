@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/drawingtypes.h"
+#include "toolkit/packedpoint.h"
 
 namespace qel {
 

@@ -12,6 +12,7 @@
 
 #include "editor/labeledfieldsview.h"
 #include "runtime/owned.h"
+#include "values/container.h"
 
 namespace qel {
 
