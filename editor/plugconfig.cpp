@@ -55,8 +55,6 @@ void PlugConfig::config() {
     dialog->edit();
 }
 
-bool PlugConfig::haveVXIppConfigured() { return qel::haveVXIppConfigured(); }
-
 std::string PlugConfig::create() {
     const std::vector<PlugLine> lines = plugConfiguredLines(true);
     Owned<ListDlg> dialog(ListDlg::new_());

@@ -21,7 +21,6 @@ class PlugConfig : public DlgBox {
 public:
     // Runs the shared dialog.
     static void config();
-    static bool haveVXIppConfigured();
     // The text that places a To/From VXIplug&play object for the instrument chosen from
     // a list; empty after Cancel.
     static std::string create();

@@ -16,6 +16,6 @@ WorkspaceFrame* WorkspaceFrame::VXIppCreate() {
     return this;
 }
 
-bool WorkspaceFrame::haveVXIppConfigured() { return notRunningAndIOAvailable() && PlugConfig::haveVXIppConfigured(); }
+bool WorkspaceFrame::haveVXIppConfigured() { return notRunningAndIOAvailable() && qel::haveVXIppConfigured(); }
 
 }  // namespace qel
