@@ -80,9 +80,16 @@ public:
         return DeclGlobs::nextUndeclaredName(base);
     }
     // Formulas and other users of the name are bound again.
+    // A function being read has no library yet, and so nothing to bind again.
     void uncompile() const {
-        if (scope == contextScope) return context->uncompileAll();
-        if (scope == libraryScope) return library->uncompile();
+        if (scope == contextScope) {
+            if (context) context->uncompileAll();
+            return;
+        }
+        if (scope == libraryScope) {
+            if (library) library->uncompile();
+            return;
+        }
         if (root) root->uncompileAll();
     }
 };
@@ -287,6 +294,19 @@ NPortDevice* DeclVar::context(NPortDevice* newContext) {
         caution("Can only use 'Local to Library' Scoping when inside a UserFunction");
     }
     declareRenamingOnClash();
+    return this;
+}
+
+Object* DeclVar::declareVar() {
+    if (scope_ == libraryScope && !declared_ && context()) declareRenamingOnClash();
+    return this;
+}
+
+Object* DeclVar::undeclareVar() {
+    if (scope_ != libraryScope || !declared_) return this;
+    const Store store = storeFor(scope_);
+    undeclare();
+    if (!isRunning()) store.uncompile();
     return this;
 }
 

@@ -52,6 +52,10 @@ public:
     // Global one stays while the object only moves.
     using NPortDevice::context;
     NPortDevice* context(NPortDevice* newContext) override;
+    // A user function joining or leaving its library: a "Local to Library" declaration
+    // goes with it, as the library is where it lives.
+    Object* declareVar() override;
+    Object* undeclareVar() override;
     NPortDevice* preRun() override;
 
     void saveImplementationToLevel(Stream* writer, int level) override;

@@ -10,7 +10,9 @@
 #include "kinds/toglob.h"
 #include "model/context.h"
 #include "model/declglobs.h"
+#include "model/locuflib.h"
 #include "model/rootcontext.h"
+#include "model/userfunc.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "values/container.h"
@@ -103,6 +105,22 @@ TEST_F(KindTest, DeclarationsLiveInTheirScopesWhileTheObjectsDo) {
     EXPECT_TRUE(notSet);
     dropPrograms();
     EXPECT_EQ(DeclGlobs::numDeclaredVars(), 0);
+}
+
+// A "Local to Library" declaration read inside a user function is made in the library
+// the function joins once read, and goes and comes back with the function.
+TEST_F(KindTest, LibraryDeclarationsFollowTheirFunction) {
+    RootContext* program = load("libdecl.qel");
+    ASSERT_NE(program, nullptr);
+    LocUFLib* library = program->localFunctions();
+    ASSERT_NE(library, nullptr);
+    EXPECT_TRUE(library->declaredVarEvenNotSet("calls"));
+    auto* function = static_cast<UserFunc*>(library->getFunctionNamed("Count"));
+    ASSERT_NE(function, nullptr);
+    function->library(nullptr);
+    EXPECT_FALSE(library->declaredVarEvenNotSet("calls"));
+    function->library(library);
+    EXPECT_TRUE(library->declaredVarEvenNotSet("calls"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Variables, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
