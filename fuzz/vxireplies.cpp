@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (sent && ::write(ends[1], data, sent) != static_cast<ssize_t>(sent)) std::abort();
     ::shutdown(ends[1], SHUT_WR);
     std::unique_ptr<Link> link;
-    if (VxiLink::open(ends[0], 24, link) == 0) {
+    if (VxiLink::open(ends[0], 24, false, link) == 0) {
         link->setTimeout(20);
         std::uint32_t values[8] = {};
         link->busMove(false, 16, 0, 16, true, 8, values);

@@ -41,8 +41,8 @@ public:
     IOBuffer* ioChannel(Object* driver);
     using BusDevice::ioChannel;
     GpibDriver* gpibDriver() const;
-    bool idStateKnown() const;
-    GpibDevice* idStateKnown(bool known);
+    bool idStateKnown() const override;
+    GpibDevice* idStateKnown(bool known) override;
 
     // Instrument operations.
     BusDevice* clear() override;

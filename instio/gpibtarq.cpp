@@ -5,6 +5,7 @@
 #include <string>
 
 #include "instio/sysconfig.h"
+#include "instio/tarqerrors.h"
 #include "instio/tarqfunctions.h"
 #include "instio/tarqtransfer.h"
 #include "runtime/classrecord.h"
@@ -16,6 +17,9 @@ namespace qel {
 QEL_DEFINE_CLASS(GpibTARQ, nullptr, QEL_METHOD("reset", &GpibTARQ::reset));
 
 namespace {
+
+// How the errors name the interface.
+constexpr const char* gpibInterface = "Xo-IB interface ";
 
 // tq_gpibbusstatus requests.
 enum : int { SrqLine = 2, Listening = 3, SystemController = 4, ActiveController = 5, BusAddress = 8 };
@@ -90,42 +94,31 @@ GpibDriver* GpibTARQ::readTerm(int term) {
 
 IODriver* GpibTARQ::capture(double seconds) {
     timeout(seconds);
-    if (tarq().tq_lock(eid()) != 0) errorNumberWithStrWithStr(814, "Xo-IB interface ", name());
-    captured_ = true;
+    tarqCapture(gpibInterface);
     addressedDevice_ = -1;
     busState_ = BusIdle;
     return this;
 }
 
 IODriver* GpibTARQ::surrender() {
-    if (captured_) {
-        if (session_ > 0) tarq().tq_unlock(session_);
-        captured_ = false;
-    }
+    tarqSurrender();
     addressedDevice_ = -1;
     busState_ = BusIdle;
     return this;
 }
 
 IODriver* GpibTARQ::lockInterface() {
-    if (tarq().tq_lock(eid()) != 0) errorNumberWithStrWithStr(814, "Xo-IB interface ", name());
-    ++lockCount_;
+    tarqLock(gpibInterface);
     return this;
 }
 
 IODriver* GpibTARQ::unlockInterface() {
-    if (lockCount_ <= 0) {
-        addErrorInfo("Xo-IB interface was not locked prior to unlock");
-        errorNumber(811);
-    }
-    --lockCount_;
-    check(tarq().tq_unlock(eid()));
+    check(tarqUnlock(gpibInterface));
     return this;
 }
 
 IODriver* GpibTARQ::cleanupLocks() {
-    for (; lockCount_ > 0; --lockCount_)
-        if (session_ > 0) tarq().tq_unlock(session_);
+    tarqCleanupLocks();
     return this;
 }
 
@@ -221,37 +214,8 @@ GpibDriver* GpibTARQ::remoteTimeout(int code, double seconds) {
 }
 
 void GpibTARQ::tarqError(const char* info) {
-    const TarqFunctions& tq = tarq();
-    const int number = tq.tq_geterrno();
     if (info) addErrorInfo(info);
-    const long code = channel_;
-    char text[160];
-    switch (number) {
-    case 3: errorNumberWithStrWithInt(801, "No Xo-IB interface at address: ", code);
-    case 4: errorNumberWithStrWithInt(801, "Invalid device descriptor for Xo-IB Interface: ", code);
-    case 5: raiseNamed(this, NamedError::tarqBadParameter);
-    case 6:
-        if (remoteGateway_) gatewayLost();
-        errorNumberWithStrWithStr(811, "TARQ error: ", tq.tq_geterrstr(number));
-    case 8: errorNumberWithStr(313, "Attempted action ");
-    case 9: errorNumber(915);
-    case 10:
-    case 20:
-        std::snprintf(text, sizeof text, "Xo-IB interface at address %ld not active", code);
-        errorNumberWithStr(801, text);
-    case 11:
-        addErrorInfo("Unable to acquire lock ");
-        errorNumberWithStrWithInt(811, " with Xo-IB interface ", code);
-    case 12: errorNumberWithStrWithStr(811, " Unlock attempted without prior lock on interface: ", name());
-    case 15:
-        if (remoteGateway_) {
-            addGatewayTimeoutInfo();
-            errorNumberWithStrWithInt(811, "with Xo-IB interface at ", code);
-        }
-        errorNumberWithStrWithStr(811, "TARQ error: ", tq.tq_geterrstr(number));
-    case 17: errorNumber(811);
-    default: errorNumberWithStrWithStr(811, "TARQ error: ", tq.tq_geterrstr(number));
-    }
+    raiseTarqError(*this, tarq().tq_geterrno(), gpibTarqErrors);
 }
 
 }  // namespace qel

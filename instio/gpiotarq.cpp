@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "instio/sysconfig.h"
+#include "instio/tarqerrors.h"
 #include "instio/tarqfunctions.h"
 #include "instio/tarqtransfer.h"
 #include "runtime/classrecord.h"
@@ -16,6 +17,9 @@ QEL_DEFINE_CLASS(GpioTarq, nullptr, QEL_METHOD("reset", &GpioTarq::reset),
                  QEL_METHOD("assert:value:", &GpioTarq::assertValue), QEL_METHOD("getStatus:", &GpioTarq::getStatus));
 
 namespace {
+
+// How the errors name the interface.
+constexpr const char* gpioInterface = "GPIO interface ";
 
 // tq_gpioctrl and tq_gpiostat requests.
 enum : int { ControlLines = 2, Pctl = 5, Claim = 7, HandshakeMode = 16, PctlMode = 32, StatusLines = 6 };
@@ -100,39 +104,27 @@ GpioTarq* GpioTarq::dataWidth(int width) {
 
 IODriver* GpioTarq::capture(double seconds) {
     timeout(seconds);
-    if (tarq().tq_lock(eid()) != 0) errorNumberWithStrWithStr(814, "GPIO interface ", name());
-    captured_ = true;
+    tarqCapture(gpioInterface);
     return this;
 }
 
 IODriver* GpioTarq::surrender() {
-    if (captured_) {
-        if (session_ > 0) tarq().tq_unlock(session_);
-        captured_ = false;
-    }
+    tarqSurrender();
     return this;
 }
 
 IODriver* GpioTarq::lockInterface() {
-    if (tarq().tq_lock(eid()) != 0) errorNumberWithStrWithStr(814, "GPIO interface ", name());
-    ++lockCount_;
+    tarqLock(gpioInterface);
     return this;
 }
 
 IODriver* GpioTarq::unlockInterface() {
-    if (lockCount_ <= 0) {
-        lockCount_ = 0;
-        addErrorInfo("GPIO interface was not locked prior to unlock");
-        errorNumber(811);
-    }
-    --lockCount_;
-    check(tarq().tq_unlock(eid()));
+    check(tarqUnlock(gpioInterface));
     return this;
 }
 
 IODriver* GpioTarq::cleanupLocks() {
-    for (; lockCount_ > 0; --lockCount_)
-        if (session_ > 0) tarq().tq_unlock(session_);
+    tarqCleanupLocks();
     return this;
 }
 
@@ -174,38 +166,8 @@ GpioTarq* GpioTarq::assertValue(std::int16_t kind, long value) {
 }
 
 void GpioTarq::tarqError(const char* info) {
-    const TarqFunctions& tq = tarq();
-    const int number = tq.tq_geterrno();
     if (info) addErrorInfo(info);
-    const long code = channel_;
-    char text[160];
-    switch (number) {
-    case 3:
-        addErrorInfo("Refer to the Qel installation manual");
-        errorNumberWithStrWithInt(801, "No GPIO interface at address: ", code);
-    case 4:
-        addErrorInfo("Refer to the Qel installation manual");
-        errorNumberWithStrWithInt(801, "Invalid device descriptor for GPIO Interface:", code);
-    case 5: raiseNamed(this, NamedError::tarqBadParameter);
-    case 6:
-        if (remoteGateway_) gatewayLost();
-        errorNumberWithStrWithStr(811, "TARQ error: ", tq.tq_geterrstr(number));
-    case 8: errorNumberWithStr(313, "Attempted action ");
-    case 9: errorNumber(915);
-    case 10:
-    case 20:
-        std::snprintf(text, sizeof text, "GPIO interface at %ld not active", code);
-        errorNumberWithStr(801, text);
-    case 11:
-        addErrorInfo("Unable to acquire lock ");
-        errorNumberWithStrWithInt(811, "with GPIO interface ", code);
-    case 12: raiseNamed(this, NamedError::unlockWithoutLock, name());
-    case 15:
-        if (remoteGateway_) addGatewayTimeoutInfo();
-        errorNumberWithStrWithInt(811, "with GPIO interface at ", code);
-    case 17: errorNumber(811);
-    default: errorNumberWithStrWithStr(811, "TARQ error: ", tq.tq_geterrstr(number));
-    }
+    raiseTarqError(*this, tarq().tq_geterrno(), gpioTarqErrors);
 }
 
 }  // namespace qel

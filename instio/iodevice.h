@@ -74,8 +74,10 @@ public:
     IODevice* performReset(bool on);
     std::int16_t configState() const { return configState_; }
     IODevice* configState(std::int16_t state);
-    bool idStateKnown() const;
-    IODevice* idStateKnown(bool on);
+    // Whether the panel driver's instrument state is known: the interface's, unless the
+    // kind keeps it per instrument.
+    virtual bool idStateKnown() const;
+    virtual IODevice* idStateKnown(bool on);
     bool isOpen() const;
 
     // Use of the interface around a run.

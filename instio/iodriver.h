@@ -144,6 +144,16 @@ public:
     }
 
 protected:
+    // The instrument I/O library's lock on the session of a driver of one of its units
+    // (tarqlocks.cpp): a capture holds it for a run, interface locks nest. interface names
+    // the kind in the errors ("GPIO interface "); 814 when another holds the lock.
+    void tarqCapture(const char* interface);
+    void tarqSurrender();
+    void tarqLock(const char* interface);
+    // 811 when nothing is locked; else the library's status.
+    int tarqUnlock(const char* interface);
+    void tarqCleanupLocks();
+
     // Writes bytes logged in mode to the log (the caller holds the log lock).
     void logLocked(const unsigned char* bytes, int n, int mode);
     void appendToLogFile(const std::string& line);

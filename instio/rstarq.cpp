@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "instio/sysconfig.h"
+#include "instio/tarqerrors.h"
 #include "instio/tarqfunctions.h"
 #include "instio/tarqtransfer.h"
 #include "runtime/classrecord.h"
@@ -16,6 +17,9 @@ QEL_DEFINE_CLASS(RSTarq, nullptr, QEL_METHOD("reset", &RSTarq::reset), QEL_METHO
                  QEL_METHOD("break", &RSTarq::break_), QEL_METHOD("flush", &RSTarq::flush));
 
 namespace {
+
+// How the errors name the interface.
+constexpr const char* serialInterface = "Serial interface ";
 
 // The library's first terminator of the process also sets its read buffers.
 bool firstTermGiven = false;
@@ -147,36 +151,27 @@ RSTarq* RSTarq::readTerm(int term) {
 
 IODriver* RSTarq::capture(double seconds) {
     timeout(seconds);
-    if (tarq().tq_lock(eid()) != 0) errorNumberWithStrWithStr(814, "Serial interface ", name());
-    captured_ = true;
+    tarqCapture(serialInterface);
     return this;
 }
 
 IODriver* RSTarq::surrender() {
-    if (captured_ && session_ > 0) tarq().tq_unlock(session_);
-    captured_ = false;
+    tarqSurrender();
     return this;
 }
 
 IODriver* RSTarq::lockInterface() {
-    if (tarq().tq_lock(eid()) != 0) errorNumberWithStrWithStr(814, "Serial interface ", name());
-    ++lockCount_;
+    tarqLock(serialInterface);
     return this;
 }
 
 IODriver* RSTarq::unlockInterface() {
-    if (lockCount_ <= 0) {
-        addErrorInfo("Serial interface was not locked prior to unlock");
-        errorNumber(811);
-    }
-    --lockCount_;
-    check(tarq().tq_unlock(eid()), nullptr);
+    check(tarqUnlock(serialInterface), nullptr);
     return this;
 }
 
 IODriver* RSTarq::cleanupLocks() {
-    for (; lockCount_ > 0; --lockCount_)
-        if (session_ > 0) tarq().tq_unlock(session_);
+    tarqCleanupLocks();
     return this;
 }
 
@@ -246,44 +241,8 @@ int RSTarq::readDataIntoCountTermReason(void* buffer, int n, int* reason) {
 }
 
 void RSTarq::tarqError(const char* info) {
-    const TarqFunctions& tq = tarq();
-    const int number = tq.tq_geterrno();
     if (info) addErrorInfo(info);
-    const long code = channel_;
-    char text[80];
-    switch (number) {
-    case 3:
-    case 4:
-        addErrorInfo("Refer to the Qel installation manual, or,");
-        addErrorInfo("use the Xo I/O Configuration utility for windows");
-        errorNumberWithStrWithInt(
-            801, number == 3 ? "No Serial interface at address: " : "Invalid device descriptor for serial Interface: ",
-            code);
-    case 5: errorNumberWithStr(811, "TARQ call made with bad parameter");
-    case 6:
-        if (remoteGateway_) {
-            if (session_ > 0) tq.tq_close(session_);
-            session_ = 0;
-            captured_ = false;
-            lockCount_ = 0;
-            addErrorInfo("The connection to the LAN gateway was lost");
-            errorNumberWithStr(853, gatewayName_.c_str());
-        }
-        errorNumberWithStrWithStr(811, "TARQ error: ", tq.tq_geterrstr(number));
-    case 8: errorNumberWithStr(313, "Attempted action ");
-    case 9: errorNumber(915);
-    case 10:
-    case 20:
-        std::snprintf(text, sizeof text, "Serial interface at %ld not active", code);
-        errorNumberWithStr(801, text);
-    case 11:
-        addErrorInfo("Another process has locked the serial interface");
-        errorNumberWithStrWithInt(811, "with serial interface ", code);
-    case 12: raiseNamed(this, NamedError::unlockWithoutLock, name());
-    case 15: errorNumberWithStrWithInt(811, "with serial interface at ", code);
-    case 17: errorNumber(811);
-    default: errorNumberWithStrWithStr(811, "TARQ error: ", tq.tq_geterrstr(number));
-    }
+    raiseTarqError(*this, tarq().tq_geterrno(), serialTarqErrors);
 }
 
 }  // namespace qel

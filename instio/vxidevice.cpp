@@ -254,6 +254,13 @@ VXIDevice* VXIDevice::closeSession() {
     return this;
 }
 
+bool VXIDevice::idStateKnown() const { return messageSession_ > 0 && driver() ? idStateKnown_ : true; }
+
+VXIDevice* VXIDevice::idStateKnown(bool known) {
+    idStateKnown_ = known;
+    return this;
+}
+
 void VXIDevice::needMessages() const {
     if (deviceClass_ == messageBasedClass || hasMessageSession_) return;
     addErrorInfo("No SCPI Driver present for device");

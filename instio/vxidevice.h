@@ -20,6 +20,7 @@ namespace qel {
 
 class Container;
 class Enum;
+class List;
 class VXIDriver;
 
 class VXIDevice : public BusDevice {
@@ -57,6 +58,9 @@ public:
     VXIDevice* closeSession();
     bool compareDevices(std::int32_t id) const;
     bool hasMessageSession() const { return hasMessageSession_; }
+    // Kept by the instrument: known (true) until the message session is open on an interface.
+    bool idStateKnown() const override;
+    VXIDevice* idStateKnown(bool known) override;
     std::uint16_t deviceClass() const { return deviceClass_; }
     std::uint16_t addressSpace() const { return addressSpace_; }
     std::uint16_t memorySize() const { return memorySize_; }
@@ -99,15 +103,16 @@ public:
     Enum* downLoadNames(VxiRegisterList::Kind kind) const { return lists_[kind].names(); }
 
     // Transfers by name (write) or by encoding and offset (read; the name only for the
-    // log). count: the elements of a read, 0 a scalar; increment: consecutive places.
+    // log). count: the elements of a write; the sizes of a read's dimensions, nil a
+    // scalar; increment: consecutive places.
     Object* readRegisterAt(const char* name) override;
     Object* readMemoryAt(const char* name) override;
     void readPlace(const char* name, bool memory, int& encoding, std::int32_t& offset) override;
     IOPath* writeRegisterCountIncrementName(Container* value, int count, bool increment, const char* name) override;
     IOPath* writeMemoryCountIncrementName(Container* value, int count, bool increment, const char* name) override;
-    IOPath* readRegisterCountIncrementEncodingOffsetName(Container* value, int count, bool increment, int encoding,
+    IOPath* readRegisterCountIncrementEncodingOffsetName(Container* value, List* count, bool increment, int encoding,
                                                          std::int32_t offset, const char* name) override;
-    IOPath* readMemoryCountIncrementEncodingOffsetName(Container* value, int count, bool increment, int encoding,
+    IOPath* readMemoryCountIncrementEncodingOffsetName(Container* value, List* count, bool increment, int encoding,
                                                        std::int32_t offset, const char* name) override;
 
     // Service requests and interrupts.
@@ -148,6 +153,7 @@ private:
     std::int8_t endFlag_ = -1;
     std::uint16_t deviceClass_ = 1;
     bool hasMessageSession_ = false;
+    bool idStateKnown_ = true;
     std::uint16_t addressSpace_ = 0;
     std::uint16_t memoryBase_ = 0;
     std::uint16_t memorySize_ = 0;

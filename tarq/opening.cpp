@@ -92,16 +92,21 @@ int openLink(std::string_view address, std::unique_ptr<Link>& link) {
         if (!rest.empty() && unit->kind != TQ_KIND_GPIB) return TQ_EADDRESS;
         return openVxi11(host, port, unit->arguments[1] + std::string(rest), link);
     }
-    case Backend::vxi: {
-        // The unit alone is the mainframe's interface (logical address 0).
+    case Backend::vxi:
+    case Backend::scpi: {
+        // A vxi unit alone is the mainframe's interface (logical address 0); a SCPI driver
+        // speaks only for an instrument of its mainframe.
+        const bool driver = unit->backend == Backend::scpi;
         int la = 0;
-        if (!rest.empty() && !readNumber(device, 0, 255, la)) return TQ_EADDRESS;
+        if (driver ? !readNumber(device, 1, 255, la) : !rest.empty() && !readNumber(device, 0, 255, la)) return TQ_EADDRESS;
+        const Unit* frame = driver ? units->find(unit->arguments[0]) : unit;
+        if (!frame || frame->backend != Backend::vxi) return TQ_ENOTFOUND;
         std::string host;
         std::uint16_t port = 0;
-        splitHostPort(unit->arguments[0], host, port, 0);
+        splitHostPort(frame->arguments[0], host, port, 0);
         int fd = -1;
         if (const int e = connectTcp(host, port, Deadline::after(connectTimeout), fd)) return e;
-        return VxiLink::open(fd, la, link);
+        return VxiLink::open(fd, la, driver, link);
     }
     case Backend::gpib: return GpibLink::open(std::stoi(unit->arguments[0]), primary, secondary, link);
     case Backend::map: return MapLink::open(*unit, primary, secondary, link);

@@ -201,7 +201,7 @@ int32_t tq_getluinfo(int32_t number, struct tq_luinfo* info) {
     std::strncpy(info->name, unit->name.c_str(), sizeof info->name - 1);
     std::strncpy(info->card, backendWord(unit->backend), sizeof info->card - 1);
     info->kind = unit->kind;
-    info->interface_name = lastingName(unit->name);
+    info->interface_name = lastingName(unit->backend == Backend::scpi ? unit->arguments[0] : unit->name);
     return answer(0);
 }
 

@@ -30,6 +30,7 @@ enum {
 #define TQ_KIND_VXI 3
 #define TQ_KIND_SERIAL 4
 #define TQ_KIND_NET 5 /* raw TCP socket or VXI-11 device */
+#define TQ_KIND_SCPI 6 /* a SCPI driver: message sessions for register-based VXI instruments */
 #define TQ_KIND_LAN 9
 
 /* tq_serialstat request 6: line bits. */
@@ -42,7 +43,8 @@ struct tq_luinfo {
     char card[36];
     int32_t kind;
     int32_t reserved[3];
-    const char* interface_name; /* the unit's own name: every unit is its own interface */
+    const char* interface_name; /* the interface the unit belongs to: its own name, a SCPI
+                                   driver's the VXI unit it drives instruments of */
 };
 
 struct tq_rminfo {

@@ -31,7 +31,8 @@ struct KindWord {
 constexpr KindWord kindWords[] = {{"serial", Backend::serial, 1}, {"tcp", Backend::tcp, 1},
                                   {"vxi11", Backend::vxi11, 2},   {"gpib", Backend::gpib, 1},
                                   {"map", Backend::map, 1},       {"lan", Backend::lan, 0},
-                                  {"gpio", Backend::gpio, 1},     {"vxi", Backend::vxi, 1}};
+                                  {"gpio", Backend::gpio, 1},     {"vxi", Backend::vxi, 1},
+                                  {"scpi", Backend::scpi, 1}};
 
 bool readInt(std::string_view text, std::int32_t low, std::int32_t high, std::int32_t& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -70,6 +71,7 @@ std::string checkArguments(const Unit& unit) {
         }
         return "";
     case Backend::lan: return "";
+    case Backend::scpi: return goodName(a[0]) ? "" : "expected the name of a vxi unit";
     }
     return "";
 }
@@ -88,6 +90,7 @@ std::int32_t kindOf(const Unit& unit) {
     case Backend::lan: return TQ_KIND_LAN;
     case Backend::gpio: return TQ_KIND_GPIO;
     case Backend::vxi: return TQ_KIND_VXI;
+    case Backend::scpi: return TQ_KIND_SCPI;
     }
     return 0;
 }

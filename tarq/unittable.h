@@ -11,6 +11,8 @@
 //   30 lan    lan                         "lan[host[:port]]:device" opens VXI-11 devices
 //   12 gpio0  gpio   127.0.0.1:4000       a GPIO card in the simulator's line protocol
 //   16 vxi0   vxi    127.0.0.1:4001       a VXI mainframe in the simulator's line protocol
+//   17 scpi0  scpi   vxi0                 the SCPI driver of that mainframe's register-based
+//                                         instruments ("17,24": the one at 24)
 // '#' starts a comment. A line that does not check is skipped with a message.
 
 #include <cstdint>
@@ -21,7 +23,7 @@
 
 namespace qel::tq {
 
-enum class Backend { serial, tcp, vxi11, gpib, map, lan, gpio, vxi };
+enum class Backend { serial, tcp, vxi11, gpib, map, lan, gpio, vxi, scpi };
 
 // The kind word of the table ("serial", "vxi11" ...).
 const char* backendWord(Backend backend);

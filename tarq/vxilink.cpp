@@ -51,10 +51,11 @@ constexpr auto retry = std::chrono::milliseconds(1);
 
 }  // namespace
 
-int VxiLink::open(int fd, std::int32_t logicalAddress, std::unique_ptr<Link>& link) {
+int VxiLink::open(int fd, std::int32_t logicalAddress, bool scpiDriver, std::unique_ptr<Link>& link) {
     std::unique_ptr<VxiLink> vxi(new VxiLink(fd, logicalAddress));
     std::uint16_t deviceClass = 0, space = 0, base = 0, size = 0;
     if (const int e = vxi->rmInfo(logicalAddress, deviceClass, space, base, size)) return e;
+    if (scpiDriver && vxi->done("D " + std::to_string(logicalAddress)) != 0) return TQ_ENOTFOUND;
     vxi->space_ = space;
     link = std::move(vxi);
     return 0;

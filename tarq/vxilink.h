@@ -18,8 +18,9 @@ namespace qel::tq {
 
 class VxiLink : public Link {
 public:
-    // Asks the mainframe at fd (taken) for the instrument first: 3 when none is there.
-    static int open(int fd, std::int32_t logicalAddress, std::unique_ptr<Link>& link);
+    // Asks the mainframe at fd (taken) for the instrument first: 3 when none is there, or
+    // when a SCPI driver's link is asked for (scpiDriver) and the instrument has none.
+    static int open(int fd, std::int32_t logicalAddress, bool scpiDriver, std::unique_ptr<Link>& link);
 
     std::int32_t logicalAddress() const { return la_; }
     // The instrument's memory space: 24, 32, or 0 when it has none.

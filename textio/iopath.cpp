@@ -117,12 +117,12 @@ int IOPath::typeVXIOnly() const {
     errorNumberWithStr(821, bus == 1 ? "Xo-IB" : bus == 3 ? "Serial" : bus == 6 ? "TCP" : "GPIO");
 }
 
-IOPath* IOPath::readRegisterCountIncrementEncodingOffsetName(Container*, int, bool, int, std::int32_t, const char*) {
+IOPath* IOPath::readRegisterCountIncrementEncodingOffsetName(Container*, List*, bool, int, std::int32_t, const char*) {
     typeVXIOnly();
     subclassResponsibility("readRegister:count:increment:encoding:offset:name:");
 }
 
-IOPath* IOPath::readMemoryCountIncrementEncodingOffsetName(Container*, int, bool, int, std::int32_t, const char*) {
+IOPath* IOPath::readMemoryCountIncrementEncodingOffsetName(Container*, List*, bool, int, std::int32_t, const char*) {
     typeVXIOnly();
     subclassResponsibility("readMemory:count:increment:encoding:offset:name:");
 }

@@ -64,9 +64,10 @@ public:
     virtual IOPath* executeText(const char* command);
     // Register and memory access: VXI devices only (821 elsewhere).
     int typeVXIOnly() const;
-    virtual IOPath* readRegisterCountIncrementEncodingOffsetName(Container* value, int count, bool increment,
+    // count: nil for a scalar, else the sizes of the value's dimensions (as the reads below).
+    virtual IOPath* readRegisterCountIncrementEncodingOffsetName(Container* value, List* count, bool increment,
                                                                  int encoding, std::int32_t offset, const char* name);
-    virtual IOPath* readMemoryCountIncrementEncodingOffsetName(Container* value, int count, bool increment,
+    virtual IOPath* readMemoryCountIncrementEncodingOffsetName(Container* value, List* count, bool increment,
                                                                int encoding, std::int32_t offset, const char* name);
     virtual Object* readRegisterAt(const char* name);
     // The encoding and offset of a described read register (or memory location).
@@ -139,6 +140,10 @@ public:
     static bool filterNAN();
     // Bytes of one binary element; 0 for an encoding that has no binary form.
     static int binaryElementSize(int encoding, int numFields);
+    // The sizes of a transaction's count list (nil: none); 404 for a negative one.
+    std::vector<std::int32_t> countSizes(List* count) const;
+    // Gives value the dimensions sizes (a scalar when there are none); answers its element count.
+    static std::int32_t shapeValue(Container* value, const std::vector<std::int32_t>& sizes);
 
 private:
     // n reals of the value in the class's own format, separator between them.

@@ -31,33 +31,10 @@ namespace {
 
 bool filterNaN = false;
 
-// The sizes of a transaction's count list; 404 for a negative one.
-std::vector<std::int32_t> countSizes(const IOPath* path, List* count) {
-    std::vector<std::int32_t> sizes;
-    if (!count) return sizes;
-    for (int k = 0; k < count->size(); ++k) {
-        auto* entry = static_cast<Container*>(count->at(k));
-        const std::int32_t n = entry ? entry->longValue() : 0;
-        if (n < 0) {
-            path->addErrorInfo("Count transaction field");
-            path->errorNumber(404);
-        }
-        sizes.push_back(n);
-    }
-    return sizes;
-}
-
 std::int64_t productOf(const std::vector<std::int32_t>& sizes) {
     std::int64_t p = 1;
     for (std::int32_t n : sizes) p *= n;
     return p;
-}
-
-// Gives value the dimensions sizes (a scalar when there are none); answers its element count.
-std::int32_t shape(Container* value, const std::vector<std::int32_t>& sizes) {
-    value->numDims(static_cast<std::int16_t>(sizes.size()));
-    if (!sizes.empty()) value->dimSizes(sizes.data());
-    return value->curNumElements();
 }
 
 // Elements gathered by a read to the end: texts, 32-bit integers, or reals with a number of
@@ -121,7 +98,7 @@ void finishToEnd(IOPath* path, Container* value, const Gathered& all, const std:
     if (value->isIndirect()) value->zeroDataBlock();
     std::vector<std::int32_t> dims{static_cast<std::int32_t>(p ? k / p : 0)};
     dims.insert(dims.end(), sizes.begin(), sizes.end());
-    shape(value, dims);
+    IOPath::shapeValue(value, dims);
     // Numbers stored just as they were gathered are copied in one block.
     const void* block = !all.ints.empty() ? static_cast<const void*>(all.ints.data()) : all.reals.data();
     const std::size_t bytes =
@@ -168,7 +145,7 @@ template <class ReadOne>
 void readElements(IOPath* path, Container* value, const std::vector<std::int32_t>& sizes, bool toEnd,
                   ReadOne&& readOne) {
     if (toEnd) return readToEnd(path, value, sizes, readOne);
-    const std::int32_t n = shape(value, sizes);
+    const std::int32_t n = IOPath::shapeValue(value, sizes);
     for (std::int32_t i = 0; i < n; ++i) store(value, i, readOne());
 }
 
@@ -313,7 +290,7 @@ IOPath* IOPath::readTextDecodeNumFieldsAngleUnitsConstraintFieldWidthCharSetCoun
     // Each element's fields are copied whole: the value must have as many as are read.
     if (encoding == ENCODING_COORD && numFields != value->numExplicitFields())
         value->errorNumberWithInt(434, value->numExplicitFields());
-    const std::vector<std::int32_t> sizes = countSizes(this, count);
+    const std::vector<std::int32_t> sizes = countSizes(count);
     const bool widthGiven = constraint == 1;
     bool scalar = sizes.empty() && !toEnd;
 
@@ -393,7 +370,7 @@ IOPath* IOPath::readTimeStampFormatCountToEnd(Container* value, int kind, List* 
     if (!value) errorNumberWithStr(999, "undefined arg");
     if (!value->isReal()) errorNumberWithStr(999, "arg must be REAL");
     if (kind < STAMP_DATE_TIME || kind > STAMP_DELTIME) errorNumberWithStr(999, "unknown time stamp format");
-    const std::vector<std::int32_t> sizes = countSizes(this, count);
+    const std::vector<std::int32_t> sizes = countSizes(count);
     const double zone = TimeStamp::offsetFromGMT();
     Element e;
     e.kind = Element::Reals;
@@ -520,7 +497,7 @@ void IOPath::readBinaryShaped(Container* value, int encoding, int numFields, int
     const int size = binaryElementSize(encoding, numFields);
     if (encoding == ENCODING_STR) {
         if (!toEnd) {
-            const std::int32_t n = shape(value, sizes);
+            const std::int32_t n = shapeValue(value, sizes);
             if (n != productOf(sizes)) errorNumberWithStr(999, "sizes do not match");
             for (std::int32_t i = 0; i < n; ++i) {
                 const char* text = readBinaryStr();
@@ -547,7 +524,7 @@ void IOPath::readBinaryShaped(Container* value, int encoding, int numFields, int
         return;
     }
     if (!toEnd) {
-        const std::int64_t n = shape(value, sizes);
+        const std::int64_t n = shapeValue(value, sizes);
         if (n != productOf(sizes)) errorNumberWithStr(999, "sizes do not match");
         readBytesIntoCount(value->writableBits(), static_cast<int>(n * size));
         convertBinary(value, encoding, angleUnits, static_cast<std::int32_t>(n));
@@ -578,7 +555,7 @@ void IOPath::readBinaryShaped(Container* value, int encoding, int numFields, int
     if (value->isIndirect()) value->zeroDataBlock();
     std::vector<std::int32_t> dims{static_cast<std::int32_t>(p ? k / p : 0)};
     dims.insert(dims.end(), sizes.begin(), sizes.end());
-    shape(value, dims);
+    shapeValue(value, dims);
     if (!bytes.empty()) std::memcpy(value->writableBits(), bytes.data(), bytes.size());
     convertBinary(value, encoding, angleUnits, static_cast<std::int32_t>(k));
     eofFound(false);
@@ -587,7 +564,7 @@ void IOPath::readBinaryShaped(Container* value, int encoding, int numFields, int
 IOPath* IOPath::readBinaryEncodingNumFieldsAngleUnitsCountToEnd(Container* value, int encoding, int numFields,
                                                                 int angleUnits, List* count, bool toEnd) {
     if (!value) errorNumberWithStr(999, "undefined arg");
-    readBinaryShaped(value, encoding, numFields, angleUnits, countSizes(this, count), toEnd);
+    readBinaryShaped(value, encoding, numFields, angleUnits, countSizes(count), toEnd);
     return this;
 }
 
@@ -600,14 +577,14 @@ IOPath* IOPath::readBinBlockEncodingNumFieldsAngleUnitsCountConsumeEOL(Container
     bool definite = false;
     const std::int32_t bytes = readBlockHeader(&definite);
     const std::int64_t k = bytes / size;
-    std::vector<std::int32_t> sizes = countSizes(this, count);
+    std::vector<std::int32_t> sizes = countSizes(count);
     const std::int64_t p = productOf(sizes);
     if (p == 0 ? k != 0 : k % p != 0) {
         addErrorInfo("Not enough data to fill the last dimension");
         errorNumberWithIntWithInt(707, static_cast<long>(p), static_cast<long>(p ? k % p : k));
     }
     sizes.insert(sizes.begin(), static_cast<std::int32_t>(p ? k / p : 0));
-    shape(value, sizes);
+    shapeValue(value, sizes);
     readBinaryShaped(value, encoding, numFields, angleUnits, sizes, false);
     if (definite && consumeEOL) {
         char end;
@@ -663,6 +640,27 @@ IOPath* IOPath::getStatusPara(Container* value, std::int16_t selector) {
     if (!converted) errorNumberWithStrWithStr(464, value->typeStr(), "integer");
     value->scalarValue(converted->rawBits());
     return this;
+}
+
+std::vector<std::int32_t> IOPath::countSizes(List* count) const {
+    std::vector<std::int32_t> sizes;
+    if (!count) return sizes;
+    for (int k = 0; k < count->size(); ++k) {
+        auto* entry = static_cast<Container*>(count->at(k));
+        const std::int32_t n = entry ? entry->longValue() : 0;
+        if (n < 0) {
+            addErrorInfo("Count transaction field");
+            errorNumber(404);
+        }
+        sizes.push_back(n);
+    }
+    return sizes;
+}
+
+std::int32_t IOPath::shapeValue(Container* value, const std::vector<std::int32_t>& sizes) {
+    value->numDims(static_cast<std::int16_t>(sizes.size()));
+    if (!sizes.empty()) value->dimSizes(sizes.data());
+    return value->curNumElements();
 }
 
 }  // namespace qel

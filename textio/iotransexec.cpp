@@ -309,20 +309,12 @@ IOTrans* IOTrans::readWithDevice(TermSymTab* symTab, IOPath* path) {
     for (std::size_t i = 0; i < targets.size(); ++i) {
         Container* t = targets[i];
         if (place) {
-            // The elements of every dimension, read as one row.
-            std::int32_t count = 0;
-            for (int k = 0; dims && k < dims->size(); ++k) {
-                const std::int32_t n = static_cast<Container*>(dims->at(k))->longValue();
-                if (n < 0) {
-                    errAddInfo("Count transaction field");
-                    errNumber(404);
-                }
-                count = k == 0 ? n : count * n;
-            }
             if (f == FORMAT_REG)
-                path->readRegisterCountIncrementEncodingOffsetName(t, count, s_.increment, placeEncoding, placeOffset, placeName);
+                path->readRegisterCountIncrementEncodingOffsetName(t, dims.get(), s_.increment, placeEncoding, placeOffset,
+                                                                   placeName);
             else
-                path->readMemoryCountIncrementEncodingOffsetName(t, count, s_.increment, placeEncoding, placeOffset, placeName);
+                path->readMemoryCountIncrementEncodingOffsetName(t, dims.get(), s_.increment, placeEncoding, placeOffset,
+                                                                 placeName);
             continue;
         }
         switch (f) {
@@ -439,9 +431,9 @@ IOTrans* IOTrans::waitForPlace(TermSymTab* symTab, IOPath* path) {
     Owned<LongInt> read(static_cast<LongInt*>(LongInt::new_()));
     for (;;) {
         if (memory)
-            path->readMemoryCountIncrementEncodingOffsetName(read.get(), 0, false, encoding, offset, name);
+            path->readMemoryCountIncrementEncodingOffsetName(read.get(), nullptr, false, encoding, offset, name);
         else
-            path->readRegisterCountIncrementEncodingOffsetName(read.get(), 0, false, encoding, offset, name);
+            path->readRegisterCountIncrementEncodingOffsetName(read.get(), nullptr, false, encoding, offset, name);
         const std::int64_t masked = placeValue(read.get(), encoding) & mask;
         bool done = false;
         if (s_.waitCondition == WAIT_CLEAR) {

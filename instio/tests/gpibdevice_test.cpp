@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "instio/gpibnat.h"
 #include "instio/gpibtarq.h"
+#include "instio/gpiotarq.h"
 #include "instio/rstarq.h"
 #include "instio/tests/instrumentsim.h"
 #include "runtime/classrecord.h"
@@ -136,6 +138,26 @@ TEST_F(GpibRulesTest, InstrumentStateIsKnownPerPrimaryOrSecondaryAddress) {
     EXPECT_FALSE(b->idStateKnown());
 }
 
+// The I/O objects ask and set the state as devices: each instrument on the bus has its own.
+TEST_F(GpibRulesTest, ADevicesInstrumentStateIsItsAddresssOwn) {
+    RecordingGpib* b = bus();
+    Owned<GpibDevice> first(GpibDevice::new_()), second(GpibDevice::new_());
+    first->fullAddress(705);
+    second->fullAddress(706);
+    IODevice* devices[] = {first.get(), second.get()};
+    for (IODevice* d : devices) d->idStateKnown(true);
+    devices[0]->idStateKnown(false);
+    EXPECT_FALSE(devices[0]->idStateKnown());
+    EXPECT_TRUE(devices[1]->idStateKnown());
+    EXPECT_FALSE(b->idStateKnownForSubchannel(5));
+    EXPECT_TRUE(b->idStateKnownForSubchannel(6));
+    // A new sub-address makes the state unknown for that instrument only.
+    devices[1]->subAddress("CH2");
+    EXPECT_FALSE(b->idStateKnownForSubchannel(6));
+    devices[0]->idStateKnown(true);
+    EXPECT_TRUE(b->idStateKnownForSubchannel(5));
+}
+
 TEST_F(GpibRulesTest, FullAddressesBindTheSelectCodeAndTheBusAddress) {
     bus(7);
     bus(14);
@@ -235,11 +257,28 @@ TEST_F(GpibRulesTest, A4882BoardRefusesRemoteGatewaysAndLocksBeforeLinkingTheLib
 }
 
 TEST_F(GpibRulesTest, UnlockingALibraryInterfaceThatIsNotLockedRaises811) {
-    auto* driver = GpibTARQ::new_();
-    driver->channel(7);
-    IODriver::atChannelPut(7, driver);
-    EXPECT_EQ(raisedCode([&] { driver->unlockInterface(); }), 811);
-    EXPECT_EQ(driver->session(), 0);
+    const struct {
+        IODriver* driver;
+        int code;
+        const char* info;
+    } cases[] = {{GpibTARQ::new_(), 7, "Xo-IB interface was not locked prior to unlock"},
+                 {GpioTarq::new_(), 12, "GPIO interface was not locked prior to unlock"},
+                 {RSTarq::new_(), 9, "Serial interface was not locked prior to unlock"}};
+    for (const auto& c : cases) {
+        c.driver->channel(c.code);
+        IODriver::atChannelPut(c.code, c.driver);
+        int raised = 0;
+        std::vector<std::string> info;
+        escGuard([&] { c.driver->unlockInterface(); },
+                 [&](int code) {
+                     raised = code;
+                     info = errorInfoLines();
+                 });
+        errClear();
+        EXPECT_EQ(raised, 811) << c.info;
+        EXPECT_TRUE(std::find(info.begin(), info.end(), c.info) != info.end()) << c.info;
+        EXPECT_EQ(c.driver->session(), 0) << c.info;
+    }
 }
 
 // A GPIB instrument of the simulator through each interface kind.
@@ -406,10 +445,24 @@ TEST_P(GpibLibraryDeviceTest, AnInterfaceThatIsNotControllerIsRefusedButKeepsIts
     EXPECT_EQ(query("*IDN?"), "Sim,DVM,1,1.0");
 }
 
+// The 488.2 bus library has no call that asks who listens: the board says so (991) and
+// the bus stays usable.
+using Gpib4882DeviceTest = GpibDeviceTest;
+
+TEST_P(Gpib4882DeviceTest, AListenTestIsNotOffered) {
+    const Raised r = raised([&] { device->listenTest(); });
+    EXPECT_EQ(r.code, 991);
+    EXPECT_NE(r.message.find("listenTest:"), std::string::npos) << r.message;
+    errClear();
+    EXPECT_EQ(query("*IDN?"), "Sim,DVM,1,1.0");
+}
+
 INSTANTIATE_TEST_SUITE_P(Interfaces, GpibDeviceTest,
                          ::testing::Values(Interface{"library", 7}, Interface{"bus488", 14}),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Interfaces, GpibLibraryDeviceTest, ::testing::Values(Interface{"library", 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Interfaces, Gpib4882DeviceTest, ::testing::Values(Interface{"bus488", 14}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -57,8 +57,10 @@ private:
         // "port", when the script has one.
         if (const std::string gpio = sim_.value("gpio.port"); !gpio.empty())
             lines += "12 gpio0 gpio 127.0.0.1:" + gpio + "\n";
-        // 16: its VXI mainframe "vxi0", when the script has one.
-        if (const std::string vxi = sim_.value("vxi.vxi0"); !vxi.empty()) lines += "16 vxi0 vxi 127.0.0.1:" + vxi + "\n";
+        // 16: its VXI mainframe "vxi0", when the script has one, and 17 the SCPI driver of
+        // its register-based instruments.
+        if (const std::string vxi = sim_.value("vxi.vxi0"); !vxi.empty())
+            lines += "16 vxi0 vxi 127.0.0.1:" + vxi + "\n17 scpi0 scpi vxi0\n";
         // 20: the socket of its instrument "dvm", when the script gives it one.
         if (const std::string tcp = sim_.value("tcp.dvm"); !tcp.empty()) lines += "20 dvmtcp tcp 127.0.0.1:" + tcp + "\n";
         return lines + "21 dvmlan vxi11 127.0.0.1:" + sim_.value("vxi11") + " inst0\n" +

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "instio/rstarq.h"
+#include "instio/tarqerrors.h"
 #include "runtime/errors.h"
+#include "runtime/escapeframe.h"
 #include "runtime/strfifo.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
@@ -151,6 +153,59 @@ TEST_F(IODriverTest, SerialCodesAreCheckedBeforeTheLibraryIsCalled) {
     // Unlocking what was never locked calls no library entry: the library is not even
     // attached here.
     EXPECT_EQ(raisedCode([&] { driver->unlockInterface(); }), 811);
+}
+
+// The library's errors as each interface kind reports them; on a remote gateway a lost
+// connection and a time-out say so first.
+TEST_F(IODriverTest, TheLibrarysErrorsNameTheInterfaceKind) {
+    struct Case {
+        const TarqErrorTexts* texts;
+        int number;
+        const char* gateway;
+        int code;
+        const char* message;  // a part of the message
+        const char* info;     // the last information line; null: none
+    };
+    const char* here = IODriver::thisHost;
+    const Case cases[] = {
+        {&serialTarqErrors, 3, here, 801, "No Serial interface at address: 9", "use the Xo I/O Configuration utility for windows"},
+        {&gpioTarqErrors, 4, here, 801, "Invalid device descriptor for GPIO Interface:9", "Refer to the Qel installation manual"},
+        {&gpibTarqErrors, 3, here, 801, "No Xo-IB interface at address: 9", nullptr},
+        {&serialTarqErrors, 5, here, 811, "TARQ call made with bad parameter", nullptr},
+        {&gpibTarqErrors, 5, here, 999, "TARQ call made with bad parameter", nullptr},
+        {&gpibTarqErrors, 20, here, 801, "Xo-IB interface at address 9 not active", nullptr},
+        {&serialTarqErrors, 11, here, 811, "with serial interface 9", "Another process has locked the serial interface"},
+        {&gpibTarqErrors, 12, here, 811, "Unlock attempted without prior lock on interface:serial9", nullptr},
+        {&gpioTarqErrors, 12, here, 999, "Unlock attempted without prior lock on device", nullptr},
+        {&serialTarqErrors, 6, "lab1", 853, "", "or router failure"},
+        {&serialTarqErrors, 15, "lab1", 811, "with serial interface at 9", "or router failure"},
+        {&gpioTarqErrors, 15, here, 811, "with GPIO interface at 9", nullptr},
+        {&gpibTarqErrors, 17, here, 811, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.number) + " " + c.message);
+        RSTarq* driver = serial(9, c.gateway);
+        int code = 0;
+        std::string message;
+        std::vector<std::string> info;
+        escGuard([&] { raiseTarqError(*driver, c.number, *c.texts); },
+                 [&](int raised) {
+                     code = raised;
+                     message = errorState.errorMessageBuffer;
+                     info = errorInfoLines();
+                 });
+        errClear();
+        EXPECT_EQ(code, c.code);
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        if (c.info) {
+            ASSERT_FALSE(info.empty());
+            EXPECT_EQ(info.back(), c.info);
+        } else {
+            EXPECT_TRUE(info.empty()) << info.front();
+        }
+        EXPECT_EQ(driver->session(), 0);
+        IODriver::removeAll();
+    }
 }
 
 TEST(ReadEnd, EndWinsOverCountAndTerminator) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "runtime/strfifo.h"
 #include "runtime/testsupport/raised.h"
 #include "textio/iotranscodes.h"
+#include "textio/tests/counts.h"
 #include "values/longint.h"
 #include "values/real.h"
 #include "values/cstring.h"
@@ -45,10 +47,13 @@ bool saysInfo(const Refusal& r, const std::string& line) {
 
 constexpr const char* vxiScript =
     "(instrument \"dvm\" (idn \"Sim,DVM,1,1.0\"))\n"
-    "(vximainframe \"vxi0\" (device 24 register (memory A24 0x200000 0x200000)) (device 25 message \"dvm\"))\n";
+    "(instrument \"counter\" (idn \"Sim,Counter,2,1.0\"))\n"
+    "(vximainframe \"vxi0\" (device 24 register (memory A24 0x200000 0x200000)) (device 25 message \"dvm\")"
+    " (device 26 register (scpi \"counter\")))\n";
 
-// A register-based instrument at 16024 with 2 MB of A24 memory, and a message-based one
-// at 16025, in the simulator's mainframe.
+// A register-based instrument at 16024 with 2 MB of A24 memory, a message-based one at
+// 16025, and a register-based one at 16026 that a SCPI driver speaks for, in the
+// simulator's mainframe.
 class VxiDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -68,6 +73,13 @@ protected:
             if (const std::size_t w = line.find(who); w != std::string::npos) out.push_back(line.substr(w + 5));
         }
         return out;
+    }
+    // The instrument's answer to "*IDN?", regs left active.
+    std::string identity() {
+        regs->activate();
+        regs->writeStrBytes("*IDN?");
+        regs->writeBufferContents(true);
+        return regs->nextString(false);
     }
     static Owned<LongInt> integers(std::initializer_list<std::int32_t> values) {
         Owned<LongInt> v(LongInt::new_());
@@ -219,9 +231,9 @@ TEST_F(VxiDeviceTest, RegistersMoveInTheirWidthsAndWordOrder) {
     auto ctl = integers({0x8000});
     regs->writeRegisterCountIncrementName(ctl.get(), 1, true, "ctl");
     Owned<LongInt> back(LongInt::new_());
-    regs->readRegisterCountIncrementEncodingOffsetName(back.get(), 0, true, ENCODING_WORD16, 6, "ctl");
+    regs->readRegisterCountIncrementEncodingOffsetName(back.get(), nullptr, true, ENCODING_WORD16, 6, "ctl");
     EXPECT_EQ(back->longValue(), -32768);  // sign-extended
-    regs->readRegisterCountIncrementEncodingOffsetName(back.get(), 0, true, ENCODING_BYTE, 6, "ctl");
+    regs->readRegisterCountIncrementEncodingOffsetName(back.get(), nullptr, true, ENCODING_BYTE, 6, "ctl");
     EXPECT_EQ(back->longValue(), -128);
     // 32-bit values as two 16-bit words: with the swap the more significant one first.
     auto count = integers({0x11223344});
@@ -229,14 +241,14 @@ TEST_F(VxiDeviceTest, RegistersMoveInTheirWidthsAndWordOrder) {
     regs->writeRegisterCountIncrementName(count.get(), 1, true, "count");
     regs->littleEndianDevice(true);
     regs->writeRegisterCountIncrementName(count.get(), 1, true, "count");
-    regs->readRegisterCountIncrementEncodingOffsetName(back.get(), 0, true, ENCODING_WORD32, 8, "count");
+    regs->readRegisterCountIncrementEncodingOffsetName(back.get(), nullptr, true, ENCODING_WORD32, 8, "count");
     EXPECT_EQ(back->longValue(), 0x11223344);
     Owned<Real> level(Real::new_());
     level->realValue(3.5);
     regs->writeRegisterCountIncrementName(level.get(), 1, true, "level");
     EXPECT_EQ(level->realValue(), 3.5);
     Owned<Real> levelBack(Real::new_());
-    regs->readRegisterCountIncrementEncodingOffsetName(levelBack.get(), 0, true, ENCODING_REAL32, 12, "level");
+    regs->readRegisterCountIncrementEncodingOffsetName(levelBack.get(), nullptr, true, ENCODING_REAL32, 12, "level");
     EXPECT_EQ(levelBack->realValue(), 3.5);
     // Three words to one place without the increment; with it they would pass the end.
     auto three = integers({1, 2, 3});
@@ -262,7 +274,7 @@ TEST_F(VxiDeviceTest, MemoryPiecesFollowTheWindows) {
     auto four = integers({1, 2, 3, -1});
     regs->writeMemoryCountIncrementName(four.get(), 4, true, "edge");
     Owned<LongInt> back(LongInt::new_());
-    regs->readMemoryCountIncrementEncodingOffsetName(back.get(), 4, true, ENCODING_WORD32, 0x100000 - 4, "edge");
+    regs->readMemoryCountIncrementEncodingOffsetName(back.get(), Counts({4}).get(), true, ENCODING_WORD32, 0x100000 - 4, "edge");
     ASSERT_EQ(back->curNumElements(), 4);
     EXPECT_EQ(*static_cast<const std::int32_t*>(back->scalarValueAtOffset(3)), -1);
     const std::vector<std::string> seen = lines(24);
@@ -272,22 +284,81 @@ TEST_F(VxiDeviceTest, MemoryPiecesFollowTheWindows) {
     EXPECT_EQ(seen[1], "vxi0/24 in A24+1048576,D32,INCR \"\\x00\\x00\\x00\\x02\\x00\\x00\\x00\\x03\\xFF\\xFF\\xFF\\xFF\"");
     // Past the memory's end, and an instrument without memory: refused before the bus.
     const Refusal past = refusal([&] {
-        regs->readMemoryCountIncrementEncodingOffsetName(back.get(), 2, true, ENCODING_WORD32, 0x200000 - 4, "edge");
+        regs->readMemoryCountIncrementEncodingOffsetName(back.get(), Counts({2}).get(), true, ENCODING_WORD32, 0x200000 - 4, "edge");
     });
     EXPECT_EQ(past.code, 811);
     EXPECT_TRUE(saysInfo(past, "Address 0x1ffffc + 8 bytes is outside memory"));
     Owned<CString> text(static_cast<CString*>(CString::new_()));
     EXPECT_EQ(refusal([&] {
-                  regs->readMemoryCountIncrementEncodingOffsetName(text.get(), 1, true, ENCODING_WORD32, 0, "edge");
+                  regs->readMemoryCountIncrementEncodingOffsetName(text.get(), Counts({1}).get(), true, ENCODING_WORD32, 0, "edge");
               }).message.find("arg must be integer") != std::string::npos,
               true);
     regs->fullAddress(16025);
     const Refusal none = refusal([&] {
-        regs->readMemoryCountIncrementEncodingOffsetName(back.get(), 1, true, ENCODING_WORD32, 0, "edge");
+        regs->readMemoryCountIncrementEncodingOffsetName(back.get(), Counts({1}).get(), true, ENCODING_WORD32, 0, "edge");
     });
     EXPECT_EQ(none.code, 811);
     EXPECT_TRUE(saysInfo(none, "Address 0x0000 is outside of memory"));
     EXPECT_EQ(lines(24).size(), 4u);
+}
+
+// Arrays of each width across the first window's end: every element lands at its place
+// and reads back as written, the written value left as it was.
+TEST_F(VxiDeviceTest, LargeArraysCrossingAWindowReadBackWhole) {
+    using K = VxiRegisterList::Kind;
+    struct Case {
+        const char* name;
+        int encoding;
+        std::int32_t byteAccess;
+        bool word, longWord, bigEndian;
+        std::uint32_t count;
+    };
+    const Case cases[] = {
+        {"bytes", ENCODING_BYTE, ByteEvenOdd, true, false, false, 150001},
+        {"words", ENCODING_WORD16, NoByteAccess, true, false, false, 150001},
+        {"longWords", ENCODING_WORD32, NoByteAccess, false, true, true, 100001},
+        {"longHalves", ENCODING_WORD32, NoByteAccess, true, false, true, 100001},
+        {"realHalves", ENCODING_REAL32, NoByteAccess, true, false, false, 100001},
+        {"reals", ENCODING_REAL32, NoByteAccess, false, true, true, 100001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t size = static_cast<std::uint32_t>(vxiEncodingSize(c.encoding));
+        // Half the elements before the 1 MB window's end, half after.
+        const std::uint32_t offset = 0x100000 - size * (c.count / 2);
+        regs->memAccess(c.byteAccess, c.word, c.longWord);
+        regs->littleEndianDevice(!c.bigEndian);
+        regs->addEntry(K::WriteMemory, c.name, offset, c.encoding);
+        const bool real = c.encoding == ENCODING_REAL32;
+        Owned<Container> out(real ? static_cast<Container*>(Real::new_()) : LongInt::new_());
+        out->numDims(1);
+        for (std::uint32_t i = 0; i < c.count; ++i) {
+            const std::int32_t n = static_cast<std::int32_t>(i * 2654435761u >> (32 - 8 * std::min(size, 4u)));
+            const std::int32_t v = size == 1 ? static_cast<std::int8_t>(n) : size == 2 ? static_cast<std::int16_t>(n) : n;
+            const double r = v / 3.0;
+            real ? (void)out->appendScalarValue(&r) : (void)out->appendScalarValue(&v);
+        }
+        Owned<Container> before(static_cast<Container*>(out->copy()));
+        regs->writeMemoryCountIncrementName(out.get(), static_cast<int>(c.count), true, c.name);
+        Owned<Container> back(real ? static_cast<Container*>(Real::new_()) : LongInt::new_());
+        regs->readMemoryCountIncrementEncodingOffsetName(back.get(), Counts({static_cast<std::int32_t>(c.count)}).get(), true,
+                                                         c.encoding, static_cast<std::int32_t>(offset), c.name);
+        ASSERT_EQ(back->curNumElements(), static_cast<std::int32_t>(c.count));
+        std::uint32_t wrong = 0;
+        for (std::uint32_t i = 0; i < c.count; ++i) {
+            const auto at = static_cast<std::int32_t>(i);
+            if (real) {
+                const double written = *static_cast<const double*>(before->scalarValueAtOffset(at));
+                wrong += *static_cast<const double*>(out->scalarValueAtOffset(at)) != written ||
+                         *static_cast<const double*>(back->scalarValueAtOffset(at)) != static_cast<float>(written);
+            } else {
+                const std::int32_t written = *static_cast<const std::int32_t*>(before->scalarValueAtOffset(at));
+                wrong += *static_cast<const std::int32_t*>(out->scalarValueAtOffset(at)) != written ||
+                         *static_cast<const std::int32_t*>(back->scalarValueAtOffset(at)) != written;
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
 }
 
 TEST_F(VxiDeviceTest, MessagesGoWordSerialToAMessageBasedInstrumentOnly) {
@@ -296,10 +367,7 @@ TEST_F(VxiDeviceTest, MessagesGoWordSerialToAMessageBasedInstrumentOnly) {
     EXPECT_TRUE(saysInfo(noDriver, "No SCPI Driver present for device"));
     regs->fullAddress(16025);
     regs->vxiDriver()->enableLogging();
-    regs->activate();
-    regs->writeStrBytes("*IDN?");
-    regs->writeBufferContents(true);
-    EXPECT_STREQ(regs->nextString(false), "Sim,DVM,1,1.0");
+    EXPECT_EQ(identity(), "Sim,DVM,1,1.0");
     EXPECT_EQ(regs->spoll() & 0x10, 0);
     regs->deactivate();
     StrFifo* log = regs->vxiDriver()->logStream();
@@ -310,6 +378,39 @@ TEST_F(VxiDeviceTest, MessagesGoWordSerialToAMessageBasedInstrumentOnly) {
     for (int i = 0; i < log->size(); ++i)
         sawReadStatus = sawReadStatus || std::string(log->strAt(i)).find("0xcfff  LA:25 ! READ STATUS") != std::string::npos;
     EXPECT_TRUE(sawReadStatus);
+}
+
+// The SCPI driver unit of the interface gives a register-based instrument its own message
+// session; its registers stay on the instrument's session.
+TEST_F(VxiDeviceTest, ASCPIDriverGivesARegisterBasedInstrumentMessages) {
+    regs->fullAddress(16026);
+    EXPECT_EQ(identity(), "Sim,Counter,2,1.0");
+    EXPECT_EQ(regs->spoll() & 0x10, 0);
+    regs->clear();
+    regs->deactivate();
+    regs->addEntry(VxiRegisterList::ReadRegisters, "id", 0, ENCODING_WORD16);
+    Owned<LongInt> id(LongInt::new_());
+    regs->readRegisterCountIncrementEncodingOffsetName(id.get(), nullptr, true, ENCODING_WORD16, 0, "id");
+    EXPECT_EQ(id->longValue() & 0xFFFF, 0xCFFF);  // register-based
+    const std::vector<std::string> seen = lines(26);
+    const std::vector<std::string> expected = {"vxi0/26 cmd SCPI \"\"", "vxi0/26 in - \"*IDN?\\n\"",
+                                               "vxi0/26 out END \"Sim,Counter,2,1.0\\n\"",
+                                               "vxi0/26 cmd READ STATUS \"\"", "vxi0/26 cmd CLEAR \"\"",
+                                               "vxi0/26 out A16+0,D16,INCR \"\\xCF\\xFF\""};
+    EXPECT_EQ(seen, expected);
+}
+
+// The panel driver's state is the instrument's own, and known until a message session is
+// open to lose it.
+TEST_F(VxiDeviceTest, TheInstrumentStateCountsOnlyOnceAMessageSessionIsOpen) {
+    regs->fullAddress(16025);
+    IODevice* device = regs;
+    device->idStateKnown(false);
+    EXPECT_TRUE(device->idStateKnown());
+    regs->eid();
+    EXPECT_FALSE(device->idStateKnown());
+    device->idStateKnown(true);
+    EXPECT_TRUE(device->idStateKnown());
 }
 
 TEST_F(VxiDeviceTest, ASignalInterruptReachesTheDeviceOnce) {

@@ -15,10 +15,12 @@
 #include "instio/tests/instrumentsim.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "kinds/tests/kindrun.h"
+#include "model/outputterm.h"
 #include "model/rootcontext.h"
 #include "runtime/owned.h"
 #include "kinds/tests/kindtext.h"
 #include "textio/iotranscodes.h"
+#include "values/container.h"
 
 namespace qel {
 namespace {
@@ -91,6 +93,34 @@ TEST_P(VxiDirectIO, AMessageBasedInstrumentAnswersItsQuery) {
     RootContext* program = load("vximessage.qel");
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(run(program), (Log{"Id \"Sim,DVM,1,1.0\"", "-> stop"}));
+}
+
+// A read takes the shape its ARRAY field gives, every element from its place.
+TEST_P(VxiDirectIO, ARegisterReadFillsEveryDimension) {
+    struct Case {
+        const char* read;
+        std::vector<std::int32_t> dims;
+        const char* back;
+    };
+    const Case cases[] = {
+        {"READ REG:\\\"levels\\\" back INCR ARRAY:2,2", {2, 2}, "Back [1000, -2, 0, 0]"},
+        {"READ REG:\\\"levels\\\" back INCR ARRAY:0", {0}, "Back []"},
+        {"READ REG:\\\"levels\\\" back INCR", {}, "Back 1000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.read);
+        std::string text = fileDeviceList("vxiregisters.qel");
+        const std::string read = "\"READ REG:\\\"levels\\\" back INCR ARRAY:2\"";
+        text.replace(text.find(read), read.size(), "\"" + std::string(c.read) + "\"");
+        Owned<RootContext> program(readDeviceList(text));
+        ASSERT_NE(program.get(), nullptr);
+        EXPECT_EQ(run(program.get()), (Log{c.back, "Copy [1000, -2]", "-> stop"}));
+        const Container* back = program->deviceAt(0)->outputAt(1)->signal();
+        ASSERT_NE(back, nullptr);
+        std::vector<std::int32_t> dims;
+        for (std::int16_t d = 1; d <= back->numDims(); ++d) dims.push_back(back->dimSizeAt(d));
+        EXPECT_EQ(dims, c.dims);
+    }
 }
 
 // A wait on a register or memory reads the named place until its value under the mask

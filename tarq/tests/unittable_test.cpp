@@ -17,7 +17,7 @@ TEST(UnitTable, ReadsEveryKindAndSkipsBadLinesWithAMessage) {
         "14 gpib0 gpib 0\n"
         "15 gpib2 map 5=scope 7=dmm\n"
         "30 lan lan\n"
-        "\n"
+        "17 scpi0 scpi vxi0\n"
         "31 COM2 serial ttyS1\n"
         "32 net tcp 127.0.0.1\n"
         "33 x frobnicator 1\n"
@@ -26,7 +26,8 @@ TEST(UnitTable, ReadsEveryKindAndSkipsBadLinesWithAMessage) {
         "36 gpib4 gpib 16\n"
         "3a y lan\n"
         "37 9lives lan\n"
-        "38 z vxi11 host\n",
+        "38 z vxi11 host\n"
+        "39 scpi1 scpi 127.0.0.1:4001\n",
         "tarq.units");
     const struct {
         const char* name;
@@ -36,7 +37,7 @@ TEST(UnitTable, ReadsEveryKindAndSkipsBadLinesWithAMessage) {
         {"COM1", 9, TQ_KIND_SERIAL, Backend::serial}, {"scope", 20, TQ_KIND_NET, Backend::tcp},
         {"gpib1", 7, TQ_KIND_GPIB, Backend::vxi11},   {"dmm", 21, TQ_KIND_NET, Backend::vxi11},
         {"gpib0", 14, TQ_KIND_GPIB, Backend::gpib},   {"gpib2", 15, TQ_KIND_GPIB, Backend::map},
-        {"lan", 30, TQ_KIND_LAN, Backend::lan},
+        {"lan", 30, TQ_KIND_LAN, Backend::lan},       {"scpi0", 17, TQ_KIND_SCPI, Backend::scpi},
     };
     for (const auto& u : units) {
         const Unit* found = table.find(u.name);
@@ -45,11 +46,12 @@ TEST(UnitTable, ReadsEveryKindAndSkipsBadLinesWithAMessage) {
         EXPECT_EQ(found->kind, u.kind) << u.name;
         EXPECT_EQ(found->backend, u.backend) << u.name;
     }
-    EXPECT_EQ(table.numbers(), (std::vector<std::int32_t>{9, 20, 7, 21, 14, 15, 30, -1}));
-    ASSERT_EQ(table.messages().size(), 9u);
+    EXPECT_EQ(table.numbers(), (std::vector<std::int32_t>{9, 20, 7, 21, 14, 15, 30, 17, -1}));
+    ASSERT_EQ(table.messages().size(), 10u);
     EXPECT_EQ(table.messages()[0], "tarq.units:10: the port must be an absolute path; line skipped");
     EXPECT_EQ(table.messages()[2], "tarq.units:12: unknown kind \"frobnicator\"; line skipped");
     EXPECT_EQ(table.messages()[3], "tarq.units:13: unit 34 or name COM1 given twice; line skipped");
+    EXPECT_EQ(table.messages()[9], "tarq.units:19: expected the name of a vxi unit; line skipped");
     EXPECT_EQ(table.find("COM2"), nullptr);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -26,7 +27,9 @@ class Mainframe : public ::testing::Test {
 protected:
     Mainframe()
         : sim_(qelsimPath(), {"--time-limit", "60", std::string(testDataDir()) + "/mainframe.qelsim"}),
-          units_("QEL_TARQ_UNITS", folder_.write("tarq.units", "16 vxi0 vxi 127.0.0.1:" + sim_.value("vxi.vxi0") + "\n").c_str()) {}
+          units_("QEL_TARQ_UNITS", folder_.write("tarq.units", "16 vxi0 vxi 127.0.0.1:" + sim_.value("vxi.vxi0") +
+                                                                   "\n17 scpi0 scpi vxi0\n18 scpi9 scpi vxi9\n")
+                                       .c_str()) {}
     ~Mainframe() override { tq_cleanup(); }
 
     // The transcript lines of the mainframe's slot la.
@@ -189,6 +192,38 @@ TEST_F(Mainframe, AMessageBasedInstrumentTalksWordSerial) {
     EXPECT_EQ(seen[0], "vxi0/25 in END \"*IDN?\\n\"");
     EXPECT_EQ(seen[2], "vxi0/25 cmd READ STATUS \"\"");
     EXPECT_EQ(seen[3], "vxi0/25 cmd CLEAR \"\"");
+}
+
+// A SCPI driver unit belongs to its mainframe's interface and speaks for the register-based
+// instrument that has a driver; the instrument's own session still takes no messages.
+TEST_F(Mainframe, ASCPIDriverUnitSpeaksForARegisterBasedInstrument) {
+    tq_luinfo info{};
+    ASSERT_EQ(tq_getluinfo(17, &info), 0);
+    EXPECT_EQ(info.kind, TQ_KIND_SCPI);
+    EXPECT_STREQ(info.card, "scpi");
+    EXPECT_STREQ(info.interface_name, "vxi0");
+    const std::int32_t id = tq_open("scpi0,24");
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(send(id, "*IDN?\n"), 0);
+    EXPECT_EQ(readFrom(id).bytes, "Sim,Counter,2,1.0\n");
+    std::uint8_t status = 0xFF;
+    EXPECT_EQ(tq_readstb(id, &status), 0);
+    EXPECT_EQ(status & 0x10, 0);
+    const std::int32_t own = tq_open("vxi0,24");
+    ASSERT_GT(own, 0);
+    EXPECT_EQ(send(own, "*IDN?\n"), TQ_ENOTSUPPORTED);
+    // Where there is no driver, no instrument, or no mainframe of that name: no session.
+    const struct {
+        const char* address;
+        int error;
+    } refused[] = {{"scpi0,25", TQ_ENOTFOUND}, {"scpi0,40", TQ_ENOTFOUND}, {"scpi9,24", TQ_ENOTFOUND},
+                   {"scpi0", TQ_EADDRESS},     {"scpi0,0", TQ_EADDRESS}};
+    for (const auto& r : refused) {
+        EXPECT_EQ(tq_open(r.address), 0) << r.address;
+        EXPECT_EQ(tq_geterrno(), r.error) << r.address;
+    }
+    const std::vector<std::string> seen = lines(24);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "vxi0/24 cmd SCPI \"\""), seen.end());
 }
 
 std::atomic<int> interrupts{0};

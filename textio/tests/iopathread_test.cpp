@@ -16,6 +16,7 @@
 #include "runtime/testsupport/raised.h"
 #include "textio/iopath.h"
 #include "textio/iotranscodes.h"
+#include "textio/tests/counts.h"
 #include "textio/tests/memorypath.h"
 #include "values/container.h"
 #include "values/coord.h"
@@ -27,26 +28,6 @@ namespace qel {
 namespace {
 
 using namespace std::string_literals;
-using Sizes = std::vector<std::int32_t>;
-
-// A transaction's count list: values whose longValue gives each size.
-class Counts {
-public:
-    explicit Counts(const Sizes& sizes) {
-        if (sizes.empty()) return;
-        list_ = List::new_();
-        for (std::int32_t n : sizes) list_->add(longScalar(n));
-    }
-    ~Counts() {
-        if (list_) list_->freeContents()->free();
-    }
-    Counts(const Counts&) = delete;
-    Counts& operator=(const Counts&) = delete;
-    List* get() const { return list_; }
-
-private:
-    List* list_ = nullptr;
-};
 
 Sizes dimsOf(const Container* v) {
     Sizes dims;

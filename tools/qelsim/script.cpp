@@ -109,6 +109,11 @@ private:
             device.messageBased = choice("a device class (register, message)", {"register", "message"}) == 1;
             if (device.messageBased) device.instrument = name("the instrument's name");
             while (const char* key = in_->nextKey()) {
+                if (std::string(key) == "scpi" && !device.messageBased) {
+                    device.instrument = name("the SCPI driver's instrument");
+                    in_->findClosure();
+                    continue;
+                }
                 if (std::string(key) != "memory") refuse("unknown block \"" + std::string(key) + "\" in a VXI device");
                 device.addressSpace = choice("an address space (A24, A32)", {"A24", "A32"}) ? 32 : 24;
                 const std::uint32_t unit = device.addressSpace == 24 ? 256 : 65536;
@@ -228,7 +233,7 @@ private:
         for (const VxiMainframeSpec& frame : script.vxiMainframes) {
             if (!ports.insert(frame.name).second) refuse("the name \"" + frame.name + "\" is taken");
             for (const VxiDeviceSpec& device : frame.devices) {
-                if (!device.messageBased) continue;
+                if (device.instrument.empty()) continue;
                 if (!names.count(device.instrument)) refuse("no instrument is named \"" + device.instrument + "\"");
                 if (!messageInstruments.insert(device.instrument).second)
                     refuse("instrument \"" + device.instrument + "\" is in two VXI slots");

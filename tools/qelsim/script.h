@@ -54,12 +54,14 @@ struct InstrumentSpec {
     Delays delays;
 };
 
-// One instrument in a VXI mainframe slot: register-based (no instrument behind it) or
-// message-based (word-serial messages go to the instrument named). Memory is in bytes.
+// One instrument in a VXI mainframe slot: register-based or message-based (word-serial
+// messages go to the instrument named). A register-based one may have a SCPI driver that
+// speaks for it as the instrument named: only its driver's connections reach that one.
+// Memory is in bytes.
 struct VxiDeviceSpec {
     int logicalAddress = 0;
     bool messageBased = false;
-    std::string instrument;
+    std::string instrument;  // the message-based one's, or its SCPI driver's; empty: none
     int addressSpace = 0;  // 0 none, 24 or 32
     std::uint32_t memoryBase = 0, memorySize = 0;
 };

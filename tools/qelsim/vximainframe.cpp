@@ -38,7 +38,7 @@ VxiMainframe::VxiMainframe(VxiMainframeSpec spec, std::vector<std::unique_ptr<In
         s.registers[1] = 0xFF;
         s.memory.assign(device.memorySize, 0);
         for (const auto& instrument : instruments)
-            if (device.messageBased && instrument->name() == device.instrument) s.instrument = instrument.get();
+            if (instrument->name() == device.instrument) s.instrument = instrument.get();
         slots_[device.logicalAddress] = std::move(s);
     }
 }
@@ -56,7 +56,7 @@ void VxiMainframe::watch(std::vector<pollfd>& fds) {
 void VxiMainframe::ready(const pollfd& fd) {
     if (fd.fd == listener_) {
         const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (connection >= 0) connections_.push_back({connection, {}, {}, {}});
+        if (connection >= 0) connections_.push_back({connection, {}, {}, {}, {}});
         return;
     }
     const auto at = std::find_if(connections_.begin(), connections_.end(), [&](const Connection& c) { return c.fd == fd.fd; });
@@ -170,7 +170,15 @@ std::string VxiMainframe::request(const std::string& line, int connection) {
         return "OK";
     }
     if (verb == "C" && address == 0) return systemReset();
-    if (!s->instrument) return "E not message based";
+    if (verb == "D") {
+        if (s->spec.messageBased || !s->instrument || self == connections_.end()) return "E no SCPI driver";
+        self->drivers.insert(address);
+        transcript_.add("vxi", who(address), "cmd", "SCPI", "");
+        return "OK";
+    }
+    // A register-based slot's instrument is reached through its SCPI driver only.
+    if (!s->instrument || (!s->spec.messageBased && (self == connections_.end() || !self->drivers.count(address))))
+        return "E not message based";
     Instrument& instrument = *s->instrument;
     const std::string name = who(address);
     if (verb == "M") {

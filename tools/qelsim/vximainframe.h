@@ -21,6 +21,9 @@
 //   Y LA 1|0                   -> OK       service requests of LA to this connection
 //   X LA MODE MASK             -> OK       trigger lines: MODE pulse, on or off
 //   K LA CMD A B               -> OK       a command of the interface (latches)
+//   D LA                       -> OK       this connection is the SCPI driver of LA, a
+//                                 register-based slot that has one: M, Q, S, C, T and G
+//                                 then reach the driver's instrument
 // A bad request or an access past a space's end answers "E <why>". Events go out
 // unasked on the connections that turned them on: "! I KIND VALUE" and "! S LA".
 // Requests and events are in the transcript ("vxi", instrument NAME/LA).
@@ -44,7 +47,7 @@ class Transcript;
 class VxiMainframe : public Source {
 public:
     // Listens on 127.0.0.1 at an ephemeral port; raises std::system_error. The
-    // instruments of message-based slots must be among those given.
+    // instruments the slots name must be among those given.
     VxiMainframe(VxiMainframeSpec spec, std::vector<std::unique_ptr<Instrument>>& instruments,
                  Transcript& transcript);
     ~VxiMainframe() override;
@@ -75,6 +78,7 @@ private:
         std::string in;
         std::map<std::pair<int, int>, std::int32_t> interrupts;  // (la, kind) -> value
         std::set<int> srq;
+        std::set<int> drivers;  // register-based slots this connection is the SCPI driver of
     };
 
     Slot* slot(const std::string& la);

@@ -76,6 +76,11 @@ TEST(QelsimScript, RefusesBadScriptsWithTheirLine) {
         {"(instrument \"a\")\n(vximainframe \"v\" (device 3 message \"a\") (device 4 message \"a\"))", 2,
          "is in two VXI slots"},
         {"(gpioport \"v\")\n(vximainframe \"v\")", 2, "the name \"v\" is taken"},
+        {"(instrument \"a\")\n(vximainframe \"v\" (device 3 message \"a\" (scpi \"a\")))", 2,
+         "unknown block \"scpi\" in a VXI device"},
+        {"(vximainframe \"v\" (device 3 register (scpi \"none\")))", 1, "no instrument is named \"none\""},
+        {"(instrument \"a\")\n(vximainframe \"v\" (device 3 message \"a\") (device 4 register (scpi \"a\")))", 2,
+         "is in two VXI slots"},
     };
     for (const Case& c : cases) {
         const auto read = readScript(c.text);
