@@ -110,6 +110,30 @@ double XYGraticule::domainMajor() {
     return domain_.major;
 }
 
+XYGraticule* XYGraticule::domainMajor(double v) {
+    domain_.major = v;
+    if (isPolar()) range_.major = v;
+    return this;
+}
+
+XYGraticule* XYGraticule::domainMinor(double v) {
+    domain_.minor = v;
+    if (isPolar()) range_.minor = v;
+    return this;
+}
+
+XYGraticule* XYGraticule::rangeMajor(double v) {
+    range_.major = v;
+    if (isPolar()) domain_.major = v;
+    return this;
+}
+
+XYGraticule* XYGraticule::rangeMinor(double v) {
+    range_.minor = v;
+    if (isPolar()) domain_.minor = v;
+    return this;
+}
+
 XYGraticule* XYGraticule::domainLabelSpacing(std::int16_t code) {
     if (code >= 0) domain_.labelSpacing = code;
     return this;
