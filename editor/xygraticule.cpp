@@ -110,29 +110,20 @@ double XYGraticule::domainMajor() {
     return domain_.major;
 }
 
-XYGraticule* XYGraticule::domainMajor(double v) {
-    domain_.major = v;
-    if (isPolar()) range_.major = v;
-    return this;
+namespace {
+
+// A polar scale keeps the tics of its two axes alike.
+void setTic(XYGraticule::Axis& a, XYGraticule::Axis& other, bool polar, double XYGraticule::Axis::* tic, double v) {
+    a.*tic = v;
+    if (polar) other.*tic = v;
 }
 
-XYGraticule* XYGraticule::domainMinor(double v) {
-    domain_.minor = v;
-    if (isPolar()) range_.minor = v;
-    return this;
-}
+}  // namespace
 
-XYGraticule* XYGraticule::rangeMajor(double v) {
-    range_.major = v;
-    if (isPolar()) domain_.major = v;
-    return this;
-}
-
-XYGraticule* XYGraticule::rangeMinor(double v) {
-    range_.minor = v;
-    if (isPolar()) domain_.minor = v;
-    return this;
-}
+XYGraticule* XYGraticule::domainMajor(double v) { return setTic(domain_, range_, isPolar(), &Axis::major, v), this; }
+XYGraticule* XYGraticule::domainMinor(double v) { return setTic(domain_, range_, isPolar(), &Axis::minor, v), this; }
+XYGraticule* XYGraticule::rangeMajor(double v) { return setTic(range_, domain_, isPolar(), &Axis::major, v), this; }
+XYGraticule* XYGraticule::rangeMinor(double v) { return setTic(range_, domain_, isPolar(), &Axis::minor, v), this; }
 
 XYGraticule* XYGraticule::domainLabelSpacing(std::int16_t code) {
     if (code >= 0) domain_.labelSpacing = code;
