@@ -44,9 +44,15 @@ void CompField::showPressed(bool pressed) {
 
 void CompField::change(const std::function<void()>& edit) {
     StateVec* o = stateVector_;
-    o->recallState();
-    edit();
-    o->driver()->storeState();
+    const Driver* d = o->driver();
+    thenRaiseAgain(
+        [&] {
+            d->lockIO();
+            o->recallState();
+            edit();
+            o->driver()->storeState();
+        },
+        [&] { d->surrenderIO(); });
     o->postViewUpdate(component());
 }
 

@@ -309,11 +309,19 @@ void XYField::displayIdWidget() {
     gridType(look.grid);
     const bool polar = look.graph == polarGraph;
     XYGraticule* own = scaleNumber(0);
+    const auto value = [&](int at) { return stateVector_->valueAtExpr(rec + at); };
+    // The x minor division, or a polar grid's radius.
+    const double r = value(ctl::kGraticuleValues);
+    if (graticule != 0 && !polar) {
+        const double yMinor = value(ctl::kGraticuleYMinor);
+        own->xLocYaxis(value(ctl::kGraticuleXOrigin))->yLocXaxis(value(ctl::kGraticuleYOrigin));
+        own->domainMajor(value(ctl::kGraticuleXMinors) * r)->domainMinor(r);
+        own->rangeMajor(value(ctl::kGraticuleYMinors) * yMinor)->rangeMinor(yMinor);
+    }
     if (polar) {
-        const double r = stateVector_->valueAtExpr(rec + ctl::kGraticuleValues);
         own->showFatAxis(true);
-        own->mapPolarDomainRange(r * stateVector_->valueAtExpr(rec + ctl::kXMin), r * stateVector_->valueAtExpr(rec + ctl::kXMax),
-                                 r * stateVector_->valueAtExpr(rec + ctl::kYMin), r * stateVector_->valueAtExpr(rec + ctl::kYMax));
+        own->mapPolarDomainRange(r * value(ctl::kXMin), r * value(ctl::kXMax), r * value(ctl::kYMin), r * value(ctl::kYMax));
+        own->polarRadius(r)->domainMajor(r * 0.2)->domainMinor(r * 0.2);
     } else {
         own->showFatAxis(false);
         own->mapDomain(stateVector_->valueAtExpr(rec + ctl::kXMin), stateVector_->valueAtExpr(rec + ctl::kXMax), logCycles,
@@ -375,15 +383,18 @@ bool XYField::leftButtonDown() {
     o->setModified();
     const std::uint8_t* rec = o->driver()->image().record(widgetOrd()).data();
     const int xyComp = cidI16(rec + ctl::kComponent), click = cidI16(rec + ctl::kHitList);
+    const Driver* d = o->driver();
     int code = 0;
     escGuard(
         [&] {
+            d->lockIO();
             o->recallState();
             if (click) o->driver()->interpreter().runActions(click, xyComp);
             else readPlotted(xyComp);
             o->driver()->storeState();
         },
         [&](int c) { code = c; });
+    d->surrenderIO();
     o->updateViews();
     if (code) escRaise(code);
     return true;

@@ -110,6 +110,21 @@ double XYGraticule::domainMajor() {
     return domain_.major;
 }
 
+namespace {
+
+// A polar scale keeps the tics of its two axes alike.
+void setTic(XYGraticule::Axis& a, XYGraticule::Axis& other, bool polar, double XYGraticule::Axis::* tic, double v) {
+    a.*tic = v;
+    if (polar) other.*tic = v;
+}
+
+}  // namespace
+
+XYGraticule* XYGraticule::domainMajor(double v) { return setTic(domain_, range_, isPolar(), &Axis::major, v), this; }
+XYGraticule* XYGraticule::domainMinor(double v) { return setTic(domain_, range_, isPolar(), &Axis::minor, v), this; }
+XYGraticule* XYGraticule::rangeMajor(double v) { return setTic(range_, domain_, isPolar(), &Axis::major, v), this; }
+XYGraticule* XYGraticule::rangeMinor(double v) { return setTic(range_, domain_, isPolar(), &Axis::minor, v), this; }
+
 XYGraticule* XYGraticule::domainLabelSpacing(std::int16_t code) {
     if (code >= 0) domain_.labelSpacing = code;
     return this;

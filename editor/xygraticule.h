@@ -92,6 +92,17 @@ public:
     double rangeMin() const { return range_.min; }
     double rangeMax() const { return range_.max; }
     double domainMajor();
+    // Tic spacings as given, until the automatic ones replace them; a polar scale takes
+    // each for both axes.
+    XYGraticule* domainMajor(double v);
+    XYGraticule* domainMinor(double v);
+    XYGraticule* rangeMajor(double v);
+    XYGraticule* rangeMinor(double v);
+    // Where the axes cross: the y axis at domain value x, the x axis at range value y.
+    double xLocYaxis() const { return xLocYaxis_; }
+    double yLocXaxis() const { return yLocXaxis_; }
+    XYGraticule* xLocYaxis(double x) { return xLocYaxis_ = x, this; }
+    XYGraticule* yLocXaxis(double y) { return yLocXaxis_ = y, this; }
     XYGraticule* domainLabelSpacing(std::int16_t code);
     XYGraticule* rangeLabelSpacing(std::int16_t code);
 
@@ -153,6 +164,8 @@ public:
     XYGraticule* polarRefValueCorner(double magnitude, double phase, std::int16_t corner);
     XYGraticule* polarAutoScaleRadius(double radius);
     double polarRadius();
+    // The reference ring's radius, as a magnitude; one below 1e-200 is taken as 1.
+    XYGraticule* polarRadius(double r);
     PackedPoint polarRefPt() const;
     XYGraticule* mapPolarDomainRange(double dmin, double dmax, double rmin, double rmax);
     double maxSmithRadius() const;

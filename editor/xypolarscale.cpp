@@ -130,6 +130,11 @@ double XYGraticule::maxSmithRadius() const {
     return autoTic_ ? std::max(std::fabs(range_.min), std::fabs(range_.max)) : polarRadius_;
 }
 
+XYGraticule* XYGraticule::polarRadius(double r) {
+    polarRadius_ = std::fabs(r) < 1e-200 ? 1.0 : std::fabs(r);
+    return this;
+}
+
 double XYGraticule::polarRadius() {
     ensureScaled();
     if (gridType_ == gridSmith || gridType_ == gridInvSmith) return std::min(maxSmithRadius(), 1.0);

@@ -403,21 +403,12 @@ void ActionInterpreter::pokeInitial() {
     for (int ord : img_.componentChain()) {
         std::uint8_t* r = componentRecord(ord);
         if (r[comp::kFlags] & cid::kNoPokeInitial) continue;
-        switch (r[comp::kType]) {
-        case cid::kDiscrete:
-        case cid::kInteger: cidPutU16(r + comp::kMaxLength, cidU16(r + comp::kInitial)); break;
-        case cid::kContinuous: cidPutF64(r + comp::kMaxLength, cidF64(r + comp::kContinuousInitial)); break;
-        case cid::kString: {
-            const std::uint16_t initial = cidU16(r + comp::kInitialText);
-            const std::string t = initial ? img_.textAt(ord, initial) : "";
-            std::memcpy(r + cidU16(r + comp::kInitial), t.c_str(), std::min<std::size_t>(t.size(), cidU16(r + comp::kMaxLength)));
-            r[cidU16(r + comp::kInitial) + std::min<std::size_t>(t.size(), cidU16(r + comp::kMaxLength))] = 0;
-            break;
+        bool changed = img_.putInitialValue(ord);
+        if (r[comp::kAlways255] != r[comp::kValidity]) {
+            r[comp::kAlways255] = r[comp::kValidity];
+            changed = true;
         }
-        default: break;
-        }
-        r[comp::kAlways255] = r[comp::kValidity];
-        post(ord);
+        if (changed && r[comp::kType] <= cid::kString) post(ord);
     }
 }
 

@@ -213,8 +213,10 @@ private:
             if (need > 0 && (area == 0 || img_.slots_[img_.slotIndex(area)].size() < need))
                 damaged("component " + std::to_string(ord) + " has an array area too small for it");
         }
-        // What the interpreter reads: the component's current validity starts unset.
+        // What the interpreter reads: the component's current validity starts unset, its
+        // value at the source's INITIAL, as the panels and pins first show it.
         rec[comp::kAlways255] = 0;
+        img_.putInitialValue(ord);
     }
 
     // Entries: offset of the next, a tag byte, the name and its NUL, so no more than a
@@ -326,6 +328,32 @@ std::uint8_t CidImage::componentType(int ordinal) const { return record(ordinal)
 
 std::string CidImage::textAt(int ordinal, int offset) const {
     return reinterpret_cast<const char*>(record(ordinal).data() + offset);
+}
+
+bool CidImage::putInitialValue(int ordinal) {
+    std::uint8_t* r = record(ordinal).data();
+    switch (r[comp::kType]) {
+    case cid::kDiscrete:
+    case cid::kInteger: {
+        const std::uint16_t initial = cidU16(r + comp::kInitial);
+        if (cidU16(r + comp::kMaxLength) == initial) return false;
+        cidPutU16(r + comp::kMaxLength, initial);
+        return true;
+    }
+    case cid::kContinuous:
+        if (std::memcmp(r + comp::kMaxLength, r + comp::kContinuousInitial, 8) == 0) return false;
+        std::memcpy(r + comp::kMaxLength, r + comp::kContinuousInitial, 8);
+        return true;
+    case cid::kString: {
+        const std::uint16_t initialText = cidU16(r + comp::kInitialText);
+        const std::string text = initialText ? textAt(ordinal, initialText).substr(0, cidU16(r + comp::kMaxLength)) : "";
+        char* value = reinterpret_cast<char*>(r + cidU16(r + comp::kInitial));
+        if (text == value) return false;
+        std::memcpy(value, text.c_str(), text.size() + 1);
+        return true;
+    }
+    default: return false;
+    }
 }
 
 std::string CidImage::componentName(int ordinal) const {

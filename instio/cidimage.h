@@ -56,6 +56,10 @@ public:
     int findPanel(const std::string& name) const;
     // A text inside a record at a checked offset.
     std::string textAt(int ordinal, int offset) const;
+    // Puts a DISCRETE, INTEGER, CONTINUOUS or STRING component's value to the one its
+    // INITIAL gives (a text cut at the component's length); true when that changed it.
+    // Arrays keep their values.
+    bool putInitialValue(int ordinal);
 
 private:
     enum class SlotKind : std::uint8_t { none, component, area, actions, control };

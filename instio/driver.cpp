@@ -129,6 +129,15 @@ void Driver::removeState(const void* user) {
     std::erase_if(drivers, [this](const std::unique_ptr<Driver>& d) { return d.get() == this; });
 }
 
+void Driver::lockIO() const {
+    if (IODevice* device = ioDevice(); device->isLive()) device->lockIO();
+}
+
+// A device that stopped being live during the change is still let go.
+void Driver::surrenderIO() const {
+    if (IODevice* device = configuredDevice(deviceName_)) device->surrenderIO();
+}
+
 void Driver::copyConfigInfo() {
     IODevice* device = configuredDevice(deviceName_);
     if (device == nullptr) return;

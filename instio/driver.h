@@ -66,6 +66,11 @@ public:
     // it; 313 for a device that has none (only GPIB instruments do).
     void setDeviceAddress(long address) const;
 
+    // The instrument held for the whole of one change and let go after it, also after a
+    // failure; only a live instrument is held.
+    void lockIO() const;
+    void surrenderIO() const;
+
     // Takes over the device's settings: its address (a change asks for a reset), time-out,
     // live, incremental and error-checking modes.
     void copyConfigInfo();

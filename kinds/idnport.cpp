@@ -51,6 +51,11 @@ constexpr KindName kindNames[] = {
 
 bool isScalar(std::uint8_t kind) { return kind >= cid::kDiscrete && kind <= cid::kString; }
 
+std::string firstWord(const char* text) {
+    const std::string s = text ? text : "";
+    return s.substr(0, s.find(' '));
+}
+
 }  // namespace
 
 const char* IdNPort::compTypeStr(std::uint8_t kind) {
@@ -134,6 +139,14 @@ bool hasPinFor(const std::string& component, Pin* (NPortDevice::*at)(std::int16_
     return false;
 }
 
+std::string offeredName(const CidImage& img, int ord) {
+    const std::uint8_t kind = img.componentType(ord);
+    const char* type = IdNPort::compTypeStr(kind);
+    std::string shown = img.componentName(ord) + " (" + (type ? type : "unknown");
+    if (kind == cid::kDiscrete) shown += ", 0 to " + std::to_string(static_cast<int>(img.valueNames(ord).size()) - 1);
+    return shown + ") ";
+}
+
 }  // namespace
 
 StrArray* IdNPort::dataInputNames() const {
@@ -150,7 +163,7 @@ StrArray* IdNPort::dataInputNames() const {
         const std::uint8_t* r = img.record(ord).data();
         const bool settable =
             !(r[comp::kFlags] & cid::kHideIn) && (cidI16(r + comp::kSetList) != 0 || cidI16(r + comp::kFirstControl) != 0);
-        if (settable && !hasPinFor(name, &NPortDevice::inputAt, this, numInputs())) offered.push_back(name);
+        if (settable && !hasPinFor(name, &NPortDevice::inputAt, this, numInputs())) offered.push_back(offeredName(img, ord));
     }
     std::sort(offered.begin(), offered.end());
     for (const std::string& s : offered) names->addStr(s.c_str());
@@ -168,7 +181,7 @@ StrArray* IdNPort::dataOutputNames() const {
         const std::uint8_t* r = img.record(ord).data();
         const bool readable =
             !(r[comp::kFlags] & cid::kHideOut) && (cidI16(r + comp::kGetList) != 0 || cidI16(r + comp::kFirstControl) != 0);
-        if (readable && !hasPinFor(name, &NPortDevice::outputAt, this, numOutputs())) offered.push_back(name);
+        if (readable && !hasPinFor(name, &NPortDevice::outputAt, this, numOutputs())) offered.push_back(offeredName(img, ord));
     }
     std::sort(offered.begin(), offered.end());
     for (const std::string& s : offered) names->addStr(s.c_str());
@@ -192,6 +205,43 @@ void IdNPort::setComponentMaxima() {
     maxNumOutputs(static_cast<std::int16_t>(numDataOutputs() + outputs->size()));
 }
 
+void IdNPort::checkInputFor(int ord, std::int16_t before) const {
+    const CidImage& img = driver_->image();
+    const std::string component = img.componentName(ord);
+    if (!isScalar(img.componentType(ord)))
+        errorNumberWithStrWithStrWithStr(313, "Array component ", "as an input: ", component.c_str());
+    if (hasPinFor(component, &NPortDevice::inputAt, this, before)) {
+        errAddInfo("Already have an input for this component");
+        errorNumberWithStrWithStr(315, component.c_str(), "for input");
+    }
+}
+
+void IdNPort::takeComponentsType(InputTerm* pin, int ord) const {
+    const CidImage& img = driver_->image();
+    const std::uint8_t kind = img.componentType(ord);
+    pin->lockConstraints(false);
+    pin->tag(img.componentName(ord).c_str());
+    pin->requireType(kind == cid::kContinuous ? EVAL_REAL : kind == cid::kString ? EVAL_TEXT : EVAL_INT16);
+    pin->requireShape(SHAPE_SCALAR);
+    pin->lockConstraints(true);
+}
+
+InputTerm* IdNPort::addDataInputAt(const char* text, std::int16_t n) {
+    if (!driver_) return super::addDataInputAt(text, n);
+    const std::string component = firstWord(text);
+    const int ord = driver_->image().findComponent(component);
+    if (ord == 0) errorNumberWithStr(405, ("Component named '" + component + "'").c_str());
+    checkInputFor(ord, numInputs());
+    InputTerm* pin = super::addDataInputAt(component.c_str(), n);
+    takeComponentsType(pin, ord);
+    setComponentMaxima();
+    return pin;
+}
+
+StrArray* IdNPort::outputsToAddForName(const char* text) const {
+    return super::outputsToAddForName(firstWord(text).c_str());
+}
+
 void IdNPort::dataPinsFollowComponents() {
     if (!driver_) raiseNamed(this, NamedError::ioDeviceNameMissing, name());
     CidImage& img = driver_->image();
@@ -199,19 +249,8 @@ void IdNPort::dataPinsFollowComponents() {
         InputTerm* pin = inputAt(n);
         if (!pin->isDataPin()) continue;
         const int ord = componentOf(pin, "input");
-        const std::string component = img.componentName(ord);
-        const std::uint8_t kind = img.componentType(ord);
-        if (!isScalar(kind)) errorNumberWithStrWithStrWithStr(313, "Array component ", "as an input: ", component.c_str());
-        if (hasPinFor(component, &NPortDevice::inputAt, this, static_cast<std::int16_t>(n - 1))) {
-            errAddInfo("Already have an input for this component");
-            errorNumberWithStrWithStr(315, component.c_str(), "for input");
-        }
-        if (pin->tag() && pin->requiredType() != EVAL_ANY) continue;
-        pin->lockConstraints(false);
-        pin->tag(component.c_str());
-        pin->requireType(kind == cid::kContinuous ? EVAL_REAL : kind == cid::kString ? EVAL_TEXT : EVAL_INT16);
-        pin->requireShape(SHAPE_SCALAR);
-        pin->lockConstraints(true);
+        checkInputFor(ord, static_cast<std::int16_t>(n - 1));
+        if (!pin->tag() || pin->requiredType() == EVAL_ANY) takeComponentsType(pin, ord);
     }
     for (std::int16_t n = 1; n <= numOutputs(); ++n) {
         OutputTerm* pin = outputAt(n);

@@ -39,8 +39,14 @@ public:
     // Pins offered to the editor: the names of the components not yet on a pin. A pin
     // stands for the component its tag names, or while it has none its name; it takes the
     // component's type and tag when it is checked (dataPinsFollowComponents).
+    // Offered as "NAME (Type) ", an Enum as "NAME (Enum, 0 to LAST) ".
     StrArray* dataInputNames() const override;
     StrArray* dataOutputNames() const override;
+    // An offered text's first word names the component; the input is named and tagged
+    // after it and takes its type at once. 405 for no such component, 313 for an array,
+    // 315 for one already on an input.
+    InputTerm* addDataInputAt(const char* text, std::int16_t n) override;
+    StrArray* outputsToAddForName(const char* text) const override;
     StrArray* controlInputNames() const override;
     void configControlInputNamedAt(const char* name, std::int16_t n) override;
     NPortDevice* deleteInput(std::int16_t n) override;
@@ -83,6 +89,9 @@ private:
     int componentOf(const Terminal* pin, const char* side) const;
     // The same, 0 when the driver lacks it.
     int findComponentOf(const Terminal* pin) const;
+    // 313 for an array component, 315 when one of the first `before` inputs has it.
+    void checkInputFor(int ord, std::int16_t before) const;
+    void takeComponentsType(InputTerm* pin, int ord) const;
     void copyDataIn();
     void copyDataOut();
     void setComponentMaxima();

@@ -14,6 +14,7 @@
 #include "editor/listdlg.h"
 #include "editor/tests/panelviewfixture.h"
 #include "instio/tests/instrumentsim.h"
+#include "runtime/testsupport/raised.h"
 #include "runtime/collection.h"
 #include "toolkit/dlgbox.h"
 #include "toolkit/inputevent.h"
@@ -80,6 +81,23 @@ protected:
                        "psu", exampleDriver("source.id")) {}
 };
 
+// A button whose click action counts, and a display of a query nobody answers.
+class HeldPanelTest : public SimPanelTest {
+protected:
+    HeldPanelTest()
+        : SimPanelTest("(instrument \"dvm\" (idn \"Simulated,DVM-1,0001,1.0\") (serial))\n", "dvm",
+                       "REVISION 2.0;\nEOL 10;\n"
+                       "COMPONENT HITS NOTSAVED; TYPE INTEGER; INITIAL 0; END COMPONENT;\n"
+                       "COMPONENT LOST NOTSAVED; TYPE REAL; INITIAL 0 INVALID;\n"
+                       "  GET ACTIONS; OUTPUT STRING \"LOST?\"; ENTER LOST; END ACTIONS;\n"
+                       "END COMPONENT;\n"
+                       "PANEL MAIN;\n"
+                       "  SIZE 200 100;\n"
+                       "  BUTTON HITS; POSITION 10 10; SIZE 60 20; HIT ACTIONS; HITS = HITS + 1; END ACTIONS; END BUTTON;\n"
+                       "  DISPLAY LOST; POSITION 10 50; SIZE 60 20; END DISPLAY;\n"
+                       "END PANEL;\n") {}
+};
+
 TEST_F(CompFieldSimTest, ARangeChosenFromTheListIsSentAndADisplayReadsTheInstrument) {
     IdStateVw* v = view();
     ASSERT_NE(v, nullptr);
@@ -103,6 +121,41 @@ TEST_F(CompFieldSimTest, ARangeChosenFromTheListIsSentAndADisplayReadsTheInstrum
     const std::string received = sim_.received();
     EXPECT_NE(received.find("\"VOLT:RANG 1\\n\"\n"), std::string::npos) << received;
     EXPECT_NE(received.find("\"MEAS:VOLT?\\n\"\n"), std::string::npos) << received;
+}
+
+TEST_F(CompFieldSimTest, TheMeasureButtonReadsTheInstrument) {
+    IdStateVw* v = view();
+    ASSERT_NE(v, nullptr);
+    CompField* measure = fieldOf(v, "MEASURE");
+    CompField* reading = fieldOf(v, "READING");
+    ASSERT_NE(measure, nullptr);
+    ASSERT_NE(reading, nullptr);
+    sim_.received();
+    clickOn(measure);
+    const std::string received = sim_.received();
+    EXPECT_NE(received.find("\"INIT\\n\"\n\"MEAS:VOLT?\\n\"\n"), std::string::npos) << received;
+    EXPECT_STREQ(reading->formattedStrAt(0), "+1.23450E+00");
+}
+
+// The instrument is held while a change runs, and let go after it, also when it fails.
+TEST_F(HeldPanelTest, TheInstrumentIsHeldForAChangeAndLetGoAfterEvenAFailedOne) {
+    IdStateVw* v = view();
+    ASSERT_NE(v, nullptr);
+    ActionInterpreter& in = v->object()->driver()->interpreter();
+    std::vector<bool> held;
+    const auto forward = in.posted;
+    in.posted = [&](int c) {
+        held.push_back(device_->captured());
+        forward(c);
+    };
+    clickOn(fieldOf(v, "HITS"));
+    EXPECT_EQ(held, std::vector<bool>{true});
+    EXPECT_FALSE(device_->captured());
+    device_->timeout(0.2);
+    const Raised r = raised([&] { clickOn(fieldOf(v, "LOST")); });
+    errClear();
+    in.posted = forward;
+    EXPECT_FALSE(device_->captured()) << r.message;
 }
 
 TEST_F(SupplyPanelTest, AVoltageTypedPastTheLimitIsSentAsTheLimit) {
@@ -142,8 +195,8 @@ TEST_F(SupplyPanelTest, TheCurrentReadLightsTheAlarmInItsZone) {
         if (auto* a = dynamic_cast<IdColorAlarm*>(static_cast<View*>(views->at(i)))) lamp = a;
     ASSERT_NE(lamp, nullptr);
     EXPECT_EQ(lamp->zone(), -1);  // the current is not read yet
-    // The high limit is the LIMIT component's value, here set as the source's INITIAL gives it.
-    o->realValueAtOrd(0.5, ordOf(o, "LIMIT"));
+    // The high limit is the LIMIT component, at the source's INITIAL.
+    EXPECT_EQ(o->realValueAtOrd(ordOf(o, "LIMIT")), 0.5);
     clickOn(fieldOf(v, "CURRENT"));
     EXPECT_EQ(lamp->zone(), 0);  // 0.001 A is under the 0.01 A low limit
     o->realValueAtOrd(0.7, ordOf(o, "CURRENT"));

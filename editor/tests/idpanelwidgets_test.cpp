@@ -106,6 +106,20 @@ TEST_F(IdPanelWidgetsTest, TheLampIsDrawnInItsZonesColourAndNotWhileInvalid) {
     EXPECT_EQ(arcs().first, 0);
 }
 
+TEST_F(IdPanelWidgetsTest, TheLampIsRedrawnWhenOnlyItsLimitChanges) {
+    auto* lamp = widget<IdColorAlarm>("LEVEL");
+    ASSERT_NE(lamp, nullptr);
+    o_->setCurrent();
+    driver->log.clear();
+    const Raised r = raised([&] { o_->setOrdRealValue(ordOf(o_, "LIMIT"), 0.3); });
+    ASSERT_EQ(r.code, 0) << r.message;
+    o_->updateViews();
+    EXPECT_EQ(lamp->zone(), 2);
+    int arcs = 0;
+    for (const std::string& line : driver->log) arcs += line.rfind("fillArc", 0) == 0;
+    EXPECT_EQ(arcs, 4);
+}
+
 TEST_F(IdPanelWidgetsTest, TheBitmapShowsThePictureItsComponentNamesAtItsSize) {
     auto* bitmap = widget<IdBitmap>("PICTURE");
     ASSERT_NE(bitmap, nullptr);

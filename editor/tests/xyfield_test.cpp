@@ -8,6 +8,7 @@
 
 #include "editor/tests/panelviewfixture.h"
 #include "editor/xyfield.h"
+#include "editor/xygraticule.h"
 #include "editor/xytrace.h"
 #include "kinds/tracecurve.h"
 #include "toolkit/dispdriver.h"
@@ -94,6 +95,47 @@ TEST_F(XYFieldTest, TracesTakeTheirRecordsColours) {
     // The first trace of a plot is yellow unless its record says otherwise.
     EXPECT_EQ(xy->traceNumber(0)->colorIndex(), currentDispDriver->allocColorByName("Instrument Panel Yellow"));
     EXPECT_EQ(xy->traceNumber(2)->colorIndex(), currentDispDriver->allocColorByName("Instrument Panel Red"));
+}
+
+// A plot whose graticule is G's value: 1 AXES, 6 POLAR; its six values the x minor
+// division (the polar radius), the y one, the axes' origin and the minor divisions a
+// major one holds.
+const char* const graticuleSource = R"(REVISION 2.0;
+EOL 10;
+COMPONENT G; TYPE INTEGER; INITIAL 1; END COMPONENT;
+COMPONENT W; TYPE RTRACE 8; END COMPONENT;
+PANEL MAIN;
+  SIZE 300 200;
+  XY;
+    POSITION 10 10;
+    SIZE 200 150;
+    GRATICULE G 5 1 2 3 4 2;
+    SCALE 0 10 -5 5;
+    TRACE W[1:8]; END TRACE;
+  END XY;
+END PANEL;
+)";
+
+class XYGraticuleTest : public PanelViewTest {
+protected:
+    const char* driverText() const override { return graticuleSource; }
+};
+
+TEST_F(XYGraticuleTest, TheAxesCrossAtTheDriversOriginAndAPolarGridRingsAtItsRadius) {
+    IdStateVw* v = view();
+    ASSERT_NE(v, nullptr);
+    StateVec* o = v->object();
+    auto* xy = dynamic_cast<XYField*>(v->mainPanel()->findWidgetAt({150, 100}));
+    ASSERT_NE(xy, nullptr);
+    xy->displayIdWidget();
+    XYGraticule* own = xy->scaleNumber(0);
+    EXPECT_EQ(own->xLocYaxis(), 2);
+    EXPECT_EQ(own->yLocXaxis(), 3);
+    o->shortValueAtOrd(6, ordOf(o, "G"));
+    xy->displayIdWidget();
+    EXPECT_TRUE(own->isPolar());
+    EXPECT_EQ(own->polarRadius(), 5);
+    EXPECT_EQ(own->domain().minor, 1);  // a fifth of the radius
 }
 
 }  // namespace

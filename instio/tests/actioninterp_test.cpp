@@ -226,6 +226,45 @@ TEST_F(ActionInterpreterTest, PokeInitialRestoresValuesAndValidity) {
     EXPECT_TRUE(bus.sent.empty());
 }
 
+// A loaded driver's components hold their INITIAL values but were never set: the first
+// recall sends even a state equal to them. POKEINITIAL tells the views only of changes.
+TEST_F(DriverFileTest, ComponentsStartAtTheirInitialValuesNeverSet) {
+    CidImage img = CidImage::read(compileSource("initial",
+                                                "REVISION 2.0;\nEOL 10;\n"
+                                                "COMPONENT MODE; TYPE DISCRETE; VALUES A B C; INITIAL B;\n"
+                                                "  SET ACTIONS; OUTPUT MODE TABLE \"MA\" \"MB\" \"MC\"; END ACTIONS;\n"
+                                                "END COMPONENT;\n"
+                                                "COMPONENT LEVEL NOPOKEINITIAL; TYPE CONTINUOUS; INITIAL 0.5;\n"
+                                                "  SET ACTIONS; OUTPUT STRING \"L \"; OUTPUT LEVEL; END ACTIONS;\n"
+                                                "END COMPONENT;\n"
+                                                "COMPONENT N; TYPE INTEGER; INITIAL 7; END COMPONENT;\n"
+                                                "COMPONENT LABEL; TYPE STRING 4; INITIAL \"ab\"; END COMPONENT;\n"),
+                                  "dev");
+    RecordingBus bus;
+    ActionInterpreter in{img, bus, "dev"};
+    std::vector<int> posted;
+    in.posted = [&](int c) { posted.push_back(c); };
+    const auto ord = [&](const char* name) { return img.findComponent(name); };
+    EXPECT_EQ(in.number(ord("MODE")), 1);
+    EXPECT_EQ(in.number(ord("LEVEL")), 0.5);  // one POKEINITIAL skips starts at its INITIAL too
+    EXPECT_EQ(in.number(ord("N")), 7);
+    EXPECT_EQ(in.text(ord("LABEL")), "ab");
+    for (int c : img.componentChain()) EXPECT_EQ(in.validity(c), 0) << img.componentName(c);
+    const Raised r = raised([&] {
+        std::vector<std::uint8_t> state = in.saveState();
+        for (int c : img.savedChain()) state[img.savedOffset(c)] = cid::kValid;
+        in.recallState(state);
+        EXPECT_EQ(bus.sent, (std::vector<std::string>{"MB\n", "L .5\n"}));
+        in.setNumber(ord("N"), 9);
+        in.setNumber(ord("LEVEL"), 2);
+        posted.clear();
+        in.pokeInitial();
+    });
+    EXPECT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(posted, std::vector<int>{ord("N")});
+    EXPECT_EQ(in.number(ord("LEVEL")), 2);
+}
+
 // Each case one statement in a SET list; the result in R (a number) or T (a text), or
 // the driver message it raises.
 TEST_F(DriverFileTest, ArithmeticAndTextFunctions) {

@@ -80,8 +80,9 @@ TEST_F(CompDriverFile, SavedAndReadSharingOneDriver) {
     EXPECT_EQ(Driver::numDrivers(), 0);
 }
 
-// What the editor offers; the pins it adds take their components' tags and types, and a
-// pin of no component or of a component already on a pin is refused.
+// What the editor offers, by name and type; an input added takes its component's tag and
+// type at once, an output when the object is checked; a pin of no component or of a
+// component already on a pin is refused and nothing is added.
 TEST_F(CompDriverFile, PinsOfferedAddedAndRefused) {
     RootContext* program = load("compdriver.qel");
     ASSERT_NE(program, nullptr);
@@ -94,25 +95,37 @@ TEST_F(CompDriverFile, PinsOfferedAddedAndRefused) {
     };
     // VRANGE has its pins already; RESETTING is the INITIALIZE component; ERRNUM has no SET
     // list and no panel field; MEASURE, READING and TRIGSRC are on the panel.
-    EXPECT_EQ(list(object->dataInputNames()), (std::vector<std::string>{"MEASURE", "READING", "TRIGSRC"}));
-    EXPECT_EQ(list(object->dataOutputNames()), (std::vector<std::string>{"ERRNUM", "MEASURE", "TRIGSRC"}));
+    EXPECT_EQ(list(object->dataInputNames()),
+              (std::vector<std::string>{"MEASURE (Int16) ", "READING (Real) ", "TRIGSRC (Enum, 0 to 2) "}));
+    EXPECT_EQ(list(object->dataOutputNames()),
+              (std::vector<std::string>{"ERRNUM (Int16) ", "MEASURE (Int16) ", "TRIGSRC (Enum, 0 to 2) "}));
     EXPECT_EQ(list(object->controlInputNames()), (std::vector<std::string>{"Initialize", "Address", "Timeout"}));
     const struct {
         const char* name;
         bool input;
         int code;
     } cases[] = {
-        {"TRIGSRC", true, 0}, {"TRIGSRC", true, 315}, {"NOPE", true, 405},
-        {"ERRNUM", false, 0}, {"READING", false, 315}, {"NOPE", false, 405},
+        {"TRIGSRC (Enum, 0 to 2) ", true, 0}, {"TRIGSRC (Enum, 0 to 2) ", true, 315}, {"NOPE", true, 405},
+        {"ERRNUM (Int16) ", false, 0},        {"READING (Real) ", false, 315},         {"NOPE", false, 405},
     };
     for (const auto& c : cases) {
         const auto n = static_cast<std::int16_t>((c.input ? object->numInputs() : object->numOutputs()) + 1);
-        if (c.input) object->addDataInputAt(c.name, n);
-        else object->addDataOutputAt(c.name, n);
-        const Raised r = raised([&] { object->dataPinsFollowComponents(); });
+        const Raised r = raised([&] {
+            if (c.input) {
+                object->addDataInputAt(c.name, n);
+                return;
+            }
+            Owned<StrArray> added(object->outputsToAddForName(c.name));
+            object->addDataOutputAt(added->strAt(0), n);
+            object->dataPinsFollowComponents();
+        });
         errClear();
         EXPECT_EQ(r.code, c.code) << c.name << " " << r.message;
-        if (r.code != 0) c.input ? object->deleteInput(n) : object->deleteOutput(n);
+        if (r.code != 0 && !c.input) object->deleteOutput(n);
+        EXPECT_EQ(c.input ? object->numInputs() : object->numOutputs(), r.code == 0 ? n : n - 1) << c.name;
+        if (c.input && r.code == 0) {
+            EXPECT_EQ(object->inputAt(n)->requiredType(), EVAL_INT16);
+        }
     }
     ASSERT_NE(object->inputTagged("TRIGSRC"), nullptr);
     EXPECT_STREQ(object->inputTagged("TRIGSRC")->name(), "TRIGSRC");

@@ -112,7 +112,7 @@ TEST_F(PanelDriverFile, ChangedComponentsRedrawTheirWidgetsOnce) {
     object->addDependent(view.get());
     runInMode(program, COMPAT_50);
     object->removeDependent(view.get());
-    // The Measure button fetches READING: the driver links it to READING's widgets.
+    // The Measure button reads READING: the driver links it to READING's widgets.
     EXPECT_EQ(view->redraws, (std::vector<std::vector<std::string>>{{"VRANGE", "TRIGSRC", "READING", "MEASURE"}}));
 }
 

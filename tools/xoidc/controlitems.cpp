@@ -226,12 +226,20 @@ bool Parser::controlItem(Control* c) {
         step(c);
         break;
     case Kw::HIGH_LIMIT:
-    case Kw::LOW_LIMIT:
+    case Kw::LOW_LIMIT: {
         if (!takes(kLimits)) return false;
         advance();
-        putOperand(c->body.data() + (kw == Kw::HIGH_LIMIT ? cid::control::kHighLimit : cid::control::kLowLimit),
-                   valueOperand());
+        std::uint8_t* at = c->body.data() + (kw == Kw::HIGH_LIMIT ? cid::control::kHighLimit : cid::control::kLowLimit);
+        if (tok_.kind == Tok::Number) {
+            putOperand(at, numberOperand(number()));
+            break;
+        }
+        Component* limit = findComponent(name());
+        putOperand(at, componentOperand(limit->id));
+        // The lamp's zones move with a limit component, so the alarm is redrawn with it.
+        linkControl(c, limit);
         break;
+    }
     case Kw::HIGH_COLOR:
     case Kw::MID_COLOR:
     case Kw::LOW_COLOR: {

@@ -74,6 +74,24 @@ TEST(XoidcPanels, AControlLinkedElsewhereGetsALinkRecord) {
     EXPECT_EQ(i16(r[-4], cid::control::kHitList), -5);
 }
 
+// A limit that names a component links the alarm to it as well, so that the lamp is
+// redrawn when only the limit changes; its own component is listed once.
+TEST(XoidcPanels, AnAlarmIsLinkedToItsLimitComponents) {
+    auto r = records(kPanelHead +
+                     "PANEL P;\n"
+                     "  COLOR_ALARM X; SIZE 5 5; HIGH_LIMIT Y; LOW_LIMIT 1; END COLOR_ALARM;\n"
+                     "  COLOR_ALARM X; SIZE 5 5; HIGH_LIMIT X; END COLOR_ALARM;\n"
+                     "END PANEL;");
+    // P -1, the alarms -2 and -4, the link -3.
+    EXPECT_EQ(i16(r[1], cid::component::kFirstControl), -2);
+    EXPECT_EQ(i16(r[-2], cid::control::kNextInComponent), -4);
+    EXPECT_EQ(i16(r[-4], cid::control::kNextInComponent), 0);
+    EXPECT_EQ(i16(r[2], cid::component::kFirstControl), -3);
+    EXPECT_EQ(r[-3][cid::control::kType], cid::kLink);
+    EXPECT_EQ(i16(r[-3], cid::control::kNext), -2);
+    EXPECT_EQ(i16(r[-3], cid::control::kNextInComponent), 0);
+}
+
 TEST(XoidcPanels, PanelsTakeTheirDefaults) {
     auto r = records(kPanelHead +
                      "PANEL MAIN; STYLE 'NOENGR';\n"
