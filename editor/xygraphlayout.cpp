@@ -204,6 +204,7 @@ void XYGraphView::layOut() {
     const PackedPoint o = origin(), c = o + extent();
     syncButtons();
     syncTics();
+    display_->updateMarkerFormatters();
     const bool polar = display_->isPolar();
     const bool names = displayMode_ & showScaleFields, bars = displayMode_ & showScrollBars;
     const int fh = d.heightOf(ticFont_);
@@ -372,15 +373,8 @@ void XYGraphView::drawSampleTraces(DispDriver& d, Region* clip) {
         XYTrace* trace = display_->traceNumber(t);
         const PackedPoint bo = b->outsideOrigin(), be = b->outsideExtent();
         const PackedPoint a(bo.x() + dx, bo.y() + be.y() + dy), z(bo.x() + be.x() - dx, a.y());
-        const PackedPoint m((a.x() + z.x()) / 2, a.y());
         d.fillColorIndexAtSizeRuleClipBy(backgroundColorIndex(), {a.x(), a.y() - ss}, {z.x() - a.x() + 1, 8}, 3, clip);
-        const std::int16_t line = trace->lineType();
-        if (line != 0) {
-            if (line == 2) d.drawLineFromToColorIndexLineTypeRuleClipBy(m, m, trace->colorIndex(), line, 3, clip);
-            else d.drawLineFromToColorIndexLineTypeRuleClipBy(a, z, trace->colorIndex(), line, 3, clip);
-        }
-        if (trace->pointType() != 5 && trace->pointType() != 6)
-            PointField::displayPointAt(d, m, trace->pointType(), trace->colorIndex(), clip);
+        trace->drawSample(d, a, z, clip);
     }
 }
 
