@@ -11,31 +11,16 @@
 #include "editor/xygraticule.h"
 #include "editor/xymarker.h"
 #include "editor/xytrace.h"
-#include "kinds/xymondev.h"
-#include "model/inputterm.h"
-#include "runtime/owned.h"
-#include "runtime/qdc.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/stringview.h"
-#include "values/container.h"
 #include "values/formatter.h"
 
 namespace qel {
 namespace {
 
-// A graph view on the screen with two traces of four points each, and its markers.
+// Graph views on the screen with two traces of four points each, and their markers.
 class MarkerReadout : public GraphViewTest {
 protected:
-    XYGraphView* shownView() {
-        XYGraphView* v = view();
-        v->attachTo(driver);
-        const double ys[] = {2, 7.5, 4, 1};
-        Owned<Container> data(Container::makeContainerWrapperFor(qdcCreateDouble1DArray(4, ys)));
-        for (int pin : {1, 2}) v->graph()->inputAt(pin)->signal(data.get());
-        EXPECT_EQ(raisedCode([&] { v->graph()->execute(); }), 0);
-        for (int pin : {1, 2}) v->graph()->inputAt(pin)->signal(nullptr);
-        return v;
-    }
     static Formatter* notation(std::int16_t n) { return Formatter::new_()->realNotation(n); }
 };
 
@@ -65,7 +50,7 @@ TEST_F(MarkerReadout, TheLabelsNameThePolarAndSmithQuantities) {
         {polarGraph, gridSmith, "r:", "x:"},     {polarGraph, gridInvSmith, "r:", "a:"},
         {polarGraph, gridLines, "r:", "a:"},     {cartesianGraph, gridLines, "x:", "y:"},
     };
-    XYGraphView* v = shownView();
+    XYGraphView* v = shownViewWithData();
     v->showMarkers(3);
     XYDisplay* d = v->xyDisplay();
     for (const Case& c : cases) {
@@ -82,7 +67,7 @@ TEST_F(MarkerReadout, TheLabelsNameThePolarAndSmithQuantities) {
 // Left to right: the trace sample, a label and its value, the other label and value; the
 // two values share the room, and nothing leaves the readout line.
 TEST_F(MarkerReadout, TheReadoutLineLaysItsPartsOutInARow) {
-    XYGraphView* v = shownView();
+    XYGraphView* v = shownViewWithData();
     v->showMarkers(1);
     XYMarker* m = v->xyDisplay()->markerNumber(0);
     ASSERT_EQ(m->superView(), v);
@@ -109,7 +94,7 @@ TEST_F(MarkerReadout, TheReadoutLineLaysItsPartsOutInARow) {
 // With two traces the sample takes clicks: each moves the marker to the next trace, the
 // last on to the first. A press that leaves the sample before its release does nothing.
 TEST_F(MarkerReadout, ClickingTheSampleMovesTheMarkerToTheNextTrace) {
-    XYGraphView* v = shownView();
+    XYGraphView* v = shownViewWithData();
     v->showMarkers(1);
     v->display();
     XYDisplay* d = v->xyDisplay();
@@ -134,7 +119,7 @@ TEST_F(MarkerReadout, ClickingTheSampleMovesTheMarkerToTheNextTrace) {
 // With one trace there is nowhere to move: the sample has no border and leaves clicks and
 // the selection key to others.
 TEST_F(MarkerReadout, WithOneTraceTheSampleIgnoresClicksAndKeys) {
-    XYGraphView* v = shownView();
+    XYGraphView* v = shownViewWithData();
     v->deleteTrace(1);
     v->showMarkers(1);
     v->display();
@@ -152,7 +137,7 @@ TEST_F(MarkerReadout, WithOneTraceTheSampleIgnoresClicksAndKeys) {
 // Markers 0 and 1 show their values in their scale's formats, shared and renewed when the
 // view's format changes; the delta marker keeps formats of its own in the standard notation.
 TEST_F(MarkerReadout, TheValuesShowInTheirScalesFormats) {
-    XYGraphView* v = shownView();
+    XYGraphView* v = shownViewWithData();
     v->showMarkers(3);
     XYDisplay* d = v->xyDisplay();
     XYMarker* m0 = d->markerNumber(0);
@@ -172,7 +157,7 @@ TEST_F(MarkerReadout, TheValuesShowInTheirScalesFormats) {
 
 // Marker 1 on the second trace, whose scale has a format of its own, shows that format.
 TEST_F(MarkerReadout, AMarkerMovedToATraceOnAnotherScaleTakesThatScalesFormat) {
-    XYGraphView* v = shownView();
+    XYGraphView* v = shownViewWithData();
     v->addScale();
     XYDisplay* d = v->xyDisplay();
     d->forTraceUseScaleNumber(1, 1);
@@ -185,6 +170,22 @@ TEST_F(MarkerReadout, AMarkerMovedToATraceOnAnotherScaleTakesThatScalesFormat) {
     ASSERT_TRUE(m1->traceField()->keyboardEvent());
     ASSERT_EQ(m1->trace(), d->traceNumber(1));
     EXPECT_EQ(m1->rangeField()->formatter(), d->scaleNumber(1)->rangeFormatter());
+}
+
+// The delta marker's formats are its own: a difference of two time stamps reads as a
+// delta time, any other difference in the standard notation, whatever the scales show.
+TEST_F(MarkerReadout, TheDeltaShowsTimeStampsAsADeltaTimeAndOtherValuesInStandardNotation) {
+    XYGraphView* v = shownViewWithData();
+    v->showMarkers(3);
+    XYMarker* delta = v->xyDisplay()->markerNumber(2);
+    Formatter* x = delta->domainField()->formatter();
+    v->formatter(notation(Formatter::timeStamp));
+    EXPECT_EQ(x->realNotation(), Formatter::timeStamp);
+    EXPECT_EQ(x->tsFormat(), Formatter::deltaTime);
+    EXPECT_EQ(delta->rangeField()->formatter()->realNotation(), Formatter::standard);
+    v->formatter(notation(Formatter::scientific));
+    EXPECT_EQ(x->realNotation(), Formatter::standard);
+    EXPECT_EQ(delta->domainField()->formatter(), x) << "the delta marker keeps its own";
 }
 
 }  // namespace
