@@ -150,7 +150,7 @@ int XYGraphView::bottomSpace() const {
     const bool tracking = display_->trackingEnabled();
     int b = 0;
     if (display_->isPolar()) {
-        if (names) b = fh + 2 * ss;
+        if (names) b = refCornerLabel_->defaultExtent().y() + 2 * ss;
         if (autoB) b += autoScaleButton_->outsideExtent().y() + 2 * ss;
     } else {
         if (names || autoB) b = xNameButton_->outsideExtent().y() + 2 * ss;
@@ -276,8 +276,10 @@ void XYGraphView::layOut() {
         x += widths[static_cast<std::size_t>(i)];
     }
     // The bottom row, stacked upward from the bottom-left corner.
+    // The reference shows the radius of the plot as now placed.
+    syncRefParts();
     int rowY = cy - ss;
-    if (polar && names) rowY -= fh + ss;
+    if (polar && names) rowY -= placeRefParts({o.x() + ss, rowY}, c.x(), cy, ss) + ss;
     if (!polar && names && display_->trackingEnabled()) {
         stepAt_ = PackedPoint(o.x() + ss, rowY - fh) - o;
         rowY -= fh + ss;
