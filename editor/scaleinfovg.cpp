@@ -38,15 +38,10 @@ constexpr ScaleinfovgChoice spacings[] = {{"No Scale Labels", 0},  {"Every Major
                                {"Every Third Tic", 3},  {"Every Fourth Tic", 4}, {"Every Fifth Tic", 5},
                                {"Only Max & Min", 10000}};
 constexpr ScaleinfovgChoice mappings[] = {{"Linear", linearMap}, {"Log", logMap}};
-// The reference corners in the order the graph view offers them.
-constexpr ScaleinfovgChoice corners[] = {{"Center:", 0},       {"Lower Left:", 7},   {"Lower Right:", 5},
-                              {"Upper Right:", 3},  {"Upper Left:", 1},   {"Lower Center:", 6},
-                              {"Right Center:", 4}, {"Upper Center:", 2}, {"Left Center:", 8}};
-
-template <std::size_t N>
-EnumField* scaleinfovgEnumField(const ScaleinfovgChoice (&choices)[N], std::int32_t value) {
+template <class Choice, std::size_t N>
+EnumField* scaleinfovgEnumField(const Choice (&choices)[N], std::int32_t value) {
     EnumField* f = EnumField::new_();
-    for (const ScaleinfovgChoice& c : choices) f->addEnumStrValue(c.text, c.code);
+    for (const Choice& c : choices) f->addEnumStrValue(c.text, c.code);
     f->enumValue(value);
     f->centerJustify();
     fitChoices(f);
@@ -227,7 +222,7 @@ ScaleInfoVG* ScaleInfoVG::fillInValues() {
             attachField(emptyRow());
         }
     } else if (polar() && alwaysShown_) {
-        cornerField_ = scaleinfovgEnumField(corners, s->polarRefCorner());
+        cornerField_ = scaleinfovgEnumField(polarRefCornerNames, s->polarRefCorner());
         attachField(cornerField_);
         refValueField_ = CXField::new_();
         refValueField_->privateModel(

@@ -14,6 +14,7 @@
 #include "toolkit/dispdriver.h"
 #include "toolkit/region.h"
 #include "toolkit/visibleregion.h"
+#include "values/formatter.h"
 
 namespace qel {
 
@@ -37,12 +38,19 @@ Object* XYDisplay::initialize() {
     s0->showLeftRightTopBottom(true, true, true, true);
     scales_.push_back(s0);
     borderOnlyColorIndex(s0->colorIndex());
-    for (int b = 0; b < 3; ++b) {
+    for (int b = 0; b < 2; ++b) {
         auto* m = XYMarker::new_();
-        m->bitmapNumber(static_cast<std::int16_t>(b))->xyDisplay(this)->penNumber(s0->penNumber());
+        m->bitmapNumber(static_cast<std::int16_t>(b))->xyDisplay(this);
+        m->useXFormatter(s0->domainFormatter(), false)->useYFormatter(s0->rangeFormatter(), false);
+        m->penNumber(s0->penNumber());
         markers_.push_back(m);
     }
-    markers_[2]->deltaMarker(markers_[0], markers_[1]);
+    auto* delta = XYMarker::new_();
+    delta->bitmapNumber(2)->deltaMarker(markers_[0], markers_[1])->xyDisplay(this);
+    delta->useXFormatter(Formatter::new_()->realNotation(Formatter::standard), true);
+    delta->useYFormatter(Formatter::new_()->realNotation(Formatter::standard), true);
+    delta->penNumber(s0->penNumber());
+    markers_.push_back(delta);
     graphType(cartesianGraph);
     if (currentDispDriver) backgroundColorIndex(currentDispDriver->allocColorByName("Graph Background"));
     return this;
@@ -183,6 +191,50 @@ XYDisplay* XYDisplay::mapDomain(double min, double max) {
 
 XYDisplay* XYDisplay::updateMarkerLabels() {
     for (XYMarker* m : markers_) m->graphTypeGridType(graphType(), gridType());
+    return this;
+}
+
+XYDisplay* XYDisplay::updateMarkerFormatters() {
+    for (int i = 0; i < 2; ++i) updateMarkerFormattersFor(markers_[static_cast<std::size_t>(i)]);
+    return this;
+}
+
+// A marker that follows no trace takes scale 0's formats, so that it never keeps a
+// format a scale has since freed.
+XYDisplay* XYDisplay::updateMarkerFormattersFor(XYMarker* m) {
+    const XYGraticule* s = m->trace() && m->trace()->scale() ? m->trace()->scale() : scales_[0];
+    m->useXFormatter(s->domainFormatter(), false)->useYFormatter(s->rangeFormatter(), false);
+    return updateDeltaMarkerFormatters();
+}
+
+XYDisplay* XYDisplay::updateMarkerXFormatters(Formatter* f) {
+    for (int i = 0; i < 2; ++i) markers_[static_cast<std::size_t>(i)]->useXFormatter(f, false);
+    return updateDeltaMarkerFormatters();
+}
+
+XYDisplay* XYDisplay::updateMarkerYFormattersFor(int scale, Formatter* f) {
+    for (int i = 0; i < 2; ++i) {
+        XYMarker* m = markers_[static_cast<std::size_t>(i)];
+        const XYGraticule* s = m->trace() && m->trace()->scale() ? m->trace()->scale() : scales_[0];
+        if (s == scaleNumber(scale)) m->useYFormatter(f, false);
+    }
+    return updateDeltaMarkerFormatters();
+}
+
+XYDisplay* XYDisplay::updateDeltaMarkerFormatters() {
+    const XYTrace* t0 = markers_[0]->trace();
+    const XYTrace* t1 = markers_[1]->trace();
+    const XYGraticule* s0 = t0 ? t0->scale() : nullptr;
+    const XYGraticule* s1 = t1 ? t1->scale() : nullptr;
+    if (!s0 || !s1) return this;
+    const auto stamps = [](const Formatter* a, const Formatter* b) {
+        return a->realNotation() == Formatter::timeStamp && b->realNotation() == Formatter::timeStamp;
+    };
+    XYMarker* delta = markers_[2];
+    delta->changeXFormatterTo(stamps(s0->domainFormatter(), s1->domainFormatter()) ? Formatter::timeStamp
+                                                                                    : Formatter::standard);
+    delta->changeYFormatterTo(stamps(s0->rangeFormatter(), s1->rangeFormatter()) ? Formatter::timeStamp
+                                                                                  : Formatter::standard);
     return this;
 }
 

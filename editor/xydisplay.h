@@ -13,6 +13,7 @@
 
 namespace qel {
 
+class Formatter;
 class XYGraticule;
 class XYMarker;
 class XYTrace;
@@ -78,6 +79,14 @@ public:
     // Drags m along its trace while a button is down.
     XYDisplay* moveMarker(XYMarker* m);
     XYDisplay* updateMarkerLabels();
+    // The readouts' formats: markers 0 and 1 show their trace's scale's (scale 0's while
+    // they follow none); the delta marker shows a difference of two time stamps as a
+    // delta time and any other difference in the standard notation.
+    XYDisplay* updateMarkerFormatters();
+    XYDisplay* updateMarkerFormattersFor(XYMarker* m);
+    XYDisplay* updateMarkerXFormatters(Formatter* f);
+    XYDisplay* updateMarkerYFormattersFor(int scale, Formatter* f);
+    XYDisplay* updateDeltaMarkerFormatters();
 
     // Data.
     XYDisplay* updateTraces(bool draw = true);

@@ -190,6 +190,7 @@ void XYGraphView::getFrom(const char* keyword, Stream* reader) {
         XYGraticule* s = display_->scaleNumber(i);
         if (!s) return;
         s->getFrom(reader);
+        display_->updateMarkerFormatters();
         if (i == 0) {
             display_->changeMarkerColors(s->penNumber());
             display_->borderOnlyColorIndex(colorIndexForPen(s->penNumber()));

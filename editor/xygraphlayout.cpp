@@ -150,7 +150,7 @@ int XYGraphView::bottomSpace() const {
     const bool tracking = display_->trackingEnabled();
     int b = 0;
     if (display_->isPolar()) {
-        if (names) b = fh + 2 * ss;
+        if (names) b = refCornerLabel_->defaultExtent().y() + 2 * ss;
         if (autoB) b += autoScaleButton_->outsideExtent().y() + 2 * ss;
     } else {
         if (names || autoB) b = xNameButton_->outsideExtent().y() + 2 * ss;
@@ -204,6 +204,7 @@ void XYGraphView::layOut() {
     const PackedPoint o = origin(), c = o + extent();
     syncButtons();
     syncTics();
+    display_->updateMarkerFormatters();
     const bool polar = display_->isPolar();
     const bool names = displayMode_ & showScaleFields, bars = displayMode_ & showScrollBars;
     const int fh = d.heightOf(ticFont_);
@@ -275,8 +276,10 @@ void XYGraphView::layOut() {
         x += widths[static_cast<std::size_t>(i)];
     }
     // The bottom row, stacked upward from the bottom-left corner.
+    // The reference shows the radius of the plot as now placed.
+    syncRefParts();
     int rowY = cy - ss;
-    if (polar && names) rowY -= fh + ss;
+    if (polar && names) rowY -= placeRefParts({o.x() + ss, rowY}, c.x(), cy, ss) + ss;
     if (!polar && names && display_->trackingEnabled()) {
         stepAt_ = PackedPoint(o.x() + ss, rowY - fh) - o;
         rowY -= fh + ss;
@@ -372,15 +375,8 @@ void XYGraphView::drawSampleTraces(DispDriver& d, Region* clip) {
         XYTrace* trace = display_->traceNumber(t);
         const PackedPoint bo = b->outsideOrigin(), be = b->outsideExtent();
         const PackedPoint a(bo.x() + dx, bo.y() + be.y() + dy), z(bo.x() + be.x() - dx, a.y());
-        const PackedPoint m((a.x() + z.x()) / 2, a.y());
         d.fillColorIndexAtSizeRuleClipBy(backgroundColorIndex(), {a.x(), a.y() - ss}, {z.x() - a.x() + 1, 8}, 3, clip);
-        const std::int16_t line = trace->lineType();
-        if (line != 0) {
-            if (line == 2) d.drawLineFromToColorIndexLineTypeRuleClipBy(m, m, trace->colorIndex(), line, 3, clip);
-            else d.drawLineFromToColorIndexLineTypeRuleClipBy(a, z, trace->colorIndex(), line, 3, clip);
-        }
-        if (trace->pointType() != 5 && trace->pointType() != 6)
-            PointField::displayPointAt(d, m, trace->pointType(), trace->colorIndex(), clip);
+        trace->drawSample(d, a, z, clip);
     }
 }
 

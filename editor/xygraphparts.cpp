@@ -58,6 +58,7 @@ void XYGraphView::removeParts() {
     detach(xNameButton_);
     for (Button* b : yNameButtons_) detach(b);
     for (Button* b : traceButtons_) detach(b);
+    for (View* v : refParts()) detach(v);
     detach(hScrollBar_);
     detach(vScrollBar_);
     hScrollBar_->model(nullptr);
@@ -76,6 +77,7 @@ void XYGraphView::applyMode() {
         if (!display_->isPolar()) attach(xNameButton_);
         for (int i = 0; i < static_cast<int>(yNameButtons_.size()); ++i)
             if (scaleShown(i)) attach(yNameButtons_[static_cast<std::size_t>(i)]);
+        if (display_->isPolar()) attachRefParts();
     }
     if (displayMode_ & showTraces)
         for (Button* b : traceButtons_) attach(b);

@@ -355,6 +355,7 @@ Formatter* XYGraphView::formatter() const { return display_->scaleNumber(0)->dom
 XYGraphView* XYGraphView::formatter(Formatter* f) {
     display_->scaleNumber(0)->domainFormatter(f);
     Formatter* shared = display_->scaleNumber(0)->domainFormatter();
+    display_->updateMarkerXFormatters(shared);
     for (int i = 1; i < display_->numScales(); ++i)
         display_->scaleNumber(i)->domainFormatter(GenField::copyFormatter(shared));
     display_->updateMarkerLabels();
@@ -375,6 +376,7 @@ XYGraphView* XYGraphView::formatterFor(Formatter* f, int scale) {
         return this;
     }
     s->rangeFormatter(f);
+    display_->updateMarkerYFormattersFor(scale, s->rangeFormatter());
     layOut();
     if (superView()) display();
     return this;

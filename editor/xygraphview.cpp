@@ -61,6 +61,7 @@ Object* XYGraphView::initialize() {
     autoScaleButton_->label("Auto Scale")->action(Block::new_()->receiverSelector(this, "autoScale"));
     autoScaleButton_->font(ticFont_);
     autoScaleButton_->outsideExtent(autoScaleButton_->defaultExtent());
+    createRefParts();
     xNameButton_ = partButton("X name", "Edit X Scale", "setRightScale:", -1);
     yNameButtons_.push_back(partButton("Y name", "Edit Y Scale", "setRightScale:", 0));
     vScrollBar_ = VScrollBar::new_();
@@ -86,6 +87,7 @@ Object* XYGraphView::free() {
     display_->removeDependent(this);
     if (XYDevice* g = graph()) g->removeDependent(this);
     removeParts();
+    freeRefParts();
     autoScaleButton_->free();
     xNameButton_->free();
     for (Button* b : yNameButtons_) b->free();
@@ -143,6 +145,8 @@ View3d* XYGraphView::backgroundColorIndex(ColorIndex c) {
     display_->backgroundColorIndex(plot);
     if (!xNameButton_) return this;
     for (Button* b : partButtons()) b->backgroundColorIndex(c);
+    refValueField_->backgroundColorIndex(c);
+    refRadiusField_->backgroundColorIndex(c);
     hScrollBar_->backgroundColorIndex(c);
     vScrollBar_->backgroundColorIndex(c);
     return this;
@@ -152,6 +156,7 @@ View* XYGraphView::foregroundColorIndex(ColorIndex c) {
     super::foregroundColorIndex(c);
     if (!xNameButton_) return this;
     for (Button* b : partButtons()) b->foregroundColorIndex(c);
+    for (View* v : refParts()) v->foregroundColorIndex(c);
     hScrollBar_->foregroundColorIndex(c);
     vScrollBar_->foregroundColorIndex(c);
     return this;
@@ -159,8 +164,9 @@ View* XYGraphView::foregroundColorIndex(ColorIndex c) {
 
 View* XYGraphView::font(FontIndex f) {
     super::font(f);
-    if (xNameButton_)
-        for (Button* b : partButtons()) b->font(f);
+    if (!xNameButton_) return this;
+    for (Button* b : partButtons()) b->font(f);
+    for (View* v : refParts()) v->font(f);
     return this;
 }
 

@@ -17,6 +17,8 @@
 namespace qel {
 
 class Button;
+class CXField;
+class StringView;
 class Formatter;
 class MenuView;
 class TicMarks;
@@ -111,6 +113,10 @@ public:
     Button* xNameButton() const { return xNameButton_; }
     Button* yNameButton(int scale) const;
     Button* traceButton(int t) const;
+    // A polar graph's reference: its corner, its value and, with rings, the radius.
+    StringView* refCornerLabel() const { return refCornerLabel_; }
+    CXField* refValueField() const { return refValueField_; }
+    CXField* refRadiusField() const { return refRadiusField_; }
     VScrollBar* hScrollBar() const { return hScrollBar_; }
     VScrollBar* vScrollBar() const { return vScrollBar_; }
     // The trace buttons' texts become the names of the graph's trace pins.
@@ -165,6 +171,12 @@ public:
     bool keyboardEvent() override;
 
 private:
+    void createRefParts();
+    std::vector<View*> refParts() const;
+    void attachRefParts();
+    void syncRefParts();
+    void freeRefParts();
+    int placeRefParts(PackedPoint p, int right, int bottom, int ss);
     bool rightScaleShown(int scale) const;
     bool scaleShown(int scale) const;
     Button* partButton(const char* text, const char* tip, const char* selector, int arg);
@@ -208,6 +220,10 @@ private:
     std::vector<Button*> traceButtons_;
     VScrollBar* hScrollBar_ = nullptr;
     VScrollBar* vScrollBar_ = nullptr;
+    StringView* refCornerLabel_ = nullptr;
+    CXField* refValueField_ = nullptr;
+    CXField* refRadiusField_ = nullptr;
+    StringView* refRadiusLabel_ = nullptr;
     // Polar graphs: where each scale's span text stands, relative to the view's origin;
     // its units text stands one line lower.
     std::vector<PackedPoint> spanAt_;

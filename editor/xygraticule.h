@@ -27,6 +27,21 @@ enum GridType : std::int16_t { gridOff = 0, gridFrame = 1, gridAxis = 2, gridLin
 inline constexpr std::int16_t cartesianGraph = 1;
 inline constexpr std::int16_t polarGraph = 2;
 
+// The polar reference corners by the names the user reads, in the order offered.
+struct PolarRefCornerName {
+    const char* text;
+    std::int16_t code;
+};
+inline constexpr PolarRefCornerName polarRefCornerNames[] = {
+    {"Center:", 0},      {"Lower Left:", 7},   {"Lower Right:", 5}, {"Upper Right:", 3},  {"Upper Left:", 1},
+    {"Lower Center:", 6}, {"Right Center:", 4}, {"Upper Center:", 2}, {"Left Center:", 8}};
+// The name of a corner; the centre's for a code no corner has.
+inline const char* polarRefCornerName(std::int16_t code) {
+    for (const PolarRefCornerName& c : polarRefCornerNames)
+        if (c.code == code) return c.text;
+    return polarRefCornerNames[0].text;
+}
+
 // Pixel positions are kept within this before they become 16-bit coordinates.
 inline constexpr double pixelLimit = 16000;
 

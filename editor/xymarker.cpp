@@ -1,13 +1,15 @@
 #include "editor/xymarker.h"
 
-#include <cmath>
-#include <cstdio>
+#include <algorithm>
 
+#include "editor/genfield.h"
+#include "editor/tracefield.h"
 #include "editor/xydisplay.h"
 #include "editor/xygraticule.h"
 #include "editor/xytrace.h"
 #include "runtime/classrecord.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/stringview.h"
 #include "values/formatter.h"
 #include "values/real.h"
 
@@ -17,18 +19,40 @@ QEL_DEFINE_CLASS(XYMarker, nullptr);
 
 namespace {
 
+constexpr int partCount = 5;
 
 double xymarkerMag() { return currentDispDriver ? currentDispDriver->magnification() : 1; }
 
-// Through the scale's own number format when it has one.
-std::string formatted(double v, bool own, Formatter* f) {
-    if (own) {
-        const char* shown = Real::formatRealUsingWidth(v, f, 999);
-        return shown ? shown : "";
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", v);
-    return text;
+GenField* newValueField(View* owner) {
+    GenField* f = GenField::new_();
+    f->privateModel(newReal(0.0));
+    f->leftJustify();
+    f->borderWidth(0);
+    f->disableEditing();
+    f->attachTo(owner);
+    return f;
+}
+
+StringView* newLabel(View* owner) {
+    StringView* s = StringView::new_();
+    s->rightJustify();
+    s->attachTo(owner);
+    return s;
+}
+
+double valueOf(const GenField* f) { return f->container()->realValue(); }
+
+// A field shows a new value: its model tells it to redraw.
+bool renewValue(GenField* f, double v) {
+    if (v == valueOf(f)) return false;
+    static_cast<Real*>(f->container())->realValue(v);
+    f->container()->changed();
+    return true;
+}
+
+std::string shownValue(const GenField* f) {
+    const char* text = Real::formatRealUsingWidth(valueOf(f), f->formatter(), 999);
+    return text ? text : "";
 }
 
 }  // namespace
@@ -38,14 +62,38 @@ Object* XYMarker::initialize() {
     penNumber(1);
     borderWidth(2);
     makeFlat();
+    traceField_ = TraceField::new_();
+    traceField_->model(this);
+    traceField_->attachTo(this);
+    traceField_->borderWidth(1);
+    traceField_->enableEditing();
+    domainField_ = newValueField(this);
+    rangeField_ = newValueField(this);
+    domainLabelView_ = newLabel(this);
+    rangeLabelView_ = newLabel(this);
+    graphTypeGridType(cartesianGraph, gridFrame);
     return this;
 }
 
+// The scales' formats stay with the scales; the delta marker's own go with its fields.
 Object* XYMarker::free() {
     if (marker1_) marker1_->removeDependent(this);
     if (marker2_) marker2_->removeDependent(this);
-    if (deltaTime_) deltaTime_->free();
+    if (!ownsFormatters_) {
+        domainField_->releaseFormatter();
+        rangeField_->releaseFormatter();
+    }
+    for (int i = 0; i < partCount; ++i) {
+        View* v = parts(i);
+        if (v->superView()) v->removeFromSuperView();
+        v->free();
+    }
     return super::free();
+}
+
+View* XYMarker::parts(int i) const {
+    View* const all[partCount] = {traceField_, domainLabelView_, domainField_, rangeLabelView_, rangeField_};
+    return all[i];
 }
 
 XYMarker* XYMarker::penNumber(std::int16_t pen) {
@@ -70,61 +118,80 @@ XYMarker* XYMarker::trace(XYTrace* t) {
 XYMarker* XYMarker::deltaMarker(XYMarker* m1, XYMarker* m2) {
     marker1_ = m1;
     marker2_ = m2;
-    if (!deltaTime_) {
-        deltaTime_ = Formatter::new_();
-        deltaTime_->realNotation(Formatter::timeStamp)->tsFormat(Formatter::deltaTime);
-    }
     m1->addDependent(this);
     m2->addDependent(this);
+    traceField_->borderWidth(0);
+    traceField_->disableEditing();
+    traceField_->removeFromSuperView();
     deltaUpdate();
     return this;
 }
 
+double XYMarker::domainValue() const { return valueOf(domainField_); }
+double XYMarker::rangeValue() const { return valueOf(rangeField_); }
+std::string XYMarker::domainLabel() const { return domainLabelView_->str() ? domainLabelView_->str() : ""; }
+std::string XYMarker::rangeLabel() const { return rangeLabelView_->str() ? rangeLabelView_->str() : ""; }
+
 XYMarker* XYMarker::graphTypeGridType(std::int16_t graph, std::int16_t grid) {
-    if (graph == polarGraph) {
-        domainLabel_ = "r:";
-        rangeLabel_ = grid == gridSmith ? "x:" : "a:";
-    } else {
-        domainLabel_ = "x:";
-        rangeLabel_ = "y:";
-    }
-    if (trace_) moveToPoint(pixelPosition());
+    const bool polar = graph == polarGraph;
+    domainLabelView_->str(polar ? "r:" : "x:");
+    rangeLabelView_->str(!polar ? "y:" : grid == gridSmith ? "x:" : "a:");
+    moveToPoint(pixelPosition());
+    extent(extent());
     return this;
 }
 
 std::string XYMarker::readout() const {
-    return domainLabel_ + " " + valueText(domainValue_, true) + "   " + rangeLabel_ + " " + valueText(rangeValue_, false);
+    return domainLabel() + " " + shownValue(domainField_) + "   " + rangeLabel() + " " + shownValue(rangeField_);
 }
 
-std::string XYMarker::valueText(double v, bool domain) const {
-    if (deltaTime_) return differenceOfTimeStamps(domain) ? formatted(v, true, deltaTime_) : formatted(v, false, nullptr);
-    const XYGraticule* s = trace_ ? trace_->scale() : nullptr;
-    if (!s) return formatted(v, false, nullptr);
-    return domain ? formatted(v, s->hasOwnDomainFormatter(), s->domainFormatter())
-                  : formatted(v, s->hasOwnRangeFormatter(), s->rangeFormatter());
+// Formats.
+
+XYMarker* XYMarker::useFormatter(GenField* field, Formatter* f, bool own) {
+    if (ownsFormatters_) GenField::freeFormatter(field->formatter());
+    field->releaseFormatter();
+    field->formatter(f);
+    ownsFormatters_ = own;
+    field->container()->changed();
+    changedAt(Change::any, 0);
+    return this;
 }
 
-bool XYMarker::differenceOfTimeStamps(bool domain) const {
-    for (const XYMarker* m : {marker1_, marker2_}) {
-        const XYGraticule* s = m && m->trace_ ? m->trace_->scale() : nullptr;
-        if (!s || (domain ? s->domainFormatter() : s->rangeFormatter())->realNotation() != Formatter::timeStamp)
-            return false;
-    }
-    return true;
+XYMarker* XYMarker::useXFormatter(Formatter* f, bool own) { return useFormatter(domainField_, f, own); }
+XYMarker* XYMarker::useYFormatter(Formatter* f, bool own) { return useFormatter(rangeField_, f, own); }
+
+XYMarker* XYMarker::changeFormatterTo(GenField* field, std::int16_t notation) {
+    if (!ownsFormatters_) return this;
+    field->formatter()->realNotation(notation);
+    if (notation == Formatter::timeStamp) field->formatter()->tsFormat(Formatter::deltaTime);
+    field->container()->changed();
+    changedAt(Change::any, 0);
+    return this;
 }
+
+XYMarker* XYMarker::changeXFormatterTo(std::int16_t notation) { return changeFormatterTo(domainField_, notation); }
+XYMarker* XYMarker::changeYFormatterTo(std::int16_t notation) { return changeFormatterTo(rangeField_, notation); }
+
+XYMarker* XYMarker::updateMarkerFormatters() {
+    if (display_) display_->updateMarkerFormattersFor(this);
+    domainField_->container()->changed();
+    rangeField_->container()->changed();
+    changedAt(Change::any, 0);
+    return this;
+}
+
+// Moving.
 
 PackedPoint XYMarker::pixelPosition() {
     if (!trace_) return {};
     return {trace_->scaleXValue(markerX_, true), trace_->scaleYValue(markerY_, true)};
 }
 
-void XYMarker::renewReadouts() {
-    const XYGraticule* s = trace_->scale();
-    const double a = s->userRealFromXY(markerX_, markerY_), b = s->userImaginaryFromXY(markerX_, markerY_);
-    if (a == domainValue_ && b == rangeValue_) return;
-    domainValue_ = a;
-    rangeValue_ = b;
-    changedAt(Change::any, 0);
+// Only values that changed are stored and announced.
+void XYMarker::renewReadouts(double a, double b) {
+    const bool x = renewValue(domainField_, a);
+    const bool y = renewValue(rangeField_, b);
+    if (x || y) changedAt(Change::any, 0);
 }
 
 PackedPoint XYMarker::moveToPoint(PackedPoint p) {
@@ -139,7 +206,7 @@ PackedPoint XYMarker::moveToPoint(PackedPoint p) {
     }
     markerX_ = trace_->scale()->xUserCoordAt(p.x());
     markerY_ = trace_->scale()->yUserCoordAt(p.y());
-    renewReadouts();
+    moveToValues(markerX_, markerY_);
     return before;
 }
 
@@ -147,7 +214,8 @@ XYMarker* XYMarker::moveToValues(double x, double y) {
     if (!trace_ || bitmapNumber_ == 2) return this;
     markerX_ = x;
     markerY_ = y;
-    renewReadouts();
+    const XYGraticule* s = trace_->scale();
+    renewReadouts(s->userRealFromXY(x, y), s->userImaginaryFromXY(x, y));
     return this;
 }
 
@@ -159,19 +227,13 @@ PackedPoint XYMarker::moveToNearest(PackedPoint p, bool interpolate) {
     }
     if (!trace_) return before;
     trace_->findPointNearest(p, &markerX_, &markerY_, interpolate);
-    renewReadouts();
+    moveToValues(markerX_, markerY_);
     return before;
 }
 
 void XYMarker::deltaUpdate() {
     if (!marker1_ || !marker2_) return;
-    const double a = marker1_->domainValue() - marker2_->domainValue();
-    const double b = marker1_->rangeValue() - marker2_->rangeValue();
-    if (a == domainValue_ && b == rangeValue_) return;
-    domainValue_ = a;
-    rangeValue_ = b;
-    changedAt(Change::any, 0);
-    if (superView()) repaint();
+    renewReadouts(marker1_->domainValue() - marker2_->domainValue(), marker1_->rangeValue() - marker2_->rangeValue());
 }
 
 void XYMarker::updateBecauseChangedAt(Object* sender, Change change, int index) {
@@ -208,37 +270,84 @@ void XYMarker::displayMarkerAt(DispDriver& d, int symbol, PackedPoint o, Region*
     d.drawTraceCountColorIndexLineTypeRule(points, 4, colorIndex_, 1, ruleCopy);
 }
 
-PackedPoint XYMarker::defaultExtent() {
-    const int h = currentDispDriver ? currentDispDriver->heightOf(font_) : 12;
-    return super::defaultExtent() + PackedPoint(240, std::max<int>(h + 4, markerBitmapExtent().y()));
+// The readout line.
+
+View* XYMarker::font(FontIndex f) {
+    for (int i = 0; i < partCount; ++i) parts(i)->font(f);
+    return this;
 }
 
-// The readout line: the symbol as its key, then the two labelled values.
+View* XYMarker::foregroundColorIndex(ColorIndex c) {
+    for (int i = 0; i < partCount; ++i) parts(i)->foregroundColorIndex(c);
+    return this;
+}
+
+View3d* XYMarker::backgroundColorIndex(ColorIndex c) {
+    super::backgroundColorIndex(c);
+    traceField_->backgroundColorIndex(c);
+    domainField_->backgroundColorIndex(c);
+    rangeField_->backgroundColorIndex(c);
+    return this;
+}
+
+// Left to right after the key: the trace sample, the first label and value, the second
+// label and value; the two values share what room is left.
+Rectangle* XYMarker::extent(PackedPoint e) {
+    super::extent(e);
+    if (!traceField_) return this;
+    const int g = static_cast<int>(4 * xymarkerMag());
+    for (int i = 0; i < partCount; ++i) parts(i)->outsideExtent(parts(i)->defaultExtent());
+    const PackedPoint left = centerLeft();
+    const auto place = [&](View* v, int x) { v->outsideCenterLeft({x, left.y()}); };
+    place(traceField_, left.x() + markerBitmapExtent().x() + 2 * g);
+    place(domainLabelView_, traceField_->outsideRight() + 2 * g - 2 * traceField_->borderWidth() + 2);
+    const int room = std::max(0, (right() - 6 * g - domainLabelView_->outsideRight() - domainLabelView_->outsideWidth() -
+                                  rangeLabelView_->outsideWidth() + 1) / 2);
+    domainField_->outsideWidth(room);
+    rangeField_->outsideWidth(room);
+    place(domainField_, domainLabelView_->outsideRight() + g);
+    place(rangeLabelView_, domainField_->outsideRight() + 2 * g);
+    place(rangeField_, rangeLabelView_->outsideRight() + g);
+    return this;
+}
+
+PackedPoint XYMarker::defaultExtent() {
+    const int g = static_cast<int>(4 * xymarkerMag());
+    const PackedPoint s = markerBitmapExtent();
+    int w = s.x() + 9 * g, h = std::max<int>(traceField_->defaultExtent().y() + 4, s.y());
+    for (int i = 0; i < partCount; ++i) {
+        const PackedPoint e = parts(i)->defaultExtent();
+        w += e.x();
+        if (i > 0) h = std::max<int>(h, e.y());
+    }
+    return super::defaultExtent() + PackedPoint(w, h);
+}
+
 void XYMarker::displayView(DispDriver& d, Region* clip) {
     super::displayView(d, clip);
+    displayMarkerKey(d, clip);
+}
+
+// The symbol(s) at the left of the line. The trace sample takes clicks only while there
+// is another trace to move to.
+void XYMarker::displayMarkerKey(DispDriver& d, Region* clip) {
     const double m = xymarkerMag();
-    const PackedPoint s = markerBitmapExtent(), o = origin(), e = extent();
-    const int x = o.x() + static_cast<int>(4 * m), y = o.y() + (e.y() - s.y()) / 2;
-    int textX = x + s.x() + static_cast<int>(8 * m);
+    const PackedPoint s = markerBitmapExtent(), o = origin();
+    const int x = o.x() + static_cast<int>(4 * m), y = o.y() + (height() - s.y()) / 2;
     if (bitmapNumber_ == 2) {
         displayMarkerAt(d, 0, {x, y}, clip);
         displayMarkerAt(d, 1, {x + s.x() + 1, y}, clip);
-        textX += s.x() + 1;
-    } else {
-        displayMarkerAt(d, bitmapNumber_, {x, y}, clip);
-        if (trace_) {
-            const int ly = o.y() + e.y() / 2;
-            d.drawLineFromToColorIndexLineTypeRuleClipBy({textX, ly}, {textX + static_cast<int>(20 * m), ly},
-                                                         trace_->colorIndex(), trace_->lineType(), ruleCopy, clip);
-            textX += static_cast<int>(26 * m);
-        }
+        const int dash = static_cast<int>(m), cy = centerY() + 1;
+        d.drawLineFromToColorIndexLineTypeRuleClipBy({x + s.x() - dash, cy}, {x + s.x() + dash, cy}, colorIndex_, 1,
+                                                     ruleCopy, clip);
+        return;
     }
-    const std::string text = readout();
-    const int h = d.heightOf(font_);
-    d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(text.c_str(), static_cast<int>(text.size()),
-                                                          {textX, o.y() + (e.y() - h) / 2}, font_,
-                                                          textColor_, backgroundColorIndex(), ruleCopy,
-                                                          clip);
+    const bool several = display_ && display_->numTraces() > 1;
+    if (several != traceField_->editEnabled()) {
+        traceField_->borderWidth(several ? 1 : 0);
+        several ? traceField_->enableEditing() : traceField_->disableEditing();
+    }
+    displayMarkerAt(d, bitmapNumber_, {x, y}, clip);
 }
 
 }  // namespace qel

@@ -1,9 +1,10 @@
 #pragma once
 
 // A marker of a plot area: a small triangle on a point of the trace it follows, and its
-// readout line beside the plot (a key, then the point's two values with their labels:
-// x and y, or the polar and Smith quantities). The delta marker follows the other two
-// and shows their difference.
+// readout line beside the plot: a sample of the trace (a legend that moves the marker to
+// the next trace when clicked), then the point's two values in fields of their own with
+// their labels (x and y, or the polar and Smith quantities). The delta marker follows
+// the other two and shows their difference.
 
 #include <cstdint>
 #include <string>
@@ -13,6 +14,9 @@
 namespace qel {
 
 class Formatter;
+class GenField;
+class StringView;
+class TraceField;
 class XYDisplay;
 class XYTrace;
 
@@ -27,22 +31,41 @@ public:
     bool markerEnabled() const { return enabled_; }
     XYMarker* markerEnabled(bool f) { return enabled_ = f, this; }
     XYMarker* penNumber(std::int16_t pen);
+    std::int16_t penNumber() const { return penNumber_; }
     ColorIndex colorIndex() const { return colorIndex_; }
     XYTrace* trace() const { return trace_; }
     XYMarker* trace(XYTrace* t);
+    XYDisplay* xyDisplay() const { return display_; }
     XYMarker* xyDisplay(XYDisplay* d) { return display_ = d, this; }
+    // Makes this the delta marker of the two: it follows their readouts and shows no
+    // trace sample.
     XYMarker* deltaMarker(XYMarker* m1, XYMarker* m2);
 
-    double domainValue() const { return domainValue_; }
-    double rangeValue() const { return rangeValue_; }
+    // The readout line's parts.
+    TraceField* traceField() const { return traceField_; }
+    GenField* domainField() const { return domainField_; }
+    GenField* rangeField() const { return rangeField_; }
+    double domainValue() const;
+    double rangeValue() const;
     double markerX() const { return markerX_; }
     double markerY() const { return markerY_; }
-    const std::string& domainLabel() const { return domainLabel_; }
-    const std::string& rangeLabel() const { return rangeLabel_; }
+    std::string domainLabel() const;
+    std::string rangeLabel() const;
     XYMarker* graphTypeGridType(std::int16_t graph, std::int16_t grid);
-    // The readout line's text after the key. The delta marker shows a difference of two
-    // time stamps (both markers' scales show them) as a delta time.
+    // The readout line's text after the key, each value in full through its field's
+    // format, as the user reads it where the fields are wide enough.
     std::string readout() const;
+
+    // The value fields' formats: a scale's, shared (own false), or the marker's own, which
+    // it frees. One flag covers both fields.
+    XYMarker* useXFormatter(Formatter* f, bool own);
+    XYMarker* useYFormatter(Formatter* f, bool own);
+    bool ownsFormatters() const { return ownsFormatters_; }
+    // The notation of an own format; a time stamp shows as a delta time.
+    XYMarker* changeXFormatterTo(std::int16_t notation);
+    XYMarker* changeYFormatterTo(std::int16_t notation);
+    // The formats of the scale of the trace followed now.
+    XYMarker* updateMarkerFormatters();
 
     PackedPoint pixelPosition();
     // Both answer the symbol origin before the move.
@@ -59,32 +82,39 @@ public:
     void displayMarkerAt(DispDriver& d, int symbol, PackedPoint o, Region* clip);
 
     using View3d::font;
-    View* font(FontIndex f) override { return font_ = f, this; }
+    View* font(FontIndex f) override;
     using View3d::foregroundColorIndex;
-    View* foregroundColorIndex(ColorIndex c) override { return textColor_ = c, this; }
+    View* foregroundColorIndex(ColorIndex c) override;
+    using View3d::backgroundColorIndex;
+    View3d* backgroundColorIndex(ColorIndex c) override;
+    using View3d::extent;
+    Rectangle* extent(PackedPoint e) override;
     PackedPoint defaultExtent() override;
     void displayView(DispDriver& d, Region* clip) override;
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
 private:
-    void renewReadouts();
-    bool differenceOfTimeStamps(bool domain) const;
-    std::string valueText(double v, bool domain) const;
+    View* parts(int i) const;
+    void renewReadouts(double a, double b);
+    void displayMarkerKey(DispDriver& d, Region* clip);
+    XYMarker* useFormatter(GenField* field, Formatter* f, bool own);
+    XYMarker* changeFormatterTo(GenField* field, std::int16_t notation);
 
+    TraceField* traceField_ = nullptr;
+    GenField* domainField_ = nullptr;
+    GenField* rangeField_ = nullptr;
+    StringView* domainLabelView_ = nullptr;
+    StringView* rangeLabelView_ = nullptr;
     XYMarker* marker1_ = nullptr;
     XYMarker* marker2_ = nullptr;
-    Formatter* deltaTime_ = nullptr;  // the delta marker's own
     double markerX_ = 0, markerY_ = 0;
-    double domainValue_ = 0, rangeValue_ = 0;
-    std::string domainLabel_ = "x:", rangeLabel_ = "y:";
     XYTrace* trace_ = nullptr;
     XYDisplay* display_ = nullptr;
     bool enabled_ = false;
     std::int16_t penNumber_ = 1;
     ColorIndex colorIndex_ = 0;
     std::int16_t bitmapNumber_ = 0;
-    FontIndex font_ = 0;
-    ColorIndex textColor_ = 0;
+    bool ownsFormatters_ = false;
 };
 
 }  // namespace qel

@@ -71,6 +71,9 @@ public:
     // Brings the buffers in step with the model; draws what changed when asked.
     void updateTraceDataWithin(DispDriver& d, Region* clip, bool draw);
     void displayClipBy(DispDriver& d, Region* clip);
+    // The legend's sample of the trace: its line from a to z (a dot in the middle for
+    // points only) and its point mark in the middle; bars and fills show no mark.
+    void drawSample(DispDriver& d, PackedPoint a, PackedPoint z, Region* clip) const;
     void drawSegment(DispDriver& d, const Points& seg, int from, Region* clip);
 
     // Value to pixel, clamped to the 16-bit range when clip is set.

@@ -223,4 +223,11 @@ PackedPoint XYTrace::findPointNearest(PackedPoint P, double* ax, double* ay, boo
     return answer;
 }
 
+void XYTrace::drawSample(DispDriver& d, PackedPoint a, PackedPoint z, Region* clip) const {
+    const PackedPoint m((a.x() + z.x()) / 2, (a.y() + z.y()) / 2);
+    if (lineType_ == 2) d.drawLineFromToColorIndexLineTypeRuleClipBy(m, m, colorIndex_, lineType_, ruleCopy, clip);
+    else if (lineType_ != 0) d.drawLineFromToColorIndexLineTypeRuleClipBy(a, z, colorIndex_, lineType_, ruleCopy, clip);
+    if (pointType_ != 5 && pointType_ != 6) PointField::displayPointAt(d, m, pointType_, colorIndex_, clip);
+}
+
 }  // namespace qel

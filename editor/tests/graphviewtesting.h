@@ -8,10 +8,13 @@
 #include "editor/tests/frametesting.h"
 #include "editor/xygraphview.h"
 #include "kinds/xymondev.h"
+#include "model/inputterm.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
+#include "runtime/qdc.h"
 #include "runtime/sctext.h"
 #include "runtime/testsupport/raised.h"
+#include "values/container.h"
 
 namespace qel {
 
@@ -30,6 +33,17 @@ protected:
         v->outsideExtent({320, 240});
         for (int i = 1; i < scales; ++i) v->addScale();
         made.push_back(v);
+        return v;
+    }
+    // Shown on the driver, both traces fed the four points (2, 7.5, 4, 1) by a run.
+    XYGraphView* shownViewWithData() {
+        XYGraphView* v = view();
+        v->attachTo(driver);
+        const double ys[] = {2, 7.5, 4, 1};
+        Owned<Container> data(Container::makeContainerWrapperFor(qdcCreateDouble1DArray(4, ys)));
+        for (int pin : {1, 2}) v->graph()->inputAt(pin)->signal(data.get());
+        EXPECT_EQ(raisedCode([&] { v->graph()->execute(); }), 0);
+        for (int pin : {1, 2}) v->graph()->inputAt(pin)->signal(nullptr);
         return v;
     }
     static std::string saved(DepObject* v, int level = 1) {

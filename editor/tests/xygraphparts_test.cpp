@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "editor/cxfield.h"
 #include "editor/genfield.h"
 #include "editor/tests/graphviewtesting.h"
 #include "editor/traceinfovg.h"
@@ -13,7 +14,9 @@
 #include "runtime/collection.h"
 #include "toolkit/button.h"
 #include "toolkit/scrollbar.h"
+#include "toolkit/stringview.h"
 #include "values/cstring.h"
+#include "values/pcomplex.h"
 
 namespace qel {
 namespace {
@@ -173,6 +176,38 @@ TEST_F(GraphParts, ButtonsThatMoveDownOpenTheirNewTrace) {
     v->traceButton(1)->activate();
     EXPECT_EQ(shown, "Trace3");
     v->removeFromSuperView();
+}
+
+// A polar graph shows its reference under the plot: the corner and the value there and,
+// while the grid draws rings, the radius the outer ring stands for; read-only, and only
+// with the scale fields.
+TEST_F(GraphParts, APolarGraphShowsItsReferenceUnderThePlot) {
+    XYGraphView* v = view(polarMode);
+    XYDisplay* d = v->xyDisplay();
+    XYGraticule* s = d->scaleNumber(0);
+    const auto relaid = [&] { v->extent(v->extent()); };
+    EXPECT_TRUE(attached(v->refCornerLabel(), v));
+    EXPECT_TRUE(attached(v->refValueField(), v));
+    EXPECT_FALSE(v->refValueField()->editEnabled());
+    EXPECT_STREQ(v->refCornerLabel()->str(), "Center:");
+    ASSERT_TRUE(attached(v->refRadiusField(), v)) << "a polar graph draws rings";
+    EXPECT_DOUBLE_EQ(v->refRadiusField()->container()->realValue(), s->polarRadius());
+    EXPECT_GE(v->refCornerLabel()->outsideTop(), d->outsideBottom()) << "under the plot";
+    EXPECT_LE(v->refRadiusField()->outsideRight(), v->outsideRight());
+
+    s->polarRefValueCorner(2, 0.5, 7);
+    d->gridType(gridAxis);
+    relaid();
+    EXPECT_STREQ(v->refCornerLabel()->str(), "Lower Left:");
+    const double* value = static_cast<PComplex*>(v->refValueField()->container())->pcomplexValue();
+    EXPECT_EQ(value[0], 2);
+    EXPECT_EQ(value[1], 0.5);
+    EXPECT_FALSE(attached(v->refRadiusField(), v)) << "no rings, no radius";
+
+    v->displayMode(63 - XYGraphView::showScaleFields);
+    EXPECT_FALSE(attached(v->refCornerLabel(), v));
+    XYGraphView* cartesian = view();
+    EXPECT_EQ(cartesian->refCornerLabel()->superView(), nullptr) << "a cartesian graph has no reference";
 }
 
 }  // namespace

@@ -122,13 +122,7 @@ TEST_F(GraphViewSettings, ACopyIsAViewOfItsOwnWithTheSameSettings) {
 
 // The copy's markers stand where the original's do, between points too.
 TEST_F(GraphViewSettings, ACopysMarkersKeepTheirPoints) {
-    XYGraphView* v = view();
-    v->attachTo(driver);
-    const double ys[] = {2, 7.5, 4, 1};
-    Owned<Container> data(Container::makeContainerWrapperFor(qdcCreateDouble1DArray(4, ys)));
-    for (int pin : {1, 2}) v->graph()->inputAt(pin)->signal(data.get());
-    ASSERT_EQ(raisedCode([&] { v->graph()->execute(); }), 0);
-    for (int pin : {1, 2}) v->graph()->inputAt(pin)->signal(nullptr);
+    XYGraphView* v = shownViewWithData();
     v->autoScale()->showMarkers(3);
     XYDisplay* d = v->xyDisplay();
     d->forMarkerUseTraceNumber(1, 1);

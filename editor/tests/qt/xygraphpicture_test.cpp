@@ -196,6 +196,7 @@ TEST_F(GraphPictures, TheDeltaOfTwoTimeStampsReadsAsADeltaTime) {
     const auto placeOn = [&](int trace) {
         plot->forMarkerUseTraceNumber(0, 0);
         plot->forMarkerUseTraceNumber(1, trace);
+        plot->updateMarkerFormatters();
         XYTrace* t = plot->traceNumber(0);
         m0->moveToNearest({t->scaleXValue(t0 + 5400, true), t->scaleYValue(2, true)}, false);
         m1->moveToNearest({t->scaleXValue(t0, true), t->scaleYValue(1, true)}, false);

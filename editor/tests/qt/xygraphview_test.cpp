@@ -108,9 +108,9 @@ TEST_F(GraphView, FollowsItsGraphsTracesAndRescalesToNewData) {
 
 TEST_F(GraphView, ShowsTicLabelsALegendTwoMarkersAndTheirDelta) {
     runSinesWithMarkers();
-    EXPECT_EQ(view->markerReadout(0), "x: 5   y: 0.707107");
-    EXPECT_EQ(view->markerReadout(1), "x: 35   y: -0.707107");
-    EXPECT_EQ(view->markerReadout(2), "x: -30   y: 1.41421");
+    EXPECT_EQ(view->markerReadout(0), "x: 5   y: 0.7071");
+    EXPECT_EQ(view->markerReadout(1), "x: 35   y: -0.7071");
+    EXPECT_EQ(view->markerReadout(2), "x: -30   y: 1.414");
     view->display();
     auto* image = static_cast<QImage*>(driver->getImage(view.get()));
     const QImage picture = image->convertToFormat(QImage::Format_RGB32);
@@ -134,7 +134,7 @@ TEST_F(GraphView, ACopyDrawsWhatTheOriginalDraws) {
     view->removeFromSuperView();
     view.reset();
     twin->attachTo(driver);
-    EXPECT_EQ(twin->markerReadout(2), "x: -30   y: 1.41421");
+    EXPECT_EQ(twin->markerReadout(2), "x: -30   y: 1.414");
     EXPECT_TRUE(picture(twin.get()) == original);
     run({1, 2, 3}, {4, 5, 6});
     EXPECT_EQ(twin->xyDisplay()->traceNumber(0)->numPoints(), 3) << "the copy follows the graph's new data";

@@ -1,0 +1,113 @@
+// A polar graph's reference under the plot: the corner the reference point sits in and
+// the value there, and, with rings drawn, the radius the outer ring stands for; read-only
+// fields the layout puts in the bottom row.
+
+#include <string>
+#include <vector>
+
+#include "editor/cxfield.h"
+#include "editor/xydisplay.h"
+#include "editor/xygraphview.h"
+#include "editor/xygraticule.h"
+#include "toolkit/stringview.h"
+#include "values/formatter.h"
+#include "values/pcomplex.h"
+#include "values/real.h"
+
+namespace qel {
+
+namespace {
+
+// Shared by every graph view's reference fields, never freed.
+Formatter* referenceFormatter() {
+    static Formatter* const shared = Formatter::new_()->realRadixSpec(1)->realNotation(Formatter::standard);
+    return shared;
+}
+
+CXField* referenceField(Container* model) {
+    CXField* f = CXField::new_();
+    f->privateModel(model);
+    f->formatter(referenceFormatter());
+    f->disableEditing();
+    f->borderWidth(0);
+    f->leftJustify();
+    return f;
+}
+
+StringView* referenceLabel(const char* text) {
+    StringView* s = StringView::new_();
+    s->strNoRepaint(text);
+    s->rightJustify();
+    return s;
+}
+
+bool ringsShown(std::int16_t grid) { return grid == gridLines || grid == gridSmith || grid == gridInvSmith; }
+
+}  // namespace
+
+void XYGraphView::createRefParts() {
+    refCornerLabel_ = referenceLabel(polarRefCornerName(0));
+    refValueField_ = referenceField(PComplex::new_());
+    refRadiusField_ = referenceField(newReal(0.0));
+    refRadiusLabel_ = referenceLabel("Ref Radius:");
+}
+
+std::vector<View*> XYGraphView::refParts() const {
+    return {refCornerLabel_, refValueField_, refRadiusLabel_, refRadiusField_};
+}
+
+void XYGraphView::freeRefParts() {
+    // The shared format stays for the other views.
+    refValueField_->releaseFormatter();
+    refRadiusField_->releaseFormatter();
+    for (View* v : refParts()) {
+        if (v->superView()) v->removeFromSuperView();
+        v->free();
+    }
+}
+
+void XYGraphView::attachRefParts() {
+    refCornerLabel_->attachTo(this);
+    refValueField_->attachTo(this);
+}
+
+// The fields show scale 0's reference as it is now; a value that is the same is not
+// announced, so the fields redraw only when it changes. The radius shows while the grid
+// draws rings.
+void XYGraphView::syncRefParts() {
+    const bool rings = refCornerLabel_->superView() && ringsShown(display_->gridType());
+    if (rings != (refRadiusField_->superView() != nullptr)) {
+        for (View* v : {static_cast<View*>(refRadiusLabel_), static_cast<View*>(refRadiusField_)})
+            rings ? v->attachTo(this) : v->removeFromSuperView();
+    }
+    XYGraticule* s = display_->scaleNumber(0);
+    const char* corner = polarRefCornerName(s->polarRefCorner());
+    if (!refCornerLabel_->str() || std::string(refCornerLabel_->str()) != corner) refCornerLabel_->str(corner);
+    auto* value = static_cast<PComplex*>(refValueField_->container());
+    const double* now = value->pcomplexValue();
+    if (now[0] != s->polarRefMagnitude() || now[1] != s->polarRefPhase()) {
+        value->pcomplexValue(s->polarRefMagnitude(), s->polarRefPhase());
+        value->changed();
+    }
+    auto* radius = static_cast<Real*>(refRadiusField_->container());
+    if (radius->realValue() != s->polarRadius()) {
+        radius->realValue(s->polarRadius());
+        radius->changed();
+    }
+}
+
+// The corner and value from p leftward-up, the radius at the right end of the row;
+// answers the row's height.
+int XYGraphView::placeRefParts(PackedPoint p, int right, int bottom, int ss) {
+    for (View* v : refParts()) v->outsideExtent(v->defaultExtent());
+    refCornerLabel_->outsideBottomLeft(p);
+    refValueField_->outsideWidth(2 * refValueField_->outsideWidth());
+    refValueField_->outsideCenterLeft(refCornerLabel_->outsideCenterRight() + PackedPoint(ss, 0));
+    const int h = refRadiusField_->outsideHeight();
+    const int x = right - ss - refRadiusField_->outsideWidth();
+    refRadiusField_->outsideCenterLeft({x, bottom - h / 2 - ss});
+    refRadiusLabel_->outsideCenterLeft({x - (refRadiusLabel_->outsideWidth() + ss), bottom - h / 2 - ss});
+    return refCornerLabel_->outsideHeight();
+}
+
+}  // namespace qel
