@@ -8,6 +8,7 @@
 #include "expr/exprnode.h"
 #include "expr/smplnode.h"
 #include "expr/symbolicexpr.h"
+#include "kinds/seqlogfields.h"
 #include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
@@ -17,7 +18,6 @@
 #include "runtime/owned.h"
 #include "values/cstring.h"
 #include "values/hal.h"
-#include "values/longint.h"
 #include "values/real.h"
 #include "values/record.h"
 #include "values/termsymtab.h"
@@ -124,20 +124,34 @@ struct Made {
     Made& operator=(const Made&) = delete;
 };
 
-// One value of each kind carries single values into the log records: a record's field
-// takes a copy, so one serves every field of every record.
-struct Scratch {
-    Container* text = static_cast<Container*>(CString::new_());
-    LongInt* int32 = static_cast<LongInt*>(LongInt::new_());
-    Real* real = static_cast<Real*>(Real::new_());
-};
-
-Scratch& scratch() {
-    static Scratch values;
-    return values;
+// Whether the tree is a number written out, and then the value the fast path answers
+// for it (expr/smplnode.cpp).
+bool seqtransConstantNumber(const ExprNode* tree, SimpleValue* value) {
+    if (!tree || tree->sibling() || !tree->child()) return false;
+    // A constant holds its value as its child.
+    if (tree->op() == ExprOp::REALCONST) {
+        *value = SimpleValue{SimpleValue::Double, 0, static_cast<Container*>(tree->child())->realValue(), nullptr};
+        return true;
+    }
+    if (tree->op() == ExprOp::INTCONST) {
+        *value = SimpleValue{SimpleValue::Int32, static_cast<Container*>(tree->child())->longValue(), 0, nullptr};
+        return true;
+    }
+    return false;
 }
 
-Container* scratchText(const std::string& text) { return scratch().text->str(text.c_str()); }
+// The descriptors log records share: of a record holding the name alone, and of one
+// holding every field chosen. Kept for the process; a record that differs (another
+// Sequencer's fields, a result of another type) puts its own in their place.
+struct LogLayouts {
+    VS* named = nullptr;
+    VS* checked = nullptr;
+};
+
+LogLayouts& logLayouts() {
+    static LogLayouts layouts;
+    return layouts;
+}
 
 }  // namespace
 
@@ -194,6 +208,7 @@ SeqTrans* SeqTrans::expr(Expr which, const char* text) {
         if (owner_) exprs_[which]->owningNPort(owner_);
     }
     exprs_[which]->exprNoError(text ? text : "");
+    constants_[which] = Constant{};
     return this;
 }
 
@@ -235,7 +250,11 @@ void SeqTrans::setupLogRecordWith(TermSymTab* symbols, const LogFieldSet& fields
         return;
     }
     logRecord_ = static_cast<Record*>(Record::new_());
-    if (fields.has(LogField::name)) logRecord_->addFieldNamed(scratchText(name_), "Name");
+    if (fields.has(LogField::name)) {
+        SeqLogFields named;
+        named.addText(name_, "Name");
+        named.addTo(logRecord_, &logLayouts().named);
+    }
     if (bindsName) symbols->atNamePutValueOwnedDirty(name_.c_str(), logRecord_, 0, 0);
     symbols->atNamePutValueOwnedDirty("thisTest", logRecord_, 0, 0);
 }
@@ -250,32 +269,30 @@ void SeqTrans::evalWith(TermSymTab* symbols, const LogFieldSet& fields) {
     evalGutsWith(symbols, result, fields);
 }
 
-void SeqTrans::logField(const SimpleValue& value, const char* field) {
-    if (value.kind == SimpleValue::Value) {
-        if (!value.value) errNumberWithStrStrStr(400, field, "", "");
-        logRecord_->addFieldNamed(value.value, field);
-        return;
-    }
-    logRecord_->addFieldNamed(value.kind == SimpleValue::Int32 ? static_cast<Container*>(scratch().int32->longValue(value.i))
-                                                               : scratch().real->realValue(value.d),
-                              field);
-}
-
 void SeqTrans::evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields) {
-    if (logRecord_ && fields.has(LogField::result)) logField(result, "Result");
+    SeqLogFields log;
+    if (logRecord_ && fields.has(LogField::result)) log.add(result, "Result");
     passed_ = true;
-    if (mode == test) inLimits(symbols, result, fields);
+    if (mode == test)
+        escGuard([&] { inLimits(symbols, result, fields, log); },
+                 [&](int code) {
+                     // The record keeps the fields found before the raise.
+                     if (logRecord_) log.addTo(logRecord_, nullptr);
+                     escRaise(code);
+                 });
     if (logRecord_) {
         if (fields.has(LogField::timeStamp)) {
             SimpleValue now;
             now.d = eventClockSeconds() + clockEpochOffset;
-            logField(now, "TimeStamp");
+            log.add(now, "TimeStamp");
         }
-        if (fields.has(LogField::description)) logRecord_->addFieldNamed(scratchText(comment_), "Description");
+        if (fields.has(LogField::description)) log.addText(comment_, "Description");
         if (fields.has(LogField::transaction)) {
             if (transactionText_.empty()) transactionText_ = saveStr();
-            logRecord_->addFieldNamed(scratchText(transactionText_), "Transaction");
+            log.addText(transactionText_, "Transaction");
         }
+        // Complete before a CALL of the branch reads it.
+        log.addTo(logRecord_, &logLayouts().checked);
     }
     const Branch& branch = passed_ ? pass : fail;
     if (branch.op != 0) {
@@ -287,19 +304,17 @@ void SeqTrans::evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogF
     nextActionFrom(branch.next, passed_ ? passNextExpr : failNextExpr, symbols);
 }
 
-void SeqTrans::inLimits(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields) {
+void SeqTrans::inLimits(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields, SeqLogFields& logged) {
     if (specType < limit || specType > pctTolerance) {
-        if (logRecord_ && fields.has(LogField::pass)) logField(SimpleValue{SimpleValue::Int32, 1, 0, nullptr}, "Pass");
+        if (logRecord_ && fields.has(LogField::pass)) logged.add(SimpleValue{SimpleValue::Int32, 1, 0, nullptr}, "Pass");
         return;
     }
     const auto eval = [&](Expr which, const char* what) {
         if (!exprs_[which]) errNumberWithStrStrStr(400, what, " of the limits", "");
-        SimpleValue v;
-        exprs_[which]->simpleEvalWithResult(symbols, &v);
-        return v;
+        return limitValue(which, symbols, logged);
     };
     const auto log = [&](const SimpleValue& v, LogField f, const char* field) {
-        if (logRecord_ && fields.has(f)) logField(v, field);
+        if (logRecord_ && fields.has(f)) logged.add(v, field);
     };
     const bool logNominal = logRecord_ && fields.has(LogField::nominal);
     switch (specType) {
@@ -363,7 +378,25 @@ void SeqTrans::inLimits(TermSymTab* symbols, SimpleValue& result, const LogField
     }
     }
     if (logRecord_ && fields.has(LogField::pass))
-        logField(SimpleValue{SimpleValue::Int32, passed_ ? 1 : 0, 0, nullptr}, "Pass");
+        logged.add(SimpleValue{SimpleValue::Int32, passed_ ? 1 : 0, 0, nullptr}, "Pass");
+}
+
+SimpleValue SeqTrans::limitValue(Expr which, TermSymTab* symbols, SeqLogFields& logged) {
+    Constant& c = constants_[which];
+    if (!c.looked) {
+        SimpleValue v;
+        c.looked = true;
+        c.is = seqtransConstantNumber(exprs_[which]->exprTree(), &v);
+        c.kind = v.kind;
+        c.i = v.i;
+        c.d = v.d;
+    }
+    if (c.is) return SimpleValue{c.kind, c.i, c.d, nullptr};
+    // The expression may read this test's record: it holds every field found so far.
+    if (logRecord_) logged.addTo(logRecord_, nullptr);
+    SimpleValue v;
+    exprs_[which]->simpleEvalWithResult(symbols, &v);
+    return v;
 }
 
 void SeqTrans::nextActionFrom(std::int16_t kind, Expr operand, TermSymTab* symbols) {
@@ -429,6 +462,7 @@ void SeqTrans::eachNameRead(const std::function<void(const char*)>& each) const 
 void SeqTrans::reparse() {
     for (SymbolicExpr* e : exprs_)
         if (e) e->reparseIsIO(false);
+    constants_.fill(Constant{});
 }
 
 }  // namespace qel

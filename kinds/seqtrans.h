@@ -16,6 +16,7 @@ namespace qel {
 class Container;
 class Object;
 class Record;
+class SeqLogFields;
 class SymbolicExpr;
 class TermSymTab;
 struct SeqTransBuffer;
@@ -133,8 +134,9 @@ public:
     void reparse();
 
 private:
-    void inLimits(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields);
-    void logField(const SimpleValue& value, const char* field);
+    void inLimits(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields, SeqLogFields& logged);
+    // A limit's value: a number written out is read at its first evaluation only.
+    SimpleValue limitValue(Expr which, TermSymTab* symbols, SeqLogFields& logged);
     void nextActionFrom(std::int16_t kind, Expr operand, TermSymTab* symbols);
     void evaluateNextText(const char* text, TermSymTab* symbols);
     void returnVal(Container* value);
@@ -142,6 +144,15 @@ private:
     std::string name_ = "testName";
     std::string comment_;
     std::array<SymbolicExpr*, exprCount> exprs_{};
+    // What limitValue read of each expression since its text was last set or parsed.
+    struct Constant {
+        bool looked = false;
+        bool is = false;
+        std::int16_t kind = 0;
+        std::int32_t i = 0;
+        double d = 0;
+    };
+    std::array<Constant, exprCount> constants_{};
     Object* owner_ = nullptr;
     bool passed_ = false;
     std::int16_t nextAction_ = cont;

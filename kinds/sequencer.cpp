@@ -107,6 +107,7 @@ SeqTrans* Sequencer::transAt(int index) const {
 void Sequencer::clearList() {
     for (SeqTrans* t : list_) delete t;
     list_.clear();
+    names_.clear();
     listChanged();
 }
 
@@ -114,6 +115,7 @@ Sequencer* Sequencer::addTransStr(const char* text) {
     std::unique_ptr<SeqTrans> t = SeqTrans::parse(text);
     if (!t) return this;
     t->owningNPort(this);
+    names_.add(t->name());
     list_.push_back(t.release());
     makeTransNameUniqueAt(numTransactions() - 1);
     listChanged();
@@ -125,6 +127,8 @@ Sequencer* Sequencer::parseAt(const char* text, int index) {
     std::unique_ptr<SeqTrans> t = SeqTrans::parse(text);
     if (!t) return this;
     t->owningNPort(this);
+    names_.add(t->name());
+    names_.remove(list_[static_cast<std::size_t>(index)]->name());
     delete list_[static_cast<std::size_t>(index)];
     list_[static_cast<std::size_t>(index)] = t.release();
     makeTransNameUniqueAt(index);
@@ -140,6 +144,7 @@ Sequencer* Sequencer::insertTransAt(int index) {
     if (index < 0 || index > numTransactions()) errorNumber(431);
     std::unique_ptr<SeqTrans> t = defaultTransaction();
     t->owningNPort(this);
+    names_.add(t->name());
     list_.insert(list_.begin() + index, t.release());
     listChanged();
     symbolsStale();
@@ -147,7 +152,8 @@ Sequencer* Sequencer::insertTransAt(int index) {
 }
 
 Sequencer* Sequencer::deleteTransAt(int index) {
-    delete transAt(index);
+    names_.remove(transAt(index)->name());
+    delete list_[static_cast<std::size_t>(index)];
     list_.erase(list_.begin() + index);
     listChanged();
     symbolsStale();
@@ -164,9 +170,22 @@ Sequencer* Sequencer::putTransAt(const SeqTransBuffer& buffer, int index) {
     if (index == numTransactions()) {
         auto t = std::make_unique<SeqTrans>();
         t->owningNPort(this);
+        names_.add(t->name());
         list_.push_back(t.release());
     }
-    transAt(index)->unloadTransBuffer(buffer);
+    SeqTrans* t = transAt(index);
+    // A buffer refused part way may have stored its name already.
+    const std::string before = t->name();
+    const auto renamed = [&] {
+        names_.remove(before);
+        names_.add(t->name());
+    };
+    escGuard([&] { t->unloadTransBuffer(buffer); },
+             [&](int code) {
+                 renamed();
+                 escRaise(code);
+             });
+    renamed();
     makeTransNameUniqueAt(index);
     listChanged();
     symbolsStale();
@@ -181,7 +200,7 @@ std::string Sequencer::defaultTransName() const {
     }
 }
 
-bool Sequencer::transNameUsed(const char* name) const { return transNumberNamed(name) >= 0; }
+bool Sequencer::transNameUsed(const char* name) const { return names_.count(name ? name : "") > 0; }
 
 int Sequencer::transNumberNamed(const char* name) const {
     for (int i = 0; i < numTransactions(); ++i)
@@ -191,17 +210,14 @@ int Sequencer::transNumberNamed(const char* name) const {
 
 void Sequencer::makeTransNameUniqueAt(int index) {
     SeqTrans* t = transAt(index);
-    if (t->name().empty()) {
-        t->name(defaultTransName().c_str());
-        errCaution("Name must be specified for transaction. Default being used");
-    }
+    names_.remove(t->name());
+    const bool unnamed = t->name().empty();
+    if (unnamed) t->name(defaultTransName().c_str());
     const std::string own = t->name();
-    const auto takenByOther = [&](const std::string& name) {
-        for (int i = 0; i < numTransactions(); ++i)
-            if (i != index && sc_strieq(list_[static_cast<std::size_t>(i)]->name().c_str(), name.c_str())) return true;
-        return false;
-    };
-    for (long n = 1; takenByOther(t->name()); ++n) t->name((own + "x" + std::to_string(n)).c_str());
+    for (long n = 1; names_.count(t->name()) > 0; ++n) t->name((own + "x" + std::to_string(n)).c_str());
+    names_.add(t->name());
+    // Cancelling the caution keeps the name given: the index already holds it.
+    if (unnamed) errCaution("Name must be specified for transaction. Default being used");
 }
 
 // Logging settings

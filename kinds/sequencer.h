@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kinds/seqtrans.h"
+#include "kinds/seqtransnames.h"
 #include "model/nportsym.h"
 
 namespace qel {
@@ -127,6 +128,7 @@ private:
 
     // Raw pointers keep the class copyable as the object system clones it; free() frees them.
     std::vector<SeqTrans*> list_;
+    SeqTransNames names_;
     StrArray* saved_ = nullptr;
     std::vector<std::string> unparsed_;
     int currentIndex_ = 0;

@@ -415,6 +415,94 @@ int32_t qdcAddFieldAt(QDC* qdc, const QDC* value, const char* name, int16_t posi
     });
 }
 
+namespace {
+
+// Whether layout is the record scalar's descriptor followed by fields of these names
+// and of the values' descriptors, the same objects: a record may then share it.
+bool layoutExtends(const VS* layout, const VS* old, int16_t count, const QDC* const* values, const char* const* names) {
+    if (!layout || layout->kind != QEL_RECORD || old->kind != QEL_RECORD) return false;
+    const int16_t n = old->curNumPairs;
+    if (layout->curNumPairs != n + count) return false;
+    for (int i = 0; i < n; ++i)
+        if (layout->fields[i].vs != old->fields[i].vs || std::strcmp(layout->fields[i].name, old->fields[i].name) != 0)
+            return false;
+    for (int k = 0; k < count; ++k) {
+        const QdcField& f = layout->fields[n + k];
+        if (!values[k] || !names[k] || f.vs != values[k]->vs || std::strcmp(f.name, names[k]) != 0) return false;
+    }
+    return true;
+}
+
+// The record's descriptor with the fields appended, after the checks of qdcAddFieldAt.
+VS* appendedDesc(const QDC* qdc, int16_t count, const QDC* const* values, const char* const* names) {
+    const VS* old = recordOf(qdc->vs);
+    for (int k = 0; k < count; ++k) {
+        if (!names || !names[k] || !*names[k]) errNumberWithStr(628, "''");
+        bool taken = qdcFieldIndex(old, names[k]) >= 0;
+        for (int j = 0; j < k && !taken; ++j) taken = sc_strieq(names[j], names[k]);
+        if (taken) errNumberWithStrStr(621, "-- addition of existing record name not allowed: ", names[k]);
+        fieldValue(values ? values[k] : nullptr);
+    }
+    VS* desc = qdcCopyDesc(qdc->vs);
+    try {
+        for (int k = 0; k < count; ++k) appendField(recordOf(desc), names[k], values[k]->vs);
+        qdcLayoutRecord(desc);
+    } catch (...) {
+        qdcReleaseDesc(desc);
+        throw;
+    }
+    return desc;
+}
+
+}  // namespace
+
+int32_t qdcAppendFields(QDC* qdc, int16_t count, const QDC* const* values, const char* const* names, VS** layout) {
+    return qdcStatus([&] {
+        const VS* old = requireRecord(qdc, NamedError::notRecord);
+        if (count <= 0) return 0;
+        VS* desc = nullptr;
+        if (layout && values && names && layoutExtends(*layout, qdc->vs, count, values, names)) {
+            desc = *layout;
+            ++desc->refCount;
+        } else {
+            desc = appendedDesc(qdc, count, values, names);
+        }
+        qdcDropPendingValue(qdc);
+        const VS* record = recordOf(desc);
+        const int16_t n = old->curNumPairs;
+        void* block = nullptr;
+        try {
+            block = sc_calloc(1, desc->numBytesRequired);
+            for (std::int32_t r = 0; r < recordCount(qdc); ++r) {
+                unsigned char* to = qdcBytes(block) + std::int64_t{r} * record->numBytesRequired;
+                if (old->numBytesRequired > 0) std::memcpy(to, recordAt(qdc, r, old), old->numBytesRequired);
+                for (int k = 0; k < count; ++k)
+                    qdcCopyValue(to + record->fields[n + k].offset, values[k]->data, record->fields[n + k].vs);
+            }
+        } catch (...) {
+            // Only the added fields' texts are the block's own; those not copied yet are null.
+            for (std::int32_t r = 0; block && r < recordCount(qdc); ++r)
+                for (int k = 0; k < count; ++k)
+                    qdcFreeValueTexts(record->fields[n + k].vs,
+                                      qdcBytes(block) + std::int64_t{r} * record->numBytesRequired + record->fields[n + k].offset);
+            sc_free(block);
+            qdcReleaseDesc(desc);
+            throw;
+        }
+        if (layout && desc->kind == QEL_RECORD && desc != *layout) {
+            ++desc->refCount;
+            if (*layout) qdcReleaseDesc(*layout);
+            *layout = desc;
+        }
+        if (qdc->bytesMalloced > 0) sc_free(qdc->data);
+        qdcReleaseDesc(qdc->vs);
+        qdc->vs = desc;
+        qdc->data = block;
+        qdc->bytesMalloced = desc->numBytesRequired;
+        return 0;
+    });
+}
+
 int32_t qdcDeleteField(QDC* qdc, const char* name) {
     return qdcStatus([&] {
         if (!name || !*name) errNumberWithStr(628, "''");

@@ -29,6 +29,11 @@ QDC* qdcGetField(const QDC* qdc, int16_t field);
 /* Appends the other's fields to the descriptor, in place. */
 int32_t qdcMergeRecordDesc(VS* vs, const VS* other);
 int32_t qdcAddFieldAt(QDC* qdc, const QDC* value, const char* name, int16_t position);
+/* Appends the values as fields of those names in one step. With layout, a record scalar
+   shares *layout as its descriptor when that is the one it gets (the same names and the
+   same shared descriptors); otherwise its new descriptor becomes *layout, which holds a
+   reference the caller releases. Records built alike thus share one descriptor. */
+int32_t qdcAppendFields(QDC* qdc, int16_t count, const QDC* const* values, const char* const* names, VS** layout);
 int32_t qdcDeleteField(QDC* qdc, const char* name);
 QDC* qdcSelectFields(const QDC* qdc, const char* const* names, int16_t count);
 

@@ -14,6 +14,7 @@
 #include "model/inputterm.h"
 #include "model/modelsession.h"
 #include "kinds/seqtrans.h"
+#include "kinds/seqtransbuffer.h"
 #include "kinds/sequencer.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
@@ -34,6 +35,7 @@
 #include "runtime/testsupport/golden.h"
 #include "runtime/testsupport/testpaths.h"
 #include "values/compatmode.h"
+#include "values/real.h"
 #include "values/record.h"
 #include "values/termsymtab.h"
 
@@ -215,6 +217,42 @@ TEST(SequenceTransaction, NextActionsFromEvaluatedTexts) {
     EXPECT_EQ(raisedNumber([&] { t->evalWith(symbols.get(), fields); }), 400);
 }
 
+// A limit written as a number is read once; any other is evaluated at each test, and
+// reads the fields its test's record has found before it; a limit given a new text is
+// read anew.
+TEST(SequenceTransaction, LimitsThatAreNoPlainNumberAreEvaluatedAtEachTest) {
+    Owned<TermSymTab> symbols(TermSymTab::new_());
+    Owned<Real> lim(static_cast<Real*>(Real::new_()->realValue(3)));
+    symbols->atNamePutValueOwnedDirty("lim", lim.get(), 0, 0);
+    LogFieldSet fields;
+    const auto passes = [&](SeqTrans* t) {
+        EXPECT_EQ(raisedNumber([&] { t->evalWith(symbols.get(), fields); }), 0) << t->saveStr();
+        return t->passed();
+    };
+    std::unique_ptr<SeqTrans> t = parsed("t TESTEX:2 RANGEEX: 0 LE 1 LE lim");
+    EXPECT_TRUE(passes(t.get()));
+    lim->realValue(1);
+    EXPECT_FALSE(passes(t.get()));
+    t->expr(SeqTrans::specMin, "2.5");
+    lim->realValue(3);
+    EXPECT_FALSE(passes(t.get()));
+    t->expr(SeqTrans::specMin, "-2");
+    EXPECT_TRUE(passes(t.get()));
+
+    // The maximum reads the result, the minimum the maximum just found.
+    t = parsed("t LOGEN TESTEX:2 RANGEEX: thisTest.HighLimit - 1 LE 0 LE thisTest.Result");
+    fields.set(LogField::highLimit, true);
+    fields.set(LogField::lowLimit, true);
+    EXPECT_TRUE(passes(t.get()));
+    Record* record = t->logRecord();
+    ASSERT_NE(record, nullptr);
+    std::string names;
+    for (std::int16_t i = 0; i < record->numFields(); ++i) names += std::string(record->fieldNameAt(i)) + " ";
+    EXPECT_EQ(names, "Name Result HighLimit LowLimit Pass ");
+    Owned<Container> low(record->getFieldNamed("LowLimit"));
+    EXPECT_EQ(low->realValue(), 1);
+}
+
 TEST(SequencerNames, UniqueAndDefaultNames) {
     Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
     for (const char* text : {"test1 TESTEX:a", "test2 TESTEX:a", "test4 TESTEX:a"}) s->addTransStr(text);
@@ -227,6 +265,63 @@ TEST(SequencerNames, UniqueAndDefaultNames) {
     EXPECT_EQ(raisedNumber([&] { s->transAt(5); }), 431);
 }
 
+
+// Names stay unique, case ignored, through every edit: a name a rename, a replacement
+// or a deletion gave up is free again, one still held gets a suffix.
+TEST(SequencerNames, EditsKeepNamesUnique) {
+    const auto renamed = [](Sequencer* s, int index, const char* name, const char* test) {
+        SeqTransBuffer buffer;
+        s->getTransAt(buffer, index);
+        buffer[SeqTransBuffer::name].text = name;
+        buffer[SeqTransBuffer::procName].text = test;
+        return raisedNumber([&] { s->putTransAt(buffer, index); });
+    };
+    const struct {
+        const char* why;
+        std::function<void(Sequencer*)> edit;
+        const char* names;
+    } cases[] = {
+        {"replaced by one of its own name", [](Sequencer* s) { s->parseAt("A TESTEX:1", 0); }, "A b c "},
+        {"replaced by one named like another", [](Sequencer* s) { s->parseAt("B TESTEX:1", 0); }, "Bx1 b c "},
+        {"deleted",
+         [](Sequencer* s) {
+             s->deleteTransAt(0);
+             s->addTransStr("a TESTEX:1");
+         },
+         "b c a "},
+        {"renamed in the dialog",
+         [&](Sequencer* s) {
+             EXPECT_EQ(renamed(s, 0, "z", "1"), 0);
+             s->addTransStr("A TESTEX:1");
+             s->addTransStr("Z TESTEX:1");
+         },
+         "z b c A Zx1 "},
+        {"renamed to a name held", [&](Sequencer* s) { EXPECT_EQ(renamed(s, 0, "C", "1"), 0); }, "Cx1 b c "},
+        // The store is refused after the name was taken: the name is the transaction's.
+        {"renamed by a store refused",
+         [&](Sequencer* s) {
+             EXPECT_EQ(renamed(s, 0, "z", ""), 601);
+             s->addTransStr("a TESTEX:1");
+             s->addTransStr("z TESTEX:1");
+         },
+         "z b c a zx1 "},
+        {"a default one inserted and appended",
+         [](Sequencer* s) {
+             s->insertTransAt(1);
+             s->addTransStr("TEST4 TESTEX:1");
+             s->addTransStr((s->defaultTransName() + " TESTEX:1").c_str());
+         },
+         "a test4 b c TEST4x1 test6 "},
+    };
+    for (const auto& c : cases) {
+        Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
+        for (const char* text : {"a TESTEX:1", "b TESTEX:1", "c TESTEX:1"}) s->addTransStr(text);
+        c.edit(s.get());
+        std::string names;
+        for (int i = 0; i < s->numTransactions(); ++i) names += s->transAt(i)->name() + " ";
+        EXPECT_EQ(names, c.names) << c.why;
+    }
+}
 
 // Which transactions run, by the next actions they choose; the Return output and which
 // transactions kept a log record tell.

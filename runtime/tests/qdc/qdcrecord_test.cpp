@@ -195,6 +195,54 @@ TEST_F(Records, AddingFields) {
     EXPECT_EQ(qdcCheck(many), 0);
 }
 
+// Appending several fields at once: records built alike share the descriptor the
+// layout keeps, one that differs gets its own, and a refused append changes nothing.
+TEST_F(Records, AppendingFieldsShareTheLayoutOfRecordsBuiltAlike) {
+    VS* layout = nullptr;
+    QDC* text = own(qdcCreateStringScalar("volts"));
+    QDC* real = own(qdcCreateDoubleScalar(1.5));
+    QDC* int32 = own(qdcCreateLongScalar(1));
+    const QDC* values[] = {real, int32};
+    const char* names[] = {"Result", "Pass"};
+    QDC* first = make({qdcCreateStringScalar("a")}, {"Name"});
+    QDC* second = make({qdcCreateStringScalar("b")}, {"Name"});
+    EXPECT_EQ(qdcAppendFields(first, 2, values, names, &layout), 0);
+    EXPECT_EQ(qdcAppendFields(second, 2, values, names, &layout), 0);
+    EXPECT_EQ(first->vs, layout);
+    EXPECT_EQ(second->vs, layout);
+    EXPECT_THAT(fieldNames(second), ElementsAre("Name", "Result", "Pass"));
+    EXPECT_EQ(textField(second, 0), "b");
+    EXPECT_EQ(longField(second, 2), 1);
+    // A Real where the layout has an Int32: a descriptor of its own, which the layout keeps
+    // from then on; the records built before keep theirs.
+    const QDC* other[] = {real, real};
+    QDC* third = make({qdcCreateStringScalar("c")}, {"Name"});
+    EXPECT_EQ(qdcAppendFields(third, 2, other, names, &layout), 0);
+    EXPECT_NE(third->vs, first->vs);
+    EXPECT_EQ(third->vs, layout);
+    EXPECT_EQ(longField(first, 2), 1);
+    for (const QDC* r : {first, second, third}) EXPECT_EQ(qdcCheck(r), 0);
+
+    const QDC* withText[] = {real, text};
+    const struct {
+        const char* names[2];
+        int error;
+        const char* message;
+    } refused[] = {
+        {{"Extra", "name"}, 621, "-- addition of existing record name not allowed: name"},
+        {{"Extra", "EXTRA"}, 621, "-- addition of existing record name not allowed: EXTRA"},
+        {{"Extra", ""}, 628, "''"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_THAT(failureOf(c.error, [&] { return qdcAppendFields(first, 2, withText, c.names, &layout); }),
+                    Fails(c.error, c.message));
+        EXPECT_THAT(fieldNames(first), ElementsAre("Name", "Result", "Pass"));
+    }
+    EXPECT_THAT(failureOf(999, [&] { return qdcAppendFields(real, 2, withText, names, nullptr); }),
+                Fails(999, "not a record"));
+    qdcReleaseDesc(layout);
+}
+
 TEST_F(Records, DeletingFields) {
     const char* words[2] = {"x", "y"};
     QDC* r = make({qdcCreateShortScalar(1), qdcCreateString1DArray(2, words), qdcCreateDouble1DArray(2, nullptr),

@@ -1,0 +1,47 @@
+#pragma once
+
+// Fields of a test's log record gathered while its result is checked and added to the
+// record in one step: while the test runs its record holds only its name, and records
+// built alike share one descriptor rather than each field's copying it.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "expr/smplnode.h"
+
+struct VS;
+
+namespace qel {
+
+class Record;
+
+class SeqLogFields {
+public:
+    SeqLogFields() = default;
+    ~SeqLogFields();
+    SeqLogFields(const SeqLogFields&) = delete;
+    SeqLogFields& operator=(const SeqLogFields&) = delete;
+
+    // A number, or a copy of a value (400 naming the field for none).
+    void add(const SimpleValue& value, const char* name);
+    // The text must outlive the adding.
+    void addText(const std::string& text, const char* name);
+    // Adds what was gathered to the record, sharing *layout where it fits
+    // (qdcAppendFields), and forgets it.
+    void addTo(Record* record, VS** layout);
+
+private:
+    void clear();
+
+    struct Entry {
+        SimpleValue value;
+        const std::string* text = nullptr;
+        const char* name = nullptr;
+    };
+    // Every log field but the name, which the record has from the start.
+    std::array<Entry, 8> entries_{};
+    std::size_t count_ = 0;
+};
+
+}  // namespace qel
