@@ -20,6 +20,7 @@ class PrintLayout;
 
 class Context;
 class ContextView;
+struct CallGenerator;
 class RootContext;
 class UserFunc;
 class IOPanel;
@@ -239,8 +240,8 @@ public:
     ContextCarrier* genIfThenElseBox();
     ContextCarrier* genShowPanel();
     ContextCarrier* genHidePanel();
-    // The sub-menu's text; the Program Explorer offers it too, sending to itself.
-    static const char* const generateMenu;
+    // What those place: the function's name as callers give it and its inputs.
+    CallGenerator callGenerator() const;
     // How a formula calls the function: with its library's name for an imported one.
     std::string nameString() const;
     // The names of the function's inputs, separated by ", ".

@@ -4,32 +4,21 @@
 
 #include <string>
 
+#include "editor/callgenerator.h"
 #include "editor/contextcarrier.h"
-#include "editor/workspaceframe.h"
 #include "model/context.h"
 #include "model/inputterm.h"
 #include "model/runcontrol.h"
 #include "model/userfunc.h"
-#include "toolkit/mdiframe.h"
 
 namespace qel {
 
 namespace {
 
-WorkspaceFrame* workspace() { return dynamic_cast<WorkspaceFrame*>(mainMDIFrame()); }
-
-// The kinds the main window makes an object of (its function browser's kinds).
-constexpr int localCall = 1, importedCall = 2, formulaCall = 5, ifThenElseCall = 8;
+// The kinds of Call the main window makes for a user function (its browser's kinds).
+constexpr int localCall = 1, importedCall = 2;
 
 }  // namespace
-
-const char* const ContextCarrier::generateMenu = R"menu(("&Generate"
-("&Call" [visibleWhen genCallBoxAllowed] [desc "Generates a call object that will call the UserFunction"] genCallBox)
-("&Formula Call" [visibleWhen genCallBoxAllowed] [desc "Generates a Formula that will call the UserFunction"] genFormulaCallBox)
-("&If/Then/Else Call" [visibleWhen genCallBoxAllowed] [desc "Generates an If/Then/Else that will call the UserFunction"] genIfThenElseBox)
-("&ShowPanel" [visibleWhen genCallBoxAllowed] [desc "Generates a ShowPanel() call on the UserFunction"] genShowPanel)
-("&HidePanel" [visibleWhen genCallBoxAllowed] [desc "Generates a HidePanel() call on the UserFunction"] genHidePanel)
-))menu";
 
 bool ContextCarrier::genCallBoxAllowed() const { return notRunning() && !qel::isPaused(); }
 
@@ -52,32 +41,32 @@ std::string ContextCarrier::inputTermList() const {
     return list;
 }
 
+CallGenerator ContextCarrier::callGenerator() const {
+    return {nameString(), inputTermList(), notImported() ? localCall : importedCall};
+}
+
 ContextCarrier* ContextCarrier::genCallBox() {
-    const bool imported = !notImported();
-    if (WorkspaceFrame* w = workspace()) w->createDeviceWithStr(imported ? importedCall : localCall, nameString().c_str());
+    callGenerator().callBox();
     return this;
 }
 
 ContextCarrier* ContextCarrier::genFormulaCallBox() {
-    if (WorkspaceFrame* w = workspace()) w->createDeviceWithStr(formulaCall, (nameString() + "(" + inputTermList() + ")").c_str());
+    callGenerator().formulaCallBox();
     return this;
 }
 
 ContextCarrier* ContextCarrier::genIfThenElseBox() {
-    if (WorkspaceFrame* w = workspace())
-        w->createDeviceWithStr(ifThenElseCall, (nameString() + "(" + inputTermList() + ")").c_str());
+    callGenerator().ifThenElseBox();
     return this;
 }
 
 ContextCarrier* ContextCarrier::genShowPanel() {
-    if (WorkspaceFrame* w = workspace())
-        w->createDeviceWithStr(formulaCall, ("ShowPanel(\"" + nameString() + "\")").c_str(), false);
+    callGenerator().showPanel();
     return this;
 }
 
 ContextCarrier* ContextCarrier::genHidePanel() {
-    if (WorkspaceFrame* w = workspace())
-        w->createDeviceWithStr(formulaCall, ("HidePanel(\"" + nameString() + "\")").c_str(), false);
+    callGenerator().hidePanel();
     return this;
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "editor/callgenerator.h"
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/conviewutils.h"
@@ -104,7 +105,7 @@ MenuView* ContextCarrier::defaultMenu() {
     if (Owned<MenuView> client(defaultClientMenu()); client->size() > 0) menu->appendMenu(client.get());
     text = secured ? "" : std::string(R"menu(("&Print..." [desc "Prints the )menu") + (function ? "UserFunction" : "UserObject") + R"menu("] print))menu";
     text += locateItem;
-    if (function) text += std::string("[separator]") + generateMenu;
+    if (function) text += "[separator]" + generateMenuText(true);
     if (!secured) text += std::string(function ? "" : "[separator]") + callsItem;
     if (function) text += calledByItem;
     if (!secured) text += panelItems;

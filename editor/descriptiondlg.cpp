@@ -19,6 +19,20 @@ namespace {
 // The open dialog, so that its Insert Template button reaches its text.
 OKBox* openDescriptionBox = nullptr;
 
+// Takes the keyboard from the focused view; false when its field refused to give it up.
+bool keyboardTaken() {
+    DispDriver* d = currentDispDriver;
+    if (!d) return true;
+    d->setFocus(static_cast<View*>(nullptr));
+    return !d->getFocus();
+}
+
+void titleAndPlace(OKBox* box, const char* name, const char* kind) {
+    box->title(descriptionTitle(name, kind).c_str());
+    box->textSize(50, 12);
+    if (currentDispDriver) box->centerWithin(currentDispDriver);
+}
+
 std::string padded(const char* text, int width) {
     char line[64];
     std::snprintf(line, sizeof line, "%-*.*s", width, width, text ? text : "");
@@ -27,9 +41,8 @@ std::string padded(const char* text, int width) {
 
 }  // namespace
 
-std::string descriptionTitle(const char* name, const NPortDevice* m) {
+std::string descriptionTitle(const char* name, const char* kind) {
     std::string title = std::string("Description of \"") + (name ? name : "") + "\"";
-    const char* kind = m ? m->defaultName() : nullptr;
     if (title.size() < 35 && kind && (!name || std::string(name) != kind)) title += std::string(" (") + kind + ")";
     return title;
 }
@@ -60,13 +73,17 @@ void insertIntoOpenDescription(const std::string& text) {
     if (openDescriptionBox && openDescriptionBox->textView()) openDescriptionBox->textView()->insertStr(text.c_str());
 }
 
+void showDescriptionLines(const char* name, const char* kind, const std::vector<std::string>& lines) {
+    if (!keyboardTaken()) return;
+    Owned<OKBox> box(OKBox::new_());
+    for (const std::string& line : lines) box->print(line.c_str());
+    box->disableEditing();
+    titleAndPlace(box.get(), name, kind);
+    box->edit();
+}
+
 bool editDescriptionOf(NPortDevice* m, const char* name, bool editable, Object* templateReceiver) {
-    DispDriver* d = currentDispDriver;
-    if (d) {
-        d->setFocus(static_cast<View*>(nullptr));
-        // The focused field refused to give up the keyboard.
-        if (d->getFocus()) return false;
-    }
+    if (!keyboardTaken()) return false;
     Owned<OKBox> box(OKBox::new_());
     openDescriptionBox = box.get();
     struct Clear {
@@ -81,9 +98,7 @@ bool editDescriptionOf(NPortDevice* m, const char* name, bool editable, Object* 
         box->addButtonMessageReceiver("Clear All", "clearAllText", box->textView());
         box->enableEditing();
     }
-    box->title(descriptionTitle(name, m).c_str());
-    box->textSize(50, 12);
-    if (d) box->centerWithin(d);
+    titleAndPlace(box.get(), name, m ? m->defaultName() : nullptr);
     if (!box->edit() || !editable || !m) return false;
     StrArray* lines = StrArray::new_();
     if (StrArray* typed = box->textView()->lines()) lines->addContentsOf(typed);

@@ -304,6 +304,8 @@ public:
     // Cut: the object and its lines leave the work area; 900 while the program runs.
     DevCarrier* cut();
     DevCarrier* editDescription();
+    // The description of any object, compiled and remote functions too, read-only.
+    static void showDescription(Object* object);
     DevCarrier* insertTemplate();
     // The description template of the object's pins, as the description editor inserts it.
     std::string descriptionTemplate();

@@ -2,17 +2,21 @@
 // and the frame's own commands behind it (restore, clone, replace, cut, the description).
 
 #include <string>
+#include <vector>
 
 #include "editor/contextview.h"
 #include "editor/descriptiondlg.h"
 #include "editor/devcarrier.h"
 #include "editor/objectmenuitems.h"
 #include "editor/ptabvg.h"
+#include "extcall/dllfunc.h"
+#include "extcall/rpcfunc.h"
 #include "model/nportdev.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
+#include "runtime/strarray.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/menuitem.h"
@@ -141,13 +145,33 @@ DevCarrier* DevCarrier::cut() {
     return this;
 }
 
-std::string DevCarrier::descriptionTitle() { return qel::descriptionTitle(name(), device()); }
+std::string DevCarrier::descriptionTitle() {
+    return qel::descriptionTitle(name(), device() ? device()->defaultName() : nullptr);
+}
 
 std::string DevCarrier::descriptionTemplate() { return qel::descriptionTemplate(name(), device()); }
 
 DevCarrier* DevCarrier::insertTemplate() {
     insertIntoOpenDescription(descriptionTemplate());
     return this;
+}
+
+void DevCarrier::showDescription(Object* object) {
+    std::vector<std::string> lines;
+    const char* kind = nullptr;
+    if (auto* m = dynamic_cast<NPortDevice*>(object)) {
+        kind = m->defaultName();
+        for (int i = 0; m->description() && i < m->description()->size(); ++i) lines.emplace_back(m->description()->strAt(i));
+    } else if (auto* compiled = dynamic_cast<DLLFunc*>(object)) {
+        kind = compiled->defaultName();
+        lines = compiled->description();
+    } else if (auto* remote = dynamic_cast<RPCFunc*>(object)) {
+        kind = remote->defaultName();
+        lines = remote->description();
+    } else {
+        return;
+    }
+    showDescriptionLines(object->name(), kind, lines);
 }
 
 DevCarrier* DevCarrier::editDescription() {

@@ -19,6 +19,7 @@
 #include "toolkit/dispdriver.h"
 #include "toolkit/treeview.h"
 #include "toolkit/viewgroup.h"
+#include "values/hal.h"
 
 namespace qel {
 
@@ -37,7 +38,12 @@ QEL_DEFINE_CLASS(Explorer, nullptr,
                  QEL_METHOD("genCallBox", &Explorer::genCallBox), QEL_METHOD("genFormulaCallBox", &Explorer::genFormulaCallBox),
                  QEL_METHOD("genIfThenElseBox", &Explorer::genIfThenElseBox),
                  QEL_METHOD("genShowPanel", &Explorer::genShowPanel), QEL_METHOD("genHidePanel", &Explorer::genHidePanel),
+                 QEL_METHOD("cmViewUndeclaredGlobal", &Explorer::cmViewUndeclaredGlobal),
                  QEL_METHOD("cmViewDeclaredGlobal", &Explorer::cmViewDeclaredGlobal),
+                 QEL_METHOD("cmViewLibraryGlobal", &Explorer::cmViewLibraryGlobal),
+                 QEL_METHOD("cmViewLocalVariable", &Explorer::cmViewLocalVariable),
+                 QEL_METHOD("cmReferencesToLibraryGlobal", &Explorer::cmReferencesToLibraryGlobal),
+                 QEL_METHOD("cmReferencesToLocalVariable", &Explorer::cmReferencesToLocalVariable),
                  QEL_METHOD("cmCopyAllowed", &Explorer::cmCopyAllowed),
                  QEL_METHOD("cmCopyExtUFToLocalUFLib", &Explorer::cmCopyExtUFToLocalUFLib),
                  QEL_METHOD("cmViewNameSpace", &Explorer::cmViewNameSpace));
@@ -46,7 +52,7 @@ namespace {
 
 // Items with a node own it; folders without one carry no data.
 TreeNode* explorerInsert(TreeView* tree, TreeNode* parent, const char* label, TreeNode* where, std::int32_t kind,
-                 NPortDevice* object, bool open = false, bool withNode = true) {
+                 Object* object, bool open = false, bool withNode = true) {
     TreeItem r;
     r.mask = TreeItem::maskText | TreeItem::maskState;
     r.text = const_cast<char*>(label ? label : "");
@@ -62,6 +68,17 @@ TreeNode* explorerInsert(TreeView* tree, TreeNode* parent, const char* label, Tr
     return tree->insertItemWithParentAfterChild(&r, parent, where);
 }
 
+// A folder of variables, first under the item, when there are any. It is made after the
+// item's other children, so that their sorted places come after it.
+template <class NameAt>
+void addVariableFolder(TreeView* tree, TreeNode* item, const char* label, std::int32_t folderKind, std::int32_t kind,
+                       std::int32_t count, NameAt nameAt) {
+    if (count <= 0) return;
+    TreeNode* folder = explorerInsert(tree, item, label, TreeView::insertFirst, folderKind, nullptr);
+    for (std::int32_t i = 0; i < count; ++i) explorerInsert(tree, folder, nameAt(i), TreeView::insertSorted, kind, nullptr);
+}
+
+// The context's user objects under its item, each with its own, and its variables.
 void addUserObjects(Context* context, TreeView* tree, TreeNode* parent) {
     for (int i = 0; i < context->numDevices(); ++i) {
         auto* inner = dynamic_cast<Context*>(context->deviceAt(i));
@@ -69,11 +86,13 @@ void addUserObjects(Context* context, TreeView* tree, TreeNode* parent) {
         TreeNode* item = explorerInsert(tree, parent, inner->name(), TreeView::insertSorted, ExplorerNode::userObject, inner);
         addUserObjects(inner, tree, item);
     }
+    addVariableFolder(tree, parent, "Local Variables", ExplorerNode::localVariables, ExplorerNode::localVariable,
+                      context->numDeclaredVars(), [context](std::int32_t i) { return context->declaredVariableSymbolNameAt(i); });
 }
 
 // The library's functions under its item: user functions with their user objects,
-// compiled and remote functions by name.
-void addFunctions(const Library* library, std::int32_t kind, TreeView* tree, TreeNode* item) {
+// compiled and remote functions by name; a user-function library's own variables first.
+void addFunctions(Library* library, std::int32_t kind, TreeView* tree, TreeNode* item) {
     if (kind == ExplorerNode::localFunction || kind == ExplorerNode::importedFunction) {
         for (int i = 0; i < library->size(); ++i) {
             auto* f = dynamic_cast<Context*>(library->at(i));
@@ -81,10 +100,17 @@ void addFunctions(const Library* library, std::int32_t kind, TreeView* tree, Tre
             TreeNode* fi = explorerInsert(tree, item, f->name(), TreeView::insertSorted, kind, f);
             addUserObjects(f, tree, fi);
         }
+        if (auto* functions = dynamic_cast<LocUFLib*>(library))
+            addVariableFolder(tree, item, "Library Globals", ExplorerNode::libraryGlobals,
+                              kind == ExplorerNode::localFunction ? ExplorerNode::localLibraryGlobal
+                                                                  : ExplorerNode::importedLibraryGlobal,
+                              functions->numDeclaredVars(),
+                              [functions](std::int32_t i) { return functions->declaredLibraryGlobalSymbolNameAt(i); });
         return;
     }
     Owned<StrArray> names(library->funcNames(false));
-    for (int i = 0; names && i < names->size(); ++i) explorerInsert(tree, item, names->strAt(i), TreeView::insertSorted, kind, nullptr);
+    for (int i = 0; names && i < names->size(); ++i)
+        explorerInsert(tree, item, names->strAt(i), TreeView::insertSorted, kind, library->callableNamed(names->strAt(i)));
 }
 
 struct LibraryFolder {
@@ -174,7 +200,7 @@ void Explorer::create(RootContext* program, const char* programName, TreeView* t
     addUserObjects(program, tree, main);
     if (LocUFLib* local = program->localFunctions(); local && local->size() > 0) {
         TreeNode* folder = explorerInsert(tree, top, "Local User Functions", TreeView::insertLast, ExplorerNode::localFunctions,
-                                  nullptr);
+                                  local);
         addFunctions(local, ExplorerNode::localFunction, tree, folder);
     }
     static const LibraryFolder folders[] = {
@@ -191,15 +217,19 @@ void Explorer::create(RootContext* program, const char* programName, TreeView* t
         TreeNode* folder = explorerInsert(tree, top, f.label, TreeView::insertLast, ExplorerNode::importedFunctions, nullptr,
                                   true, f.withNode);
         for (Library* library : libraries) {
-            TreeNode* item = explorerInsert(tree, folder, library->name(), TreeView::insertSorted, f.libraryKind, nullptr);
+            TreeNode* item = explorerInsert(tree, folder, library->name(), TreeView::insertSorted, f.libraryKind, library);
             addFunctions(library, f.functionKind, tree, item);
         }
     }
-    if (DeclGlobs::hasDeclaredVars()) {
+    const int undeclared = Hal::globalSymbolTableSize();
+    if (DeclGlobs::hasDeclaredVars() || undeclared > 0) {
         TreeNode* globals = explorerInsert(tree, top, "Globals", TreeView::insertLast, 0, nullptr, false, false);
         for (std::int32_t i = 0; i < DeclGlobs::numDeclaredVars(); ++i)
             explorerInsert(tree, globals, DeclGlobs::declaredGlobalSymbolNameAt(i), TreeView::insertSorted,
                    ExplorerNode::declaredGlobal, nullptr);
+        for (int i = 0; i < undeclared; ++i)
+            explorerInsert(tree, globals, Hal::globalSymbolNameAt(i), TreeView::insertSorted, ExplorerNode::undeclaredGlobal,
+                           nullptr);
     }
 }
 
@@ -216,6 +246,10 @@ ToolWindow* Explorer::refresh() {
     }
     FolderStates states;
     recordFolders(tree_, tree_->getChildItem(tree_->getRootItem()), "", states);
+    // The items go: a selection of the old tree would point at nothing.
+    selected_ = {0, nullptr};
+    selectedLabel_.clear();
+    selectedItem_ = nullptr;
     create(program, name.c_str(), tree_);
     restoreFolders(tree_, tree_->getChildItem(tree_->getRootItem()), "", states);
     if (isActive()) repaint();
@@ -227,8 +261,9 @@ Explorer* Explorer::treeViewCallbackWithParam(int code, TreeItem* item) {
     if (!node) return this;
     selected_ = *node;
     selectedLabel_ = item->text ? item->text : "";
+    selectedItem_ = item->node;
     if (code == TreeView::rightClick) return performTreeItemContextMenu();
-    if (code == TreeView::dblClick) selected_.kind == ExplorerNode::declaredGlobal ? cmViewDeclaredGlobal() : cmOpen();
+    if (code == TreeView::dblClick) openSelected();
     if (code == TreeView::keyPressed) keyPressedOnSelected();
     return this;
 }

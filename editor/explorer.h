@@ -7,8 +7,10 @@
 // stands for; a double click on a user object or user function opens its window, and
 // the right button offers the node's commands.
 
+#include <optional>
 #include <string>
 
+#include "editor/callgenerator.h"
 #include "editor/toolwindow.h"
 
 namespace qel {
@@ -36,11 +38,18 @@ struct ExplorerNode {
         remoteLibrary = 8,
         compiledFunction = 9,
         compiledLibrary = 10,
+        undeclaredGlobal = 11,
         declaredGlobal = 12,
+        localLibraryGlobal = 13,
+        importedLibraryGlobal = 14,
+        libraryGlobals = 15,
+        localVariable = 16,
+        localVariables = 17,
         program = 18,
     };
     std::int32_t kind;
-    NPortDevice* object;
+    // The user object, function or library; nil for variables and fixed folders.
+    Object* object;
 };
 
 class Explorer : public ToolWindow {
@@ -77,9 +86,20 @@ public:
     Explorer* cmCalls();
     Explorer* cmCallers();
     Explorer* cmReferencesToGlobal();
-    // The declared global's value in a value window; nothing when no such variable is declared.
+    // A variable's value in a value window. An undeclared global that is not there
+    // raises 603; the others show nothing for a name not declared.
+    static void displayUndeclaredGlobalValue(const char* name);
     static void displayDeclaredGlobalValue(const char* name);
+    static void displayLibraryGlobalValue(const char* name, Library* library);
+    static void displayLocalVariableValue(const char* name, Context* context);
+    Explorer* cmViewUndeclaredGlobal();
     Explorer* cmViewDeclaredGlobal();
+    Explorer* cmViewLibraryGlobal();
+    Explorer* cmViewLocalVariable();
+    // A library variable is looked for in its library only, a local variable in its
+    // context without the user objects inside.
+    Explorer* cmReferencesToLibraryGlobal();
+    Explorer* cmReferencesToLocalVariable();
     bool cmDeleteAllowed();
     bool cmSetPropertiesAllowed();
     bool genCallBoxAllowed();
@@ -110,12 +130,21 @@ protected:
     PackedPoint firstSize() const override { return {260, 400}; }
 
 private:
-    Explorer* generate(ContextCarrier* (ContextCarrier::*operation)());
+    // The node that many levels above the selected item (2: the library or context above
+    // a variable's folder); nil when there is none.
+    const ExplorerNode* ancestorOfSelected(int levels) const;
+    // A double click: a user object or function opens, a variable shows its value.
+    void openSelected();
+    // What the Generate commands place for the selected function: a user function's
+    // window's, or a compiled or remote function's through its library.
+    std::optional<CallGenerator> generatorOfSelected() const;
+    Explorer* generate(void (CallGenerator::*operation)() const);
     void deleteSelected();
 
     TreeView* tree_ = nullptr;
     ExplorerNode selected_{0, nullptr};
     std::string selectedLabel_;
+    TreeNode* selectedItem_ = nullptr;
 };
 
 }  // namespace qel

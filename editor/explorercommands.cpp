@@ -1,24 +1,33 @@
 // Explorer: what the user does with a node: a menu by node kind on the right button,
 // whose commands act on the node of the newest notification that carried one.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "editor/callgenerator.h"
 #include "editor/contextcarrier.h"
+#include "editor/devcarrier.h"
 #include "editor/explorer.h"
 #include "editor/finddlg.h"
 #include "editor/objectinview.h"
 #include "editor/valuewindow.h"
 #include "editor/workspaceframe.h"
 #include "expr/namescope.h"
+#include "extcall/dllfunc.h"
+#include "extcall/rpcfunc.h"
 #include "kinds/operatordialogs.h"
 #include "model/context.h"
 #include "model/declglobs.h"
 #include "model/findengine.h"
 #include "model/library.h"
+#include "model/locuflib.h"
 #include "model/namespace.h"
 #include "model/rootcontext.h"
+#include "model/runcontrol.h"
 #include "runtime/errors.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
@@ -26,7 +35,9 @@
 #include "toolkit/inputevent.h"
 #include "toolkit/menuview.h"
 #include "toolkit/okbox.h"
+#include "toolkit/treeview.h"
 #include "values/declsymtab.h"
+#include "values/hal.h"
 
 namespace qel {
 
@@ -41,10 +52,20 @@ constexpr const char* explorercommandsCallsItem =
     R"(("C&alls" [visibleWhen cmContextNotSecured] [desc "Displays list of UserFunctions the selected item calls"] cmCalls))";
 constexpr const char* explorercommandsCalledByItem =
     R"(("Called &By" [desc "Displays list of UserFunctions the selected item is called by"] cmCallers))";
+constexpr const char* viewUndeclaredItem =
+    R"(("&View" [desc "Displays the value of selected global"] cmViewUndeclaredGlobal))";
 constexpr const char* viewGlobalItem =
     R"(("&View" [desc "Displays the value of selected global"] cmViewDeclaredGlobal))";
+constexpr const char* viewLibraryGlobalItem =
+    R"(("&View" [desc "Displays the value of selected library global"] cmViewLibraryGlobal))";
+constexpr const char* viewLocalItem =
+    R"(("&View" [desc "Displays the value of selected local variable"] cmViewLocalVariable))";
 constexpr const char* referencesItem =
     R"(("&References" [desc "Finds all references to selected global"] cmReferencesToGlobal))";
+constexpr const char* libraryReferencesItem =
+    R"(("&References" [desc "Finds all references to selected global in the library"] cmReferencesToLibraryGlobal))";
+constexpr const char* localReferencesItem =
+    R"(("&References" [desc "Finds all references to selected local variable"] cmReferencesToLocalVariable))";
 constexpr const char* printItem =
     R"(("Print..." [desc "Initiates Print, starting at the selected item"] cmPrint))";
 constexpr const char* printProgramItem = R"(("Print Program..." [desc "Prints the entire program"] cmPrint))";
@@ -69,6 +90,34 @@ Context* contextOf(const ExplorerNode& node) { return dynamic_cast<Context*>(nod
 bool isUserFunctionOrObject(std::int32_t kind) {
     return kind == ExplorerNode::userObject || kind == ExplorerNode::localFunction ||
            kind == ExplorerNode::importedFunction;
+}
+
+bool isCompiledOrRemote(std::int32_t kind) {
+    return kind == ExplorerNode::compiledFunction || kind == ExplorerNode::remoteFunction;
+}
+
+// The node's user, compiled or remote function; nil for other nodes.
+Object* functionOf(const ExplorerNode& node) {
+    const bool function = node.kind == ExplorerNode::localFunction || node.kind == ExplorerNode::importedFunction ||
+                          isCompiledOrRemote(node.kind);
+    return function ? node.object : nullptr;
+}
+
+// The names a formula passes a compiled or remote function; an unnamed C parameter takes
+// the first letter no other input has.
+std::string inputNamesOf(Object* function) {
+    std::vector<std::string> names;
+    if (auto* compiled = dynamic_cast<DLLFunc*>(function))
+        for (int n = 1; n <= compiled->numInputs(); ++n) names.push_back(compiled->inputAt(n)->name);
+    else if (auto* remote = dynamic_cast<RPCFunc*>(function))
+        for (const RemotePin& pin : remote->inputs()) names.push_back(pin.name);
+    std::string list;
+    for (std::string& name : names) {
+        for (char letter = 'A'; name.empty() && letter <= 'Z'; ++letter)
+            if (std::find(names.begin(), names.end(), std::string(1, letter)) == names.end()) name = std::string(1, letter);
+        list += (list.empty() ? "" : ", ") + name;
+    }
+    return list;
 }
 
 bool isMainProgram(const ExplorerNode& node) { return dynamic_cast<RootContext*>(node.object) != nullptr; }
@@ -100,6 +149,8 @@ bool confirmDeletionOf(ContextCarrier* window) {
 }  // namespace
 
 std::string Explorer::contextMenuText() const {
+    // A compiled or remote function has no panel to show.
+    static const std::string userFunctionGenerate = generateMenuText(true), functionGenerate = generateMenuText(false);
     std::string text;
     auto add = [&text](std::initializer_list<const char*> items) {
         for (const char* item : items) text += std::string(item) + "\n";
@@ -119,17 +170,31 @@ std::string Explorer::contextMenuText() const {
         add({bar, descriptionItem, propertiesItem});
         break;
     case ExplorerNode::localFunction:
-        add({openItem, findItem, printItem, documentItem, bar, ContextCarrier::generateMenu, explorercommandsCallsItem,
+        add({openItem, findItem, printItem, documentItem, bar, userFunctionGenerate.c_str(), explorercommandsCallsItem,
              explorercommandsCalledByItem, bar, cutItem, bar, descriptionItem, propertiesItem});
         break;
     case ExplorerNode::importedFunction:
-        add({openItem, findItem, printItem, documentItem, bar, ContextCarrier::generateMenu, explorercommandsCallsItem,
+        add({openItem, findItem, printItem, documentItem, bar, userFunctionGenerate.c_str(), explorercommandsCallsItem,
              explorercommandsCalledByItem, bar});
         if (errorState.debugLevel > 0) add({copyToLocalItem, bar});
         add({descriptionItem, propertiesItem});
         break;
+    case ExplorerNode::remoteFunction:
+    case ExplorerNode::compiledFunction:
+        add({functionGenerate.c_str(), explorercommandsCalledByItem, bar, descriptionItem});
+        break;
+    case ExplorerNode::undeclaredGlobal:
+        add({viewUndeclaredItem, referencesItem});
+        break;
     case ExplorerNode::declaredGlobal:
         add({viewGlobalItem, referencesItem});
+        break;
+    case ExplorerNode::localLibraryGlobal:
+    case ExplorerNode::importedLibraryGlobal:
+        add({viewLibraryGlobalItem, libraryReferencesItem});
+        break;
+    case ExplorerNode::localVariable:
+        add({viewLocalItem, localReferencesItem});
         break;
     default:
         break;
@@ -159,12 +224,14 @@ bool Explorer::cmDeleteAllowed() {
 bool Explorer::cmSetPropertiesAllowed() { return windowOf(selected_) != nullptr; }
 
 bool Explorer::genCallBoxAllowed() {
+    if (isCompiledOrRemote(selected_.kind)) return selected_.object && !qel::isRunning() && !qel::isPaused();
     ContextCarrier* window = windowOf(selected_);
     return window && window->genCallBoxAllowed();
 }
 
 Explorer* Explorer::cmOpen() {
-    if (isUserFunctionOrObject(selected_.kind) && selected_.object) bringObjectIntoView(selected_.object, true);
+    if (Context* context = isUserFunctionOrObject(selected_.kind) ? contextOf(selected_) : nullptr)
+        bringObjectIntoView(context, true);
     return this;
 }
 
@@ -173,13 +240,10 @@ Explorer* Explorer::cmFind() {
     return this;
 }
 
-// A library's node carries no object: its library is found by the node's label.
 Explorer* Explorer::cmPrint() {
     WorkspaceFrame* frame = mainWindow();
     if (!frame) return this;
-    Object* context = contextOf(selected_);
-    if (selected_.kind == ExplorerNode::importedLibrary && frame->rootContext())
-        context = frame->rootContext()->getLibraryNamed(selectedLabel_.c_str());
+    Object* context = selected_.kind == ExplorerNode::importedLibrary ? selected_.object : contextOf(selected_);
     frame->printFromContext(selected_.kind, context);
     return this;
 }
@@ -200,8 +264,15 @@ Explorer* Explorer::cmCalls() {
 }
 
 Explorer* Explorer::cmCallers() {
-    if (WorkspaceFrame* frame = mainWindow()) frame->findDlg()->postCallers(contextOf(selected_));
+    if (WorkspaceFrame* frame = mainWindow()) frame->findDlg()->postCallers(functionOf(selected_));
     return this;
+}
+
+// The global symbol table holds a name without value too: it shows as not set.
+void Explorer::displayUndeclaredGlobalValue(const char* name) {
+    Container* value = Hal::atGlobalSymbol(name);
+    if (!value && Hal::offsetOfGlobalName(name) < 0) classRecord()->errorNumberWithStr(603, name ? name : "");
+    showVariableValue(name, value, value != nullptr);
 }
 
 // A variable the program has declared but not yet set shows as such.
@@ -212,15 +283,104 @@ void Explorer::displayDeclaredGlobalValue(const char* name) {
     showVariableValue(name, table->valueAtOffset(offset), table->setYetAtOffset(offset) != 0);
 }
 
+void Explorer::displayLibraryGlobalValue(const char* name, Library* library) {
+    auto* functions = dynamic_cast<LocUFLib*>(library);
+    const std::int32_t offset = functions ? functions->offsetOfGlobalName(name) : -1;
+    if (offset < 0) return;
+    DeclSymTab* table = functions->declaredVars();
+    showVariableValue(name, table->valueAtOffset(offset), table->setYetAtOffset(offset) != 0);
+}
+
+void Explorer::displayLocalVariableValue(const char* name, Context* context) {
+    const std::int32_t offset = context ? context->offsetOfVariableName(name) : -1;
+    if (offset < 0) return;
+    showVariableValue(name, context->valueAtOffset(offset), context->isVariableSetAtOffset(offset));
+}
+
+namespace {
+
+// The tree is cleared when the program goes, also while the explorer is hidden: a kept
+// item counts only while the tree still holds it.
+bool explorerTreeHolds(const TreeView* tree, TreeNode* n, const TreeNode* item) {
+    for (; n; n = tree->getNextSiblingItem(n))
+        if (n == item || explorerTreeHolds(tree, tree->getChildItem(n), item)) return true;
+    return false;
+}
+
+}  // namespace
+
+const ExplorerNode* Explorer::ancestorOfSelected(int levels) const {
+    TreeNode* up = selectedItem_ && explorerTreeHolds(tree_, tree_->getChildItem(tree_->getRootItem()), selectedItem_)
+                       ? selectedItem_
+                       : nullptr;
+    for (int i = 0; up && i < levels; ++i) up = up->parent;
+    return up ? nodeOf(up->item) : nullptr;
+}
+
+Explorer* Explorer::cmViewUndeclaredGlobal() {
+    displayUndeclaredGlobalValue(selectedLabel_.c_str());
+    return this;
+}
+
 Explorer* Explorer::cmViewDeclaredGlobal() {
     displayDeclaredGlobalValue(selectedLabel_.c_str());
     return this;
+}
+
+Explorer* Explorer::cmViewLibraryGlobal() {
+    if (const ExplorerNode* library = ancestorOfSelected(2))
+        displayLibraryGlobalValue(selectedLabel_.c_str(), dynamic_cast<Library*>(library->object));
+    return this;
+}
+
+Explorer* Explorer::cmViewLocalVariable() {
+    if (const ExplorerNode* context = ancestorOfSelected(2))
+        displayLocalVariableValue(selectedLabel_.c_str(), dynamic_cast<Context*>(context->object));
+    return this;
+}
+
+void Explorer::openSelected() {
+    switch (selected_.kind) {
+    case ExplorerNode::undeclaredGlobal: cmViewUndeclaredGlobal(); break;
+    case ExplorerNode::declaredGlobal: cmViewDeclaredGlobal(); break;
+    case ExplorerNode::localLibraryGlobal:
+    case ExplorerNode::importedLibraryGlobal: cmViewLibraryGlobal(); break;
+    case ExplorerNode::localVariable: cmViewLocalVariable(); break;
+    default: cmOpen();
+    }
 }
 
 Explorer* Explorer::cmReferencesToGlobal() {
     if (WorkspaceFrame* frame = mainWindow())
         frame->findDlg()->findStartingInLevelSearchFor(frame->rootContext(), FindSpec::entireProgram,
                                                       selectedLabel_.c_str());
+    return this;
+}
+
+// A variable of the program's own library is looked for among its functions, one of an
+// imported library in that library.
+Explorer* Explorer::cmReferencesToLibraryGlobal() {
+    WorkspaceFrame* frame = mainWindow();
+    if (!frame) return this;
+    const ExplorerNode* library = ancestorOfSelected(2);
+    Object* scope = frame->rootContext();
+    std::int32_t level = FindSpec::entireProgram;
+    if (library && selected_.kind == ExplorerNode::localLibraryGlobal) {
+        scope = library->object;
+        level = FindSpec::localFunctions;
+    } else if (library && selected_.kind == ExplorerNode::importedLibraryGlobal) {
+        scope = library->object;
+        level = FindSpec::importedLibrary;
+    }
+    frame->findDlg()->findStartingInLevelSearchFor(scope, level, selectedLabel_.c_str());
+    return this;
+}
+
+Explorer* Explorer::cmReferencesToLocalVariable() {
+    WorkspaceFrame* frame = mainWindow();
+    const ExplorerNode* context = ancestorOfSelected(2);
+    if (frame && context)
+        frame->findDlg()->findStartingInLevelSearchFor(context->object, context->kind, selectedLabel_.c_str(), false);
     return this;
 }
 
@@ -242,7 +402,8 @@ void Explorer::deleteSelected() {
 bool Explorer::cmCopyAllowed() {
     WorkspaceFrame* frame = mainWindow();
     RootContext* program = frame ? frame->rootContext() : nullptr;
-    return program && selected_.object && !program->localFunctionNamed(selected_.object->name());
+    const Context* function = contextOf(selected_);
+    return program && function && !program->localFunctionNamed(function->name());
 }
 
 // The copy goes into the program's own functions, renamed when the name is taken.
@@ -285,7 +446,10 @@ Explorer* Explorer::cmViewNameSpace() {
 }
 
 Explorer* Explorer::cmDescription() {
-    if (ContextCarrier* window = windowOf(selected_)) window->editDescription();
+    if (ContextCarrier* window = windowOf(selected_))
+        window->editDescription();
+    else if (isCompiledOrRemote(selected_.kind))
+        DevCarrier::showDescription(selected_.object);
     return this;
 }
 
@@ -294,16 +458,26 @@ Explorer* Explorer::cmProperties() {
     return this;
 }
 
-Explorer* Explorer::generate(ContextCarrier* (ContextCarrier::*operation)()) {
-    if (ContextCarrier* window = windowOf(selected_); window && genCallBoxAllowed()) (window->*operation)();
+// A compiled or remote function is called through the library above it.
+std::optional<CallGenerator> Explorer::generatorOfSelected() const {
+    if (ContextCarrier* window = windowOf(selected_)) return window->callGenerator();
+    const ExplorerNode* library = ancestorOfSelected(1);
+    const auto* functions = library ? dynamic_cast<const Library*>(library->object) : nullptr;
+    if (!isCompiledOrRemote(selected_.kind) || !selected_.object || !functions || !functions->name()) return {};
+    return CallGenerator{std::string(functions->name()) + "." + selectedLabel_, inputNamesOf(selected_.object),
+                         functions->libType()};
+}
+
+Explorer* Explorer::generate(void (CallGenerator::*operation)() const) {
+    if (const auto generator = generatorOfSelected(); generator && genCallBoxAllowed()) ((*generator).*operation)();
     return this;
 }
 
-Explorer* Explorer::genCallBox() { return generate(&ContextCarrier::genCallBox); }
-Explorer* Explorer::genFormulaCallBox() { return generate(&ContextCarrier::genFormulaCallBox); }
-Explorer* Explorer::genIfThenElseBox() { return generate(&ContextCarrier::genIfThenElseBox); }
-Explorer* Explorer::genShowPanel() { return generate(&ContextCarrier::genShowPanel); }
-Explorer* Explorer::genHidePanel() { return generate(&ContextCarrier::genHidePanel); }
+Explorer* Explorer::genCallBox() { return generate(&CallGenerator::callBox); }
+Explorer* Explorer::genFormulaCallBox() { return generate(&CallGenerator::formulaCallBox); }
+Explorer* Explorer::genIfThenElseBox() { return generate(&CallGenerator::ifThenElseBox); }
+Explorer* Explorer::genShowPanel() { return generate(&CallGenerator::showPanel); }
+Explorer* Explorer::genHidePanel() { return generate(&CallGenerator::hidePanel); }
 
 // Delete on a user object or local function asks first, Shift+Delete does not; the main
 // program stays. Insert copies an imported function into the program's own.

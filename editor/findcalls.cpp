@@ -1,5 +1,6 @@
-// FindDlg: a user function's callees and callers as results, read from the callers that
-// each user function keeps once the program's call graph is bound.
+// FindDlg: a user function's callees, and the callers of a user, compiled or remote
+// function, as results, read from the callers each function keeps once the program's
+// call graph is bound.
 
 #include <algorithm>
 #include <string>
@@ -7,6 +8,8 @@
 
 #include "editor/finddlg.h"
 #include "expr/exprnode.h"
+#include "extcall/dllfunc.h"
+#include "extcall/rpcfunc.h"
 #include "model/context.h"
 #include "model/library.h"
 #include "model/locuflib.h"
@@ -44,11 +47,20 @@ void addOnce(std::vector<NPortDevice*>& list, NPortDevice* object) {
     if (object && std::find(list.begin(), list.end(), object) == list.end()) list.push_back(object);
 }
 
-// The callers' objects in the order the function keeps them.
-std::vector<NPortDevice*> callingObjects(const UserFunc* function) {
+// What a user, compiled or remote function has bound to it, in its order.
+std::vector<Object*> callersOf(Object* function) {
+    if (auto* compiled = dynamic_cast<DLLFunc*>(function)) return compiled->callers();
+    if (auto* remote = dynamic_cast<RPCFunc*>(function)) return remote->callers();
+    std::vector<Object*> callers;
+    const auto* user = dynamic_cast<UserFunc*>(function);
+    for (int i = 0; user && user->callers() && i < user->callers()->size(); ++i) callers.push_back(user->callers()->at(i));
+    return callers;
+}
+
+// The callers' objects, each once, in the order the function keeps them.
+std::vector<NPortDevice*> callingObjects(Object* function) {
     std::vector<NPortDevice*> objects;
-    const Collection* callers = function ? function->callers() : nullptr;
-    for (int i = 0; callers && i < callers->size(); ++i) addOnce(objects, callingObject(callers->at(i)));
+    for (Object* caller : callersOf(function)) addOnce(objects, callingObject(caller));
     return objects;
 }
 
@@ -70,7 +82,7 @@ RootContext* boundProgram() {
     return program;
 }
 
-std::string findcallsQuoted(const Context* function) { return "\"" + std::string(function->name() ? function->name() : "") + "\""; }
+std::string findcallsQuoted(const Object* function) { return "\"" + std::string(function->name() ? function->name() : "") + "\""; }
 
 }  // namespace
 
@@ -88,10 +100,10 @@ FindDlg* FindDlg::postCallees(Context* function) {
     return postFindResults(findcallsQuoted(function) + " calls these UserFunctions:", callees);
 }
 
-FindDlg* FindDlg::postCallers(Context* function) {
+FindDlg* FindDlg::postCallers(Object* function) {
     if (!function) return this;
     boundProgram();
-    const std::vector<NPortDevice*> callers = callingObjects(dynamic_cast<UserFunc*>(function));
+    const std::vector<NPortDevice*> callers = callingObjects(function);
     initStruct(internal_);
     internal_.scope = nullptr;
     internal_.scopeLevel = FindSpec::entireProgram;

@@ -76,7 +76,7 @@ public:
     // As the program's call graph binds them (findcalls.cpp): the user functions that the
     // function's objects call, and the objects that call it, each listed once.
     FindDlg* postCallees(Context* function);
-    FindDlg* postCallers(Context* function);
+    FindDlg* postCallers(Object* function);
 
     // What the dialog's fields ask for, into its request.
     FindDlg* getSearchCriteriaFromDlg();

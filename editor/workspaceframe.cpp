@@ -130,6 +130,7 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("findResultsExist", &WorkspaceFrame::findResultsExist),
                  QEL_METHOD("hasGlobalVars", &WorkspaceFrame::hasGlobalVars),
                  QEL_METHOD("viewGlobals", &WorkspaceFrame::viewGlobals),
+                 QEL_METHOD("viewAGlobal", &WorkspaceFrame::viewAGlobal),
                  QEL_METHOD("haveLastError", &WorkspaceFrame::haveLastError),
                  QEL_METHOD("showLastError", &WorkspaceFrame::showLastError),
                  QEL_METHOD("popupPanelVisible", &WorkspaceFrame::popupPanelVisible),
@@ -263,6 +264,7 @@ Object* WorkspaceFrame::free() {
     }
     if (docEngine_) docEngine_->free();
     docEngine_ = nullptr;
+    globalsViewer(nullptr);
     if (printOptions_) printOptions_->free();
     printOptions_ = nullptr;
     if (mruFileList_) mruFileList_->free();

@@ -339,6 +339,12 @@ public:
     // error shown again, and the main program's pop-up panel brought forward.
     bool hasGlobalVars();
     WorkspaceFrame* viewGlobals();
+    // The value of the undeclared global the global-variable viewer names (603 when
+    // there is no such global, or no viewer).
+    WorkspaceFrame* viewAGlobal();
+    View* globalsViewer() const { return globalsViewer_; }
+    // The frame owns the viewer from now on and frees the one it had.
+    WorkspaceFrame* globalsViewer(View* viewer);
     bool haveLastError();
     WorkspaceFrame* showLastError();
     bool popupPanelVisible();
@@ -433,6 +439,7 @@ private:
     Host* host_ = nullptr;
     RunToolWindows* runTools_ = nullptr;
     FindDlg* findDlg_ = nullptr;
+    View* globalsViewer_ = nullptr;
     Explorer* explorer_ = nullptr;
     StrFifo* mruFileList_ = nullptr;
     bool disallowClose_ = false;

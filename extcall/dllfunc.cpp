@@ -1,6 +1,7 @@
 #include "extcall/dllfunc.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "expr/exprnode.h"
 #include "extcall/dlllib.h"
@@ -117,6 +118,15 @@ void* DLLFunc::resolveEntry(int argumentBytes) {
     default: entry_ = library_->cFunctionPtr(name());
     }
     return entry_;
+}
+
+// A text the library does not end is cut at a length no description reaches.
+std::vector<std::string> DLLFunc::description() const {
+    constexpr std::size_t longest = 65536;
+    const void* data = library_ ? library_->dataPtr((proto_.name + "_desc").c_str()) : nullptr;
+    if (!data) return {};
+    const auto* text = static_cast<const char*>(data);
+    return {std::string(text, strnlen(text, longest))};
 }
 
 void DLLFunc::bindCaller(Object* caller) {

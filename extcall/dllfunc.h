@@ -65,6 +65,12 @@ public:
     // numInputs (640). Loads the entry on first use (604).
     void executeWithArgs(Container** values, int count);
 
+    // The text its loaded library exports under the name with "_desc" after it, as one
+    // line; none before the library is loaded or when it exports no such text.
+    std::vector<std::string> description() const;
+
+    // The formula nodes bound to it, in the order they bound.
+    const std::vector<Object*>& callers() const { return callers_; }
     void bindCaller(Object* caller) override;
     void unbindCaller(Object* caller) override;
     // Every caller looks its name up again.

@@ -25,6 +25,7 @@ public:
     // As the service describes it, in the library that made it.
     RPCFunc* describe(const RemoteFunctionInfo& info, RPCLib* library);
     const char* name() const override { return info_.name.c_str(); }
+    const char* defaultName() const { return "Remote Function"; }
     std::int32_t entryPointNumber() const { return info_.id; }
     int numInputs() const { return static_cast<int>(info_.inputs.size()); }
     int numOutputs() const { return static_cast<int>(info_.outputs.size()); }
@@ -52,6 +53,8 @@ public:
     // The value of output n of the last call (1-based), nil when it gave none.
     Container* outputSignalAt(int n) const;
 
+    // The formula nodes bound to it, in the order they bound.
+    const std::vector<Object*>& callers() const { return callers_; }
     void bindCaller(Object* caller) override;
     void unbindCaller(Object* caller) override;
     Container* callFromFormula(Object* caller, Container** area, int count) override;

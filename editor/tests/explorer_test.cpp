@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/contextcarrier.h"
@@ -28,13 +31,29 @@
 #include "toolkit/inputevent.h"
 #include "toolkit/menuview.h"
 #include "toolkit/okbox.h"
+#include "runtime/strarray.h"
+#include "toolkit/editview.h"
+#include "toolkit/stringview.h"
 #include "toolkit/treeview.h"
+#include "extcall/dlllib.h"
+#include "model/contextmessages.h"
+#include "runtime/testsupport/raised.h"
+#include "values/hal.h"
 
 namespace qel {
+
+const char* testFuncsLibrary();
+const char* testFuncsHeader();
+
 namespace {
 
 class ExplorerTest : public WorkspaceFixture {
 protected:
+    void TearDown() override {
+        DeclGlobs::reset();
+        Hal::resetGlobalSymbolTable();
+        WorkspaceFixture::TearDown();
+    }
     // Each item as "label kind", indented by its depth; a folder without a node shows "-".
     static void outline(TreeNode* n, int depth, std::string& out) {
         for (; n; n = n->next) {
@@ -92,6 +111,40 @@ protected:
         for (int i = 0; i < menu->size(); ++i)
             if (MenuItem* entry = menu->itemAt(i); entry && entry->str() && *entry->str()) labels.emplace_back(entry->str());
         return labels;
+    }
+    // The item of that label under the item of another, depth first.
+    TreeNode* itemUnder(const std::string& above, const std::string& label) {
+        TreeNode* outer = itemNamed(above);
+        return outer ? itemNamed(outer->firstChild, label) : nullptr;
+    }
+    // The value window a command shows: its title and whether it shows a value; empty
+    // when none came up.
+    std::optional<std::pair<std::string, bool>> valueShownBy(const std::function<void()>& command) {
+        std::optional<std::pair<std::string, bool>> shown;
+        answerDialog(
+            [&] {
+                auto* window = dynamic_cast<TermAttrEd*>(DispDriver::topModalView());
+                if (!window) return;
+                shown = {window->titleBar()->str(), window->dataView() != nullptr};
+                EXPECT_TRUE(window->nameLocked());
+                EXPECT_EQ(window->buttonNamed("Cancel"), nullptr);
+            },
+            command);
+        return shown;
+    }
+    // Runs the command; the OK box it shows, when one comes up, gets the check. Answers
+    // whether one came up.
+    bool okBoxShownBy(const std::function<void()>& command, const std::function<void(OKBox*)>& check) {
+        bool shown = false;
+        answerDialog(
+            [&] {
+                if (auto* box = dynamic_cast<OKBox*>(DispDriver::topModalView())) {
+                    shown = true;
+                    check(box);
+                }
+            },
+            command);
+        return shown;
     }
     // An imported library "tools" of user functions, each holding a user object "Inner".
     void importFunctions(std::initializer_list<const char*> names) {
@@ -352,19 +405,12 @@ TEST_F(ExplorerTest, TheNameSpaceIsListedEntryByEntry) {
         EXPECT_EQ(std::count(labels.begin(), labels.end(), "&View NameSpace"), debugLevel);
     }
     errorState.debugLevel = level;
-    bool shown = false;
-    answerDialog(
-        [&] {
-            auto* box = dynamic_cast<OKBox*>(DispDriver::topModalView());
-            ASSERT_NE(box, nullptr);
-            shown = true;
-            EXPECT_STREQ(box->titleBar()->str(), "Name Space for Main");
-        },
+    EXPECT_TRUE(okBoxShownBy(
         [&] {
             select("Main");
             frame->explorer()->cmViewNameSpace();
-        });
-    EXPECT_TRUE(shown);
+        },
+        [](OKBox* box) { EXPECT_STREQ(box->titleBar()->str(), "Name Space for Main"); }));
 }
 
 // Folders the user opened or folded stay so when the tree is built again after a deletion.
@@ -389,6 +435,234 @@ TEST_F(ExplorerTest, TheRebuiltTreeKeepsItsFolders) {
     frame->getProgramFrom(program("calls.qel").c_str());
     EXPECT_EQ(openFolders(), (std::vector<std::string>{"calls.qel", "Main"})) << "a program read anew starts afresh";
     operatorDialogs().messageBox = before;
+}
+
+// varrefs.qel: Main's Top, Box's InBox, Box's Deeper's Deepest and the local function
+// Scaled's InScaled each use "rate"; the program imports its own file's functions too. A variable of that name is declared in Main
+// (set), in Box (not set), in the local library (set) and in an imported copy of the
+// program's functions (not set); an undeclared global "loose" is set.
+class ExplorerVariablesTest : public ExplorerTest {
+protected:
+    void SetUp() override {
+        ExplorerTest::SetUp();
+        frame->getProgramFrom(program("varrefs.qel").c_str());
+        RootContext* root = frame->rootContext();
+        root->declareVariableScope(namedReal("rate", 0), ContextMessages::contextScope);
+        root->setDeclaredVariableValue("rate", realScalar(5));
+        dynamic_cast<Context*>(root->deviceAt(1))->declareVariableScope(namedReal("rate", 0), ContextMessages::contextScope);
+        // The imported copy brings a Scaled of its own.
+        root->localFunctionNamed("Scaled")->name("Scaler");
+        LocUFLib* local = root->localFunctions();
+        local->declareVariableScope(namedReal("gain", 0), LocUFLib::libraryScope);
+        local->setDeclaredVariableValue("gain", realScalar(7));
+        auto* imported = ExtUFLib::new_();
+        imported->importFromFile(program("varrefs.qel").c_str());
+        imported->name("refs");
+        imported->declareVariableScope(namedReal("gain", 0), LocUFLib::libraryScope);
+        root->addLibrary(imported, Library::importedUserFunctions);
+        Owned<Container> loose(realScalar(3));
+        Hal::atGlobalSymbolPutValue("loose", loose.get());
+        frame->toggleProgramExplorer();
+    }
+    // The first variable in the folder first under the item labelled so.
+    TreeNode* variableOf(const char* owner) {
+        TreeNode* item = itemNamed(owner);
+        return item && item->firstChild ? item->firstChild->firstChild : nullptr;
+    }
+};
+
+// Each variable stands in a folder first under what declares it, the undeclared globals
+// beside the declared ones.
+TEST_F(ExplorerVariablesTest, EveryVariableHasANodeWhereItIsDeclared) {
+    EXPECT_EQ(outline(), "varrefs.qel 18\n"
+                         "  Main 1\n"
+                         "    Local Variables 17\n"
+                         "      rate 16\n"
+                         "    Box 1\n"
+                         "      Local Variables 17\n"
+                         "        rate 16\n"
+                         "      Deeper 1\n"
+                         "  Local User Functions 3\n"
+                         "    Library Globals 15\n"
+                         "      gain 13\n"
+                         "    Scaler 2\n"
+                         "  Imported User Functions 6\n"
+                         "    refs 5\n"
+                         "      Library Globals 15\n"
+                         "        gain 14\n"
+                         "      Scaled 4\n"
+                         "  Globals -\n"
+                         "    loose 11\n");
+}
+
+// A double click or View shows the value the node's own owner holds: the same name
+// is set in Main, not in Box; in the local library, not in the imported one.
+TEST_F(ExplorerVariablesTest, ViewShowsTheValueOfTheNodesOwnVariable) {
+    struct Case {
+        const char* owner;  // the item above the variable's folder; "Globals" for the global
+        const char* command;
+        bool set;
+    };
+    const Case cases[] = {
+        {"Main", "cmViewLocalVariable", true},
+        {"Box", "cmViewLocalVariable", false},
+        {"Local User Functions", "cmViewLibraryGlobal", true},
+        {"refs", "cmViewLibraryGlobal", false},
+        {"Globals", "cmViewUndeclaredGlobal", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.owner);
+        TreeNode* item = std::string(c.owner) == "Globals" ? itemNamed("loose") : variableOf(c.owner);
+        ASSERT_NE(item, nullptr);
+        const std::string name = item->item->text;
+        for (const bool byMenu : {false, true}) {
+            SCOPED_TRACE(byMenu ? "menu" : "double click");
+            frame->explorer()->treeViewCallbackWithParam(TreeView::click, item->item);
+            EXPECT_NE(frame->explorer()->contextMenuText().find(c.command), std::string::npos);
+            const auto shown = valueShownBy([&] {
+                if (byMenu)
+                    msgSend(frame->explorer(), c.command);
+                else
+                    frame->explorer()->treeViewCallbackWithParam(TreeView::dblClick, item->item);
+            });
+            ASSERT_TRUE(shown.has_value());
+            EXPECT_EQ(shown->first, name);
+            EXPECT_EQ(shown->second, c.set);
+        }
+    }
+}
+
+// An undeclared global that is not there is an error, from the explorer and from the
+// main window's viewer alike; the viewer names the global to show.
+TEST_F(ExplorerVariablesTest, AGlobalNotThereIsReportedByName) {
+    Raised r = raised([] { Explorer::displayUndeclaredGlobalValue("missing"); });
+    EXPECT_EQ(r.code, 603);
+    EXPECT_EQ(r.message, "Variable was not found: missing");
+    r = raised([this] { frame->viewAGlobal(); });
+    EXPECT_EQ(r.code, 603) << "no viewer names a global";
+
+    StringView* viewer = StringView::new_();
+    viewer->str("loose");
+    frame->globalsViewer(viewer);
+    const auto shown = valueShownBy([this] { msgSend(frame, "viewAGlobal"); });
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(*shown, (std::pair<std::string, bool>{"loose", true}));
+}
+
+// References look where the variable lives: a local variable in its own context only,
+// a library's in that library's functions (not Main's Top), a global everywhere.
+TEST_F(ExplorerVariablesTest, ReferencesSearchOnlyWhereTheVariableIsSeen) {
+    struct Case {
+        const char* owner;
+        const char* command;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"Box", "cmReferencesToLocalVariable", {"InBox"}},
+        {"Main", "cmReferencesToLocalVariable", {"Top"}},
+        {"Local User Functions", "cmReferencesToLibraryGlobal", {"InScaled"}},
+        {"refs", "cmReferencesToLibraryGlobal", {"InScaled"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.owner);
+        TreeNode* item = variableOf(c.owner);
+        ASSERT_NE(item, nullptr);
+        frame->explorer()->treeViewCallbackWithParam(TreeView::click, item->item);
+        EXPECT_NE(frame->explorer()->contextMenuText().find(c.command), std::string::npos);
+        msgSend(frame->explorer(), c.command);
+        std::vector<std::string> rows = listed();
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, c.rows);
+    }
+    frame->explorer()->treeViewCallbackWithParam(TreeView::click, itemNamed("loose")->item);
+    frame->findDlg()->findStartingInLevelSearchFor(frame->rootContext(), FindSpec::entireProgram, "rate");
+    std::vector<std::string> everywhere = listed();
+    std::sort(everywhere.begin(), everywhere.end());
+    EXPECT_EQ(everywhere, (std::vector<std::string>{"Deepest", "InBox", "InScaled", "InScaled", "Top"}))
+        << "the whole program holds them all";
+}
+
+// A compiled function's node offers the calls it can take, its callers and its
+// description.
+class ExplorerCompiledTest : public ExplorerTest {
+protected:
+    void SetUp() override {
+        ExplorerTest::SetUp();
+        frame->getProgramFrom(program("calls.qel").c_str());
+        auto* library = static_cast<DLLLib*>(DLLLib::new_());
+        library->name("tf");
+        library->importFromFile(testFuncsLibrary(), testFuncsHeader());
+        frame->rootContext()->addLibrary(library, Library::compiledFunctions);
+        frame->toggleProgramExplorer();
+        select("twice");
+    }
+    // Places the object the command generates on Main, left of the explorer, each right
+    // of the last; answers its name.
+    std::string generated(const char* command) {
+        const int devices = frame->rootContext()->numDevices();
+        const PackedPoint at = area()->screenOrigin() + PackedPoint(40 + 70 * placed++, 150);
+        pump.steps.push_back([this, at] { click(at); });
+        pump.steps.push_back([this] { type("\x1b"); });
+        msgSend(frame->explorer(), command);
+        pump.steps.clear();
+        if (frame->rootContext()->numDevices() != devices + 1) return "";
+        return frame->rootContext()->deviceAt(devices)->name();
+    }
+    int placed = 0;
+};
+
+TEST_F(ExplorerCompiledTest, ItsMenuGeneratesCallsOfTheLibrarysFunction) {
+    EXPECT_EQ(menuLabels(), (std::vector<std::string>{"&Generate", "Called &By", "&Description"}));
+    Owned<MenuView> menu(MenuView::new_());
+    menu->receiver(frame->explorer());
+    menu->readFromString(frame->explorer()->contextMenuText().c_str());
+    MenuView* generate = menu->itemAt(0)->subMenu();
+    ASSERT_NE(generate, nullptr);
+    std::vector<std::string> items;
+    for (int i = 0; i < generate->size(); ++i) items.emplace_back(generate->itemAt(i)->str());
+    EXPECT_EQ(items, (std::vector<std::string>{"&Call", "&Formula Call", "&If/Then/Else Call"}))
+        << "a compiled function has no panel";
+
+    EXPECT_EQ(generated("genCallBox"), "Call tf.twice");
+    auto* call = dynamic_cast<NPortDevice*>(frame->rootContext()->deviceAt(frame->rootContext()->numDevices() - 1));
+    ASSERT_EQ(call->numInputs(), 1);
+    EXPECT_STREQ(call->inputAt(1)->name(), "x") << "the call found the function";
+    EXPECT_EQ(generated("genFormulaCallBox"), "tf.twice(x)");
+
+    for (const RunState state : {RunState::Run, RunState::Pause}) {
+        modelSession().runState = state;
+        EXPECT_FALSE(frame->explorer()->genCallBoxAllowed());
+        EXPECT_EQ(generated("genCallBox"), "") << "nothing is placed while the program runs or waits";
+    }
+    modelSession().runState = RunState::Stop;
+}
+
+TEST_F(ExplorerCompiledTest, CalledByListsTheFormulasThatCallIt) {
+    ASSERT_EQ(generated("genFormulaCallBox"), "tf.twice(x)");
+    select("twice");
+    msgSend(frame->explorer(), "cmCallers");
+    FindResDlg* results = frame->findDlg()->findResDlg();
+    ASSERT_NE(results, nullptr);
+    EXPECT_STREQ(results->titleBar()->str(), "\"twice\" called by:");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"tf.twice(x)"}));
+}
+
+// The description is the text the loaded library exports for the function, read-only.
+TEST_F(ExplorerCompiledTest, DescriptionShowsWhatTheLibraryExports) {
+    for (const bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "loaded" : "not loaded yet");
+        if (loaded) frame->rootContext()->librariesOfType(Library::compiledFunctions).front()->preRun();
+        EXPECT_TRUE(okBoxShownBy([this] { msgSend(frame->explorer(), "cmDescription"); },
+                                 [loaded](OKBox* box) {
+                                     EXPECT_STREQ(box->titleBar()->str(),
+                                                  "Description of \"twice\" (Compiled Function)");
+                                     StrArray* lines = box->textView()->lines();
+                                     EXPECT_EQ(lines && lines->size() > 0 ? std::string(lines->strAt(0)) : "",
+                                               loaded ? "Doubles its argument." : "");
+                                     EXPECT_FALSE(box->textView()->canTakeFocus());
+                                     EXPECT_EQ(box->buttonNamed("Cancel"), nullptr);
+                                 }));
+    }
 }
 
 }  // namespace

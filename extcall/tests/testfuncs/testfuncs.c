@@ -14,6 +14,8 @@ long entries(void) { return entered; }
 long exits(void) { return left; }
 
 double twice(double x) { return 2 * x; }
+/* What the environment shows as the function's description. */
+const char twice_desc[] = "Doubles its argument.";
 long addLongs(long a, long b) { return a + b; }
 int addInts(int a, int b) { return a + b; }
 short negate(short s) { return (short)-s; }
