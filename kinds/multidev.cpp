@@ -1,6 +1,5 @@
 #include "kinds/multidev.h"
 
-#include <cstdio>
 
 #include "expr/symbolicexpr.h"
 #include "instio/iodevcreat.h"
@@ -66,10 +65,12 @@ void MultiDev::execute() {
                     }
                 }
                 if (!currentDevice_->isLive()) continue;
+                showRunning(currentTransNum_);
                 currentDevice_->idStateKnown(false);
                 currentDevice_->activate();
                 t->evalWithDeviceState(symbols, currentDevice_, nullptr);
                 currentDevice_->deactivate();
+                showRunning(-1);
             }
             currentDevice_ = nullptr;
             if (addressChanged) IODevCreat::manager()->propagateChanges(true);
@@ -81,12 +82,7 @@ void MultiDev::execute() {
             }
             currentDevice_ = nullptr;
             if (addressChanged) IODevCreat::manager()->propagateChanges(true);
-            char line[64];
-            std::snprintf(line, sizeof line, "In Transaction number %d", currentTransNum_ + 1);
-            errAddInfo(line);
-            // Resetting the port runs guarded calls of its own, which forget the code.
-            escSetCode(code);
-            propagateError();
+            transactionFailed(currentTransNum_, code);
         });
 }
 
