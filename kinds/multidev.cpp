@@ -64,12 +64,13 @@ void MultiDev::execute() {
                         addressChanged = true;
                     }
                 }
-                if (!currentDevice_->isLive()) continue;
                 showRunning(currentTransNum_);
-                currentDevice_->idStateKnown(false);
-                currentDevice_->activate();
-                t->evalWithDeviceState(symbols, currentDevice_, nullptr);
-                currentDevice_->deactivate();
+                if (currentDevice_->isLive()) {
+                    currentDevice_->idStateKnown(false);
+                    currentDevice_->activate();
+                    t->evalWithDeviceState(symbols, currentDevice_, nullptr);
+                    currentDevice_->deactivate();
+                }
                 showRunning(-1);
             }
             currentDevice_ = nullptr;

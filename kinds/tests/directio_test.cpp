@@ -10,9 +10,12 @@
 #include "instio/tests/instrumentsim.h"
 #include "kinds/intfevent.h"
 #include "kinds/miodevice.h"
+#include "kinds/multidev.h"
+#include "kinds/tests/heardrunninglines.h"
 #include "runtime/testsupport/cautionrecorder.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
+#include "model/modelsession.h"
 #include "model/outputterm.h"
 #include "model/rootcontext.h"
 #include "runtime/classrecord.h"
@@ -162,6 +165,42 @@ protected:
     RSDevice* dvm_ = nullptr;
     RSDevice* psu_ = nullptr;
 };
+
+// With execution flow shown the views hear each transaction as it starts and the end of
+// the list; a MultiDevice object ends each transaction's highlight, its instrument's
+// interface being its own.
+TEST_P(DirectIO, TheRunningTransactionIsShown) {
+    RootContext* program = load("devicequery.qel");
+    ASSERT_NE(program, nullptr);
+    auto* io = dynamic_cast<MIODevice*>(program->deviceAt(0));
+    ASSERT_NE(io, nullptr);
+    Owned<HeardRunningLines> views(HeardRunningLines::new_());
+    io->addDependent(views.get());
+    modelSession().execFlowEnabled = true;
+    run(program);
+    modelSession().execFlowEnabled = false;
+    io->removeDependent(views.get());
+    std::vector<int> expected;
+    for (int i = 0; i < io->numTransactions(); ++i) expected.push_back(i);
+    expected.push_back(-1);
+    EXPECT_EQ(views->heard, expected);
+}
+
+TEST_P(MultiDevice, TheRunningTransactionIsShown) {
+    RootContext* program = load("multidevice.qel");
+    ASSERT_NE(program, nullptr);
+    auto* io = dynamic_cast<MultiDev*>(program->deviceAt(0));
+    ASSERT_NE(io, nullptr);
+    Owned<HeardRunningLines> views(HeardRunningLines::new_());
+    io->addDependent(views.get());
+    modelSession().execFlowEnabled = true;
+    run(program);
+    modelSession().execFlowEnabled = false;
+    io->removeDependent(views.get());
+    std::vector<int> expected;
+    for (int i = 0; i < io->numTransactions(); ++i) expected.insert(expected.end(), {i, -1});
+    EXPECT_EQ(views->heard, expected);
+}
 
 // Each transaction talks to its own instrument; the address the program computes moves
 // "psu" to its port before its first transaction.
