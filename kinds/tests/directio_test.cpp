@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -166,40 +167,37 @@ protected:
     RSDevice* psu_ = nullptr;
 };
 
+// What the views of the program's first object hear while it runs with execution flow shown.
+std::vector<int> heardWithFlowShown(RootContext* program, const std::function<void()>& run) {
+    Owned<HeardRunningLines> views(HeardRunningLines::new_());
+    NPortDevice* io = program->deviceAt(0);
+    io->addDependent(views.get());
+    modelSession().execFlowEnabled = true;
+    run();
+    modelSession().execFlowEnabled = false;
+    io->removeDependent(views.get());
+    return views->heard;
+}
+
 // With execution flow shown the views hear each transaction as it starts and the end of
 // the list; a MultiDevice object ends each transaction's highlight, its instrument's
 // interface being its own.
 TEST_P(DirectIO, TheRunningTransactionIsShown) {
     RootContext* program = load("devicequery.qel");
     ASSERT_NE(program, nullptr);
-    auto* io = dynamic_cast<MIODevice*>(program->deviceAt(0));
-    ASSERT_NE(io, nullptr);
-    Owned<HeardRunningLines> views(HeardRunningLines::new_());
-    io->addDependent(views.get());
-    modelSession().execFlowEnabled = true;
-    run(program);
-    modelSession().execFlowEnabled = false;
-    io->removeDependent(views.get());
     std::vector<int> expected;
-    for (int i = 0; i < io->numTransactions(); ++i) expected.push_back(i);
+    for (int i = 0; i < static_cast<MIODevice*>(program->deviceAt(0))->numTransactions(); ++i) expected.push_back(i);
     expected.push_back(-1);
-    EXPECT_EQ(views->heard, expected);
+    EXPECT_EQ(heardWithFlowShown(program, [&] { run(program); }), expected);
 }
 
 TEST_P(MultiDevice, TheRunningTransactionIsShown) {
     RootContext* program = load("multidevice.qel");
     ASSERT_NE(program, nullptr);
-    auto* io = dynamic_cast<MultiDev*>(program->deviceAt(0));
-    ASSERT_NE(io, nullptr);
-    Owned<HeardRunningLines> views(HeardRunningLines::new_());
-    io->addDependent(views.get());
-    modelSession().execFlowEnabled = true;
-    run(program);
-    modelSession().execFlowEnabled = false;
-    io->removeDependent(views.get());
     std::vector<int> expected;
-    for (int i = 0; i < io->numTransactions(); ++i) expected.insert(expected.end(), {i, -1});
-    EXPECT_EQ(views->heard, expected);
+    for (int i = 0; i < static_cast<MultiDev*>(program->deviceAt(0))->numTransactions(); ++i)
+        expected.insert(expected.end(), {i, -1});
+    EXPECT_EQ(heardWithFlowShown(program, [&] { run(program); }), expected);
 }
 
 // Each transaction talks to its own instrument; the address the program computes moves
