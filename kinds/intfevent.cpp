@@ -57,10 +57,10 @@ constexpr VxiEvent vxiEvents[] = {{VXIDriver::SysReset, false},   {VXIDriver::Tt
                                   {VXIDriver::Active, false},     {VXIDriver::Deactive, false},
                                   {VXIDriver::Vme, true},         {VXIDriver::UnknownSignal, true}};
 
-constexpr int gpibBus = 1, serialBus = 3, vxiBus = 4;
+constexpr int gpibInterface = 1, serialInterface = 3, vxiInterface = 4;
 
 const InterfaceNeed& eventInterfaces() {
-    static const InterfaceNeed need{{gpibBus, serialBus, vxiBus}, "Intsrument must be VXI or Xo-IB"};
+    static const InterfaceNeed need{{gpibInterface, serialInterface, vxiInterface}, "Intsrument must be VXI or Xo-IB"};
     return need;
 }
 
@@ -122,9 +122,9 @@ IntfEvent* IntfEvent::interfaceChangedChoose(IODriver* d, bool choose) {
     channel_ = d->channel();
     gateway_ = d->gatewayName();
     busType_ = bus;
-    const bool fromFile = bus == gpibBus ? loadedEvent_ == Srq || loadedEvent_ == ActiveCtlr
-                                         : bus == vxiBus && vxiEventOf(loadedEvent_);
-    event_ = fromFile ? loadedEvent_ : bus == gpibBus ? Srq : bus == vxiBus ? SysReset : Dav;
+    const bool fromFile = bus == gpibInterface ? loadedEvent_ == Srq || loadedEvent_ == ActiveCtlr
+                                         : bus == vxiInterface && vxiEventOf(loadedEvent_);
+    event_ = fromFile ? loadedEvent_ : bus == gpibInterface ? Srq : bus == vxiInterface ? SysReset : Dav;
     if (configured_) changed(Change::value);
     configured_ = true;
     reNameDevice();
