@@ -3,6 +3,7 @@
 #include "editor/confirmkeys.h"
 #include "editor/devcarrier.h"
 #include "editor/helpwindows.h"
+#include "editor/ioconfigpopups.h"
 #include "editor/mstitlebar.h"
 #include "editor/operatorpopups.h"
 #include "editor/plugchooser.h"
@@ -72,6 +73,7 @@ void editorInstallHooks() {
     editorLinks().contextFreed = &ProfilerDlg::contextFreed;
     IPFiler::defaultDetailView(PTabVGnf::classRecord());
     installOperatorPopups();
+    installIOConfigPopups();
     installConfirmKeys();
     PrintLayout::dateText(&TimeStamp::localDateTimeStr);
     installHelpWindows();

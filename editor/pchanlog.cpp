@@ -2,14 +2,15 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "editor/askfile.h"
 #include "editor/cxfield.h"
 #include "editor/dialogparts.h"
 #include "editor/filedlg.h"
-#include "editor/listbox.h"
+#include "editor/ioconfigpopups.h"
 #include "editor/propgroups.h"
-#include "instio/iodevcreat.h"
+#include "instio/interfacechoice.h"
 #include "instio/iodriver.h"
 #include "kinds/chanlog.h"
 #include "runtime/block.h"
@@ -21,6 +22,7 @@
 #include "runtime/strfifo.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/button.h"
+#include "toolkit/dispdriver.h"
 #include "toolkit/menuview.h"
 #include "toolkit/stringview.h"
 #include "toolkit/textview.h"
@@ -47,6 +49,32 @@ Object* PChanLog::initialize() {
     super::initialize();
     makeVertical();
     edge(false);
+    buildViews();
+    return this;
+}
+
+// One font for every monitor's view, allocated by the first.
+FontIndex PChanLog::defaultFontIndex() {
+    static FontIndex busMonitorText = -1;
+    if (busMonitorText < 0 && currentDispDriver)
+        busMonitorText = currentDispDriver->allocFontByPropertyName("Bus Monitor Text");
+    return busMonitorText >= 0 ? busMonitorText : super::defaultFontIndex();
+}
+
+// A copy has views of its own, its button acting on it, and follows the same driver.
+Object* PChanLog::copy() const {
+    auto* twin = static_cast<PChanLog*>(super::copy());
+    twin->followed_ = nullptr;
+    twin->fileDialog_ = nullptr;
+    twin->forgetPage();
+    twin->buildViews();
+    twin->follow(liveDriver());
+    twin->setFileNameEditStatus();
+    twin->createFieldList();
+    return twin;
+}
+
+void PChanLog::buildViews() {
     fileRow_ = ViewGroup::horizontal()->canStretchY(false)->edge(false);
     fileLabel_ = StringView::new_();
     fileLabel_->str("Log to File:");
@@ -61,10 +89,10 @@ Object* PChanLog::initialize() {
     logView_->disableEditing();
     logView_->privateModel(StrArray::new_());
     logView_->enableLogging();
+    logView_->attachTo(this);
+    if (currentDispDriver) font(defaultFontIndex());
     // A new view shows a screenful of lines, each whole.
     logView_->textSize(24, 10);
-    logView_->attachTo(this);
-    return this;
 }
 
 Object* PChanLog::free() {
@@ -115,6 +143,8 @@ void PChanLog::showLog() {
 }
 
 void PChanLog::bindToAnInterface(ChanLog* m) {
+    // Giving up the new instrument's edit gives up the whole choice.
+    static const InterfaceNeed anyInterface{{}, "", "", true};
     IODriver* chosen = nullptr;
     const int count = IODriver::driverCount();
     if (count == 0) {
@@ -122,27 +152,22 @@ void PChanLog::bindToAnInterface(ChanLog* m) {
         m->addCautionInfo("Press 'Abort' to quit");
         m->addCautionInfo("Press 'OK' to add an instrument");
         m->caution("No instruments configured");
-        IODevCreat::createDefaultDriverDefaultIdFileBusType(nullptr, nullptr, -1);
-        return;
-    }
-    if (count == 1) {
+        chosen = addInterfaceByDevice(m, anyInterface);
+    } else if (count == 1) {
         chosen = IODriver::getDriverAt(0);
     } else {
-        Owned<ListBox> list(static_cast<ListBox*>(ListBox::new_()));
-        list->title("Select I/O channel");
-        for (int i = 0; i < count; ++i) list->addStr(IODriver::getDriverAt(i)->name());
-        list->setDefaultExtent();
-        list->centerWithin(currentDispDriver);
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i) names.emplace_back(IODriver::getDriverAt(i)->name());
+        const ListChoice choice = chooseFromListBox("Select I/O channel", names);
         // Cancelled: nothing is bound, and nothing needs saying.
-        if (!list->edit()) return;
-        chosen = IODriver::atName(list->str());
+        if (choice.cancelled) return;
+        chosen = IODriver::atName(choice.typed.c_str());
         if (!chosen) {
             m->addCautionInfo("Add an instrument to enable the interface");
             m->addCautionInfo("Press 'Abort' to quit");
             m->addCautionInfo("Press 'OK' to add an instrument");
             m->caution("Interface selected not currently enabled");
-            IODevCreat::createDefaultDriverDefaultIdFileBusType(nullptr, nullptr, -1);
-            return;
+            chosen = addInterfaceByDevice(m, anyInterface);
         }
     }
     m->channelAtGateway(chosen->channel(), chosen->gatewayName());

@@ -24,9 +24,13 @@ class PChanLog : public PTabVG {
 public:
     Object* initialize() override;
     Object* free() override;
+    Object* copy() const override;
+    // "Bus Monitor Text".
+    FontIndex defaultFontIndex() override;
     using PTabVG::model;
-    // A monitor that watches nothing is bound to the one interface there is; with none,
-    // the Instrument Manager is asked, which names the missing instrument (801).
+    // A monitor that watches nothing is bound to the one interface there is, or to the
+    // one the user picks in "Select I/O channel"; with none, or a name no interface has,
+    // to the interface of an instrument the user configures.
     View* model(Object* m) override;
     ChanLog* monitor() const;
     TextView* logView() const { return logView_; }
@@ -62,6 +66,7 @@ public:
     void getFrom(const char* keyword, Stream* reader) override;
 
 private:
+    void buildViews();
     IODriver* liveDriver() const;
     void follow(IODriver* driver);
     void showLog();

@@ -4,7 +4,9 @@
 #include <mutex>
 #include <string>
 
+#include "instio/deviceeditor.h"
 #include "instio/deviceuser.h"
+#include "instio/ioconfigdialogs.h"
 #include "instio/iodevice.h"
 #include "instio/iodriver.h"
 #include "instio/sysconfig.h"
@@ -100,10 +102,50 @@ bool IODevCreat::removeDeviceNamed(const char* name) {
     return true;
 }
 
-IOPath* IODevCreat::createDefaultDriverDefaultIdFileBusType(const char* name, const char*, int) {
-    classRecord()->addErrorInfo("Use the Instrument menu choice to add it");
-    const std::string missing = name ? std::string("\"") + name + "\"" : std::string("(unnamed)");
-    classRecord()->errorNumberWithStrWithStr(801, "Driver for instrument not found: ", missing.c_str());
+namespace {
+
+// The kind a new instrument for a program starts as: the one asked for when this
+// machine offers it, else the first it offers.
+int startingKind(int busType) {
+    const auto offered = DeviceEditor::offeredKinds();
+    for (const auto& kind : offered)
+        if (kind.first == busType) return busType;
+    return offered.empty() ? 1 : offered.front().first;
+}
+
+}  // namespace
+
+IOPath* IODevCreat::createDefaultDriverDefaultIdFileBusType(const char* name, const char* idFile, int busType) {
+    ClassRecord* me = classRecord();
+    if (!ioConfigCanAsk()) {
+        me->addErrorInfo("Use the Instrument menu choice to add it");
+        if (idFile) {
+            const std::string wanted = std::string("Device wanted ID filename ") + idFile;
+            me->addErrorInfo(wanted.c_str());
+        }
+        const std::string missing = name ? std::string("\"") + name + "\"" : std::string("(unnamed)");
+        me->errorNumberWithStrWithStr(801, "Driver for instrument not found: ", missing.c_str());
+    }
+    const std::string wantedName = name ? name : "";
+    IOPath* result = nullptr;
+    while (!result) {
+        // Abort in a caution ends the procedure with its error.
+        if (name) me->cautionWithStr("Driver for \"%s\" not found.  Add it now?", wantedName.c_str());
+        DeviceEditor editor(startingKind(busType), 0, std::string());
+        if (name) editor.nameChanged(wantedName);
+        if (!ioConfigDialogs().deviceDialog(editor, nullptr)) {
+            me->caution("Press 'Abort' to cancel device configuration");
+            continue;
+        }
+        IODevice* accepted = editor.accept();
+        if (idFile && !*accepted->idFileName()) accepted->idFileName(idFile);
+        // A name changed in the dialog asks again until the wanted one is configured.
+        result = name ? IOPath::atName(name) : accepted;
+    }
+    SysConfig::writeSysConfig();
+    wroteConfiguration = true;
+    manager()->populateTreeView();
+    return result;
 }
 
 ManagerTree& IODevCreat::tree() {

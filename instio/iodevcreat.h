@@ -44,9 +44,11 @@ public:
     // Frees the device of that name; false when there is none.
     bool removeDeviceNamed(const char* name);
 
-    // A program names an instrument the configuration lacks. Without a configuration
-    // dialog to ask through (this build has none, and a run that is not interactive
-    // asks nobody) it raises 801 naming the missing driver.
+    // A program names an instrument the configuration lacks (nil: any new one). With
+    // nobody to ask (ioConfigCanAsk) it raises 801 naming the missing driver; else the
+    // user confirms adding it and configures it in the device dialog until an instrument
+    // of the name is configured (Abort in a caution ends it with that error), the
+    // configuration is written, and the instrument is answered.
     static IOPath* createDefaultDriverDefaultIdFileBusType(const char* name, const char* idFile, int busType);
 
     // The tree of the configuration, filled on first use.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "instio/interfacechoice.h"
 #include "instio/iodriver.h"
 #include "model/inputterm.h"
 #include "runtime/classrecord.h"
@@ -63,24 +64,20 @@ void ChanLog::countMonitor(int by) const {
 
 ChanLog* ChanLog::channelAtGateway(int selectCode, const char* gateway) {
     if (channel_ >= 0) countMonitor(-1);
-    channel_ = selectCode;
+    // Unbound until a driver is chosen: a raise must not leave the count to be lowered again.
+    channel_ = -1;
     gateway_ = gateway ? gateway : IODriver::thisHost;
     if (selectCode < 0) {
+        channel_ = selectCode;
         if (!readFromFile_) {
             name("Bus I/O Monitor (channel ?? )");
             changed(Change::title);
         }
         return this;
     }
-    IODriver* d = ioDriver();
-    if (!d) {
-        // Not bound: the driver's count must not be lowered again by a later rebinding.
-        channel_ = -1;
-        addErrorInfo("Use the Instrument menu choice to add appropriate device");
-        char text[32];
-        std::snprintf(text, sizeof text, "%d", selectCode);
-        errorNumberWithStrWithStrWithStr(801, "Driver at channel: ", text, " not found ");
-    }
+    static const InterfaceNeed anyInterface{{}, "", "Press 'OK' to add an instrumen t"};
+    IODriver* d = chooseInterfaceAt(this, selectCode, gateway_.c_str(), anyInterface);
+    if (!d) return this;
     d->numLogDevices(d->numLogDevices() + 1);
     channel_ = d->channel();
     gateway_ = d->gatewayName();

@@ -26,7 +26,8 @@ public:
     // The watched driver, looked up each time; nil while no select code is set.
     IODriver* ioDriver() const;
     // Binds to the interface at selectCode on gateway (nil: this host). Below 0 unbinds.
-    // No driver there: 801, since no one can be asked to choose another.
+    // No driver there: the user chooses another or configures an instrument for one;
+    // with nobody to ask that is 801.
     ChanLog* channelAtGateway(int selectCode, const char* gateway);
 
     // The driver's settings; without a driver they do nothing and answer false.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "instio/ioconfigdialogs.h"
 #include "instio/iodevcreat.h"
 #include "instio/iodevice.h"
 #include "instio/vxidevice.h"
@@ -14,7 +15,6 @@
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
-#include "runtime/strarray.h"
 #include "runtime/typedprops.h"
 #include "values/longint.h"
 
@@ -84,8 +84,12 @@ IODevice* DevEvent::ioDevice() const {
 
 DevEvent* DevEvent::deviceChanged(IODevice* device) {
     if (!device) device = ioDevice();
-    // A file read before its instrument is configured keeps the name and the saved
-    // event: the run names what is missing.
+    // The Instrument Manager asks the user to configure the missing instrument.
+    if (!device && !iopath_.empty() && ioConfigCanAsk())
+        device = dynamic_cast<IODevice*>(
+            IODevCreat::createDefaultDriverDefaultIdFileBusType(iopath_.c_str(), nullptr, busType_));
+    // With nobody to ask, a file read before its instrument is configured keeps the name
+    // and the saved event: the run names what is missing.
     if (!device) {
         if (loadedEvent_ >= Spoll && loadedEvent_ <= SignalInterrupt) event_ = loadedEvent_;
         return this;
@@ -97,6 +101,8 @@ DevEvent* DevEvent::deviceChanged(IODevice* device) {
     busType_ = bus;
     iopath_ = device->name();
     event_ = bus == vxiBus && loadedEvent_ >= Spoll && loadedEvent_ <= SignalInterrupt ? loadedEvent_ : Spoll;
+    if (configured_) changed(Change::value);
+    configured_ = true;
     reNameDevice();
     return this;
 }
@@ -243,36 +249,6 @@ NPortDevice* DevEvent::postRun(bool endedInError) {
         },
         [&] { super::postRun(endedInError); });
     return this;
-}
-
-// The wait.
-
-ControlCode DevEvent::executeWith(InterpThread* t) {
-    return wait_.executeWith(this, t, [this] { return status(); });
-}
-
-bool DevEvent::isReady() {
-    return wait_.isReady(this, [this] { return status(); });
-}
-
-NPortDevice* DevEvent::deactivate() {
-    NPortDevice::deactivate();
-    wait_.stop();
-    return this;
-}
-
-int DevEvent::executeAsyncPoll() {
-    return EventWait::poll([this] { return status(); });
-}
-
-StrArray* DevEvent::controlInputNames() const {
-    Owned<StrArray> names(super::controlInputNames());
-    EventWait::addTimeoutName(names.get());
-    return names.release();
-}
-
-void DevEvent::configControlInputNamedAt(const char* name, std::int16_t n) {
-    if (!EventWait::configTimeoutInput(this, name, n)) super::configControlInputNamedAt(name, n);
 }
 
 DevEvent* DevEvent::timeoutPinPing() {

@@ -11,13 +11,14 @@
 //
 // The object keeps only the instrument's name and looks it up on each use, so an
 // instrument edited in the configuration is used at once. A file naming an instrument
-// the configuration lacks still loads with its settings; the run then refuses with 801.
+// the configuration lacks has the user configure it; with nobody to ask it still loads
+// with its settings, and the run then refuses with 801.
 
 #include <cstdint>
 #include <string>
 
 #include "kinds/componentset.h"
-#include "kinds/eventwait.h"
+#include "kinds/eventobject.h"
 
 namespace qel {
 
@@ -25,7 +26,7 @@ class IODevice;
 class LongInt;
 class VXIDevice;
 
-class DevEvent : public WithComponents<NPortDevice> {
+class DevEvent : public EventObject<WithComponents<NPortDevice>> {
     QEL_CLASS(DevEvent, NPortDevice)
 public:
     enum Event : std::int32_t { Spoll = 1, Srq = 2, SignalInterrupt = 3 };
@@ -35,13 +36,15 @@ public:
     Object* free() override;
     PropertyList* createPropertyList() override;
     bool hasImplementation() const override { return false; }
-    bool isAsync() const override { return true; }
 
     // Nil when no instrument of the name is configured.
     IODevice* ioDevice() const;
-    // Makes device the chosen instrument; nil: the one of the saved name, when there is
-    // one. 405 when it is neither a GPIB nor a VXI instrument.
+    // Makes device the chosen instrument; nil: the one of the saved name, and when that
+    // is missing the one the user configures for it (with nobody to ask, none). 405
+    // when it is neither a GPIB nor a VXI instrument.
     DevEvent* deviceChanged(IODevice* device);
+    // An instrument has been chosen at least once.
+    bool configured() const { return configured_; }
 
     // Properties, as the file keeps them.
     const char* iopathStr() const { return iopath_.c_str(); }
@@ -64,18 +67,11 @@ public:
     static bool maskTest(int sense, std::int64_t mask, std::int64_t value, bool statusByte);
     // One look at the instrument: true when the event was seen or the object does not
     // wait; the polled value is on the output either way.
-    bool status();
+    bool status() override;
 
     NPortDevice* preRun() override;
     NPortDevice* postRun(bool endedInError) override;
-    ControlCode executeWith(InterpThread* thread) override;
-    bool isReady() override;
-    NPortDevice* deactivate() override;
-    int executeAsyncStart() override { return 5; }
-    int executeAsyncPoll() override;
 
-    StrArray* controlInputNames() const override;
-    void configControlInputNamedAt(const char* name, std::int16_t n) override;
     // The time-out goes to the instrument: its serial polls use it.
     DevEvent* timeoutPinPing();
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
@@ -97,7 +93,7 @@ private:
     std::int32_t sense_ = NoWait;
     // The VXI event whose interrupts the run holds (Spoll: none).
     std::int32_t heldEvent_ = Spoll;
-    EventWait wait_;
+    bool configured_ = false;
     std::string lastDefaultName_;
 };
 

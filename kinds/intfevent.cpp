@@ -6,6 +6,7 @@
 
 #include "instio/gpibdriver.h"
 #include "instio/iodevcreat.h"
+#include "instio/interfacechoice.h"
 #include "instio/iodriver.h"
 #include "instio/rstarq.h"
 #include "instio/vxidriver.h"
@@ -13,8 +14,6 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
-#include "runtime/owned.h"
-#include "runtime/strarray.h"
 #include "runtime/stream.h"
 #include "values/container.h"
 #include "values/longint.h"
@@ -58,6 +57,13 @@ constexpr VxiEvent vxiEvents[] = {{VXIDriver::SysReset, false},   {VXIDriver::Tt
                                   {VXIDriver::Active, false},     {VXIDriver::Deactive, false},
                                   {VXIDriver::Vme, true},         {VXIDriver::UnknownSignal, true}};
 
+constexpr int gpibInterface = 1, serialInterface = 3, vxiInterface = 4;
+
+const InterfaceNeed& eventInterfaces() {
+    static const InterfaceNeed need{{gpibInterface, serialInterface, vxiInterface}, "Intsrument must be VXI or Xo-IB"};
+    return need;
+}
+
 const VxiEvent* vxiEventOf(int code) {
     return code >= IntfEvent::SysReset && code <= IntfEvent::UnknownSignal ? &vxiEvents[code - IntfEvent::SysReset]
                                                                            : nullptr;
@@ -98,6 +104,29 @@ IntfEvent* IntfEvent::timeout(double seconds) {
 
 IntfEvent* IntfEvent::channel(int selectCode) {
     channel_ = selectCode;
+    reNameDevice();
+    return this;
+}
+
+IntfEvent* IntfEvent::interfaceChangedChoose(IODriver* d, bool choose) {
+    if (!d) d = IODriver::atChannelAtGateway(channel_, gateway_.c_str());
+    if (!d)
+        d = choose ? chooseInterfaceAt(this, channel_, gateway_.c_str(), eventInterfaces())
+                   : addInterfaceByDevice(this, eventInterfaces());
+    if (!d) return this;
+    const int bus = d->busType();
+    if (!eventInterfaces().usable(bus)) {
+        const std::string name = std::string("'") + std::string(d->name()).substr(0, 40) + "'";
+        errorNumberWithStrWithStrWithStr(405, name.c_str(), "in interfaces set", "");
+    }
+    channel_ = d->channel();
+    gateway_ = d->gatewayName();
+    busType_ = bus;
+    const bool fromFile = bus == gpibInterface ? loadedEvent_ == Srq || loadedEvent_ == ActiveCtlr
+                                         : bus == vxiInterface && vxiEventOf(loadedEvent_);
+    event_ = fromFile ? loadedEvent_ : bus == gpibInterface ? Srq : bus == vxiInterface ? SysReset : Dav;
+    if (configured_) changed(Change::value);
+    configured_ = true;
     reNameDevice();
     return this;
 }
@@ -181,36 +210,6 @@ NPortDevice* IntfEvent::postRun(bool endedInError) {
     return super::postRun(endedInError);
 }
 
-// The wait.
-
-ControlCode IntfEvent::executeWith(InterpThread* t) {
-    return wait_.executeWith(this, t, [this] { return status(); });
-}
-
-bool IntfEvent::isReady() {
-    return wait_.isReady(this, [this] { return status(); });
-}
-
-NPortDevice* IntfEvent::deactivate() {
-    NPortDevice::deactivate();
-    wait_.stop();
-    return this;
-}
-
-int IntfEvent::executeAsyncPoll() {
-    return EventWait::poll([this] { return status(); });
-}
-
-StrArray* IntfEvent::controlInputNames() const {
-    Owned<StrArray> names(super::controlInputNames());
-    EventWait::addTimeoutName(names.get());
-    return names.release();
-}
-
-void IntfEvent::configControlInputNamedAt(const char* name, std::int16_t n) {
-    if (!EventWait::configTimeoutInput(this, name, n)) super::configControlInputNamedAt(name, n);
-}
-
 IntfEvent* IntfEvent::timeoutPinPing() { return timeout(EventWait::timeoutValue(this)); }
 
 // Saved form.
@@ -234,7 +233,7 @@ void IntfEvent::getComponentFrom(const char* key, Stream* reader) {
         return std::string(w ? w : "");
     };
     if (std::strcmp(key, "channel") == 0) {
-        channel(reader->nextInt32());
+        channel_ = reader->nextInt32();
     } else if (std::strcmp(key, "gateway") == 0) {
         gateway_ = word();
     } else if (std::strcmp(key, "busType") == 0) {
@@ -245,7 +244,9 @@ void IntfEvent::getComponentFrom(const char* key, Stream* reader) {
     } else if (std::strcmp(key, "event") == 0) {
         const std::string w = word();
         for (int code = 1; code <= eventCount; ++code)
-            if (w == eventNames[code - 1].keyword) event(code);
+            if (w == eventNames[code - 1].keyword) loadedEvent_ = code;
+        // The gateway and channel came first: the interface is known before its events.
+        interfaceChangedChoose(nullptr, true);
     } else if (std::strcmp(key, "timeout") == 0) {
         timeout_ = reader->nextReal();
     } else {

@@ -11,14 +11,14 @@
 
 #include <string>
 
-#include "kinds/eventwait.h"
+#include "kinds/eventobject.h"
 #include "model/nportdev.h"
 
 namespace qel {
 
 class IODriver;
 
-class IntfEvent : public NPortDevice {
+class IntfEvent : public EventObject<NPortDevice> {
     QEL_CLASS(IntfEvent, NPortDevice)
 public:
     // The events by their saved keywords; a value is an event code.
@@ -28,7 +28,6 @@ public:
 
     Object* initialize() override;
     Object* free() override;
-    bool isAsync() const override { return true; }
 
     int event() const { return event_; }
     IntfEvent* event(int code);
@@ -39,24 +38,22 @@ public:
     IntfEvent* timeout(double seconds);
     int channel() const { return channel_; }
     IntfEvent* channel(int selectCode);
+    // An interface has been chosen at least once.
+    bool configured() const { return configured_; }
+    // Makes driver the chosen interface; nil: the one of the select code and gateway, and
+    // when that is missing the user's choice (choose) or a new instrument's interface. The
+    // event becomes the one read from the file when the interface's kind offers it, else
+    // that kind's first. 405 for an interface that offers no event (GPIO).
+    IntfEvent* interfaceChangedChoose(IODriver* driver, bool choose);
 
     // One look at the interface: true when the event was seen (its value is on the
     // output) or when the object does not wait (the output holds what was seen, 0 for
     // nothing).
-    bool status();
+    bool status() override;
 
     NPortDevice* preRun() override;
     NPortDevice* postRun(bool endedInError) override;
-    // The 3.x mode: sleeps until the event is seen, then hands the output on.
-    ControlCode executeWith(InterpThread* thread) override;
-    bool isReady() override;
-    NPortDevice* deactivate() override;
-    // 5: poll again; 2 once the event is seen.
-    int executeAsyncStart() override { return 5; }
-    int executeAsyncPoll() override;
 
-    StrArray* controlInputNames() const override;
-    void configControlInputNamedAt(const char* name, std::int16_t n) override;
     IntfEvent* timeoutPinPing();
 
     void saveImplementationToLevel(Stream* writer, int level) override;
@@ -71,11 +68,13 @@ private:
     int channel_ = -1;
     int busType_ = -1;
     int event_ = Dav;
+    // The event the file names; -1 when it named none.
+    int loadedEvent_ = -1;
+    bool configured_ = false;
     // The library's handlers are held for the run (a VXI interface's).
     bool heldInterrupts_ = false;
     int sense_ = Wait;
     double timeout_ = 5.0;
-    EventWait wait_;
     std::string lastDefaultName_;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "instio/interfacechoice.h"
 #include "instio/iodriver.h"
 #include "kinds/eventwait.h"
 #include "kinds/intftrans.h"
@@ -10,8 +11,6 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/namederrors.h"
-#include "runtime/owned.h"
-#include "runtime/strarray.h"
 #include "runtime/stream.h"
 
 namespace qel {
@@ -21,6 +20,12 @@ QEL_DEFINE_CLASS(MIntfTrans, nullptr, QEL_METHOD("timeoutPinPing", &MIntfTrans::
 namespace {
 
 constexpr int mintftransVxiBus = 4;
+
+const InterfaceNeed& operatedInterfaces() {
+    static const InterfaceNeed need{{1, 2, 3, 4}, "Instrument must be VXI, Xo-IB, Serial, or GPIO",
+                                    "Press 'OK' to add an instrumen t"};
+    return need;
+}
 
 }  // namespace
 
@@ -35,6 +40,10 @@ Object* MIntfTrans::initialize() {
 MIntfTrans* MIntfTrans::channelAtGateway(int selectCode, const char* gateway) {
     channel_ = selectCode;
     gateway_ = gateway && *gateway ? gateway : IODriver::thisHost;
+    if (IODriver* d = chooseInterfaceAt(this, selectCode, gateway_.c_str(), operatedInterfaces())) {
+        channel_ = d->channel();
+        gateway_ = d->gatewayName();
+    }
     reNameDevice();
     return this;
 }
@@ -87,19 +96,18 @@ void MIntfTrans::execute() {
         [&] {
             currentTransNum_ = 0;
             driver_->capture(timeout_);
-            for (; currentTransNum_ < numTransactions(); ++currentTransNum_)
+            for (; currentTransNum_ < numTransactions(); ++currentTransNum_) {
+                showRunning(currentTransNum_);
                 static_cast<IntfTrans*>(transAt(currentTransNum_))->evalWithDriver(symbolTable(), driver_);
+            }
+            showRunning(-1);
             driver_->release();
         },
         [&](int code) {
             // A bus is left clean for the next run; a VXI interface keeps its state.
             if (driver_->busType() != mintftransVxiBus) escGuard([&] { driver_->reset(); }, [](int) {});
             driver_->release();
-            char line[64];
-            std::snprintf(line, sizeof line, "In Transaction number %d", currentTransNum_ + 1);
-            errAddInfo(line);
-            escSetCode(code);
-            propagateError();
+            transactionFailed(currentTransNum_, code);
         });
 }
 
@@ -109,16 +117,6 @@ NPortDevice* MIntfTrans::postRun(bool endedInError) {
 }
 
 // The time-out input.
-
-StrArray* MIntfTrans::controlInputNames() const {
-    Owned<StrArray> names(super::controlInputNames());
-    EventWait::addTimeoutName(names.get());
-    return names.release();
-}
-
-void MIntfTrans::configControlInputNamedAt(const char* name, std::int16_t n) {
-    if (!EventWait::configTimeoutInput(this, name, n)) super::configControlInputNamedAt(name, n);
-}
 
 MIntfTrans* MIntfTrans::timeoutPinPing() { return timeout(EventWait::timeoutValue(this)); }
 

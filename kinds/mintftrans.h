@@ -8,21 +8,23 @@
 #include <cstdint>
 #include <string>
 
+#include "kinds/eventobject.h"
 #include "kinds/translist.h"
 
 namespace qel {
 
 class IODriver;
 
-class MIntfTrans : public TransList {
+class MIntfTrans : public WithTimeoutInput<TransList> {
     QEL_CLASS(MIntfTrans, TransList)
 public:
     Object* initialize() override;
 
     int channel() const { return channel_; }
     const char* gatewayName() const { return gateway_.c_str(); }
-    // Binds the interface of the select code on the gateway when there is one, and
-    // retitles the object after it.
+    // Binds the interface of the select code on the gateway, and retitles the object
+    // after it. When there is none the user chooses another or configures an instrument
+    // for one; with nobody to ask that is 801 (a select code below 0 binds nothing).
     MIntfTrans* channelAtGateway(int selectCode, const char* gateway);
     // The bus type of the interface, asked of the drivers each time; -1 without one.
     int busType() const;
@@ -39,8 +41,6 @@ public:
     void execute() override;
     NPortDevice* postRun(bool endedInError) override;
 
-    StrArray* controlInputNames() const override;
-    void configControlInputNamedAt(const char* name, std::int16_t n) override;
     MIntfTrans* timeoutPinPing();
 
     bool hasImplementation() const override { return true; }

@@ -1,6 +1,5 @@
 #include "kinds/miodevice.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -147,20 +146,18 @@ void MIODevice::execute() {
             currentTransNum_ = 0;
             device->activate();
             device->idStateKnown(false);
-            for (; currentTransNum_ < numTransactions(); ++currentTransNum_)
+            for (; currentTransNum_ < numTransactions(); ++currentTransNum_) {
+                showRunning(currentTransNum_);
                 transAt(currentTransNum_)->evalWithDeviceState(symbols, device, learnState_);
+            }
+            showRunning(-1);
             device->deactivate();
         },
         [&](int code) {
             // The interface is left clean for the next run: what half-arrived is dropped.
             device->resetIO();
             device->unlockIO();
-            char line[64];
-            std::snprintf(line, sizeof line, "In Transaction number %d", currentTransNum_ + 1);
-            errAddInfo(line);
-            // Resetting the port runs guarded calls of its own, which forget the code.
-            escSetCode(code);
-            propagateError();
+            transactionFailed(currentTransNum_, code);
         });
 }
 

@@ -1,11 +1,9 @@
 #include "kinds/miostream.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "expr/symbolicexpr.h"
-#include "model/modelsession.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
@@ -119,10 +117,9 @@ void MIOStream::runTransactions() {
     if (read) read->activate();
     if (write) write->activate();
     TermSymTab* symbols = symbolTable();
-    const bool showFlow = modelSession().execFlowEnabled;
     escGuard([&] {
         for (currentTransNum_ = 0; currentTransNum_ < numTransactions(); ++currentTransNum_) {
-            if (showFlow) changedAt(Change::currentTransaction, currentTransNum_);
+            showRunning(currentTransNum_);
             IOTrans* t = transAt(currentTransNum_);
             const int mode = t->mode();
             if (mode == IO_WAIT) {
@@ -163,17 +160,10 @@ void MIOStream::runTransactions() {
             previous = mode;
         }
     },
-             [&](int) {
-                 // The failing transaction stays highlighted, flow shown or not.
-                 changedAt(Change::currentTransaction, currentTransNum_);
-                 char line[64];
-                 std::snprintf(line, sizeof line, "In Transaction number %d", currentTransNum_ + 1);
-                 errAddInfo(line);
-                 propagateError();
-             });
+             [&](int code) { transactionFailed(currentTransNum_, code); });
     if (read) read->deactivate();
     if (write) write->deactivate();
-    if (showFlow) changedAt(Change::currentTransaction, -1);
+    showRunning(-1);
 }
 
 // Saved form

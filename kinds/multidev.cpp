@@ -1,6 +1,5 @@
 #include "kinds/multidev.h"
 
-#include <cstdio>
 
 #include "expr/symbolicexpr.h"
 #include "instio/iodevcreat.h"
@@ -65,11 +64,14 @@ void MultiDev::execute() {
                         addressChanged = true;
                     }
                 }
-                if (!currentDevice_->isLive()) continue;
-                currentDevice_->idStateKnown(false);
-                currentDevice_->activate();
-                t->evalWithDeviceState(symbols, currentDevice_, nullptr);
-                currentDevice_->deactivate();
+                showRunning(currentTransNum_);
+                if (currentDevice_->isLive()) {
+                    currentDevice_->idStateKnown(false);
+                    currentDevice_->activate();
+                    t->evalWithDeviceState(symbols, currentDevice_, nullptr);
+                    currentDevice_->deactivate();
+                }
+                showRunning(-1);
             }
             currentDevice_ = nullptr;
             if (addressChanged) IODevCreat::manager()->propagateChanges(true);
@@ -81,12 +83,7 @@ void MultiDev::execute() {
             }
             currentDevice_ = nullptr;
             if (addressChanged) IODevCreat::manager()->propagateChanges(true);
-            char line[64];
-            std::snprintf(line, sizeof line, "In Transaction number %d", currentTransNum_ + 1);
-            errAddInfo(line);
-            // Resetting the port runs guarded calls of its own, which forget the code.
-            escSetCode(code);
-            propagateError();
+            transactionFailed(currentTransNum_, code);
         });
 }
 

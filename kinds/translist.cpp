@@ -6,6 +6,7 @@
 
 #include "expr/symbolicexpr.h"
 #include "model/inputterm.h"
+#include "model/modelsession.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
@@ -358,6 +359,22 @@ bool TransList::reparseAllExpressionsIntoCautionInfo() {
                  failed = true;
              });
     return failed;
+}
+
+// Running.
+
+void TransList::showRunning(int index) {
+    if (modelSession().execFlowEnabled) changedAt(Change::currentTransaction, index);
+}
+
+void TransList::transactionFailed(int index, int code) {
+    changedAt(Change::currentTransaction, index);
+    char line[64];
+    std::snprintf(line, sizeof line, "In Transaction number %d", index + 1);
+    errAddInfo(line);
+    // Cleaning up runs guarded calls of its own, which forget the code.
+    escSetCode(code);
+    propagateError();
 }
 
 }  // namespace qel

@@ -92,6 +92,12 @@ protected:
     // The current values of the data inputs, as the engine left them on the pins.
     void refreshInputSymbols();
     TermSymTab* symbolTable() const { return symbols_; }
+    // The transaction about to run (-1: none), told the views while execution flow is shown.
+    void showRunning(int index);
+    // An error (code) in transaction index, after the kind has cleaned up: the line stays
+    // highlighted, flow shown or not, is named ("In Transaction number N") and the error
+    // goes on.
+    [[noreturn]] void transactionFailed(int index, int code);
 
 private:
     void trimIoText();

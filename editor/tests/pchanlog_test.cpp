@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "editor/cxfield.h"
+#include "editor/ioconfigpopups.h"
+#include "editor/listbox.h"
 #include "editor/tests/frametesting.h"
 #include "editor/tests/menulabels.h"
 #include "instio/rstarq.h"
@@ -18,6 +21,7 @@
 #include "runtime/strarray.h"
 #include "runtime/strfifo.h"
 #include "runtime/testsupport/raised.h"
+#include "toolkit/dispdriver.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/button.h"
 #include "toolkit/textview.h"
@@ -158,6 +162,107 @@ TEST_F(PChanLogTest, TheConfigurationPageAppliesItsBoxesAndRefusesNoLines) {
     v->setPrivateMain(again.get());
     EXPECT_EQ(serial->logStream()->maxElements(), 200);
     EXPECT_EQ(v->bufferLines(), 200);
+}
+
+// Several interfaces: the view asks in "Select I/O channel" which one to watch. Cancel
+// binds nothing and says nothing; a name no interface has is said, and an instrument is
+// asked for (here nobody can configure one: 801).
+TEST_F(PChanLogTest, SeveralInterfacesAreOfferedInTheChannelList) {
+    interfaceAt(9);
+    RSTarq* second = interfaceAt(10);
+    std::string title;
+    std::vector<std::string> listed;
+    pump.steps.push_back([&] {
+        auto* box = dynamic_cast<ListBox*>(DispDriver::topModalView());
+        ASSERT_NE(box, nullptr);
+        title = box->titleBar() && box->titleBar()->str() ? box->titleBar()->str() : "";
+        for (int i = 0; i < box->size(); ++i) listed.emplace_back(box->strAt(i));
+        box->str(listed.back().c_str());
+        type("\r");
+    });
+    ChanLog* m = monitor();
+    viewOf(m);
+    pump.steps.clear();
+    EXPECT_EQ(title, "Select I/O channel");
+    EXPECT_EQ(listed, (std::vector<std::string>{"serial9", "serial10"}));
+    EXPECT_EQ(m->ioDriver(), second);
+    EXPECT_TRUE(second->loggingEnabled());
+
+    pump.steps.push_back([&] { type("\x1b"); });
+    ChanLog* cancelled = monitor();
+    viewOf(cancelled);
+    pump.steps.clear();
+    EXPECT_EQ(cancelled->channel(), -1);
+    EXPECT_TRUE(recording->cautions.empty());
+
+    pump.steps.push_back([&] {
+        if (auto* box = dynamic_cast<ListBox*>(DispDriver::topModalView())) box->str("gpib7");
+        type("\r");
+    });
+    ChanLog* unknown = monitor();
+    auto* v = static_cast<PChanLog*>(PChanLog::new_());
+    made.push_back(v);
+    v->attachTo(driver);
+    EXPECT_EQ(raisedCode([&] { v->model(unknown); }), 801);
+    pump.steps.clear();
+    errClear();
+    EXPECT_EQ(recording->cautions, (std::vector<std::string>{"Interface selected not currently enabled"}));
+    EXPECT_EQ(unknown->channel(), -1);
+}
+
+// A monitor read for an interface that is gone asks at the screen for another in
+// "Select Interface", after saying which one is missing.
+TEST_F(PChanLogTest, AMissingInterfaceIsChosenInTheInterfaceList) {
+    class AtScreen : public ScopedCautionRecorder {
+    public:
+        bool isInteractive() override { return true; }
+    };
+    recording.reset();
+    AtScreen user;
+    installIOConfigPopups();
+    interfaceAt(9);
+    RSTarq* second = interfaceAt(10);
+    std::string title;
+    pump.steps.push_back([&] {
+        auto* box = dynamic_cast<ListBox*>(DispDriver::topModalView());
+        ASSERT_NE(box, nullptr);
+        title = box->titleBar() && box->titleBar()->str() ? box->titleBar()->str() : "";
+        box->str("serial10");
+        type("\r");
+    });
+    ChanLog* m = monitor();
+    m->channelAtGateway(7, nullptr);
+    pump.steps.clear();
+    ioConfigDialogs() = IOConfigDialogs{};
+    EXPECT_EQ(title, "Select Interface");
+    EXPECT_EQ(user.cautions, (std::vector<std::string>{"Interface at channel 7 not found"}));
+    EXPECT_EQ(m->ioDriver(), second);
+    EXPECT_STREQ(m->name(), "Bus I/O Monitor ( serial10 @ 10 )");
+}
+
+// A copy has views of its own (its file button acting on the copy), shows the log in
+// its own font and follows the same interface.
+TEST_F(PChanLogTest, ACopyHasViewsOfItsOwnAndFollowsTheInterface) {
+    RSTarq* serial = interfaceAt(9);
+    ChanLog* m = monitor();
+    PChanLog* v = viewOf(m);
+    m->enableFileLogging();
+    v->setFileNameEditStatus();
+    auto* twin = static_cast<PChanLog*>(v->copy());
+    made.push_back(twin);
+    EXPECT_NE(twin->logView(), v->logView());
+    EXPECT_NE(twin->fileButton(), v->fileButton());
+    EXPECT_TRUE(twin->fileRowShown());
+    EXPECT_EQ(twin->monitor(), m);
+    serial->logBytesCountMode("Q\n", 2, IODriver::LogWrite);
+    ASSERT_EQ(twin->logView()->lines()->size(), serial->logStream()->size());
+    const FontIndex busMonitorText = driver->allocFontByPropertyName("Bus Monitor Text");
+    EXPECT_EQ(twin->logView()->font(), busMonitorText);
+    EXPECT_EQ(v->logView()->font(), busMonitorText);
+    v->free();
+    made.erase(std::find(made.begin(), made.end(), v));
+    serial->logBytesCountMode("R\n", 2, IODriver::LogWrite);
+    EXPECT_EQ(twin->logView()->lines()->size(), serial->logStream()->size()) << "the copy still follows";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,9 +11,12 @@
 #include "instio/tests/instrumentsim.h"
 #include "kinds/intfevent.h"
 #include "kinds/miodevice.h"
+#include "kinds/multidev.h"
+#include "kinds/tests/heardrunninglines.h"
 #include "runtime/testsupport/cautionrecorder.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
+#include "model/modelsession.h"
 #include "model/outputterm.h"
 #include "model/rootcontext.h"
 #include "runtime/classrecord.h"
@@ -162,6 +166,39 @@ protected:
     RSDevice* dvm_ = nullptr;
     RSDevice* psu_ = nullptr;
 };
+
+// What the views of the program's first object hear while it runs with execution flow shown.
+std::vector<int> heardWithFlowShown(RootContext* program, const std::function<void()>& run) {
+    Owned<HeardRunningLines> views(HeardRunningLines::new_());
+    NPortDevice* io = program->deviceAt(0);
+    io->addDependent(views.get());
+    modelSession().execFlowEnabled = true;
+    run();
+    modelSession().execFlowEnabled = false;
+    io->removeDependent(views.get());
+    return views->heard;
+}
+
+// With execution flow shown the views hear each transaction as it starts and the end of
+// the list; a MultiDevice object ends each transaction's highlight, its instrument's
+// interface being its own.
+TEST_P(DirectIO, TheRunningTransactionIsShown) {
+    RootContext* program = load("devicequery.qel");
+    ASSERT_NE(program, nullptr);
+    std::vector<int> expected;
+    for (int i = 0; i < static_cast<MIODevice*>(program->deviceAt(0))->numTransactions(); ++i) expected.push_back(i);
+    expected.push_back(-1);
+    EXPECT_EQ(heardWithFlowShown(program, [&] { run(program); }), expected);
+}
+
+TEST_P(MultiDevice, TheRunningTransactionIsShown) {
+    RootContext* program = load("multidevice.qel");
+    ASSERT_NE(program, nullptr);
+    std::vector<int> expected;
+    for (int i = 0; i < static_cast<MultiDev*>(program->deviceAt(0))->numTransactions(); ++i)
+        expected.insert(expected.end(), {i, -1});
+    EXPECT_EQ(heardWithFlowShown(program, [&] { run(program); }), expected);
+}
 
 // Each transaction talks to its own instrument; the address the program computes moves
 // "psu" to its port before its first transaction.

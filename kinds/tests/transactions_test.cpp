@@ -10,6 +10,7 @@
 
 #include "kinds/miostream.h"
 #include "kinds/pcesc.h"
+#include "kinds/tests/heardrunninglines.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/uxesc.h"
 #include "model/modelsession.h"
@@ -26,16 +27,6 @@
 #include "textio/transbuffer.h"
 
 namespace qel {
-
-// Hears which transaction a list tells its views is running.
-class HeardRunningLines : public DepObject {
-    QEL_CLASS(HeardRunningLines, DepObject)
-public:
-    void updateBecauseChangedAt(Object*, Change change, int index) override {
-        if (change == Change::currentTransaction) heard.push_back(index);
-    }
-    std::vector<int> heard;
-};
 
 QEL_DEFINE_CLASS(HeardRunningLines, nullptr);
 

@@ -282,8 +282,9 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"deviceaddress.qel", {255, "Driver for instrument not found: \"dvm\""}},
         // A Device Event keeps the name of an instrument missing when read: the run names it.
         {"devevent.qel", {255, "Device 'dvm' not configured"}},
-        {"intfops.qel", {255, "Missing required I/O channel #7"}},
-        {"vxiintfevent.qel", {255, "Interface '16' not configured"}},
+        // With nobody to choose another, an interface missing when read is named.
+        {"intfops.qel", {255, "Driver at channel: 7 not found "}},
+        {"vxiintfevent.qel", {255, "Driver at channel: 16 not found "}},
         {"declscopes.qel", {0, "Caution:  Can only use 'Local to Library' Scoping when inside a UserFunction\n"}},
         {"forcountformula.qel", {255, "has not yet been initialized"}},
         {"records.qel", {255, "has not yet been initialized"}},
