@@ -11,6 +11,8 @@ namespace qel {
 
 class InterpProcess;
 class NPortDevice;
+class OutputTerm;
+class QThread;
 class Thread;
 
 class InterpThread {
@@ -20,6 +22,11 @@ public:
     virtual void reactivate(NPortDevice* device) = 0;
     // The subthread runs on top of this thread, at its priority, until it runs dry.
     virtual void addSubThread(Thread* sub) = 0;
+    // The loop body's thread, whose last turn ran only the one object the output feeds,
+    // runs on top of this thread again, re-armed in place, and the output's value is
+    // delivered: what addSubThread and the delivery would leave. False, nothing changed,
+    // where the last turn was otherwise.
+    virtual bool rearmSubThread(QThread* sub, OutputTerm* feed, int mode) = 0;
     virtual std::int32_t priority() const = 0;
     virtual InterpProcess* hostProcess() const = 0;
 

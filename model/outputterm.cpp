@@ -229,6 +229,12 @@ OutputTerm* OutputTerm::propagateModeOnto(QThread* thread, int mode) {
     return this;
 }
 
+bool OutputTerm::pingSoleDestination(int mode) {
+    bool ready = false;
+    pingEach([&](const Destination& d) { ready = d.device->pingWithMode(d.input, signal_.get(), mode); });
+    return ready;
+}
+
 OutputTerm* OutputTerm::propagate() {
     pingEach([&](const Destination& d) { d.device->pingWith(d.input, signal_.get()); });
     return this;

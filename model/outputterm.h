@@ -76,6 +76,8 @@ public:
     OutputTerm* propagateMode(InterpThread* thread, int mode);
     // The same onto a loop body's thread, which takes the objects without a virtual hop.
     OutputTerm* propagateModeOnto(QThread* thread, int mode);
+    // The ping of an output with one destination, which the caller queues when ready.
+    bool pingSoleDestination(int mode);
     OutputTerm* propagate();
     OutputTerm* propagateIfDataPin();
     OutputTerm* propagateIfErrorPin();

@@ -38,7 +38,9 @@ ControlCode QContext::executeWith(InterpThread* t) {
 
 ControlCode QContext::postSubThread() {
     if (!output1_ || !output1_->hasSuccessors()) return ControlCode::Done;
-    thread()->addSubThread(subthread_);
+    InterpThread* below = thread();
+    if (below->rearmSubThread(subthread_, output1_, propMode())) return ControlCode::Blocked;
+    below->addSubThread(subthread_);
     output1_->propagateModeOnto(subthread_, propMode());
     return ControlCode::Blocked;
 }

@@ -2,6 +2,8 @@
 
 #include "model/inputterm.h"
 #include "model/nportdev.h"
+#include "model/outputterm.h"
+#include "model/task.h"
 #include "runtime/classrecord.h"
 
 namespace qel {
@@ -32,6 +34,23 @@ Thread* QThread::activate(Task* task) {
     for (InputTerm* pin : pingedInputs_) pin->invalidate();
     pingedInputs_.clear();
     return startAfresh(task);
+}
+
+bool QThread::rearm(Task* task, std::int32_t priority, OutputTerm* feed, int mode) {
+    NPortDevice* device = feed->numConnections() == 1 ? feed->destDeviceAt(0) : nullptr;
+    if (!device || pingedInputs_.size() != 1 || !ranOnly(device)) return false;
+    InputTerm* pin = pingedInputs_.front();
+    if (pin != device->inputAt(feed->destPinAt(0))) return false;
+    this->priority(priority);
+    pin->invalidate();
+    pingedInputs_.clear();
+    restartAfterOnly(device, task);
+    task->pushSubThread(this);
+    if (feed->pingSoleDestination(mode)) {
+        Queue::add(device);
+        pingedInputs_.push_back(pin);
+    }
+    return true;
 }
 
 }  // namespace qel

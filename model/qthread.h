@@ -3,6 +3,7 @@
 // The thread an iterator runs its loop body on. It remembers the inputs through which
 // objects were queued, and each new turn makes them wait for fresh values again.
 
+#include <cstdint>
 #include <vector>
 
 #include "model/thread.h"
@@ -10,6 +11,7 @@
 namespace qel {
 
 class InputTerm;
+class OutputTerm;
 
 class QThread : public Thread {
     QEL_CLASS(QThread, Thread)
@@ -22,6 +24,12 @@ public:
     // The last turn's pinged inputs are invalidated and the objects that ran are
     // deactivated before the thread starts afresh.
     Thread* activate(Task* task) override;
+    // The last turn ran only the one object the loop's output feeds, through the input
+    // it was pinged on: the thread is activated on top of the task at the priority given
+    // and the output delivers to that object, as a new activation and the delivery
+    // would, without emptying and refilling the thread's records. False, having changed
+    // nothing, where the last turn was otherwise.
+    bool rearm(Task* task, std::int32_t priority, OutputTerm* feed, int mode);
 
 private:
     std::vector<InputTerm*> pingedInputs_;

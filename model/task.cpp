@@ -87,8 +87,7 @@ Task* Task::concat(const Collection* devices) {
 Task* Task::addSubThread(Thread* thread) {
     if (!thread) return this;
     thread->activate(this);
-    stack_.push_back(thread);
-    return this;
+    return pushSubThread(thread);
 }
 
 Task* Task::abort(int code) {

@@ -57,6 +57,11 @@ public:
     Task* concat(const Collection* devices);
     // Nil is ignored; else the thread runs on top from now on.
     Task* addSubThread(Thread* thread);
+    // The same for a thread activated already.
+    Task* pushSubThread(Thread* thread) {
+        stack_.push_back(thread);
+        return this;
+    }
     Task* abort(int code);
     Task* pushPendingDevice(NPortDevice* device);
 

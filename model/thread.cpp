@@ -7,6 +7,7 @@
 #include "model/nportdev.h"
 #include "model/outputterm.h"
 #include "model/profiler.h"
+#include "model/qthread.h"
 #include "model/task.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
@@ -135,6 +136,14 @@ Thread* Thread::startAfresh(Task* task) {
     return this;
 }
 
+void Thread::restartAfterOnly(NPortDevice* device, Task* task) {
+    device->deactivate();
+    if (device->hasExecutedFlag()) device->clearExecutedHighlight();
+    device->orderLink() = {};
+    orderFirst_ = orderLast_ = nullptr;
+    begin(task);
+}
+
 void Thread::begin(Task* task) {
     returnCode_ = 0;
     blockCount_ = 0;
@@ -170,6 +179,10 @@ void Thread::addSubThread(Thread* sub) {
     sub->priority(priority_);
     sub->flush();
     if (hostTask_) hostTask_->addSubThread(sub);
+}
+
+bool Thread::rearmSubThread(QThread* sub, OutputTerm* feed, int mode) {
+    return hostTask_ && sub->rearm(hostTask_, priority_, feed, mode);
 }
 
 Thread* Thread::block() {

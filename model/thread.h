@@ -52,6 +52,7 @@ public:
     // Ends the thread with the code; the host is told unblock.
     Thread* abort(int code);
     void addSubThread(Thread* sub) override;
+    bool rearmSubThread(QThread* sub, OutputTerm* feed, int mode) override;
     // Nothing left to run or wait for (always when not active).
     bool isEmpty() const { return !active_ || isEmptyOfWork(); }
     // Never started and nothing left on it: as good as a new one.
@@ -119,6 +120,12 @@ protected:
     // execution order deactivated and its executed mark cleared on the way: one walk
     // over the order for a loop's every turn.
     Thread* startAfresh(Task* task);
+    // Inactive with no work left, the one object of its execution order the one given.
+    bool ranOnly(const NPortDevice* device) const {
+        return !active_ && orderFirst_ == device && orderLast_ == device && isEmptyOfWork();
+    }
+    // startAfresh for such a thread: nothing to walk or clear but that one object.
+    void restartAfterOnly(NPortDevice* device, Task* task);
 
 private:
     bool isEmptyOfWork() const {

@@ -127,6 +127,43 @@ TEST_F(Compat, ALoopActsOnHowItsBodyEnded) {
     }
 }
 
+// A For Count of three turns feeding B, whose thread is taken up again each turn as the
+// last turn left it: a turn in which B was not ready, or a run that ended in B's error,
+// leaves it otherwise, and the next turns and runs go on as from a fresh thread.
+TEST_F(Compat, ALoopBodyLeftOtherwiseByATurnRunsOnAsFromAFreshThread) {
+    struct Case {
+        const char* what;
+        bool notReadyInSecond, raisesInSecondOfFirstRun;
+        EventLog outcome;
+    };
+    const Case cases[] = {
+        {"not ready in the second turn", true, false, {"B 1", "B 3", "-> stop", "B 1", "B 2", "B 3", "-> stop"}},
+        {"an error in the second turn",
+         false,
+         true,
+         {"B 1", "B 2", "-> error 911", "B 1", "B 2", "B 3", "-> stop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        auto [loop, body] = loopOfThree(maker);
+        int runs = 0;
+        const auto second = [body] { return body->inputAt(1)->signal()->realValue() == 2; };
+        body->ready = [&, second] { return !(c.notReadyInSecond && runs == 1 && second()); };
+        body->onExecute = [&, second] {
+            if (c.raisesInSecondOfFirstRun && runs == 1 && second()) errNumber(911);
+        };
+        put({loop, body});
+        for (runs = 1; runs <= 2; ++runs) {
+            start();
+            run();
+        }
+        EXPECT_EQ(log, c.outcome);
+        EXPECT_FALSE(loop->subthread()->isActive());
+    }
+}
+
 // A For Count of three turns feeding B: whatever could stop the run or take a step
 // between a turn of the loop and its body's run still does so there, in the second
 // turn as in the first. T1 and T2, when there, are a second task's.

@@ -99,6 +99,7 @@ struct RecordingThread : InterpThread {
     void addPingedInput(NPortDevice* device, std::int16_t input) override { handed.emplace_back(device, input); }
     void reactivate(NPortDevice*) override {}
     void addSubThread(Thread*) override {}
+    bool rearmSubThread(QThread*, OutputTerm*, int) override { return false; }
     std::int32_t priority() const override { return 1; }
     InterpProcess* hostProcess() const override { return nullptr; }
     std::vector<std::pair<NPortDevice*, std::int16_t>> handed;
