@@ -28,6 +28,7 @@
 #include "model/namespace.h"
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
+#include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"

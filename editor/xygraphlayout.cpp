@@ -21,6 +21,7 @@
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/scrollbar.h"
+#include "toolkit/stringview.h"
 #include "toolkit/ticmarks.h"
 
 namespace qel {

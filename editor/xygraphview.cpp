@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "editor/cxfield.h"
 #include "editor/xydisplay.h"
 #include "editor/xygraphpages.h"
 #include "editor/xygraticule.h"
