@@ -179,6 +179,15 @@ std::int32_t recordsFor(int16_t count, QDC* const* values, const char* const* na
     return n < 0 ? 1 : n;
 }
 
+// The value takes a record built anew, dropping its old one.
+void takeRecord(QDC* qdc, VS* desc, void* block) {
+    if (qdc->bytesMalloced > 0) sc_free(qdc->data);
+    qdcReleaseDesc(qdc->vs);
+    qdc->vs = desc;
+    qdc->data = block;
+    qdc->bytesMalloced = desc->numBytesRequired;
+}
+
 }  // namespace
 
 int16_t qdcFindDuplicateName(int16_t count, const char* const* names) {
@@ -406,11 +415,7 @@ int32_t qdcAddFieldAt(QDC* qdc, const QDC* value, const char* name, int16_t posi
             qdcReleaseDesc(desc);
             throw;
         }
-        if (qdc->bytesMalloced > 0) sc_free(qdc->data);
-        qdcReleaseDesc(qdc->vs);
-        qdc->vs = desc;
-        qdc->data = block;
-        qdc->bytesMalloced = desc->numBytesRequired;
+        takeRecord(qdc, desc, block);
         return 0;
     });
 }
@@ -494,11 +499,7 @@ int32_t qdcAppendFields(QDC* qdc, int16_t count, const QDC* const* values, const
             if (*layout) qdcReleaseDesc(*layout);
             *layout = desc;
         }
-        if (qdc->bytesMalloced > 0) sc_free(qdc->data);
-        qdcReleaseDesc(qdc->vs);
-        qdc->vs = desc;
-        qdc->data = block;
-        qdc->bytesMalloced = desc->numBytesRequired;
+        takeRecord(qdc, desc, block);
         return 0;
     });
 }
