@@ -222,6 +222,9 @@ void XYGraphView::getFrom(const char* keyword, Stream* reader) {
     } else if (textIs(keyword, "stepSize")) {
         const double step = reader->nextReal();
         if (XYDevice* g = graph()) g->impliedXStep(step);
+    } else if (textIs(keyword, "autoAutoX") || textIs(keyword, "autoAutoY")) {
+        // The menus' graph templates ask for automatic scaling in the view's block.
+        if (XYDevice* g = graph()) textIs(keyword, "autoAutoX") ? g->autoAutoScaleX(true) : g->autoAutoScaleY(true);
     } else {
         super::getFrom(keyword, reader);
     }

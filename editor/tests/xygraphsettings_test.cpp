@@ -171,6 +171,15 @@ TEST_F(GraphViewSettings, WritesOnlyWhatIsSetAndReadsItIntoTheDisplay) {
     EXPECT_FALSE(has(saved(view(polarMode)), "(domain")) << saved(view(polarMode));
 }
 
+// The graph items of the Display menu ask for automatic scaling in the view's block.
+TEST_F(GraphViewSettings, TheMenusAutomaticScalingIsReadFromTheViewsBlock) {
+    XYGraphView* v = view();
+    ASSERT_FALSE(v->graph()->autoAutoScaleX() || v->graph()->autoAutoScaleY());
+    ASSERT_EQ(read(v, "(autoAutoX)\n(autoAutoY)\n").code, 0);
+    EXPECT_TRUE(v->graph()->autoAutoScaleX());
+    EXPECT_TRUE(v->graph()->autoAutoScaleY());
+}
+
 struct Block {
     const char* text;
     std::function<void(XYGraphView*)> check;
