@@ -44,6 +44,9 @@ class InstrumentManagerDlgTest : public WorkspaceFixture {
 protected:
     void SetUp() override {
         WorkspaceFixture::SetUp();
+        // Suites run together share the process-wide configuration: start from none.
+        IOPath::clearConfigList();
+        IODriver::removeAll();
         SysConfig::configFilePath(folder.file("qel.io"));
         auto* dvm = GpibDevice::new_();
         dvm->deviceAddress(3);

@@ -24,7 +24,10 @@ protected:
         dialog.reset(NVDialog::new_());
         dialog->outsideOrigin({100, 50});
     }
-    void TearDown() override { dialog.reset(); }
+    void TearDown() override {
+        dialog.reset();
+        WidgetTest::TearDown();
+    }
     static GenField* field(int chars) {
         GenField* f = GenField::new_();
         f->str("");

@@ -51,6 +51,7 @@ protected:
         panel->removeFromSuperView();
         panel->free();
         if (window) window->free();
+        WidgetTest::TearDown();
     }
     // A frame at (x, 10) whose view holds a check box; a button with the given roles.
     PanelCarrier* place(int x, PTabVG* view) {

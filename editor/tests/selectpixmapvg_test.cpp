@@ -34,6 +34,8 @@ protected:
     void TearDown() override {
         sc_free(installDir);
         installDir = savedInstall;
+        made.clear();  // their images go back to the driver, which the base frees
+        WidgetTest::TearDown();
     }
     SelectPixmapVG* chooser(const std::string& file, int modes = 0, bool none = true) {
         Owned<SelectPixmapVG>& c = made.emplace_back(SelectPixmapVG::new_());

@@ -141,6 +141,8 @@ void LoopTest::TearDown() {
     clearPendingEvents();
     // The grace time between tips is a timer of this driver: it dies with it.
     ToolTip::killBetweenTipTimer();
+    // Tips follow the window's activation, which tests turn off; the process starts with them on.
+    DispDriver::toolTipsEnabled(true);
     if (driver->subViews())
         while (driver->subViews()->size() > 0) freeTree(static_cast<View*>(driver->subViews()->lastElement()));
     driver->free();
