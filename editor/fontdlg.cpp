@@ -10,6 +10,7 @@
 #include "runtime/namederrors.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
+#include "toolkit/availablefonts.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/fonttable.h"
@@ -18,6 +19,7 @@
 #include "toolkit/tabvg.h"
 #include "toolkit/textview.h"
 #include "toolkit/titledvg.h"
+#include "toolkit/truetypeface.h"
 #include "values/enum.h"
 
 namespace qel {
@@ -42,9 +44,18 @@ Fonts* referred(FontIndex f) {
     return e->isProperty() && e->baseFont() >= 0 ? fontdlgEntry(e->baseFont()) : e;
 }
 
+// A face that is not installed shows as the one that is drawn for it: its metric-compatible
+// family, else the driver's stand-in.
 int typeOfFont(FontIndex f) {
     const Fonts* e = referred(f);
-    return std::max(0, fontTypeNamed(e->name(), e->charSet()));
+    int type = fontTypeNamed(e->name(), e->charSet());
+    if (type < 0) type = fontTypeNamed(metricCompatibleFamily(e->name()), e->charSet());
+    if (type < 0) {
+        const int drawn = currentDispDriver->translateFontIndexScalableNewPointSize(f, true, -1);
+        if (drawn >= 0 && drawn < numFontTypesAvailable())
+            type = fontTypeNamed(fontsAvailable()[std::size_t(drawn)].faceName.c_str(), e->charSet());
+    }
+    return std::max(0, type);
 }
 
 StringView* fontdlgLabel(const char* text) {

@@ -33,15 +33,14 @@ void PanelCarrier::saveToLevel(Stream* writer, int level) {
     saveRelativeOriginToLevel(writer, level);
     DispDriver* d = currentDispDriver;
     const bool tables = d && d->colorTable() && d->fontTable();
+    // The tables close the block they write into.
     auto putColor = [&](const char* key, ColorIndex c) {
         writer->atPutName(at, key);
         d->saveColorTo(c, writer);
-        writer->closeBlock();
     };
     auto putFont = [&](const char* key, FontIndex f) {
         writer->atPutName(at, key);
         d->saveFontTo(f, writer);
-        writer->closeBlock();
     };
     if (tables && backgroundColorIndex() != defaultBgIndex()) putColor("bg", backgroundColorIndex());
     if (tables && haveForegroundColor() && foregroundColorIndex() != defaultFgIndex())

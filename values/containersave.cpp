@@ -79,6 +79,9 @@ void Container::getFrom(const char* keyword, Stream* reader) {
         errorNumberWithStrWithStrWithStr(640, "a value", "the keyword 'expr'", line);
     } else if (std::strcmp(keyword, "name") == 0) {
         reader->nextArg();
+    } else if (std::strcmp(keyword, "values") == 0) {
+        // A control's range ("values range 0 1") or an enumeration's pairs: the owner reads
+        // them, a plain value has no use for them.
     } else {
         super::getFrom(keyword, reader);
     }

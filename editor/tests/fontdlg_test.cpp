@@ -130,6 +130,17 @@ TEST_F(FontDlgTest, TheDefaultBoxReturnsToTheDefaultFont) {
     EXPECT_EQ(selectedSize(), 11);
 }
 
+// A default face that is not installed shows as the family drawn for it, not as the first
+// family listed.
+TEST_F(FontDlgTest, AMissingFaceShowsAsItsStandIn) {
+    fontTypesOffered({{"Alpha Math", 1, true, {}, {}}, {"Liberation Sans", 1, true, {}, {}}});
+    const FontIndex arial = table->addStdFontNamedPointSizeBoldItalicCharSet("Arial", 12, false, false, 1);
+    const FontIndex arialText = table->addPropertyNamedIndex("Stand-in Text", arial);
+    dialog->defaultFontFontValue(arialText, arialText);
+    EXPECT_EQ(dialog->typeField()->enumValue(), 1);
+    EXPECT_STREQ(dialog->defaultBox()->label(), "Default (Liberation Sans, 12)");
+}
+
 TEST_F(FontDlgTest, AFieldTellsItsDependentOnlyOfAnotherFont) {
     FontField* field = FontField::new_();
     FontOwner* dependent = FontOwner::new_();

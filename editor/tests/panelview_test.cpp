@@ -207,6 +207,14 @@ TEST_F(Panels, APanelSavedReadsBackWithItsFramesInPlace) {
     second->outsideOrigin(panel->origin() + P(200, 30));
     second->disableTitleBar();
     second->borderStyle(BorderStyle::concave);
+    // Colours and a font of the frame and its title bar, each a block of its own.
+    PanelCarrier* first = panel->frames()[0];
+    const ColorIndex yellow = driver->allocColorByName("Yellow");
+    const ColorIndex red = driver->allocColorByName("Red");
+    const FontIndex bold = driver->allocFontByNamePointSizeBoldItalic("Sans", 14, true, false);
+    first->backgroundColorIndex(red);
+    static_cast<TitleBar*>(first->titleBar())->backgroundColorIndex(yellow);
+    static_cast<TitleBar*>(first->titleBar())->font(bold);
     panel->gridSize(5);
     const std::vector<P> before = places(panel);
     const std::string text = saved();
@@ -226,6 +234,9 @@ TEST_F(Panels, APanelSavedReadsBackWithItsFramesInPlace) {
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(places(reread), before);
     EXPECT_TRUE(frames[0]->hasTitleBar());
+    EXPECT_EQ(frames[0]->backgroundColorIndex(), red);
+    EXPECT_EQ(static_cast<TitleBar*>(frames[0]->titleBar())->backgroundColorIndex(), yellow);
+    EXPECT_EQ(static_cast<TitleBar*>(frames[0]->titleBar())->font(), bold);
     EXPECT_FALSE(frames[1]->hasTitleBar());
     EXPECT_EQ(frames[1]->borderStyle(), BorderStyle::concave);
     for (int i = 0; i < 2; ++i) {

@@ -168,6 +168,11 @@ TEST_F(SavedText, SkippedAndUnknownKeywords) {
     Value v(readValue("Real", "(name \"x\") (scaling 2) (colour red) (data 4)"));
     EXPECT_EQ(v->realValue(), 4);
     EXPECT_THAT(std::string(errorState.cautionBuffer), HasSubstr("ignoring unknown keyword 'colour'"));
+    // A control's range inside its value block is skipped without a caution.
+    errorState.cautionBuffer[0] = '\0';
+    Value ranged(readValue("Int32", "(values range 0 1) (datum 1)"));
+    EXPECT_EQ(ranged->longValue(), 1);
+    EXPECT_STREQ(errorState.cautionBuffer, "");
     // The blocks of records and coordinates mean nothing to other values.
     for (const char* foreign : {"(schema (numFields 1) (fieldName \"a\" (type Real)))", "(numCoordDims 3)"}) {
         errClear();
