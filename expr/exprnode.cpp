@@ -7,6 +7,7 @@
 
 #include "expr/funcnametable.h"
 #include "expr/namescope.h"
+#include "expr/smplnode.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/msgruntime.h"
@@ -110,11 +111,14 @@ ExprNode* ExprNode::opStr(const char* text) {
 }
 
 ExprNode* ExprNode::childNode() const {
-    // Asked several times a call: the node's own class answers before the walk up the
+    // Asked several times a call: the two node classes answer before the walk up the
     // class tree.
     static const ClassRecord* const nodeClass = ExprNode::classRecord();
+    static const ClassRecord* const smplClass = SmplNode::classRecord();
     if (!child_) return nullptr;
-    return child_->class_() == nodeClass || child_->isKindOf(nodeClass) ? static_cast<ExprNode*>(child_) : nullptr;
+    const ClassRecord* cls = child_->class_();
+    return cls == nodeClass || cls == smplClass || child_->isKindOf(nodeClass) ? static_cast<ExprNode*>(child_)
+                                                                               : nullptr;
 }
 
 void ExprNode::setWorkspaceHooks(Object* (*rootContext)(), bool (*isRunning)()) {

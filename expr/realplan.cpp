@@ -37,11 +37,11 @@ bool isSmpl(const Object* node) { return node && node->class_() == SmplNode::cla
 
 // The answer the tree evaluator would set in place: a scalar Real holding a double,
 // neither an alternate nor holding any, that bears no name of its own (its name is then
-// its class's).
-bool isPlainSpare(Container* spare, const ClassRecord* real) {
+// its class's; nameless when that is known already).
+bool isPlainSpare(Container* spare, const ClassRecord* real, bool nameless) {
     if (!spare || spare->class_() != real || spare->alternates() || spare->isAlternate()) return false;
     const QDC* q = spare->qdp();
-    return q && q->vs && q->vs->kind == QEL_DOUBLE && q->data && spare->name() == real->className();
+    return q && q->vs && q->vs->kind == QEL_DOUBLE && q->data && (nameless || spare->name() == real->className());
 }
 
 // The built-in functions a step computes, each as the Real class computes it; those
@@ -94,6 +94,9 @@ std::unique_ptr<RealPlan> RealPlan::of(ExprNode* tree) {
     if (!tree) return nullptr;
     std::unique_ptr<RealPlan> plan(new RealPlan);
     plan->root_ = tree;
+    plan->tableClass_ = TermSymTab::classRecord();
+    plan->realClass_ = Real::classRecord();
+    plan->int32Class_ = LongInt::classRecord();
     const ExprNode* value = tree;
     if (tree->op() == ExprOp::ASSIGN) {
         ExprNode* target = tree->childNode();
@@ -165,10 +168,12 @@ void RealPlan::placeNames(TermSymTab* table) {
 }
 
 bool RealPlan::run(Object* symTab, Container* spare, bool quiet) {
-    static const ClassRecord* const tableClass = TermSymTab::classRecord();
-    static const ClassRecord* const realClass = Real::classRecord();
-    static const ClassRecord* const int32Class = LongInt::classRecord();
-    if (is50CompatMode() || !symTab || symTab->class_() != tableClass || !isPlainSpare(spare, realClass)) return false;
+    const ClassRecord* const realClass = realClass_;
+    const ClassRecord* const int32Class = int32Class_;
+    const bool sameSpare =
+        spare && spare == spare_ && spare->qdp() == spareData_ && spare->changeCount() == spareChanges_;
+    if (is50CompatMode() || !symTab || symTab->class_() != tableClass_ || !isPlainSpare(spare, realClass, sameSpare))
+        return false;
     auto* table = static_cast<TermSymTab*>(symTab);
     if (table != table_ || table->layout() != layout_) placeNames(table);
     // A name beyond the table counts only where its node last found it, in the context
@@ -243,6 +248,9 @@ bool RealPlan::run(Object* symTab, Container* spare, bool quiet) {
     // that looks its name up asks whether the context is one.
     if (targetOutside && !inPlace && !namesOutside_ && !asNameScope(where)) return false;
     *static_cast<double*>(spare->writableBits()) = stack[0].d;
+    spare_ = spare;
+    spareData_ = spare->qdp();
+    spareChanges_ = spare->changeCount();
     if (!target_) return true;
     if (inPlace) {
         *static_cast<double*>(inPlace->data) = stack[0].d;

@@ -17,10 +17,13 @@
 
 #include "values/exprop.h"
 
+struct QDC;
+
 namespace qel {
 
 struct FuncNameEntry;
 
+class ClassRecord;
 class Container;
 class ExprNode;
 class Object;
@@ -66,6 +69,15 @@ private:
     bool namesOutside_ = false;  // some name is not in the table
     const TermSymTab* table_ = nullptr;
     std::uint64_t layout_ = 0;
+    // Read once when laid out rather than guarded on every run.
+    const ClassRecord* tableClass_ = nullptr;
+    const ClassRecord* realClass_ = nullptr;
+    const ClassRecord* int32Class_ = nullptr;
+    // The answer value the last run wrote, as that run left it: while it is unchanged
+    // (the same container, data and count of changes), its name is still its class's.
+    const Container* spare_ = nullptr;
+    const QDC* spareData_ = nullptr;
+    std::uint64_t spareChanges_ = 0;
 };
 
 }  // namespace qel

@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 
+#include "model/editcount.h"
 #include "model/editorlinks.h"
 #include "model/inputterm.h"
 #include "model/keptviews.h"
@@ -443,6 +444,7 @@ bool NPortDevice::isModified() const { return modelSession().modified; }
 
 NPortDevice* NPortDevice::setModified() {
     modelSession().modified = true;
+    ++editCount;
     return this;
 }
 

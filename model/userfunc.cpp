@@ -488,7 +488,7 @@ Container* UserFunc::callFromFormula(Object* caller, Container** area, int count
     terminate();
     deactivate();
     // A body not found ready is not looked at again before the next pre-run.
-    if (!isCompilerEnabled() && !quickDeclined_) quickDeclined_ = !(quickReady_ = bodyRunsAlone());
+    if (!isCompilerEnabled() && !quickDeclined_) quickDeclined_ = !(quickReady_ = bindQuickBody());
     return value;
 }
 

@@ -8,6 +8,7 @@
 // One call at a time: a second call while it runs is refused.
 
 #include <cstdint>
+#include <vector>
 
 #include "expr/namescope.h"
 #include "model/context.h"
@@ -15,8 +16,13 @@
 namespace qel {
 
 class IdQueue;
+class InBuffer;
+class InputTerm;
 class InterpProcess;
 class Library;
+class NPortSym;
+class OutBuffer;
+class OutputTerm;
 class Thread;
 
 class UserFunc : public Context, public FormulaCallee {
@@ -127,8 +133,9 @@ private:
     // where spare can take it as a copy of it. Lent arguments stay the caller's: they are
     // not freed, and only values that need no converting are taken.
     Container* quickCall(Container** area, int count, Container* spare = nullptr, bool lent = false);
-    // Whether the body just run may be run so from now on.
-    bool bodyRunsAlone() const;
+    // Whether the body just run may be run so from now on; if so, what a call in place
+    // reads is found and kept.
+    bool bindQuickBody();
     // Raises 640 when count is not the number of inputs, in the caller's name.
     void checkArgCount(int count, bool sequencerLines, const Object* previous) const;
     // Raises on the first argument a data input refuses; answers nothing taken.
@@ -156,6 +163,23 @@ private:
     // A call in place declined, or a body was not found ready, since the last pre-run:
     // the calls run whole until the next.
     bool quickDeclined_ = false;
+    // What bindQuickBody found, valid while quickReady_ and while no object has changed
+    // since (editCount when bound: quickEdits_).
+    struct QuickInput {
+        InputTerm* pin;
+        InBuffer* buffer;
+        Container* held;  // the container the input hands the body
+        std::int16_t type;
+        std::int16_t shape;
+        // A value of held's kind passes the pin as it is, converted and checked no further.
+        bool asIs;
+    };
+    std::vector<QuickInput> quickInputs_;
+    NPortSym* quickBody_ = nullptr;
+    OutputTerm* quickResult_ = nullptr;
+    OutBuffer* quickOut_ = nullptr;
+    InputTerm* quickOutPin_ = nullptr;
+    std::uint64_t quickEdits_ = 0;
 };
 
 }  // namespace qel

@@ -4,6 +4,9 @@
 // call differs from it only in the values those containers hold, so the values are
 // written into them and the object runs again in place.
 
+#include <vector>
+
+#include "model/editcount.h"
 #include "model/inbuffer.h"
 #include "model/inputterm.h"
 #include "model/interpsession.h"
@@ -34,6 +37,17 @@ bool takesPlace(const Container* value, const Container* held) {
            sc_strcmp(value->name(), held->name()) == 0;
 }
 
+// Whether the pin holds a scalar of held's kind as it comes: unbuffered, a scalar
+// allowed, and of the type it requires (verify would convert and refuse nothing).
+bool takenAsIs(const InputTerm* pin, Container* held) {
+    const std::int16_t shape = pin->requiredShape();
+    const std::int16_t type = pin->requiredType();
+    if (pin->isBuffered() || !held->qdp() || !isInlineScalar(held->qdp()) ||
+        (shape > SHAPE_SCALAR && shape <= SHAPE_ARRAY))
+        return false;
+    return type == EVAL_ANY || (held->class_() == Container::classForType(type) && held->asType(type) == held);
+}
+
 // Nothing watches the run: no animation, profile, special breakpoint or panel.
 bool unobserved(const Context* function) {
     const ModelSession& session = modelSession();
@@ -43,9 +57,10 @@ bool unobserved(const Context* function) {
 
 }  // namespace
 
-bool UserFunc::bodyRunsAlone() const {
-    if (numDevices() != 1 || numOutputs() != 1 || !outputAt(1)->isDataPin() ||
-        !outputBufferAt(1)->wasPinged())
+bool UserFunc::bindQuickBody() {
+    quickInputs_.clear();
+    if (numDevices() != 1 || numOutputs() != 1 || !outputAt(1)->isDataPin() || !outputBufferAt(1)->wasPinged() ||
+        numInputs() > 64)
         return false;
     NPortDevice* body = deviceAt(0);
     OutBuffer* out = outputBufferAt(1);
@@ -54,7 +69,7 @@ bool UserFunc::bodyRunsAlone() const {
         body->numOutputs() != 1 ||
         body->outputAt(1)->signal() != out->inputAt(1)->signal())
         return false;
-    const OutputTerm* result = body->outputAt(1);
+    OutputTerm* result = body->outputAt(1);
     for (int k = 0; k < result->numConnections(); ++k)
         if (result->destDeviceAt(k) != out) return false;
     // Every input of the function feeds the body alone, and every input of the body
@@ -71,46 +86,72 @@ bool UserFunc::bodyRunsAlone() const {
         for (std::int16_t n = 1; n <= numInputs() && !fed; ++n) fed = value == inputBufferAt(n)->outputAt(1)->signal();
         if (!fed) return false;
     }
+    for (std::int16_t n = 1; n <= numInputs(); ++n) {
+        InputTerm* pin = inputAt(n);
+        Container* held = inputBufferAt(n)->outputAt(1)->signal();
+        quickInputs_.push_back({pin, inputBufferAt(n), held, pin->requiredType(),
+                                pin->requiredShape(), takenAsIs(pin, held)});
+    }
+    quickBody_ = static_cast<NPortSym*>(body);
+    quickResult_ = result;
+    quickOut_ = out;
+    quickOutPin_ = out->inputAt(1);
+    quickEdits_ = editCount;
     return true;
 }
 
 Container* UserFunc::quickCall(Container** area, int count, Container* spare, bool lent) {
-    if (!quickReady_ || isExecuting() || count != numInputs() || count > 64 || numDevices() != 1 || !unobserved(this))
+    if (!quickReady_ || isExecuting() || count != static_cast<int>(quickInputs_.size()) || !unobserved(this))
         return nullptr;
-    OutBuffer* out = outputBufferAt(1);
-    NPortDevice* body = deviceAt(0);
-    if (!body->isKindOf(NPortSym::classRecord()) || out->inputAt(1)->signal() != body->outputAt(1)->signal())
+    // What was found holds while nothing was edited; a whole call finds it again.
+    if (quickEdits_ != editCount) {
+        quickReady_ = false;
         return nullptr;
+    }
+    const Container* answer = quickOutPin_->signal();
+    if (answer != quickResult_->signal()) return nullptr;
     // A lent value an input would convert would carry the conversion away with it.
     if (lent)
-        for (std::int16_t n = 1; n <= count; ++n)
-            if (!takesPlace(area[n - 1], inputBufferAt(n)->outputAt(1)->signal())) return nullptr;
-    Container* held[64];
+        for (int i = 0; i < count; ++i)
+            if (!takesPlace(area[i], quickInputs_[static_cast<std::size_t>(i)].held)) return nullptr;
+    Container* taken[64];
     bool runs = true;
     {
         // As the whole call checks them: every argument before any is taken, the pins
         // forgetting them whatever the outcome.
         struct Forget {
-            UserFunc* f;
+            std::vector<QuickInput>& inputs;
+            bool checked = false;
             ~Forget() {
-                for (std::int16_t n = 1; n <= f->numInputs(); ++n) f->inputAt(n)->signal(nullptr)->rawSignal(nullptr);
+                if (checked)
+                    for (QuickInput& in : inputs) in.pin->signal(nullptr)->rawSignal(nullptr);
             }
-        } forget{this};
-        for (std::int16_t n = 1; n <= count && runs; ++n) {
-            InputTerm* pin = inputAt(n);
-            pin->verify(area[n - 1]);
-            held[n - 1] = inputBufferAt(n)->outputAt(1)->signal();
+        } forget{quickInputs_};
+        for (int i = 0; i < count && runs; ++i) {
+            const QuickInput& in = quickInputs_[static_cast<std::size_t>(i)];
+            InputTerm* pin = in.pin;
+            // A lent value of the held kind the pin takes as it is: checking it would only
+            // mark the pin pinged, which it is.
+            if (lent && in.asIs && pin->wasPinged() && pin->requiredType() == in.type &&
+                pin->requiredShape() == in.shape && !pin->isBuffered()) {
+                taken[i] = area[i];
+                continue;
+            }
+            forget.checked = true;
+            pin->verify(area[i]);
+            taken[i] = pin->signal();
             // A lent value the input took as it is was checked against the same container.
-            runs = (lent && pin->signal() == area[n - 1]) || takesPlace(pin->signal(), held[n - 1]);
+            runs = (lent && taken[i] == area[i]) || takesPlace(taken[i], in.held);
         }
         if (runs)
-            for (std::int16_t n = 1; n <= count; ++n)
-                assignScalarInPlace(const_cast<QDC*>(held[n - 1]->qdp()), inputAt(n)->signal()->qdp());
+            for (int i = 0; i < count; ++i)
+                assignScalarInPlace(const_cast<QDC*>(quickInputs_[static_cast<std::size_t>(i)].held->qdp()),
+                                    taken[i]->qdp());
     }
     // A value left in place on a refusal is replaced by the whole call's own. A body
     // that declined once is not tried again before the next pre-run: a refusal costs
     // the checks twice.
-    if (!runs || !static_cast<NPortSym*>(body)->rerunInPlace()) {
+    if (!runs || !quickBody_->rerunInPlace()) {
         quickReady_ = false;
         quickDeclined_ = true;
         return nullptr;
@@ -120,12 +161,11 @@ Container* UserFunc::quickCall(Container** area, int count, Container* spare, bo
         area[i]->free();
         area[i] = nullptr;
     }
-    for (std::int16_t n = 1; n <= count; ++n)
-        if (!inputBufferAt(n)->hasExecutedFlag()) inputBufferAt(n)->setHasExecutedFlag(true);
-    if (!body->hasExecutedFlag()) body->setHasExecutedFlag(true);
-    if (!out->hasExecutedFlag()) out->setHasExecutedFlag(true);
-    out->setEnvironment(runSession());
-    const Container* answer = out->inputAt(1)->signal();
+    for (QuickInput& in : quickInputs_)
+        if (!in.buffer->hasExecutedFlag()) in.buffer->setHasExecutedFlag(true);
+    if (!quickBody_->hasExecutedFlag()) quickBody_->setHasExecutedFlag(true);
+    if (!quickOut_->hasExecutedFlag()) quickOut_->setHasExecutedFlag(true);
+    quickOut_->setEnvironment(runSession());
     if (spare && takesPlace(answer, spare)) {
         assignScalarInPlace(spare->writableQdp(), answer->qdp());
         return spare;

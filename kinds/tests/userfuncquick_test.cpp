@@ -206,6 +206,45 @@ TEST_P(UserFuncQuickBody, ALentArgumentStaysTheCallers) {
     EXPECT_EQ(spare->realValue(), 3);
 }
 
+// A function changed since its body was found ready is not run on what was found then:
+// an object or an input added leaves the body no longer the whole call, and an input
+// that now asks for an array refuses the scalar as a whole call does. Nothing is taken
+// or changed.
+TEST_P(UserFuncQuickBody, AFunctionChangedSinceItsBodyWasFoundIsNotRunInPlace) {
+    const struct {
+        const char* edit;
+        void (*make)(UserFunc*);
+        int raised;
+    } cases[] = {
+        {"object added", [](UserFunc* f) { f->addDevice(Formula::new_()->function("2")); }, 0},
+        {"input added", [](UserFunc* f) { f->addDataInputAt("B", 2); }, 0},
+        {"array asked", [](UserFunc* f) { f->inputAt(1)->requireShape(SHAPE_ARRAY_1D); }, 413},
+    };
+    for (const auto& c : cases) {
+        RootContext* p = program("Half(i*1.5)", GetParam(), true);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(runInMode(p, COMPAT_3X), 0);
+        UserFunc* f = half(p);
+        Container* held = f->inputBufferAt(1)->outputAt(1)->signal();
+        const double before = held->realValue();
+        c.make(f);
+        Owned<Container> spare(static_cast<Real*>(Real::new_())->realValue(0));
+        Owned<Container> four(static_cast<Real*>(Real::new_())->realValue(4));
+        Container* lent[1] = {four.get()};
+        Container* answer = nullptr;
+        int code = 0;
+        escGuard([&] { answer = f->callFromFormulaLent(lent, 1, spare.get()); }, [&](int raised) { code = raised; });
+        errClear();
+        EXPECT_EQ(answer, nullptr) << c.edit;
+        EXPECT_EQ(code, c.raised) << c.edit;
+        EXPECT_EQ(lent[0], four.get());
+        EXPECT_EQ(four->realValue(), 4);
+        EXPECT_EQ(held->realValue(), before) << c.edit;
+        EXPECT_EQ(spare->realValue(), 0) << c.edit;
+        EXPECT_EQ(f->inputAt(1)->signal(), nullptr);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Bodies, UserFuncQuickBody, testing::Values("A*0.5 + 1", "sqrt(A) + 1"));
 
 }  // namespace
