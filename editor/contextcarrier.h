@@ -73,6 +73,8 @@ public:
     ContextCarrier* printObjectPageUsingDriver(const char* title, PPConfig* options, PrintLayout* layout);
     // The work area's group; the options are not read.
     ContextCarrier* printDetailUsingDriver(const char* title, PPConfig* options, PrintLayout* layout);
+    // The panel's group: its picture beside the tree of its frames.
+    void printPanelUsing(const char* title, PrintLayout* layout);
 
     // Opening and closing in the main window; warping opens a window for a run and
     // puts it back as it was afterwards.

@@ -8,6 +8,8 @@
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
+#include "editor/objecttree.h"
+#include "editor/panelview.h"
 #include "editor/ppconfig.h"
 #include "editor/workareaprint.h"
 #include "model/context.h"
@@ -15,6 +17,7 @@
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
 #include "toolkit/printlayout.h"
+#include "toolkit/treeview.h"
 
 namespace qel {
 
@@ -49,6 +52,7 @@ ContextCarrier* ContextCarrier::printObjectPageUsingDriver(const char* title, PP
     escGuard(
         [&] {
             if (detailViewAvailable()) printDetailUsingDriver(title, nullptr, layout);
+            if (hasPanelView()) printPanelUsing(title, layout);
             Context* c = contextModel();
             StrArray* description = c ? c->description() : nullptr;
             if (!description || description->size() == 0) return;
@@ -86,9 +90,31 @@ ContextCarrier* ContextCarrier::printDetailUsingDriver(const char* title, PPConf
         layout->startGroup();
         layout->addTitle(heading.c_str());
         layout->mapViewAndAddToBottomUseLettersTerminalWidthTitleBarHeight(WorkAreaPrint::of(w, true), true, 0, 0);
+        TreeView* tree = newObjectTree();
+        w->showObjectHierarchyOnTreeView(tree, nullptr, false, panelViewIfExists());
+        layout->addViewToSideForceIt(fitObjectTree(tree), false);
         layout->endGroup();
     });
     return this;
+}
+
+// A copy of the panel, so that the one on screen stays as it is, beside the tree of its
+// frames.
+void ContextCarrier::printPanelUsing(const char* title, PrintLayout* layout) {
+    auto* panel = dynamic_cast<PanelView*>(panelView());
+    if (!panel) return;
+    inOwnGroups(layout, [&] {
+        layout->startGroup();
+        TreeView* tree = newObjectTree();
+        panel->showObjectHierarchyOnTreeView(tree, nullptr, false);
+        layout->addTitle((std::string(title ? title : "") + ": Panel View").c_str());
+        auto* picture = static_cast<PanelView*>(panel->copy());
+        const PackedPoint size = panel->outsideExtent();
+        picture->outsideExtent(size.x() > 0 && size.y() > 0 ? size : panel->defaultExtent());
+        layout->mapViewAndAddToBottomUseLettersTerminalWidthTitleBarHeight(picture, false, 0, 0);
+        layout->addViewToSideForceIt(fitObjectTree(tree), false);
+        layout->endGroup();
+    });
 }
 
 }  // namespace qel

@@ -32,6 +32,8 @@ struct SelectionSplit;
 class MemStream;
 class Stream;
 class ToolTip;
+class TreeView;
+struct TreeNode;
 class UserFunc;
 class WorkAreaCarrier;
 
@@ -69,6 +71,16 @@ public:
 
     // The pages of the objects it holds (contextviewprint.cpp).
     ContextView* printSubObjectsUsingDriver(const char* title, PPConfig* options, PrintLayout* layout);
+    // The tree a printout shows beside the work area (contextviewhierarchy.cpp): an item for
+    // the context under parent, and under it one per object with its number, grid cell,
+    // kind, name and how often it is on panelView; expand lists a user object's own
+    // objects in place of its item.
+    ContextView* showObjectHierarchyOnTreeView(TreeView* tree, TreeNode* parent, bool expand, View* panelView);
+    // The cell of the print grid (100 by 100, rows lettered from "A", columns numbered from
+    // 1) that holds the rectangle's centre.
+    static std::string mapLocation(PackedPoint origin, PackedPoint size);
+    // How many views of the panel show the frame's object.
+    static int isDeviceOnPanel(const DevCarrier* frame, const View* panelView);
 
     // Questions and hand-offs.
     ContextView* context() const;

@@ -2,6 +2,7 @@
 
 #include "editor/deviceconfigdlg.h"
 #include "editor/reported.h"
+#include "editor/workspaceframe.h"
 #include "instio/deviceeditor.h"
 
 #include "instio/iodevcreat.h"
@@ -15,6 +16,7 @@
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/help.h"
+#include "toolkit/mdiframe.h"
 #include "toolkit/okbox.h"
 #include "toolkit/statusbar.h"
 #include "toolkit/titledvg.h"
@@ -33,6 +35,7 @@ QEL_DEFINE_CLASS(InstrumentManagerDlg, nullptr, QEL_METHOD("addDevice", &Instrum
                  QEL_METHOD("createPlugPlay", &InstrumentManagerDlg::createPlugPlay),
                  QEL_METHOD("saveConfig", &InstrumentManagerDlg::saveConfig),
                  QEL_METHOD("cancelEdit", &InstrumentManagerDlg::cancelEdit),
+                 QEL_METHOD("printConfig", &InstrumentManagerDlg::printConfig),
                  QEL_METHOD("help", &InstrumentManagerDlg::help),
                  QEL_METHOD("fpTreeViewCallback:withParam:", &InstrumentManagerDlg::treeCallbackWithParam));
 
@@ -84,14 +87,16 @@ Object* InstrumentManagerDlg::initialize() {
     removeAllButtons();
     addButtonMessageReceiver("Save Config", "saveConfig", this);
     addButtonMessageReceiver("Cancel", "cancelEdit", this);
-    if (!runOnly) addButtonMessageReceiver("Help", "help", this);
+    if (!runOnly) {
+        addButtonMessageReceiver("Print", "printConfig", this);
+        addButtonMessageReceiver("Help", "help", this);
+    }
     allowUserResize(!runOnly);
 
     ViewGroup* columns = ViewGroup::horizontal()->spaceViewsEqually(false)->edge(true);
     TitledVG* list = instrumentmanagerdlgTitled("Instrument List", columns);
     list->canStretchX(true)->canStretchY(true);
-    tree_ = TreeView::new_();
-    for (const char* image : images) tree_->addImageNamed(image);
+    tree_ = newManagerTree();
     tree_->doubleClickExpands(false);
     tree_->styleFlags(3);
     tree_->dependentMessage(this, "fpTreeViewCallback:withParam:");
@@ -119,26 +124,28 @@ Object* InstrumentManagerDlg::initialize() {
     return this;
 }
 
-TreeNode* InstrumentManagerDlg::insert(TreeNode* parent, const ManagerItem& item) {
-    TreeItem r;
-    r.mask = TreeItem::maskText | TreeItem::maskData | TreeItem::maskState | TreeItem::maskImage |
-             TreeItem::maskSelectedImage;
-    r.text = const_cast<char*>(item.text.c_str());
-    r.data = reinterpret_cast<std::intptr_t>(&item);
-    r.image = r.selectedImage = static_cast<std::int16_t>(item.image);
-    r.stateMask = TreeItem::stateExpanded | TreeItem::stateBold;
-    r.state = TreeItem::stateExpanded | (item.kind == ManagerNode::instrument ? 0 : TreeItem::stateBold);
-    return tree_->insertItemWithParentAfterChild(&r, parent, parent ? TreeView::insertLast : TreeView::insertRoot);
+TreeView* InstrumentManagerDlg::newManagerTree() {
+    TreeView* tree = TreeView::new_();
+    for (const char* image : images) tree->addImageNamed(image);
+    return tree;
 }
 
-void InstrumentManagerDlg::fillTree() {
-    filling_ = true;
-    IODevCreat* manager = IODevCreat::manager();
-    ManagerTree& model = manager->tree();
-    tree_->deleteAllItems();
-    TreeNode* selected = nullptr;
+TreeNode* InstrumentManagerDlg::fillTreeView(TreeView* tree) {
+    ManagerTree& model = IODevCreat::manager()->tree();
+    tree->deleteAllItems();
+    auto insert = [&](TreeNode* parent, const ManagerItem& item) {
+        TreeItem r;
+        r.mask = TreeItem::maskText | TreeItem::maskData | TreeItem::maskState | TreeItem::maskImage |
+                 TreeItem::maskSelectedImage;
+        r.text = const_cast<char*>(item.text.c_str());
+        r.data = reinterpret_cast<std::intptr_t>(&item);
+        r.image = r.selectedImage = static_cast<std::int16_t>(item.image);
+        r.stateMask = TreeItem::stateExpanded | TreeItem::stateBold;
+        r.state = TreeItem::stateExpanded | (item.kind == ManagerNode::instrument ? 0 : TreeItem::stateBold);
+        return tree->insertItemWithParentAfterChild(&r, parent, parent ? TreeView::insertLast : TreeView::insertRoot);
+    };
     TreeNode* root = insert(nullptr, model.root());
-    if (model.selected() == &model.root()) selected = root;
+    TreeNode* selected = model.selected() == &model.root() ? root : nullptr;
     for (const auto& intf : model.root().children) {
         TreeNode* node = insert(root, *intf);
         if (model.selected() == intf.get()) selected = node;
@@ -147,8 +154,20 @@ void InstrumentManagerDlg::fillTree() {
             if (model.selected() == instrument.get()) selected = leaf;
         }
     }
-    tree_->selectItem(selected ? selected : root);
-    if (selected) tree_->ensureVisible(selected);
+    return selected ? selected : root;
+}
+
+TreeView* InstrumentManagerDlg::giveMeTreeView() {
+    TreeView* tree = newManagerTree();
+    fillTreeView(tree);
+    return tree;
+}
+
+void InstrumentManagerDlg::fillTree() {
+    filling_ = true;
+    TreeNode* selected = fillTreeView(tree_);
+    tree_->selectItem(selected);
+    tree_->ensureVisible(selected);
     filling_ = false;
     enableButtons();
     tree_->repaint();
@@ -289,6 +308,11 @@ InstrumentManagerDlg* InstrumentManagerDlg::cancelEdit() {
     reported([&] { manager->restoreConfig(); });
     StatusBar::displayReady();
     cancel();
+    return this;
+}
+
+InstrumentManagerDlg* InstrumentManagerDlg::printConfig() {
+    if (auto* w = dynamic_cast<WorkspaceFrame*>(mainMDIFrame())) w->printInstrManagerOnly();
     return this;
 }
 

@@ -15,7 +15,6 @@ class Button;
 class TreeView;
 struct TreeItem;
 struct TreeNode;
-struct ManagerItem;
 
 class InstrumentManagerDlg : public DlgBox {
     QEL_CLASS(InstrumentManagerDlg, DlgBox)
@@ -26,6 +25,8 @@ public:
     // button asked for, empty when none did.
     std::string run();
     TreeView* treeView() const { return tree_; }
+    // A new tree of the configuration as the window shows it (the printed I/O page's).
+    static TreeView* giveMeTreeView();
 
     // The buttons' and the tree's commands.
     InstrumentManagerDlg* addDevice();
@@ -38,12 +39,16 @@ public:
     InstrumentManagerDlg* createPlugPlay();
     InstrumentManagerDlg* saveConfig();
     InstrumentManagerDlg* cancelEdit();
+    // Print: the main window prints the configuration's tree.
+    InstrumentManagerDlg* printConfig();
     InstrumentManagerDlg* help();
     InstrumentManagerDlg* treeCallbackWithParam(int code, TreeItem* item);
 
 private:
+    static TreeView* newManagerTree();
+    // Fills the tree from the manager's model; answers the selected item's node.
+    static TreeNode* fillTreeView(TreeView* tree);
     void fillTree();
-    TreeNode* insert(TreeNode* parent, const ManagerItem& item);
     void enableButtons();
     void getDevice(int which);
     static void enable(Button* button, bool on, const char* label = nullptr);

@@ -20,6 +20,8 @@ class NPortDevice;
 class PanelCarrier;
 class PixmapView;
 class SelectPixmapVG;
+class TreeView;
+struct TreeNode;
 
 class PanelView : public PTabVG {
     QEL_CLASS(PanelView, PTabVG)
@@ -105,6 +107,12 @@ public:
     // Moving and sizing frames by the user, on the grid.
     View* interactiveMove(View* v) override;
     View* interactiveSize(View* v) override;
+
+    // The tree a printout shows beside the panel (panelviewhierarchy.cpp): an item for the
+    // panel and its size under parent, and under it one per frame with its object, place
+    // and size, and the background picture's; expand lists a user object's own panel in
+    // place of its frame.
+    PanelView* showObjectHierarchyOnTreeView(TreeView* tree, TreeNode* parent, bool expand);
 
     // Carbon copies: copies of the context's own panel that rebuild from it.
     bool carbonCopy() const { return carbonCopy_; }

@@ -18,18 +18,20 @@ namespace qel {
 
 QEL_DEFINE_CLASS(WorkAreaPrint, nullptr);
 
-WorkAreaPrint* WorkAreaPrint::of(ContextView* w, bool withIDs) {
-    auto* picture = WorkAreaPrint::new_();
-    picture->borderWidth(1);
-    picture->makePlain();
-    picture->backgroundColorIndex(w->backgroundColorIndex());
-    // The bounds of what the work area holds, in its own coordinates.
+namespace {
+
+// The bounds of what the work area holds, in its own coordinates; left > right when empty.
+struct HeldBounds {
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+};
+
+HeldBounds heldBounds(ContextView* w) {
+    HeldBounds b;
     auto take = [&](PackedPoint o, PackedPoint e) {
-        left = std::min<int>(left, o.x());
-        top = std::min<int>(top, o.y());
-        right = std::max<int>(right, o.x() + e.x());
-        bottom = std::max<int>(bottom, o.y() + e.y());
+        b.left = std::min<int>(b.left, o.x());
+        b.top = std::min<int>(b.top, o.y());
+        b.right = std::max<int>(b.right, o.x() + e.x());
+        b.bottom = std::max<int>(b.bottom, o.y() + e.y());
     };
     for (int i = 0; i < w->numDevices(); ++i) {
         View* f = w->deviceAt(i);
@@ -40,13 +42,30 @@ WorkAreaPrint* WorkAreaPrint::of(ContextView* w, bool withIDs) {
         auto* line = static_cast<PolyLine*>(lines->at(i));
         take(line->origin(), line->extent());
     }
-    if (left > right) {
+    return b;
+}
+
+}  // namespace
+
+PackedPoint WorkAreaPrint::shiftOf(ContextView* w) {
+    const HeldBounds b = heldBounds(w);
+    return b.left > b.right ? PackedPoint(0, 0) : PackedPoint(printMargin - b.left, printMargin - b.top);
+}
+
+WorkAreaPrint* WorkAreaPrint::of(ContextView* w, bool withIDs) {
+    auto* picture = WorkAreaPrint::new_();
+    picture->borderWidth(1);
+    picture->makePlain();
+    picture->backgroundColorIndex(w->backgroundColorIndex());
+    const HeldBounds b = heldBounds(w);
+    if (b.left > b.right) {
         // Nothing on it: the work area at its own size.
         picture->outsideExtent(w->outsideExtent());
         return picture;
     }
-    const PackedPoint shift = PackedPoint(printMargin - left, printMargin - top);
-    picture->outsideExtent({right - left + 2 * printMargin, bottom - top + 2 * printMargin});
+    const PackedPoint shift = shiftOf(w);
+    picture->outsideExtent({b.right - b.left + 2 * printMargin, b.bottom - b.top + 2 * printMargin});
+    Collection* lines = w->lineList();
     for (int i = 0; lines && i < lines->size(); ++i) {
         auto* line = static_cast<PolyLine*>(lines->at(i));
         PolyLine* twin = PolyLine::new_();

@@ -19,6 +19,9 @@ public:
     static constexpr int printMargin = 30;
 
     static WorkAreaPrint* of(ContextView* w, bool withIDs);
+    // How far the picture moves what the work area holds: its top-left corner comes to
+    // the margin; nothing when the work area is empty.
+    static PackedPoint shiftOf(ContextView* w);
     Object* free() override;
     void displayView(DispDriver& d, Region* region) override;
 

@@ -38,6 +38,7 @@ class RootCarrier;
 class RootContext;
 class RunToolWindows;
 class StrFifo;
+class TreeView;
 class Window;
 
 // What the main window asks of the application around a change of program.
@@ -211,6 +212,9 @@ public:
     WorkspaceFrame* printFromContext(int kind, Object* context);
     WorkspaceFrame* printExplorerOnly();
     WorkspaceFrame* printOverviewPageUsing(PrintLayout* layout);
+    // The Instrument Manager's Print: its tree alone, with no options asked.
+    WorkspaceFrame* printInstrManagerOnly();
+    WorkspaceFrame* printIOTreeUsing(PrintLayout* layout);
     PPConfig* printOptions();
     // The options with the preferences' print settings shown: nil when cancelled.
     PPConfig* askPrintOptions();
@@ -422,6 +426,8 @@ private:
     void printDocument(const std::function<void(PrintLayout*)>& pages);
     // The front pages, then the window's page and the pages of its objects.
     void printCarrierUsingDriver(ContextCarrier* carrier, PPConfig* options, PrintLayout* layout);
+    // A page of the whole tree at the layout's width under the title; the layout takes it.
+    static void addTreePage(TreeView* tree, const char* title, PrintLayout* layout);
     void openSavedWindows();
     void inferLoadedTypes();
 

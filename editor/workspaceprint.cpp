@@ -14,6 +14,7 @@
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
 #include "editor/explorer.h"
+#include "editor/instrumentmanagerdlg.h"
 #include "editor/ppconfig.h"
 #include "editor/prconfig.h"
 #include "editor/prefdlg.h"
@@ -191,7 +192,7 @@ WorkspaceFrame* WorkspaceFrame::printExplorerOnly() {
     return this;
 }
 
-// The explorer's tree, or one made for the page, fully laid out at the page's width.
+// The explorer's tree, or one made for the page.
 WorkspaceFrame* WorkspaceFrame::printOverviewPageUsing(PrintLayout* layout) {
     Owned<Explorer> made;
     Explorer* source = explorer_;
@@ -202,25 +203,43 @@ WorkspaceFrame* WorkspaceFrame::printOverviewPageUsing(PrintLayout* layout) {
     }
     Owned<TreeView> tree(static_cast<TreeView*>(source->treeView()->copy()));
     made.reset();
-    tree->setDefaultExtent();
-    if (TreeNode* first = tree->getChildItem(tree->getRootItem())) {
-        tree->expandBranch(first);
-        tree->ensureVisible(first);
-    }
-    tree->makeFlat();
-    tree->font(tree->font());
-    tree->borderColorIndex(0);
-    tree->borderWidth(1);
-    tree->disableVScrollbar();
-    tree->disableHScrollbar();
-    tree->selectItem(nullptr);
-    tree->setMinimumExtentUsingFont();
-    tree->outsideWidth(layout->outsideWidth() - layout->margin() - 10);
-    layout->startGroup();
-    layout->addTitle("Program Explorer Overview");
-    layout->addViewToBottom(tree.release());
-    layout->endGroup();
+    addTreePage(tree.release(), "Program Explorer Overview", layout);
     return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::printInstrManagerOnly() {
+    if (!askPrinter("Print Instrument Manager")) return this;
+    Owned<PrintLayout> layout(PrintLayout::new_());
+    printIOTreeUsing(layout.get());
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::printIOTreeUsing(PrintLayout* layout) {
+    addTreePage(InstrumentManagerDlg::giveMeTreeView(), "I/O Configuration", layout);
+    return this;
+}
+
+// The tree fully laid out at the page's width, under its title.
+void WorkspaceFrame::addTreePage(TreeView* tree, const char* title, PrintLayout* layout) {
+    Owned<TreeView> page(tree);
+    page->setDefaultExtent();
+    if (TreeNode* first = page->getChildItem(page->getRootItem())) {
+        page->expandBranch(first);
+        page->ensureVisible(first);
+    }
+    page->makeFlat();
+    page->font(page->font());
+    page->borderColorIndex(0);
+    page->borderWidth(1);
+    page->disableVScrollbar();
+    page->disableHScrollbar();
+    page->selectItem(nullptr);
+    page->setMinimumExtentUsingFont();
+    page->outsideWidth(layout->outsideWidth() - layout->margin() - 10);
+    layout->startGroup();
+    layout->addTitle(title);
+    layout->addViewToBottom(page.release());
+    layout->endGroup();
 }
 
 WorkspaceFrame* WorkspaceFrame::printSelectedObjects() {
@@ -282,6 +301,7 @@ WorkspaceFrame* WorkspaceFrame::printInitStuffUsingDriver(PPConfig* options, Pri
     if (!options->shouldPrintIndexPage()) layout->turnOffPageHeader();
     if (options->shouldPrintSummaryPage()) printSummaryPageUsing(layout);
     if (options->shouldPrintProgramOverView()) printOverviewPageUsing(layout);
+    if (options->shouldPrintIoConfig()) printIOTreeUsing(layout);
     return this;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "model/rootcontext.h"
 #include "runtime/collection.h"
 #include "runtime/nvlist.h"
+#include "runtime/owned.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "toolkit/button.h"
 #include "toolkit/rolodex.h"
@@ -332,6 +334,31 @@ TEST_F(InstrumentManagerDlgTest, VxiRegistersAreRefusedUntilEveryRowPasses) {
     ASSERT_EQ(reads.count(), 2);
     EXPECT_STREQ(reads.atPosition(1)->entryName(), "far");
     EXPECT_EQ(reads.atPosition(1)->offset(), 62u);
+}
+
+// Print: after the printer dialog the main window prints the configuration's tree alone,
+// as the window shows it, and the window stays open.
+TEST_F(InstrumentManagerDlgTest, PrintPrintsTheConfigurationsTree) {
+    bool stillOpen = false;
+    pump.steps.push_back([&] { clickButton("Print"); });
+    pump.steps.push_back([&] { type("\r"); });
+    pump.steps.push_back([&] {
+        stillOpen = dialog() != nullptr;
+        clickButton("Save Config");
+    });
+    Paper::pages.clear();
+    frame->IODeviceCreate();
+    pump.steps.clear();
+
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(Paper::pages.size(), 1u);
+    const Page& page = Paper::pages[0];
+    EXPECT_TRUE(std::any_of(page.begin(), page.end(), [](const std::string& i) { return i.rfind("'I/O Configuration' ", 0) == 0; }))
+        << ::testing::PrintToString(page);
+    Owned<TreeView> tree(InstrumentManagerDlg::giveMeTreeView());
+    std::vector<std::string> rows;
+    for (TreeNode* n = tree->getRootItem()->firstChild; n; n = tree->getNextVisibleItem(n)) rows.emplace_back(n->item->text);
+    EXPECT_EQ(rows, (std::vector<std::string>{"My configuration", "Xo-IB7", "dvm(X1@703)"}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "editor/contextview.h"
 #include "editor/filedlg.h"
+#include "editor/prconfig.h"
 #include "editor/rootcarrier.h"
 #include "editor/tests/programreader.h"
 #include "editor/viewclasses.h"
@@ -26,13 +27,15 @@
 #include "toolkit/button.h"
 #include "toolkit/dlgbox.h"
 #include "toolkit/inputevent.h"
+#include "toolkit/tests/paperdriver.h"
 #include "toolkit/tests/widgetfixture.h"
 
 namespace qel {
 
-// Answers the save question as the test says, and counts how often it was asked.
-class AnsweringDriver : public WidgetDriver {
-    QEL_CLASS(AnsweringDriver, WidgetDriver)
+// Answers the save question as the test says, and counts how often it was asked; prints
+// onto paper.
+class AnsweringDriver : public PrintingScreen {
+    QEL_CLASS(AnsweringDriver, PrintingScreen)
 public:
     int confirmQuitDialog(const char* name) override {
         asked.emplace_back(name ? name : "");
@@ -78,6 +81,8 @@ protected:
         errorState.errorReporter = &reporter;
     }
     void TearDown() override {
+        // The printer dialog outlives the screen it was shown on.
+        PrConfig::freeGlobalPrintConfig();
         frame->free();
         mainFrame = nullptr;
         IPFiler::unbindClasses();
