@@ -189,7 +189,8 @@ void PRecConst::updateBecauseChangedAt(Object* sender, Change change, int index)
             bindEditor();
             recordView_->updateContents();
             createFieldList();
-            if (superView()) extent(defaultExtent());
+            // Through the frame, which grows or shrinks around the rows.
+            if (superView()) resize(defaultExtent());
             break;
         default:
             if (static_cast<int>(change) == 41 && m) recordView_->isSchemaFixed(m->isSchemaFixed());

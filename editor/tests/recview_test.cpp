@@ -12,6 +12,7 @@
 #include "editor/listbox.h"
 #include "editor/precconst.h"
 #include "editor/recview.h"
+#include "editor/titledview.h"
 #include "editor/tests/fieldfixture.h"
 #include "kinds/recconst.h"
 #include "model/outputterm.h"
@@ -448,6 +449,22 @@ TEST_F(RecViewTest, FieldsAreAddedInsertedAndDeletedFromTheObjectMenu) {
     single->isSchemaFixed(1);
     EXPECT_FALSE(w->isSchemaChangeable());
     EXPECT_FALSE(w->isFieldDeleteable());
+}
+
+// A field added makes the frame around the view grow to the view's new default size.
+TEST_F(RecViewTest, AFieldAddedGrowsTheFrameAroundTheRows) {
+    auto* v = static_cast<PRecConst*>(PRecConst::new_());
+    v->model(recConst(textAndReal(0)));
+    auto* frame = static_cast<TitledView*>(TitledView::new_());
+    frame->clientView(v);
+    frame->outsideOrigin({10, 10});
+    frame->outsideExtent({260, 120});
+    frame->attachTo(driver);
+    made.push_back(frame);
+    pump.steps.push_back([&] { okUp(); });
+    v->addField();
+    EXPECT_EQ(v->recordView()->numFieldViews(), 3);
+    EXPECT_EQ(v->outsideExtent(), v->defaultExtent());
 }
 
 }  // namespace
