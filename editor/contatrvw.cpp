@@ -244,7 +244,8 @@ ContAtrVw* ContAtrVw::enumValuesChanged() {
 // ---- The enumeration's entries
 
 ContAtrVw* ContAtrVw::editEnumValues() {
-    if (!editedEnum_) {
+    const bool madeNow = !editedEnum_;
+    if (madeNow) {
         editedEnum_ = static_cast<Enum*>(Enum::new_());
         if (auto* own = dynamic_cast<Enum*>(value()))
             for (std::int32_t k = 0; k < own->numEnumPairs(); ++k) editedEnum_->addEnumStrValue(own->enumStrAt(k), k);
@@ -277,7 +278,11 @@ ContAtrVw* ContAtrVw::editEnumValues() {
     }
     const bool accepted = dialog->edit() != nullptr;
     field->model(nullptr);
-    if (!accepted) return this;
+    if (!accepted) {
+        // Renumbered copies of the model's entries would count as an edit.
+        if (madeNow) editedEnum_ = static_cast<Enum*>(editedEnum_->free());
+        return this;
+    }
     Owned<StrArray> lines(StrArray::new_());
     for (std::int32_t k = 0; k < texts->curNumElements(); ++k) lines->addStr(texts->strAt(&k));
     return takeEnumTexts(lines.get());

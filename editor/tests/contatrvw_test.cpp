@@ -16,6 +16,9 @@
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/button.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/dlgbox.h"
+#include "toolkit/inputevent.h"
 #include "toolkit/stringview.h"
 #include "values/container.h"
 #include "values/enum.h"
@@ -155,6 +158,37 @@ TEST_F(ContAtrVwTest, AcceptedEnumerationTextsTakeOrdinalsInOrder) {
     EXPECT_STREQ(static_cast<Enum*>(plain.get())->enumStrAt(0), "");
     fresh->free();
     placed = e;
+}
+
+// The dialog lists the value's entries; OK takes the edited texts, Cancel nothing.
+TEST_F(ContAtrVwTest, TheEnumerationDialogShowsTheEntriesAndOnlyOKTakesTheEdits) {
+    auto* value = static_cast<Enum*>(Enum::new_());
+    value->addEnumStrValue("low", 5);
+    value->addEnumStrValue("high", 7);
+    ContAtrVw* e = editorOf(value, false);
+    std::vector<std::string> shown;
+    std::string title;
+    for (bool accept : {false, true}) {
+        pump.steps.push_back([&, accept] {
+            auto* dialog = dynamic_cast<DlgBox*>(DispDriver::topModalView());
+            ASSERT_NE(dialog, nullptr);
+            title = dialog->titleBar() && dialog->titleBar()->str() ? dialog->titleBar()->str() : "";
+            auto* texts = static_cast<Container*>(static_cast<View*>(dialog->fieldAt(0))->model());
+            shown.clear();
+            for (std::int32_t k = 0; k < texts->curNumElements(); ++k) shown.emplace_back(texts->strAt(&k));
+            std::int32_t first = 0;
+            texts->strAt("cold", &first);
+            const PackedPoint at = dialog->buttonAt(accept ? 0 : 1)->screenOrigin() + PackedPoint(4, 4);
+            send(InputMessage::leftButtonDown, {.point = at});
+            send(InputMessage::leftButtonUp, {.point = at});
+        });
+        e->editEnumValues();
+        EXPECT_EQ(title, "Edit Enum Values");
+        EXPECT_EQ(shown, (std::vector<std::string>{"low", "high"})) << accept;
+        EXPECT_EQ(e->anyChanges(), accept);
+    }
+    EXPECT_STREQ(e->editedEnum()->enumStrAt(0), "cold");
+    EXPECT_EQ(e->editedEnum()->enumOrdinalAt(1), 1);
 }
 
 TEST_F(ContAtrVwTest, ALockedEditorShowsTheShapeAsTexts) {
