@@ -1,8 +1,13 @@
 #include "editor/precconst.h"
 
 #include <cstring>
+#include <string>
 
+#include "editor/contatrvw.h"
+#include "editor/contpu.h"
 #include "editor/genfield.h"
+#include "editor/listbox.h"
+#include "editor/listdlg.h"
 #include "editor/recview.h"
 #include "kinds/recconst.h"
 #include "runtime/classrecord.h"
@@ -19,7 +24,11 @@ QEL_DEFINE_CLASS(PRecConst, nullptr, QEL_METHOD("updateFromRecord:", &PRecConst:
                  QEL_METHOD("isSizeChangeableBigger", &PRecConst::isSizeChangeableBigger),
                  QEL_METHOD("isSizeChangeableSmaller", &PRecConst::isSizeChangeableSmaller),
                  QEL_METHOD("addRecord", &PRecConst::addRecord), QEL_METHOD("insertRecord", &PRecConst::insertRecord),
-                 QEL_METHOD("deleteRecord", &PRecConst::deleteRecord));
+                 QEL_METHOD("deleteRecord", &PRecConst::deleteRecord),
+                 QEL_METHOD("isSchemaChangeable", &PRecConst::isSchemaChangeable),
+                 QEL_METHOD("isFieldDeleteable", &PRecConst::isFieldDeleteable),
+                 QEL_METHOD("addField", &PRecConst::addField), QEL_METHOD("insertField", &PRecConst::insertField),
+                 QEL_METHOD("deleteField", &PRecConst::deleteField));
 
 namespace {
 
@@ -27,6 +36,10 @@ const char* const recordMenu = R"menu(
 ("&Add Record" [visibleWhen isSizeChangeableBigger] [desc "Adds a record at the end of the record array"] addRecord)
 ("&Insert Record" [visibleWhen isSizeChangeableBigger] [desc "Inserts a record at the position in the record array that you are currently viewing"] insertRecord)
 ("Delete &Record" [visibleWhen isSizeChangeableSmaller] [desc "Deletes the record that you are currently viewing from the array"] deleteRecord)
+[separator]
+("Add &Field..." [visibleWhen isSchemaChangeable] [desc "Adds a new field to the record at the end of the field list"] addField)
+("I&nsert Field..." [visibleWhen isSchemaChangeable] [desc "Inserts a new field to the record at a specified position"] insertField)
+("&Delete Field..." [visibleWhen isFieldDeleteable] [desc "Allows you to delete record fields"] deleteField)
 )menu";
 
 }  // namespace
@@ -88,6 +101,11 @@ bool PRecConst::isSizeChangeableSmaller() const {
 bool PRecConst::isSchemaChangeable() const {
     RecConst* m = recConst();
     return m && !m->isSchemaFixed() && !m->isImported() && !m->isRunning();
+}
+
+bool PRecConst::isFieldDeleteable() const {
+    auto* r = isSchemaChangeable() ? dynamic_cast<Record*>(recConst()->dataContainer()) : nullptr;
+    return r && r->numFields() > 1;
 }
 
 MenuView* PRecConst::defaultMenu() {
@@ -171,7 +189,8 @@ void PRecConst::updateBecauseChangedAt(Object* sender, Change change, int index)
             bindEditor();
             recordView_->updateContents();
             createFieldList();
-            if (superView()) extent(defaultExtent());
+            // Through the frame, which grows or shrinks around the rows.
+            if (superView()) resize(defaultExtent());
             break;
         default:
             if (static_cast<int>(change) == 41 && m) recordView_->isSchemaFixed(m->isSchemaFixed());
@@ -225,6 +244,80 @@ void PRecConst::getFormattersFrom(Stream* reader) {
         }
         reader->findClosure();
     }
+}
+
+
+// ---- The record's fields
+
+Container* PRecConst::newFieldConfig() {
+    auto* r = dynamic_cast<Record*>(recordView_->model());
+    auto* editor = static_cast<ContAtrVw*>(ContAtrVw::new_());
+    editor->showName(r ? r->nextFieldName() : "A");
+    editor->privateModelIsLocked(Container::ofType(EVAL_REAL), false);
+    Owned<ContPU> popUp(static_cast<ContPU*>(ContPU::new_()));
+    popUp->title("New Field Configuration");
+    popUp->showView(editor);
+    popUp->setDefaultExtent();
+    popUp->outsideOrigin(screenOrigin() + PackedPoint(outsideWidth(), 0));
+    return popUp->edit() ? editor->newContainer() : nullptr;
+}
+
+void PRecConst::putFieldAt(Container* field, std::int16_t index) {
+    Owned<Container> configured(field);
+    RecConst* m = recConst();
+    auto* r = m ? dynamic_cast<Record*>(m->dataContainer()) : nullptr;
+    if (!r) return;
+    m->changed(Change::cleared);
+    r->addFieldNamedAtFieldNdx(configured.get(), configured->name(), index);
+    m->changed(Change::configuration);
+}
+
+PRecConst* PRecConst::addField() {
+    auto* r = dynamic_cast<Record*>(recordView_->model());
+    if (!r) return this;
+    if (Container* field = newFieldConfig()) putFieldAt(field, r->numFields());
+    return this;
+}
+
+PRecConst* PRecConst::insertField() {
+    auto* r = dynamic_cast<Record*>(recordView_->model());
+    if (!r) return this;
+    Owned<Container> field(newFieldConfig());
+    if (!field) return this;
+    std::int16_t before = 0;
+    if (r->numFields() > 1) {
+        Owned<ListDlg> list(static_cast<ListDlg*>(ListDlg::new_()));
+        list->title("Insert New Field Before...");
+        for (std::int16_t i = 0; i < r->numFields(); ++i) list->addStr(r->fieldNameAt(i));
+        list->setDefaultExtent();
+        list->str(r->fieldNameAt(0));
+        list->outsideOrigin(screenOrigin() + PackedPoint(outsideWidth(), 0));
+        if (!list->edit() || !list->str()) return this;
+        before = r->schemaFieldNdx(list->str());
+    }
+    putFieldAt(field.release(), before);
+    return this;
+}
+
+PRecConst* PRecConst::deleteField() {
+    RecConst* m = recConst();
+    auto* r = dynamic_cast<Record*>(recordView_->model());
+    if (!m || !r) return this;
+    Owned<ListBox> box(static_cast<ListBox*>(ListBox::new_()));
+    box->label("Delete which field?");
+    for (std::int16_t i = 0; i < r->numFields(); ++i) box->addStr(r->fieldNameAt(i));
+    box->str(r->fieldNameAt(0));
+    box->setDefaultExtent();
+    const PackedPoint at = screenOrigin();
+    box->outsideOrigin({at.x() + outsideWidth() / 2, at.y() + outsideHeight()});
+    if (!box->edit()) return this;
+    const std::string chosen = box->str() ? box->str() : "";
+    if (chosen.empty() || r->schemaFieldNdx(chosen.c_str()) < 0)
+        errorNumberWithStr(312, "valid field name");
+    m->changed(Change::cleared);
+    r->deleteField(chosen.c_str());
+    m->changed(Change::configuration);
+    return this;
 }
 
 }  // namespace qel

@@ -5,10 +5,13 @@
 // change; the number formats the operator gives the numeric fields are kept with the
 // view by field name.
 
+#include <cstdint>
+
 #include "editor/ptabvg.h"
 
 namespace qel {
 
+class Container;
 class MenuView;
 class RecConst;
 class RecView;
@@ -30,11 +33,18 @@ public:
     bool isSizeChangeableBigger() const;
     bool isSizeChangeableSmaller() const;
     bool isSchemaChangeable() const;
+    bool isFieldDeleteable() const;
 
     MenuView* defaultMenu() override;
     PRecConst* addRecord();
     PRecConst* insertRecord();
     PRecConst* deleteRecord();
+    PRecConst* addField();
+    PRecConst* insertField();
+    PRecConst* deleteField();
+    // A new field's name, type and shape asked in a pop-up: nil when cancelled, else a
+    // value of that type and shape named as configured, the caller's.
+    Container* newFieldConfig();
     // The record editor's notice.
     PRecConst* updateFromRecord(int code);
 
@@ -49,6 +59,8 @@ private:
     // Add Record copies the last record, Insert Record the one shown.
     void duplicateRecordAt(bool atShown);
     void getFormattersFrom(Stream* reader);
+    // The configured field goes into the record before field index.
+    void putFieldAt(Container* field, std::int16_t index);
 
     RecView* recordView_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "editor/arybtn.h"
 #include "editor/cxfield.h"
 #include "editor/enumfield.h"
 #include "kinds/constant.h"
@@ -24,7 +25,9 @@ QEL_DEFINE_CLASS(RecView, nullptr, QEL_METHOD("firstRecord", &RecView::firstReco
                  QEL_METHOD("prevRecord", &RecView::prevRecord), QEL_METHOD("nextRecord", &RecView::nextRecord),
                  QEL_METHOD("lastRecord", &RecView::lastRecord),
                  QEL_METHOD("indexFieldHit:with:", &RecView::indexFieldHit),
-                 QEL_METHOD("newScalarValue:with:", &RecView::newScalarValue));
+                 QEL_METHOD("newScalarValue:with:", &RecView::newScalarValue),
+                 QEL_METHOD("viewContainerAttr:", &RecView::viewContainerAttr),
+                 QEL_METHOD("viewContainerData", &RecView::viewContainerData));
 
 namespace {
 
@@ -42,7 +45,7 @@ bool viewIsOf(View* view, FieldKind kind) {
     if (!view) return false;
     switch (kind) {
     case FieldKind::container:
-        return view->class_() == Button::classRecord();
+        return view->class_() == AryBtn::classRecord();
     case FieldKind::enumeration:
         return view->class_() == EnumField::classRecord();
     case FieldKind::text:
@@ -290,7 +293,11 @@ void RecView::updateContentsWith(NVList* formats) {
     }
     const int n = r ? r->numFields() : 0;
     for (int i = 0; i < n; ++i) {
-        if (i >= nameButtons_->size()) nameButtons_->add(Button::new_());
+        if (i >= nameButtons_->size()) {
+            Button* made = Button::new_();
+            made->onAction(Block::new_()->receiverSelectorWith(this, Selector("viewContainerAttr:"), Word(made)));
+            nameButtons_->add(made);
+        }
         auto* name = static_cast<Button*>(nameButtons_->at(i));
         name->label(r->fieldNameAt(static_cast<std::int16_t>(i)));
         name->attachTo(nameColumn_);
@@ -302,7 +309,8 @@ void RecView::updateContentsWith(NVList* formats) {
             if (view) view->free();
             switch (kind) {
             case FieldKind::container:
-                view = Button::new_();
+                view = AryBtn::new_();
+                static_cast<Button*>(view)->onAction(Block::new_()->receiverSelector(this, Selector("viewContainerData")));
                 break;
             case FieldKind::enumeration:
                 view = EnumField::new_();

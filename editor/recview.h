@@ -67,6 +67,11 @@ public:
     RecView* newScalarValue(Object* value, int element);
     // The field views forget their values (the record's layout is about to change).
     RecView* dropViews();
+    // A name button's action: the field's name, type and shape edited in a pop-up.
+    RecView* viewContainerAttr(Button* nameButton);
+    // An array button's action: the data of the field under the pointer in a pop-up.
+    RecView* viewContainerData();
+    RecView* viewContainerDataOf(int field);
 
     // The number formats of the field views, by field name, kept across rebuilds.
     NVList* saveFormatters();

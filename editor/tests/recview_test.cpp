@@ -4,15 +4,24 @@
 #include <string>
 #include <vector>
 
+#include "editor/arybtn.h"
+#include "editor/contatrvw.h"
+#include "editor/contpu.h"
 #include "editor/cxfield.h"
+#include "editor/enumfield.h"
+#include "editor/listbox.h"
 #include "editor/precconst.h"
 #include "editor/recview.h"
+#include "editor/titledview.h"
 #include "editor/tests/fieldfixture.h"
 #include "kinds/recconst.h"
 #include "model/outputterm.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
+#include "runtime/testsupport/raised.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/inputevent.h"
 #include "toolkit/button.h"
 #include "toolkit/menuitem.h"
 #include "toolkit/menuview.h"
@@ -42,6 +51,11 @@ Record* textAndReal(int n) {
     Owned<Container> b(wrap(qdcCreateDouble1DArray(n, numbers.data())));
     Container* values[] = {a.get(), b.get()};
     return Record::buildRecordArray(2, values, names);
+}
+
+std::int16_t fieldType(Record* r, std::int16_t i) {
+    Owned<Container> schema(r->schemaFieldAt(i));
+    return schema->evaltype();
 }
 
 double fieldB(Container* value, int element) {
@@ -87,6 +101,21 @@ protected:
         feed({{text}});
         driver->setFocus(nullptr);
     }
+    // Queues a click on a button of the modal dialog up now.
+    void queueClick(View* b) {
+        const PackedPoint at = b->screenOrigin() + PackedPoint(4, 4);
+        send(InputMessage::leftButtonDown, {.point = at});
+        send(InputMessage::leftButtonUp, {.point = at});
+    }
+    // The attribute editor in the pop-up that is up now.
+    ContAtrVw* attributesUp(std::string* title = nullptr) {
+        auto* popUp = dynamic_cast<ContPU*>(DispDriver::topModalView());
+        if (!popUp) return nullptr;
+        if (title) *title = popUp->titleBar() && popUp->titleBar()->str() ? popUp->titleBar()->str() : "";
+        return dynamic_cast<ContAtrVw*>(popUp->shownView());
+    }
+    void okUp() { queueClick(static_cast<DlgBox*>(DispDriver::topModalView())->buttonAt(0)); }
+    void cancelUp() { queueClick(static_cast<DlgBox*>(DispDriver::topModalView())->buttonAt(1)); }
     std::vector<Object*> made;
     std::vector<Owned<Object>> objects;
     std::optional<ScopedCautionRecorder> recording;
@@ -262,6 +291,180 @@ TEST_F(RecViewTest, FieldFormatsAreSavedByNameAndReadBack) {
     ASSERT_NE(b->formatter(), GenField::defaultFormatter());
     EXPECT_EQ(b->formatter()->realNotation(), Formatter::scientific);
     EXPECT_EQ(recording->cautions.size(), 2u);
+}
+
+// A field renamed and retyped in its name button's pop-up changes every record, marks the
+// object, and is saved and read back so.
+TEST_F(RecViewTest, AFieldEditedInItsAttributesPopUpIsSavedAndReadBack) {
+    RecConst* m = recConst(textAndReal(0));
+    PRecConst* v = view(m);
+    m->clearModified();
+    std::string title;
+    pump.steps.push_back([&] {
+        ContAtrVw* e = attributesUp(&title);
+        ASSERT_NE(e, nullptr);
+        EXPECT_STREQ(e->name(), "B");
+        static_cast<Container*>(e->nameField()->model())->str("Count");
+        e->nameChanged(nullptr, 0);
+        e->typeField()->enumValue(EVAL_INT32);
+        e->typeChanged(nullptr);
+        okUp();
+    });
+    v->recordView()->viewContainerAttr(v->recordView()->nameButtonAt(1));
+    EXPECT_EQ(title, "Record Field Attributes");
+    auto* r = static_cast<Record*>(m->dataContainer());
+    ASSERT_EQ(r->numFields(), 2);
+    EXPECT_STREQ(r->fieldNameAt(1), "Count");
+    EXPECT_EQ(fieldType(r, 1), EVAL_INT32);
+    EXPECT_TRUE(m->isModified());
+    EXPECT_STREQ(v->recordView()->nameButtonAt(1)->label(), "Count");
+    EXPECT_STREQ(v->recordView()->dataViewAt(1)->str(), "1");
+
+    Owned<MemStream> out(MemStream::new_());
+    m->saveImplementationToLevel(out.get(), 0);
+    const std::string saved = out->readBuffer();
+    RecConst* back = recConst(textAndReal(0));
+    Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(("(implementation\n" + saved + ")").c_str())));
+    in->nextKey();
+    // The implementation's blocks as the program reader hands them to a constant.
+    while (const char* key = in->nextKey()) {
+        back->getComponentFrom(std::string(key).c_str(), in.get());
+        in->findClosure();
+    }
+    auto* read = static_cast<Record*>(back->dataContainer());
+    ASSERT_EQ(read->numFields(), 2) << saved;
+    EXPECT_STREQ(read->fieldNameAt(1), "Count");
+    EXPECT_EQ(fieldType(read, 1), EVAL_INT32);
+    Owned<Container> count(read->getFieldAtOffset(1, 0));
+    EXPECT_EQ(count->longValue(), 1);
+}
+
+// Cancelled or accepted unchanged, the pop-up changes nothing; a name another field has
+// is refused with the record unchanged.
+TEST_F(RecViewTest, TheAttributesPopUpChangesNothingUnlessAskedAndRefusesATakenName) {
+    RecConst* m = recConst(textAndReal(0));
+    PRecConst* v = view(m);
+    auto* r = static_cast<Record*>(m->dataContainer());
+    m->clearModified();
+    for (bool accept : {false, true}) {
+        pump.steps.push_back([&] {
+            ContAtrVw* e = attributesUp();
+            ASSERT_NE(e, nullptr);
+            e->typeField()->enumValue(EVAL_TEXT);
+            if (accept) e->typeField()->enumValue(EVAL_REAL);
+            accept ? okUp() : cancelUp();
+        });
+        v->recordView()->viewContainerAttr(v->recordView()->nameButtonAt(1));
+        EXPECT_EQ(fieldType(r, 1), EVAL_REAL) << accept;
+        EXPECT_FALSE(m->isModified()) << accept;
+    }
+    pump.steps.push_back([&] {
+        ContAtrVw* e = attributesUp();
+        ASSERT_NE(e, nullptr);
+        static_cast<Container*>(e->nameField()->model())->str("A");
+        okUp();
+    });
+    const Raised refused = raised([&] { v->recordView()->viewContainerAttr(v->recordView()->nameButtonAt(1)); });
+    EXPECT_EQ(refused.code, 626);
+    EXPECT_NE(refused.message.find("'A'"), std::string::npos) << refused.message;
+    EXPECT_STREQ(r->fieldNameAt(1), "B");
+}
+
+// An array field shows on an array button; its data, edited in the pop-up, goes into the
+// record shown.
+TEST_F(RecViewTest, AnArrayFieldsDataIsEditedInAPopUp) {
+    const char* names[] = {"A", "B"};
+    Owned<Container> a(realArray({1, 2, 3}));
+    Owned<Container> b(realScalar(4));
+    Container* values[] = {a.get(), b.get()};
+    RecConst* m = recConst(Record::buildRecordScalar(2, values, names));
+    PRecConst* v = view(m);
+    auto* button = dynamic_cast<AryBtn*>(v->recordView()->dataViewAt(0));
+    ASSERT_NE(button, nullptr);
+    EXPECT_STREQ(button->label(), "Real:Array 1D");
+    std::string title;
+    pump.steps.push_back([&] {
+        auto* popUp = dynamic_cast<ContPU*>(DispDriver::topModalView());
+        ASSERT_NE(popUp, nullptr);
+        title = popUp->titleBar()->str();
+        auto* shown = dynamic_cast<HomoField*>(popUp->shownView());
+        ASSERT_NE(shown, nullptr);
+        auto* data = static_cast<Container*>(shown->model());
+        std::int32_t at = 1;
+        data->strAt("5", &at);
+        okUp();
+    });
+    v->recordView()->viewContainerDataOf(0);
+    EXPECT_EQ(title, "Record Field Data");
+    Owned<Container> field(static_cast<Record*>(m->dataContainer())->getFieldAtOffset(0, 0));
+    EXPECT_EQ(reals(field.get()), (std::vector<double>{1, 5, 3}));
+    EXPECT_TRUE(m->isModified());
+}
+
+// The object menu's field entries: a new field configured in a pop-up goes last, or
+// first in a record of one field; a chosen field is deleted; the entries go with a fixed
+// schema and Delete Field with the second-last field.
+TEST_F(RecViewTest, FieldsAreAddedInsertedAndDeletedFromTheObjectMenu) {
+    RecConst* m = recConst(textAndReal(0));
+    PRecConst* v = view(m);
+    const auto r = [&] { return static_cast<Record*>(m->dataContainer()); };
+    std::string title;
+    pump.steps.push_back([&] {
+        ContAtrVw* e = attributesUp(&title);
+        ASSERT_NE(e, nullptr);
+        EXPECT_STREQ(e->name(), "C");
+        e->typeField()->enumValue(EVAL_INT32);
+        e->typeChanged(nullptr);
+        okUp();
+    });
+    v->addField();
+    EXPECT_EQ(title, "New Field Configuration");
+    ASSERT_EQ(r()->numFields(), 3);
+    EXPECT_STREQ(r()->fieldNameAt(2), "C");
+    EXPECT_EQ(fieldType(r(), 2), EVAL_INT32);
+
+    pump.steps.push_back([&] {
+        auto* box = dynamic_cast<ListBox*>(DispDriver::topModalView());
+        ASSERT_NE(box, nullptr);
+        box->str(box->strAt(1));
+        okUp();
+    });
+    v->deleteField();
+    ASSERT_EQ(r()->numFields(), 2);
+    EXPECT_STREQ(r()->fieldNameAt(1), "C");
+
+    const char* one[] = {"A"};
+    Owned<Container> a(realScalar(2));
+    Container* values[] = {a.get()};
+    RecConst* single = recConst(Record::buildRecordScalar(1, values, one));
+    PRecConst* w = view(single);
+    EXPECT_FALSE(w->isFieldDeleteable());
+    pump.steps.push_back([&] { okUp(); });
+    w->insertField();
+    auto* front = static_cast<Record*>(single->dataContainer());
+    ASSERT_EQ(front->numFields(), 2);
+    EXPECT_STREQ(front->fieldNameAt(0), "B");
+    EXPECT_TRUE(w->isFieldDeleteable());
+
+    single->isSchemaFixed(1);
+    EXPECT_FALSE(w->isSchemaChangeable());
+    EXPECT_FALSE(w->isFieldDeleteable());
+}
+
+// A field added makes the frame around the view grow to the view's new default size.
+TEST_F(RecViewTest, AFieldAddedGrowsTheFrameAroundTheRows) {
+    auto* v = static_cast<PRecConst*>(PRecConst::new_());
+    v->model(recConst(textAndReal(0)));
+    auto* frame = static_cast<TitledView*>(TitledView::new_());
+    frame->clientView(v);
+    frame->outsideOrigin({10, 10});
+    frame->outsideExtent({260, 120});
+    frame->attachTo(driver);
+    made.push_back(frame);
+    pump.steps.push_back([&] { okUp(); });
+    v->addField();
+    EXPECT_EQ(v->recordView()->numFieldViews(), 3);
+    EXPECT_EQ(v->outsideExtent(), v->defaultExtent());
 }
 
 }  // namespace

@@ -1,0 +1,216 @@
+#include "editor/columnview.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/headerview.h"
+#include "editor/tests/fieldfixture.h"
+#include "runtime/block.h"
+#include "runtime/classrecord.h"
+#include "runtime/strarray.h"
+#include "runtime/testsupport/raised.h"
+#include "toolkit/inputevent.h"
+
+namespace qel {
+
+// Keeps the rows and columns the table's and header's actions are told.
+class TableListener : public DepObject {
+    QEL_CLASS(TableListener, DepObject)
+public:
+    void changedTo(int row) { changes.push_back(row); }
+    void chosen(int row) { choices.push_back(row); }
+    std::vector<int> changes, choices;
+};
+
+QEL_DEFINE_CLASS(TableListener, nullptr, QEL_METHOD("changedTo:", &TableListener::changedTo),
+                 QEL_METHOD("chosen:", &TableListener::chosen));
+
+namespace {
+
+// The recording driver's text is 8 pixels a byte and 13 high, so a row is 15 high.
+constexpr int rowHeight = 15;
+
+class ColumnViewTest : public FieldTest {
+protected:
+    void SetUp() override {
+        FieldTest::SetUp();
+        listener = TableListener::new_();
+        header = static_cast<HeaderView*>(HeaderView::new_());
+        table = static_cast<ColumnView*>(ColumnView::new_());
+        table->headerView(header);
+        header->columnView(table);
+        table->changeAction(Block::new_()->receiverSelector(listener, Selector("changedTo:")));
+        table->dependentMessage(listener, Selector("chosen:"));
+        header->dependentMessage(listener, Selector("chosen:"));
+        header->outsideOrigin({20, 20});
+        header->outsideExtent({300, 20});
+        header->attachTo(driver);
+        place(table, {20, 40}, {300, 100});
+    }
+    void TearDown() override {
+        header->free();
+        FieldTest::TearDown();
+        listener->free();
+    }
+    // Columns of the given texts, each as wide as given.
+    void fill(const std::vector<std::vector<const char*>>& columns, const std::vector<int>& widths) {
+        table->numColumns(int(columns.size()));
+        header->numColumns(int(columns.size()));
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            table->columnWidth(int(c), widths[c]);
+            header->strings()->addStr(("Title" + std::to_string(c)).c_str());
+            for (const char* text : columns[c]) table->column(int(c))->addStr(text);
+        }
+        table->updateDataExtent();
+    }
+    void fillRows(int rows) {
+        table->numColumns(1);
+        for (int r = 0; r < rows; ++r) table->column(0)->addStr(("row" + std::to_string(r)).c_str());
+        table->updateDataExtent();
+    }
+    // The texts written since the last call.
+    std::vector<std::string> written() {
+        std::vector<std::string> texts;
+        for (const std::string& line : driver->takeLog())
+            if (line.rfind("text '", 0) == 0) texts.push_back(line.substr(6, line.find('\'', 6) - 6));
+        return texts;
+    }
+    PackedPoint rowPoint(int r) { return {table->left() + 20, table->top() + r * rowHeight + 5}; }
+    void doubleClickAt(PackedPoint p) {
+        send(InputMessage::leftButtonDoubleClick, {.point = p});
+        feed({});
+    }
+    TableListener* listener = nullptr;
+    HeaderView* header = nullptr;
+    ColumnView* table = nullptr;
+};
+
+TEST_F(ColumnViewTest, KeysMoveTheCurrentRowAndReturnChoosesIt) {
+    fillRows(20);
+    // Return with no current row chooses row 0.
+    feed({{"\r"}});
+    EXPECT_EQ(listener->choices, std::vector<int>{0});
+    struct Case {
+        FieldKey key;
+        int row;
+    };
+    for (const Case& c : std::vector<Case>{{{nullptr, vkDown}, 1},
+                                           {{nullptr, vkEnd}, 19},
+                                           {{nullptr, vkDown}, 19},
+                                           {{nullptr, vkPrior}, 13},
+                                           {{nullptr, vkHome}, 0},
+                                           {{nullptr, vkUp}, 0},
+                                           {{nullptr, vkNext}, 6}}) {
+        feed({c.key});
+        EXPECT_EQ(table->currentRow(), c.row) << c.key.virtualKey;
+    }
+    // A move to the row that is current already tells nothing.
+    EXPECT_EQ(listener->changes, (std::vector<int>{1, 19, 13, 0, 6}));
+    feed({{"\r"}});
+    EXPECT_EQ(listener->choices, (std::vector<int>{0, 6}));
+    // The last row was brought into sight: the data scrolled up.
+    feed({{nullptr, vkEnd}});
+    EXPECT_LT(table->verticalOffset(), 0);
+    EXPECT_GE(table->top() + table->verticalOffset() + 20 * rowHeight - 1, table->bottom() - rowHeight);
+}
+
+TEST_F(ColumnViewTest, ATableWithoutRowsDrawsNothingAndIgnoresKeys) {
+    table->numColumns(2);
+    table->updateDataExtent();
+    driver->takeLog();
+    table->displayView(*driver, nullptr);
+    EXPECT_TRUE(driver->takeLog().empty());
+    EXPECT_FALSE(keyTo(table, {nullptr, vkDown}));
+    EXPECT_EQ(table->currentRow(), -1);
+    EXPECT_EQ(raisedCode([&] { table->homeUp(); }), 999);
+}
+
+TEST_F(ColumnViewTest, ClicksMoveTheRowOnlyWhenTheWholeLineIsHighlighted) {
+    fillRows(5);
+    pressDragRelease(rowPoint(2), {rowPoint(2)});
+    feed({});
+    EXPECT_EQ(table->currentRow(), 2);
+    doubleClickAt(rowPoint(3));
+    EXPECT_EQ(listener->choices, std::vector<int>{3});
+
+    table->highlightEntireLine(false);
+    pressDragRelease(rowPoint(4), {rowPoint(4)});
+    feed({});
+    doubleClickAt(rowPoint(4));
+    EXPECT_EQ(table->currentRow(), 2);
+    EXPECT_EQ(listener->choices, std::vector<int>{3});
+    feed({{nullptr, vkDown}});
+    EXPECT_EQ(table->currentRow(), 3) << "keys still move it";
+}
+
+TEST_F(ColumnViewTest, TextsTooWideForTheirColumnEndInAnEllipsis) {
+    // "abcdefgh" is 64 pixels; a column gives its text its width less 14 of margins.
+    struct Case {
+        int width;
+        bool ellipsis;
+        const char* drawn;  // nullptr: nothing written
+    };
+    for (const Case& c : std::vector<Case>{{78, true, "abcdefgh"},
+                                           {77, true, "abcd..."},
+                                           {77, false, "abcdefgh"},
+                                           {20, true, nullptr}}) {
+        fill({{"x"}, {"abcdefgh"}}, {40, c.width});
+        table->useEllipsis(c.ellipsis);
+        driver->takeLog();
+        table->displayView(*driver, nullptr);
+        std::vector<std::string> expected{"x"};
+        if (c.drawn) expected.emplace_back(c.drawn);
+        EXPECT_EQ(written(), expected) << c.width << (c.ellipsis ? " with" : " without") << " ellipsis";
+    }
+}
+
+TEST_F(ColumnViewTest, ScrollingKeepsTheDataAgainstTheTopLeftEdges) {
+    fill({{"a"}, {"b"}, {"c"}, {"d"}, {"e"}}, {100, 100, 100, 100, 100});
+    table->scroll(40, 40);
+    EXPECT_EQ(table->horizontalOffset(), 0);
+    EXPECT_EQ(table->verticalOffset(), 0);
+    table->scroll(-1000, 0);
+    EXPECT_EQ(table->horizontalOffset(), table->width() - 500);
+    table->scroll(30, 0);
+    EXPECT_EQ(table->horizontalOffset(), table->width() - 470);
+    EXPECT_EQ(table->xStartOfColumn(1), table->left() + table->width() - 370);
+}
+
+TEST_F(ColumnViewTest, OutOfRangeColumnsAndRowsAreRefused) {
+    fill({{"a", "b"}, {"c", "d"}}, {80, 80});
+    for (auto body : std::vector<std::function<void()>>{[&] { table->widthOfColumn(2); },
+                                                        [&] { table->columnJustification(-1, 2); },
+                                                        [&] { header->justificationOfColumn(2); }})
+        EXPECT_EQ(raisedCode(body), 401);
+    const Raised r = raised([&] { table->makeItemVisibleInViewAtRowColumn(2, 0); });
+    EXPECT_EQ(r.code, 999);
+    EXPECT_NE(r.message.find("Row and/or col index out of range"), std::string::npos) << r.message;
+}
+
+TEST_F(ColumnViewTest, ADragOnATitlesBorderResizesItsColumnNoFurtherThanItsLeftEdge) {
+    fill({{"a"}, {"bb"}, {"a much longer text"}}, {60, 60, 60});
+    drag({table->xStartOfColumn(1) + 60, 25}, {table->xStartOfColumn(1) + 90, 25});
+    EXPECT_EQ(table->widthOfColumn(1), 90);
+    // Dragged far left: the column keeps at least its left edge.
+    drag({table->xStartOfColumn(2) + 62, 25}, {20, 25});
+    EXPECT_EQ(table->widthOfColumn(2), 0);
+    // A double click on the border fits the column to its widest text and its margins.
+    doubleClickAt({table->xStartOfColumn(2) + 1, 25});
+    EXPECT_EQ(table->widthOfColumn(2), 18 * 8 + 14);
+}
+
+TEST_F(ColumnViewTest, ATitlePressedAndReleasedOnItTellsItsColumn) {
+    fill({{"a"}, {"b"}}, {80, 80});
+    const PackedPoint inside{table->xStartOfColumn(1) + 40, 25};
+    pressDragRelease(inside, {inside});
+    feed({});
+    pressDragRelease(inside, {{inside.x(), 200}});
+    feed({});
+    EXPECT_EQ(listener->choices, std::vector<int>{1}) << "a release off the title tells nothing";
+}
+
+}  // namespace
+}  // namespace qel
