@@ -52,23 +52,23 @@ MenuView* DevCarrier::defaultClientMenu() {
 
 MenuView* DevCarrier::defaultMenu() {
     NPortDevice* m = device();
+    const objectmenu::Offered offered = objectmenu::offeredBy(m);
     std::string text = frameItems;
-    if (!m || m->wantCloneMenuSelection()) text += objectmenu::cloneItem;
-    if (!m || m->wantReplaceMenuSelection()) text += replaceItem;
+    if (offered.clone) text += objectmenu::cloneItem;
+    if (offered.replace) text += replaceItem;
     text += objectmenu::infoItems;
-    const bool addItems = !m || m->wantAddTerminalMenuSelection();
-    if (addItems) text += objectmenu::addTerminalItems(m && m->isUserFunction());
-    if (!m || m->wantDeleteTerminalMenuSelection()) text += objectmenu::deleteTerminalItems;
+    if (offered.addTerminal) text += objectmenu::addTerminalItems(m && m->isUserFunction());
+    if (offered.deleteTerminal) text += objectmenu::deleteTerminalItems;
     text += ownMenuItems();
     Owned<MenuView> menu(MenuView::newOn(this, text.c_str()));
     menu->title(m ? m->defaultName() : "");
     // The open view's own entries send to the view; shown as an icon, the object offers
     // those its open view keeps for the icon.
     if (Owned<MenuView> own(defaultClientMenu()); own && own->size() > 0) {
-        if (addItems) menu->addSeparator();
+        if (offered.addTerminal) menu->addSeparator();
         menu->appendMenu(own.get());
     }
-    if (!m || m->wantCutMenuSelection()) {
+    if (offered.cut) {
         Owned<MenuView> cut(MenuView::newOn(this, (std::string("[separator]") + objectmenu::cutItem).c_str()));
         menu->appendMenu(cut.get());
     }

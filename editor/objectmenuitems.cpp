@@ -1,5 +1,7 @@
 #include "editor/objectmenuitems.h"
 
+#include "model/deviceappearance.h"
+
 namespace qel::objectmenu {
 
 namespace {
@@ -42,6 +44,13 @@ std::string addTerminalItems(bool userFunction) {
     else
         items += std::string(controlInputItem) + "[separator]" + dataOutputItem + errorOutputItem;
     return items + ")";
+}
+
+Offered offeredBy(const DeviceAppearance* object) {
+    if (!object) return {true, true, true, true, true};
+    return {object->wantCloneMenuSelection(), object->wantReplaceMenuSelection(),
+            object->wantAddTerminalMenuSelection(), object->wantDeleteTerminalMenuSelection(),
+            object->wantCutMenuSelection()};
 }
 
 }  // namespace qel::objectmenu

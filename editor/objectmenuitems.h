@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace qel {
+class DeviceAppearance;
+}
+
 namespace qel::objectmenu {
 
 extern const char* const cloneItem;
@@ -14,5 +18,16 @@ extern const char* const deleteTerminalItems;
 extern const char* const cutItem;
 // A user function takes data pins only.
 std::string addTerminalItems(bool userFunction);
+
+// Which of the items the object's kind lets its menu offer; a menu without an object
+// offers them all.
+struct Offered {
+    bool clone;
+    bool replace;
+    bool addTerminal;
+    bool deleteTerminal;
+    bool cut;
+};
+Offered offeredBy(const DeviceAppearance* object);
 
 }  // namespace qel::objectmenu

@@ -56,7 +56,7 @@ PCode* PCodeEngineHost::pCodeOf(NPortDevice* context) {
     return static_cast<PCode*>(static_cast<Context*>(context)->pCode());
 }
 
-std::int32_t PCodeEngineHost::executeAsyncPcode(NPortDevice* device, QDC** registers) {
+std::int32_t PCodeEngineHost::executeAsyncPcode(CompiledExecution* device, QDC** registers) {
     return device ? device->executeAsyncPcode(registers) : 0;
 }
 

@@ -13,6 +13,7 @@ struct QDC;
 
 namespace qel {
 
+class CompiledExecution;
 class NPortDevice;
 class PCode;
 
@@ -48,7 +49,7 @@ public:
     virtual void warpClose(NPortDevice*) {}
     // 0 when done; else the offset of the code to run before asking again. Standard:
     // the object's own answer.
-    virtual std::int32_t executeAsyncPcode(NPortDevice* device, QDC** registers);
+    virtual std::int32_t executeAsyncPcode(CompiledExecution* device, QDC** registers);
 
     // Standard: the editor's data-flow display, when there is an editor.
     virtual void fireAllTorpedoes(NPortDevice* device);

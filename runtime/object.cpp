@@ -9,6 +9,7 @@
 #include "runtime/msgruntime.h"
 #include "runtime/namederrors.h"
 #include "runtime/num.h"
+#include "runtime/parkederrorsource.h"
 #include "runtime/scmemory.h"
 
 namespace qel {
@@ -64,7 +65,7 @@ Object* Object::free() {
     if (!isa_) raiseNamed(this, NamedError::freeOfFreedObject);
     isa_ = nullptr;
     // The error's source outlives no object: readers of the error state would chase it.
-    if (errorState.errorSource == this) errorState.errorSource = nullptr;
+    forgetErrorSource(this);
     delete this;
     return nullptr;
 }

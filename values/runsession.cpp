@@ -13,7 +13,10 @@ RunSession& runSession() { return *inForce; }
 
 RunSession& processSession() { return process; }
 
-RunSessionScope::RunSessionScope(RunSession& session) : previous_(inForce) { inForce = &session; }
+RunSessionScope::RunSessionScope(RunSession& session) : previous_(inForce) {
+    if (&session != inForce) parked_.emplace();
+    inForce = &session;
+}
 
 RunSessionScope::~RunSessionScope() { inForce = previous_; }
 

@@ -8,7 +8,9 @@
 // the program is the model's, only named here.
 
 #include <cstdint>
+#include <optional>
 
+#include "runtime/parkederrorsource.h"
 #include "values/compatmode.h"
 
 namespace qel {
@@ -41,7 +43,10 @@ RunSession& runSession();
 // The process's own session, which the main window's program runs in.
 RunSession& processSession();
 
-// Puts a session in force until the scope ends, and then the one before it.
+// Puts a session in force until the scope ends, and then the one before it. Each session
+// has its own error source while it is in force (runtime errorState): one that another
+// session interrupts starts with none and gives the interrupted one back as it ends
+// (ParkedErrorSource); installing the session already in force changes nothing.
 class RunSessionScope {
 public:
     explicit RunSessionScope(RunSession& session);
@@ -51,6 +56,7 @@ public:
 
 private:
     RunSession* previous_;
+    std::optional<ParkedErrorSource> parked_;
 };
 
 }  // namespace qel

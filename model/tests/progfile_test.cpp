@@ -251,6 +251,30 @@ TEST_F(ProgramFiles, ReadingLeavesTheModeInForce) {
     }
 }
 
+// A file is read in a session of its own: an error that ends the read leaves in its own
+// name, and one the reader gets over leaves the source of the run it interrupted alone.
+TEST_F(ProgramFiles, AReadKeepsItsErrorsSourceAndGivesBackTheOneBefore) {
+    const std::string failingBlock = "(device 0 ROOTCONTEXT (deviceList"
+                                     "(device 0 FORMULA (interface (input 1 (name \"A\")) (data sideways 1)))))";
+    Owned<StrArray> before(StrArray::new_());
+    struct Case {
+        std::string text;
+        int code;
+        const Object* source;
+        const char* className;
+    } cases[] = {
+        {failingBlock, 0, before.get(), "StrArray"},
+        {fixture("newerformat.qel"), 905, Object::classRecord(), "_Object"},
+    };
+    for (const Case& c : cases) {
+        raisedCode([&] { before->errorNumber(923); });
+        EXPECT_EQ(raisedCode([&] { load(c.text); }), c.code) << c.text;
+        EXPECT_EQ(errorState.errorSource, c.source) << c.text;
+        EXPECT_STREQ(errorState.errorSourceClassName, c.className) << c.text;
+    }
+    errClear();
+}
+
 TEST_F(ProgramFiles, RevisionNamesAndNumbers) {
     EXPECT_STREQ(ProgramFile::revNameFromRevNum(10000), "A.00.00");
     EXPECT_STREQ(ProgramFile::revNameFromRevNum(23000), "2.3");
