@@ -2,6 +2,7 @@
 
 #include "editor/deviceconfigdlg.h"
 #include "editor/reported.h"
+#include "editor/workspaceframe.h"
 #include "instio/deviceeditor.h"
 
 #include "instio/iodevcreat.h"
@@ -34,12 +35,15 @@ QEL_DEFINE_CLASS(InstrumentManagerDlg, nullptr, QEL_METHOD("addDevice", &Instrum
                  QEL_METHOD("saveConfig", &InstrumentManagerDlg::saveConfig),
                  QEL_METHOD("cancelEdit", &InstrumentManagerDlg::cancelEdit),
                  QEL_METHOD("help", &InstrumentManagerDlg::help),
+                 QEL_METHOD("printConfig", &InstrumentManagerDlg::printConfig),
                  QEL_METHOD("fpTreeViewCallback:withParam:", &InstrumentManagerDlg::treeCallbackWithParam));
 
 namespace {
 
 // The tree's images, in the order of the model's ManagerImage.
 constexpr const char* images[] = {"inst_intBmp", "instlive_intBmp", "instfnd_intBmp", "foldercl_intBmp", "intf_intBmp"};
+
+InstrumentManagerDlg* openManager = nullptr;
 
 constexpr int deleteKey = 18;
 constexpr int insertKey = 17;
@@ -84,7 +88,10 @@ Object* InstrumentManagerDlg::initialize() {
     removeAllButtons();
     addButtonMessageReceiver("Save Config", "saveConfig", this);
     addButtonMessageReceiver("Cancel", "cancelEdit", this);
-    if (!runOnly) addButtonMessageReceiver("Help", "help", this);
+    if (!runOnly) {
+        addButtonMessageReceiver("Print", "printConfig", this);
+        addButtonMessageReceiver("Help", "help", this);
+    }
     allowUserResize(!runOnly);
 
     ViewGroup* columns = ViewGroup::horizontal()->spaceViewsEqually(false)->edge(true);
@@ -298,10 +305,25 @@ InstrumentManagerDlg* InstrumentManagerDlg::help() {
     return this;
 }
 
+InstrumentManagerDlg* InstrumentManagerDlg::printConfig() {
+    if (auto* frame = dynamic_cast<WorkspaceFrame*>(mainFrame)) frame->printInstrManagerOnly();
+    return this;
+}
+
+TreeView* InstrumentManagerDlg::giveMeTreeView() { return openManager ? openManager->tree_ : nullptr; }
+
+Object* InstrumentManagerDlg::free() {
+    if (openManager == this) openManager = nullptr;
+    return super::free();
+}
+
 std::string InstrumentManagerDlg::run() {
     objectText_.clear();
     fillTree();
+    InstrumentManagerDlg* outer = openManager;
+    openManager = this;
     edit();
+    openManager = outer;
     return objectText_;
 }
 

@@ -21,6 +21,9 @@ class InstrumentManagerDlg : public DlgBox {
     QEL_CLASS(InstrumentManagerDlg, DlgBox)
 public:
     Object* initialize() override;
+    Object* free() override;
+    // The tree of the window while it is open; nil otherwise.
+    static TreeView* giveMeTreeView();
 
     // Runs the window modally; answers the program text of the I/O object a creation
     // button asked for, empty when none did.
@@ -39,6 +42,8 @@ public:
     InstrumentManagerDlg* saveConfig();
     InstrumentManagerDlg* cancelEdit();
     InstrumentManagerDlg* help();
+    // Print: the main window prints the tree.
+    InstrumentManagerDlg* printConfig();
     InstrumentManagerDlg* treeCallbackWithParam(int code, TreeItem* item);
 
 private:

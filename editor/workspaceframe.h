@@ -211,6 +211,8 @@ public:
     WorkspaceFrame* printFromContext(int kind, Object* context);
     WorkspaceFrame* printExplorerOnly();
     WorkspaceFrame* printOverviewPageUsing(PrintLayout* layout);
+    WorkspaceFrame* printInstrManagerOnly();
+    WorkspaceFrame* printIOTreeUsing(PrintLayout* layout);
     PPConfig* printOptions();
     // The options with the preferences' print settings shown: nil when cancelled.
     PPConfig* askPrintOptions();

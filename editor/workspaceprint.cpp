@@ -14,6 +14,7 @@
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
 #include "editor/explorer.h"
+#include "editor/instrumentmanagerdlg.h"
 #include "editor/ppconfig.h"
 #include "editor/prconfig.h"
 #include "editor/prefdlg.h"
@@ -191,17 +192,11 @@ WorkspaceFrame* WorkspaceFrame::printExplorerOnly() {
     return this;
 }
 
-// The explorer's tree, or one made for the page, fully laid out at the page's width.
-WorkspaceFrame* WorkspaceFrame::printOverviewPageUsing(PrintLayout* layout) {
-    Owned<Explorer> made;
-    Explorer* source = explorer_;
-    if (!source) {
-        made.reset(Explorer::new_());
-        made->refresh();
-        source = made.get();
-    }
-    Owned<TreeView> tree(static_cast<TreeView*>(source->treeView()->copy()));
-    made.reset();
+namespace {
+
+// A copy of the tree, fully laid out at the page's width, under its title.
+void addTreePage(const TreeView* source, const char* title, PrintLayout* layout) {
+    Owned<TreeView> tree(static_cast<TreeView*>(source->copy()));
     tree->setDefaultExtent();
     if (TreeNode* first = tree->getChildItem(tree->getRootItem())) {
         tree->expandBranch(first);
@@ -217,9 +212,42 @@ WorkspaceFrame* WorkspaceFrame::printOverviewPageUsing(PrintLayout* layout) {
     tree->setMinimumExtentUsingFont();
     tree->outsideWidth(layout->outsideWidth() - layout->margin() - 10);
     layout->startGroup();
-    layout->addTitle("Program Explorer Overview");
+    layout->addTitle(title);
     layout->addViewToBottom(tree.release());
     layout->endGroup();
+}
+
+}  // namespace
+
+// The explorer's tree, or one made for the page.
+WorkspaceFrame* WorkspaceFrame::printOverviewPageUsing(PrintLayout* layout) {
+    Owned<Explorer> made;
+    Explorer* source = explorer_;
+    if (!source) {
+        made.reset(Explorer::new_());
+        made->refresh();
+        source = made.get();
+    }
+    addTreePage(source->treeView(), "Program Explorer Overview", layout);
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::printInstrManagerOnly() {
+    if (!askPrinter("Print Instrument Manager")) return this;
+    Owned<PrintLayout> layout(PrintLayout::new_());
+    printIOTreeUsing(layout.get());
+    return this;
+}
+
+// The open Instrument Manager's tree, or one made for the page.
+WorkspaceFrame* WorkspaceFrame::printIOTreeUsing(PrintLayout* layout) {
+    Owned<InstrumentManagerDlg> made;
+    const TreeView* source = InstrumentManagerDlg::giveMeTreeView();
+    if (!source) {
+        made.reset(InstrumentManagerDlg::new_());
+        source = made->treeView();
+    }
+    addTreePage(source, "I/O Configuration", layout);
     return this;
 }
 
@@ -282,6 +310,7 @@ WorkspaceFrame* WorkspaceFrame::printInitStuffUsingDriver(PPConfig* options, Pri
     if (!options->shouldPrintIndexPage()) layout->turnOffPageHeader();
     if (options->shouldPrintSummaryPage()) printSummaryPageUsing(layout);
     if (options->shouldPrintProgramOverView()) printOverviewPageUsing(layout);
+    if (options->shouldPrintIoConfig()) printIOTreeUsing(layout);
     return this;
 }
 
