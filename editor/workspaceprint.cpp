@@ -185,14 +185,14 @@ WorkspaceFrame* WorkspaceFrame::printFromContext(int kind, Object* context) {
     return this;
 }
 
-WorkspaceFrame* WorkspaceFrame::printExplorerOnly() {
-    if (!askPrinter("Print Program Explorer")) return this;
-    Owned<PrintLayout> layout(PrintLayout::new_());
-    printOverviewPageUsing(layout.get());
-    return this;
-}
-
 namespace {
+
+// One tree's page after the printer dialog alone: no Print Options, no main title.
+void printTreeOnly(const char* title, WorkspaceFrame* frame, WorkspaceFrame* (WorkspaceFrame::*page)(PrintLayout*)) {
+    if (!askPrinter(title)) return;
+    Owned<PrintLayout> layout(PrintLayout::new_());
+    (frame->*page)(layout.get());
+}
 
 // A copy of the tree, fully laid out at the page's width, under its title.
 void addTreePage(const TreeView* source, const char* title, PrintLayout* layout) {
@@ -232,10 +232,13 @@ WorkspaceFrame* WorkspaceFrame::printOverviewPageUsing(PrintLayout* layout) {
     return this;
 }
 
+WorkspaceFrame* WorkspaceFrame::printExplorerOnly() {
+    printTreeOnly("Print Program Explorer", this, &WorkspaceFrame::printOverviewPageUsing);
+    return this;
+}
+
 WorkspaceFrame* WorkspaceFrame::printInstrManagerOnly() {
-    if (!askPrinter("Print Instrument Manager")) return this;
-    Owned<PrintLayout> layout(PrintLayout::new_());
-    printIOTreeUsing(layout.get());
+    printTreeOnly("Print Instrument Manager", this, &WorkspaceFrame::printIOTreeUsing);
     return this;
 }
 

@@ -70,7 +70,22 @@ protected:
         folder.write("vxipnp/linux/qsdvm/qsdvm.fp", "");
         folder.write("vxipnp/linux/support/support.fp", "");
     }
+    // "dvm", a plug-and-play instrument at GPIB 709, which a To/From VXIplug&play object
+    // names as "DVM".
+    GpibDevice* usedPnpInstrument() {
+        auto* dvm = GpibDevice::new_();
+        dvm->vxippPrefix("qsdvm");
+        dvm->vxippAddrString("GPIB0::9::INSTR");
+        IODevCreat::manager()->addDeviceNamedAt(dvm, "dvm", 7);
+        dvm->fullAddress(709);
+        user.reset(InstrumentUser::new_());
+        user->device = "DVM";
+        user->use = DeviceUser::plugAndPlay;
+        IODevCreat::manager()->addDependent(user.get());
+        return dvm;
+    }
     ScopedEnv framework{"VXIPNPPATH", nullptr};
+    Owned<InstrumentUser> user;
     void useFramework() { ::setenv("VXIPNPPATH", folder.file("vxipnp").c_str(), 1); }
 };
 
@@ -143,15 +158,7 @@ TEST_F(PnpFolderTest, WriteBackStoresTheDriverOrTakesItAway) {
 // An instrument a To/From VXIplug&play object uses: a new address or init() switch closes
 // the object's session; another driver is refused, the address and switches kept.
 TEST_F(PnpFolderTest, APlugAndPlayObjectsInstrumentKeepsItsDriver) {
-    auto* dvm = GpibDevice::new_();
-    dvm->vxippPrefix("qsdvm");
-    dvm->vxippAddrString("GPIB0::9::INSTR");
-    IODevCreat::manager()->addDeviceNamedAt(dvm, "dvm", 7);
-    dvm->fullAddress(709);
-    Owned<InstrumentUser> user(InstrumentUser::new_());
-    user->device = "DVM";
-    user->use = DeviceUser::plugAndPlay;
-    IODevCreat::manager()->addDependent(user.get());
+    GpibDevice* dvm = usedPnpInstrument();
 
     AdvancedEditor reset(*dvm, 709, true);
     EXPECT_FALSE(reset.pnpDriverEditable());
@@ -197,15 +204,7 @@ TEST_F(PnpFolderTest, APlugAndPlayObjectsInstrumentKeepsItsDriver) {
 // resource string of the default interfaces, shown on the advanced page at once and stored
 // on OK, when a To/From VXIplug&play object's session is closed; Cancel keeps both.
 TEST_F(PnpFolderTest, TheDeviceDialogGivesAMovedInstrumentItsNewVisaAddress) {
-    auto* dvm = GpibDevice::new_();
-    dvm->vxippPrefix("qsdvm");
-    dvm->vxippAddrString("GPIB0::9::INSTR");
-    IODevCreat::manager()->addDeviceNamedAt(dvm, "dvm", 7);
-    dvm->fullAddress(709);
-    Owned<InstrumentUser> user(InstrumentUser::new_());
-    user->device = "DVM";
-    user->use = DeviceUser::plugAndPlay;
-    IODevCreat::manager()->addDependent(user.get());
+    GpibDevice* dvm = usedPnpInstrument();
 
     {
         DeviceEditor cancelled(*dvm);
