@@ -16,8 +16,6 @@
 #include "editor/workspaceframe.h"
 #include "engine/executeengine.h"
 #include "model/runcontrol.h"
-#include "runtime/classrecord.h"
-#include "runtime/owned.h"
 #include "runtime/scinstall.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/errorview.h"
@@ -211,31 +209,12 @@ void MainWindowSession::linkRunTools() {
     });
 }
 
-// The start's first step inside the loop: a timer due at once, stopped when it fires.
-class LoopStart : public Object {
-    QEL_CLASS(LoopStart, Object)
-public:
-    Object* fire() {
-        currentDispDriver->killTimer(timer);
-        const std::function<void()> step = std::move(first);
-        first = nullptr;
-        if (step) step();
-        return this;
-    }
-    std::function<void()> first;
-    std::int16_t timer = 0;
-};
-
-QEL_DEFINE_CLASS(LoopStart, nullptr, QEL_METHOD("fire", &LoopStart::fire));
-
-void MainWindowSession::run(std::function<void()> first) {
-    Owned<LoopStart> start(LoopStart::new_());
-    if (first) {
-        start->first = std::move(first);
-        start->timer = driver_->setITimerMessageReceiver(0, "fire", start.get());
-    }
+void MainWindowSession::run(const std::function<void()>& first) {
+    // The window is on the screen from here on, so a dialog the first step opens can be
+    // answered; the step runs before the loop serves anything else.
+    driver_->setErased(false);
+    if (first) first();
     driver_->controlStart();
-    if (start->first) driver_->killTimer(start->timer);
 }
 
 }  // namespace qel

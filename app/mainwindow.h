@@ -41,9 +41,9 @@ public:
     // Builds the main window in the mode of the start and shows it with its Main
     // window; the About box goes. The window changes programs through the workspace.
     void build(Workspace* workspace);
-    // Runs the event loop until the window ends it. first runs once the loop serves the
-    // window, so that a dialog it opens is on the screen and can be answered.
-    void run(std::function<void()> first = {});
+    // Runs the event loop until the window ends it. first runs before, with the window
+    // shown, so that a dialog it opens can be answered.
+    void run(const std::function<void()>& first = {});
     DispDriver* driver() const { return driver_; }
     WorkspaceFrame* frame() const { return frame_; }
 

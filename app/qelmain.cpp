@@ -140,12 +140,12 @@ int startPaths(const StartSettings& s, bool logo) {
                 if (s.programFile) startProgram();
                 return;
             }
-            // The window opens the program once it is on the screen: what the file lacks
+            // The window opens the program once it is shown: what the file lacks
             // is asked of the user as when it is opened from the File menu, and a file that
             // fails is reported there, the window staying open.
             std::function<void()> first;
             if (s.programFile) first = [&] { escGuard(startProgram, failed); };
-            window->run(std::move(first));
+            window->run(first);
         },
         failed);
     closeOperatorPopupsScreen();
