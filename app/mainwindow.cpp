@@ -209,6 +209,12 @@ void MainWindowSession::linkRunTools() {
     });
 }
 
-void MainWindowSession::run() { driver_->controlStart(); }
+void MainWindowSession::run(const std::function<void()>& first) {
+    // The window is on the screen from here on, so a dialog the first step opens can be
+    // answered; the step runs before the loop serves anything else.
+    driver_->setErased(false);
+    if (first) first();
+    driver_->controlStart();
+}
 
 }  // namespace qel

@@ -4,6 +4,7 @@
 // start-up About box, then the main window in its mode, its loop until the window's
 // exit command, and the closing of both.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,8 +41,9 @@ public:
     // Builds the main window in the mode of the start and shows it with its Main
     // window; the About box goes. The window changes programs through the workspace.
     void build(Workspace* workspace);
-    // Runs the event loop until the window ends it.
-    void run();
+    // Runs the event loop until the window ends it. first runs before, with the window
+    // shown, so that a dialog it opens can be answered.
+    void run(const std::function<void()>& first = {});
     DispDriver* driver() const { return driver_; }
     WorkspaceFrame* frame() const { return frame_; }
 

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -117,27 +118,34 @@ int startPaths(const StartSettings& s, bool logo) {
                 return;
             }
             if (window) window->build(workspace.get());
-            if (s.programFile) {
+            auto startProgram = [&] {
                 // The main window holds the program it opens; without one the start does.
                 if (window) window->frame()->getProgramFrom(s.programFile->c_str());
                 Owned<RootContext> program(window ? nullptr : loadProgramFile(workspace.get(), *s.programFile));
-                if (s.autoStart) {
-                    workspace->deactivateBreakpoints();
-                    // Reported while the program stands, so that the report names its
-                    // objects. An exit ends the run as it should; an abort goes on as
-                    // its escape.
-                    escGuard(
-                        [&] {
-                            const int code =
-                                program ? runProgram(workspace.get(), program.get()) : workspace->runProgram();
-                            if (code != 0 && code != 952) escRaise(code);
-                        },
-                        failed);
-                    // A run that paused holds threads on the program's objects.
-                    workspace->stopProgram();
-                }
+                if (!s.autoStart) return;
+                workspace->deactivateBreakpoints();
+                // Reported while the program stands, so that the report names its
+                // objects. An exit ends the run as it should; an abort goes on as its
+                // escape.
+                escGuard(
+                    [&] {
+                        const int code = program ? runProgram(workspace.get(), program.get()) : workspace->runProgram();
+                        if (code != 0 && code != 952) escRaise(code);
+                    },
+                    failed);
+                // A run that paused holds threads on the program's objects.
+                workspace->stopProgram();
+            };
+            if (!window) {
+                if (s.programFile) startProgram();
+                return;
             }
-            if (window) window->run();
+            // The window opens the program once it is shown: what the file lacks
+            // is asked of the user as when it is opened from the File menu, and a file that
+            // fails is reported there, the window staying open.
+            std::function<void()> first;
+            if (s.programFile) first = [&] { escGuard(startProgram, failed); };
+            window->run(first);
         },
         failed);
     closeOperatorPopupsScreen();

@@ -7,10 +7,12 @@
 #include "extcall/dllfunc.h"
 #include "extcall/pnpdevice.h"
 #include "extcall/pplib.h"
+#include "instio/plugconfigedit.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/namederrors.h"
+#include "toolkit/statusbar.h"
 #include "values/cstring.h"
 #include "values/longint.h"
 
@@ -69,11 +71,8 @@ const char* const parameterErrors[] = {
 
 }  // namespace
 
-PlugDvr* PlugDvr::createPlugDvrForIODeviceName(const char* name) {
-    if (!pnpSettingsOf(name)) {
-        errAddInfo("Add instrument via the Instrument menu choice");
-        errNumberWithStrStrStr(801, "Device '", name, "' not configured");
-    }
+PlugDvr* PlugDvr::createPlugDvrForIODeviceName(const char* name, const char* defaultDir) {
+    if (!pnpSettingsOf(name)) createDefaultDriverDefaultDirectory(name, defaultDir);
     auto* session = static_cast<PlugDvr*>(PlugDvr::new_());
     session->name_ = name;
     escGuard([&] { session->getLibrary(); },
@@ -175,8 +174,15 @@ void PlugDvr::callInit() {
     std::vector<Container*> args{CString::new_()->strValue(settings.address.c_str()), longValue(settings.query),
                                  longValue(settings.reset)};
     if (f->numParams() >= 4 && !f->isOutputOnlyParam(f->argAt(3))) args.push_back(longValue(0));
+    // Opening an instrument can take seconds: the status bar says what the user waits for.
+    const char* shown = StatusBar::currentStr();
+    const std::string before = shown ? shown : "";
+    char calling[200];
+    std::snprintf(calling, sizeof calling, "Calling %.150s(), this may take a few seconds", name.c_str());
+    StatusBar::displayStr(calling);
     escGuard([&] { f->executeWithArgs(args.data(), static_cast<int>(args.size())); },
              [&](int code) {
+                 StatusBar::displayStr(before.c_str());
                  if (code == 976) {
                      errAddInfo("Possibly the VISA library (shich is supplied with the interface card) was not found.");
                      errAddInfo("VISA must be installed, and the hardware configured as suggested by the manufacturer.");
@@ -188,6 +194,7 @@ void PlugDvr::callInit() {
                  }
                  escRaise(code);
              });
+    StatusBar::displayStr(before.c_str());
     if (f->numOutputs() != 2) {
         errAddInfo("The .h file's init() prototype does not conform to the VXIplug&play standard.");
         errAddInfo("Should be Prefix_init(ViRsrc, ViBoolean, ViBoolean, ViPSession)");

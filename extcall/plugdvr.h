@@ -21,8 +21,10 @@ class PPLib;
 class PlugDvr : public DepObject {
     QEL_CLASS(PlugDvr, DepObject)
 public:
-    // A registered session with its library read and loaded.
-    static PlugDvr* createPlugDvrForIODeviceName(const char* name);
+    // A registered session with its library read and loaded. An instrument the
+    // configuration lacks is configured on the spot, with defaultDir (nil: none) as its
+    // driver.
+    static PlugDvr* createPlugDvrForIODeviceName(const char* name, const char* defaultDir = nullptr);
     static PlugDvr* driverNamed(const char* name);
     static int numDrivers();
     static void freeAll();

@@ -1,24 +1,19 @@
 #include "instio/advancedsettings.h"
 
-#include <strings.h>
-
 #include <algorithm>
 
 #include "instio/busdevice.h"
 #include "instio/deviceuser.h"
 #include "instio/gpiodevice.h"
 #include "instio/instrumentfinder.h"
-#include "instio/iodevcreat.h"
 #include "instio/iodevice.h"
+#include "instio/plugconfigedit.h"
 #include "instio/pnpaddress.h"
 #include "instio/pnpdrivers.h"
 #include "instio/rsdevice.h"
 #include "instio/sysconfig.h"
 #include "instio/vxidevice.h"
 #include "runtime/classrecord.h"
-#include "runtime/collection.h"
-#include "runtime/errors.h"
-#include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "runtime/scpath.h"
 
@@ -93,18 +88,7 @@ void AdvancedEditor::loadPnpConfig(const IODevice& device) {
 
 // The first To/From VXIplug&play object of the instrument, its session closed; nil when
 // there is none.
-DeviceUser* AdvancedEditor::closePlugSession() const {
-    Collection* users = IODevCreat::myDependentList();
-    for (int i = 0; users && i < users->size(); ++i) {
-        auto* user = dynamic_cast<DeviceUser*>(users->at(i));
-        if (!user || user->deviceUse() != DeviceUser::plugAndPlay ||
-            ::strcasecmp(user->usedDeviceName(), sourceName_.c_str()) != 0)
-            continue;
-        escGuard([&] { user->closeDriverSession(); }, [](int) { errClear(); });
-        return user;
-    }
-    return nullptr;
-}
+DeviceUser* AdvancedEditor::closePlugSession() const { return closeSessionOf(plugUsers(), sourceName_); }
 
 void AdvancedEditor::refuseDriverChange() const {
     const Object& who = *IODevice::classRecord();

@@ -8,6 +8,8 @@
 #include "instio/instrumentfinder.h"
 #include "instio/iodevcreat.h"
 #include "instio/iodevice.h"
+#include "instio/plugconfigedit.h"
+#include "instio/pnpaddress.h"
 #include "instio/sysconfig.h"
 #include "runtime/classrecord.h"
 #include "runtime/namederrors.h"
@@ -41,6 +43,16 @@ int selectCodeOf(int busType, int address) {
     }
 }
 
+// The address on the interface a full address names: GPIB 714 is 14, 71402 is 1402, VXI 16028 is 28.
+int subAddressOf(int busType, int address) {
+    if (address <= 0) return 0;
+    switch (busType) {
+    case 1: return address < 10000 ? address % 100 : address % 10000;
+    case 4: return address % 1000;
+    default: return 0;
+    }
+}
+
 }  // namespace
 
 DeviceEditor::DeviceEditor(int busType, int selectCode, const std::string& host)
@@ -52,12 +64,14 @@ DeviceEditor::DeviceEditor(int busType, int selectCode, const std::string& host)
         else if (busType == 4) address_ = selectCode * 1000 + 28;
         else address_ = selectCode;
     }
+    startAddress_ = address_;
 }
 
 DeviceEditor::DeviceEditor(IODevice& device, Mode mode) : mode_(mode), edited_(&device), device_(&device) {
     name_ = device.name();
     plugAndPlay_ = mode == Mode::edit && InstrumentFinder::whichIoDevice(device.name()) == DeviceUser::plugAndPlay;
     loadConfig();
+    startAddress_ = address_;
 }
 
 DeviceEditor::~DeviceEditor() {
@@ -125,6 +139,7 @@ void DeviceEditor::deviceChosen(const std::string& name) {
 }
 
 void DeviceEditor::busTypeChanged(int kind) {
+    if (plugAndPlay_) pnpForceInitWithName(edited_->name());
     if (kind == busType_) return;
     const std::string idFile = device_->idFileName();
     const std::string prefix = device_->vxippPrefix();
@@ -137,18 +152,34 @@ void DeviceEditor::busTypeChanged(int kind) {
     }
     busType_ = kind;
     address_ = 0;
+    visaAddress_.reset();
 }
 
 void DeviceEditor::addressChanged(double value) {
     const double whole = std::trunc(value);
     address_ = whole >= 1 && whole <= 2147483647.0 ? static_cast<int>(whole) : 0;
+    if (!*device_->vxippAddrString()) return;
+    visaAddress_ = getAddrString(busType_, subAddressOf(busType_, address_));
+    if (advanced_) advanced_->settings.pnpAddress = *visaAddress_;
 }
 
 void DeviceEditor::gatewayChosen(const std::string& host) { gateway_ = host.empty() ? "This host" : host; }
 
+void DeviceEditor::wantDriver(const char* idFile, const char* prefix) {
+    if (mode_ != Mode::create) return;
+    if (idFile && *idFile) device_->idFileName(idFile);
+    if (prefix && *prefix) device_->vxippPrefix(prefix);
+}
+
+bool DeviceEditor::pnpForceInitWithName(const std::string& oldName) {
+    closeSessionOf(plugUsers(), oldName);
+    return true;
+}
+
 AdvancedEditor DeviceEditor::advanced() const {
     AdvancedEditor made(*device_, address_, editable());
     if (advanced_) made.settings = advanced_->settings;
+    else if (visaAddress_) made.settings.pnpAddress = *visaAddress_;
     return made;
 }
 
@@ -175,6 +206,7 @@ void DeviceEditor::putConfig(IODevice& device) {
         device.gatewayName(before.c_str());
         throw;
     }
+    if (visaAddress_) device.vxippAddrString(visaAddress_->c_str());
     if (advanced_) advanced_->putAllConfigInto(device);
     if (device.selectCode() <= 0) device.isLive(false);
 }
@@ -182,6 +214,7 @@ void DeviceEditor::putConfig(IODevice& device) {
 IODevice* DeviceEditor::accept() {
     const bool renamed = mode_ == Mode::edit && !sameName(name_, edited_->name());
     if (mode_ == Mode::create || renamed) validDeviceName(name_);
+    const std::string oldName = edited_ ? edited_->name() : "";
     putConfig(*device_);
     if (edited_ && edited_ != device_) {
         edited_->free();
@@ -192,6 +225,7 @@ IODevice* DeviceEditor::accept() {
     device_->name(name_.c_str());
     IOPath::atNamePut(name_.c_str(), device_);
     stored_ = true;
+    if (plugAndPlay_ && address_ != startAddress_) pnpForceInitWithName(oldName);
     return device_;
 }
 

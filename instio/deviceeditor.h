@@ -59,10 +59,19 @@ public:
     // Another interface type: a new device of that type, keeping the panel driver file and
     // plug-and-play prefix (except for GPIO), its address 0; 999 for a type not offered.
     void busTypeChanged(int kind);
-    // An address below 1 becomes 0.
+    // An address below 1 becomes 0. An instrument with a VISA address gets the one the
+    // new address gives on the default interfaces, kept until accept().
     void addressChanged(double value);
     // Empty means this host.
     void gatewayChosen(const std::string& host);
+    // The panel driver file and plug-and-play prefix a program wants of the new
+    // instrument (nil: none), shown on the advanced pages.
+    void wantDriver(const char* idFile, const char* prefix);
+    const std::optional<std::string>& visaAddress() const { return visaAddress_; }
+
+    // The session of the first To/From VXIplug&play object using the instrument of that
+    // name (case ignored) is closed, so that the next run opens it with the new settings.
+    static bool pnpForceInitWithName(const std::string& oldName);
 
     // The Advanced I/O Config dialog's settings: those applied before, else the device's,
     // with the address the fields show.
@@ -89,6 +98,8 @@ private:
     std::string name_;
     int busType_ = 1;
     int address_ = 0;
+    int startAddress_ = 0;
+    std::optional<std::string> visaAddress_;
     std::string gateway_;
     bool plugAndPlay_ = false;
     bool stored_ = false;

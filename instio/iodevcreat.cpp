@@ -126,6 +126,11 @@ IOPath* IODevCreat::createDefaultDriverDefaultIdFileBusType(const char* name, co
         const std::string missing = name ? std::string("\"") + name + "\"" : std::string("(unnamed)");
         me->errorNumberWithStrWithStr(801, "Driver for instrument not found: ", missing.c_str());
     }
+    return configureMissingDevice(name, busType, {idFile, nullptr});
+}
+
+IOPath* IODevCreat::configureMissingDevice(const char* name, int busType, WantedDriver wanted) {
+    ClassRecord* me = classRecord();
     const std::string wantedName = name ? name : "";
     IOPath* result = nullptr;
     while (!result) {
@@ -133,12 +138,12 @@ IOPath* IODevCreat::createDefaultDriverDefaultIdFileBusType(const char* name, co
         if (name) me->cautionWithStr("Driver for \"%s\" not found.  Add it now?", wantedName.c_str());
         DeviceEditor editor(startingKind(busType), 0, std::string());
         if (name) editor.nameChanged(wantedName);
+        editor.wantDriver(wanted.idFile, wanted.prefix);
         if (!ioConfigDialogs().deviceDialog(editor, nullptr)) {
             me->caution("Press 'Abort' to cancel device configuration");
             continue;
         }
         IODevice* accepted = editor.accept();
-        if (idFile && !*accepted->idFileName()) accepted->idFileName(idFile);
         // A name changed in the dialog asks again until the wanted one is configured.
         result = name ? IOPath::atName(name) : accepted;
     }

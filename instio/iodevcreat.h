@@ -50,6 +50,13 @@ public:
     // of the name is configured (Abort in a caution ends it with that error), the
     // configuration is written, and the instrument is answered.
     static IOPath* createDefaultDriverDefaultIdFileBusType(const char* name, const char* idFile, int busType);
+    // The asking part of the procedure: the instrument starts as the bus type (this
+    // machine's first kind when it lacks that one) with the driver files wanted (nil: none).
+    struct WantedDriver {
+        const char* idFile = nullptr;
+        const char* prefix = nullptr;
+    };
+    static IOPath* configureMissingDevice(const char* name, int busType, WantedDriver wanted);
 
     // The tree of the configuration, filled on first use.
     ManagerTree& tree();

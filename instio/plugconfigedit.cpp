@@ -6,6 +6,7 @@
 
 #include "instio/deviceeditor.h"
 #include "instio/deviceuser.h"
+#include "instio/ioconfigdialogs.h"
 #include "instio/iodevcreat.h"
 #include "instio/ppdevice.h"
 #include "runtime/collection.h"
@@ -25,13 +26,6 @@ DeviceUser* userOf(const std::vector<DeviceUser*>& users, const std::string& nam
     return nullptr;
 }
 
-// A session closed for new settings must not stop the edit that closed it.
-void closeUserOf(const std::vector<DeviceUser*>& users, const std::string& name) {
-    DeviceUser* user = userOf(users, name);
-    if (!user) return;
-    escGuard([&] { user->closeDriverSession(); }, [](int) { errClear(); });
-}
-
 template <class Visit>
 void forEachPlugDevice(Visit visit) {
     NVList* list = IOPath::configList();
@@ -41,6 +35,13 @@ void forEachPlugDevice(Visit visit) {
 }
 
 }  // namespace
+
+DeviceUser* closeSessionOf(const std::vector<DeviceUser*>& users, const std::string& name) {
+    DeviceUser* user = userOf(users, name);
+    // A session closed for new settings must not stop the edit that closed it.
+    if (user) escGuard([&] { user->closeDriverSession(); }, [](int) { errClear(); });
+    return user;
+}
 
 std::vector<PlugLine> plugConfiguredLines(bool withPrefixOnly) {
     std::vector<PlugLine> lines;
@@ -80,6 +81,16 @@ void deletePlugDevice(const std::string& name, const std::vector<DeviceUser*>& u
     }
     IOPath::removeName(name.c_str());
     device.free();
+}
+
+IOPath* createDefaultDriverDefaultDirectory(const char* name, const char* directory) {
+    const bool wanted = directory && *directory;
+    if (!ioConfigCanAsk()) {
+        errAddInfo("Use the Instrument menu choice to add it");
+        if (wanted) errAddInfo(("Device wanted VXIplug&play directory " + std::string(directory)).c_str());
+        errNumberWithStrStrStr(801, "Driver for \"", name ? name : "", "\" not found ");
+    }
+    return IODevCreat::configureMissingDevice(name, 4, {nullptr, wanted ? directory : nullptr});
 }
 
 std::string plugCreateText(const std::string& name) {
@@ -130,7 +141,7 @@ PPDevice* PlugEditor::accept(const std::vector<DeviceUser*>& users) {
     PPDevice* device = device_;
     if (prefix.empty()) {
         IOPath::removeName(name.c_str());
-        closeUserOf(users, name);
+        closeSessionOf(users, name);
         device_ = nullptr;
         device->caution("Driver Directory not set, device will not be added");
         device->free();
@@ -150,10 +161,10 @@ PPDevice* PlugEditor::accept(const std::vector<DeviceUser*>& users) {
         device->performReset(performReset);
         changed = true;
     }
-    if (changed) closeUserOf(users, name);
+    if (changed) closeSessionOf(users, name);
     if (device->vxippPrefix() && prefix == device->vxippPrefix()) return device;
     if (userOf(users, name)) {
-        closeUserOf(users, name);
+        closeSessionOf(users, name);
         errAddInfo("There are existing VXIplug&play To/From objects for this device.");
         errAddInfo("Changing the VXIplug&play Driver Name affects these devices adversely.");
         errAddInfo("These To/From devices would not be able to edit, run, or save properly.");

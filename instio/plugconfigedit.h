@@ -12,6 +12,7 @@
 namespace qel {
 
 class DeviceUser;
+class IOPath;
 class PPDevice;
 
 struct PlugLine {
@@ -25,10 +26,18 @@ std::vector<PlugLine> plugConfiguredLines(bool withPrefixOnly);
 bool haveVXIppConfigured();
 // The plug-and-play objects among the Instrument Manager's dependents.
 std::vector<DeviceUser*> plugUsers();
+// The first of the users of the instrument of that name (case ignored), its session
+// closed; nil when none uses it.
+DeviceUser* closeSessionOf(const std::vector<DeviceUser*>& users, const std::string& name);
 // The configured plug-and-play instrument of that name; 999 "Device not found".
 PPDevice& plugDeviceNamed(const std::string& name);
 // 801 while a user has it; else it leaves the configuration and is freed.
 void deletePlugDevice(const std::string& name, const std::vector<DeviceUser*>& users);
+// A driver session needs the instrument of that name and the configuration lacks it.
+// With nobody to ask (ioConfigCanAsk) 801 names it and the driver directory wanted;
+// else the user configures it in the device dialog, as a VXI instrument with that
+// directory as its driver, as IODevCreat's missing-device procedure does.
+IOPath* createDefaultDriverDefaultDirectory(const char* name, const char* directory);
 // The text that places a To/From VXIplug&play object for the instrument.
 std::string plugCreateText(const std::string& name);
 

@@ -15,9 +15,11 @@
 #include "extcall/pnpdevice.h"
 #include "extcall/pplib.h"
 #include "instio/iodevcreat.h"
+#include "instio/plugconfigedit.h"
 #include "kinds/plugtrans.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
+#include "runtime/change.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
@@ -26,6 +28,7 @@
 #include "runtime/strarray.h"
 #include "runtime/stream.h"
 #include "runtime/typedprops.h"
+#include "textio/iopath.h"
 #include "values/cstring.h"
 #include "values/longint.h"
 #include "values/real.h"
@@ -169,7 +172,7 @@ Plug* Plug::ioDeviceName(const char* name) {
 PlugDvr* Plug::driver() {
     if (!session_) {
         PlugDvr* session = PlugDvr::driverNamed(deviceName_.c_str());
-        if (!session) session = PlugDvr::createPlugDvrForIODeviceName(deviceName_.c_str());
+        if (!session) session = PlugDvr::createPlugDvrForIODeviceName(deviceName_.c_str(), defaultPrefix().c_str());
         session->addPlugNPort(this);
         session_ = session;
     }
@@ -290,6 +293,7 @@ void Plug::updatePlugSymbols() {
 void Plug::callAll() {
     for (; currentTrans_ < numTransactions(); ++currentTrans_) {
         auto* t = static_cast<PlugTrans*>(transAt(currentTrans_));
+        showRunning(currentTrans_);
         returnIndex_ = currentTrans_;
         returnValue_ = t->evalWith(symbolTable(), this).value_or(0);
         if (returnValue_ < 0) driver()->callErrorMessage(returnValue_, childOffsetForFunc(t->functionName().c_str()));
@@ -320,6 +324,8 @@ void Plug::execute() {
             callAll();
         },
         [&](int code) {
+            // The failing line stays highlighted, execution flow shown or not.
+            changedAt(Change::currentTransaction, currentTrans_);
             if (code != 0 && currentTrans_ < numTransactions()) {
                 char line[200];
                 addErrorInfo("Error occurred while calling a VXIplug&play Driver.");
@@ -339,6 +345,7 @@ void Plug::execute() {
             escRaise(code);
         });
     returnIndex_ = -1;
+    showRunning(-1);
 }
 
 NPortDevice* Plug::postRun(bool endedInError) {
@@ -374,6 +381,8 @@ void Plug::getComponentFrom(const char* key, Stream* reader) {
         readPrefix_ = defaultPrefix() = word ? word : "";
     } else if (std::strcmp(key, "ioDev") == 0) {
         ioDeviceName(reader->nextArg());
+        if (!IOPath::atName(deviceName_.c_str()))
+            createDefaultDriverDefaultDirectory(deviceName_.c_str(), defaultPrefix().c_str());
     } else if (std::strcmp(key, "createFromMenu") == 0) {
         defaultPrefix().clear();
         driver();

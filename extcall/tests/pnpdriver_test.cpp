@@ -10,11 +10,19 @@
 #include "extcall/plugdvr.h"
 #include "extcall/pplib.h"
 #include "extcall/tests/callvalues.h"
+#include "instio/advancedsettings.h"
+#include "instio/deviceeditor.h"
+#include "instio/ioconfigdialogs.h"
+#include "instio/iodevcreat.h"
+#include "instio/iodevice.h"
+#include "instio/iodriver.h"
 #include "instio/ppdevice.h"
+#include "instio/sysconfig.h"
 #include "instio/tests/instrumentsim.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/testsupport/cautionrecorder.h"
+#include "runtime/testsupport/tempfolder.h"
 #include "values/cstring.h"
 #include "values/longint.h"
 #include "values/real.h"
@@ -125,7 +133,7 @@ TEST_F(PnpDriver, InstrumentsThatCannotHaveASessionAreRefused) {
     configure("plain", "", "dvmlan");
     configure("unknown", "nosuchdriver", "dvmlan");
     const std::pair<const char*, std::string> cases[] = {
-        {"ghost", "801 Configuration error:  Device 'ghost' not configured | Add instrument via the Instrument menu choice"},
+        {"ghost", "801 Configuration error:  Driver for \"ghost\" not found  | Use the Instrument menu choice to add it"},
         {"plain",
          "801 Configuration error:  Device 'plain' not configured for VXIplug&play | Device is not configured for "
          "VXIplug&play and cannot be used in a To/From VXIplug&play device. | Configure it using I/O->Instrument "
@@ -137,6 +145,68 @@ TEST_F(PnpDriver, InstrumentsThatCannotHaveASessionAreRefused) {
         EXPECT_EQ(PlugDvr::numDrivers(), 0);
         EXPECT_EQ(PPLib::numPPLibs(), 0);
     }
+}
+
+// A user at the screen who cancels the first device dialog and, in the next, gives the
+// instrument the VISA address on its plug-and-play page. The driver shown there is kept.
+struct PnpDialogUser : CautionLineRecorder {
+    bool isInteractive() override { return true; }
+    int dialogs = 0;
+    std::string driverShown;
+};
+PnpDialogUser* pnpDialogUser = nullptr;
+
+ListChoice pnpNoList(const char*, const std::vector<std::string>&) { return {}; }
+
+bool pnpAnswerDevice(DeviceEditor& editor, void*) {
+    if (++pnpDialogUser->dialogs == 1) return false;
+    AdvancedEditor advanced = editor.advanced();
+    pnpDialogUser->driverShown = advanced.settings.pnpPrefix;
+    advanced.settings.pnpAddress = "dvmlan";
+    editor.applyAdvanced(advanced);
+    return true;
+}
+
+// A session for an instrument the configuration lacks: with nobody to ask, the error
+// names the driver the object wants; a user configures the instrument on the spot, that
+// driver already chosen, and the session opens on it.
+TEST_F(PnpDriver, AMissingInstrumentIsConfiguredOnTheSpot) {
+    EXPECT_EQ(raisedText([] { PlugDvr::createPlugDvrForIODeviceName("meter", "qsdvm"); }),
+              "801 Configuration error:  Driver for \"meter\" not found  | Use the Instrument menu choice to add it | "
+              "Device wanted VXIplug&play directory qsdvm");
+
+    TempFolder folder;
+    PnpDialogUser user;
+    pnpDialogUser = &user;
+    SysConfig::configFilePath(folder.file("qel.io"));
+    ioConfigDialogs() = IOConfigDialogs{&pnpNoList, &pnpAnswerDevice};
+    errorState.errorReporter = &user;
+    PlugDvr* session = nullptr;
+    const std::string failure = raisedText([&] { session = PlugDvr::createPlugDvrForIODeviceName("meter", "qsdvm"); });
+    errorState.errorReporter = Object::classRecord();
+    ioConfigDialogs() = IOConfigDialogs{};
+    pnpDialogUser = nullptr;
+
+    EXPECT_EQ(failure, "");
+    ASSERT_NE(session, nullptr);
+    const std::string ask = "Driver for \"meter\" not found.  Add it now?";
+    EXPECT_EQ(user.cautions, (std::vector<std::string>{ask, "Press 'Abort' to cancel device configuration", ask}));
+    EXPECT_EQ(user.driverShown, "qsdvm");
+    auto* meter = dynamic_cast<IODevice*>(IOPath::atName("meter"));
+    ASSERT_NE(meter, nullptr);
+    EXPECT_STREQ(meter->vxippPrefix(), "qsdvm");
+    session->doInitIfNeeded();
+    EXPECT_TRUE(session->isOpen());
+    std::ifstream written(folder.file("qel.io"));
+    const std::string config{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
+    EXPECT_NE(config.find("\"meter\""), std::string::npos) << config;
+
+    PlugDvr::freeAll();
+    IOPath::removeName("meter");
+    meter->free();
+    IODriver::removeAll();
+    IODevCreat::dropManager();
+    SysConfig::configFilePath("");
 }
 
 TEST_F(PnpDriver, SessionsShareTheLibraryWhichGoesWithTheLast) {

@@ -7,6 +7,7 @@
 #include "instio/advancedsettings.h"
 #include "instio/deviceeditor.h"
 #include "instio/gpibdevice.h"
+#include "instio/iodevcreat.h"
 #include "instio/pnpaddress.h"
 #include "instio/pnpdrivers.h"
 #include "instio/rsdevice.h"
@@ -69,7 +70,22 @@ protected:
         folder.write("vxipnp/linux/qsdvm/qsdvm.fp", "");
         folder.write("vxipnp/linux/support/support.fp", "");
     }
+    // "dvm", a plug-and-play instrument at GPIB 709, which a To/From VXIplug&play object
+    // names as "DVM".
+    GpibDevice* usedPnpInstrument() {
+        auto* dvm = GpibDevice::new_();
+        dvm->vxippPrefix("qsdvm");
+        dvm->vxippAddrString("GPIB0::9::INSTR");
+        IODevCreat::manager()->addDeviceNamedAt(dvm, "dvm", 7);
+        dvm->fullAddress(709);
+        user.reset(InstrumentUser::new_());
+        user->device = "DVM";
+        user->use = DeviceUser::plugAndPlay;
+        IODevCreat::manager()->addDependent(user.get());
+        return dvm;
+    }
     ScopedEnv framework{"VXIPNPPATH", nullptr};
+    Owned<InstrumentUser> user;
     void useFramework() { ::setenv("VXIPNPPATH", folder.file("vxipnp").c_str(), 1); }
 };
 
@@ -142,15 +158,7 @@ TEST_F(PnpFolderTest, WriteBackStoresTheDriverOrTakesItAway) {
 // An instrument a To/From VXIplug&play object uses: a new address or init() switch closes
 // the object's session; another driver is refused, the address and switches kept.
 TEST_F(PnpFolderTest, APlugAndPlayObjectsInstrumentKeepsItsDriver) {
-    auto* dvm = GpibDevice::new_();
-    dvm->vxippPrefix("qsdvm");
-    dvm->vxippAddrString("GPIB0::9::INSTR");
-    IODevCreat::manager()->addDeviceNamedAt(dvm, "dvm", 7);
-    dvm->fullAddress(709);
-    Owned<InstrumentUser> user(InstrumentUser::new_());
-    user->device = "DVM";
-    user->use = DeviceUser::plugAndPlay;
-    IODevCreat::manager()->addDependent(user.get());
+    GpibDevice* dvm = usedPnpInstrument();
 
     AdvancedEditor reset(*dvm, 709, true);
     EXPECT_FALSE(reset.pnpDriverEditable());
@@ -190,6 +198,44 @@ TEST_F(PnpFolderTest, APlugAndPlayObjectsInstrumentKeepsItsDriver) {
     unused.settings.pnpPrefix = "ab1234";
     unused.putAllConfigInto(*dvm);
     EXPECT_STREQ(dvm->vxippPrefix(), "ab1234");
+}
+
+// The device dialog on an instrument with a VISA address: a new address gives it the
+// resource string of the default interfaces, shown on the advanced page at once and stored
+// on OK, when a To/From VXIplug&play object's session is closed; Cancel keeps both.
+TEST_F(PnpFolderTest, TheDeviceDialogGivesAMovedInstrumentItsNewVisaAddress) {
+    GpibDevice* dvm = usedPnpInstrument();
+
+    {
+        DeviceEditor cancelled(*dvm);
+        cancelled.addressChanged(705);
+        EXPECT_EQ(cancelled.advanced().settings.pnpAddress, "GPIB0::5::INSTR");
+    }
+    EXPECT_STREQ(dvm->vxippAddrString(), "GPIB0::9::INSTR");
+    EXPECT_EQ(user->sessionsClosed, 0);
+
+    DeviceEditor same(*dvm);
+    same.addressChanged(709);
+    same.accept();
+    EXPECT_EQ(user->sessionsClosed, 0) << "the address stayed";
+
+    DeviceEditor moved(*dvm);
+    moved.addressChanged(71202);
+    EXPECT_EQ(moved.advanced().settings.pnpAddress, "GPIB-VXI0::16::INSTR");
+    moved.addressChanged(712);
+    EXPECT_EQ(moved.accept(), dvm);
+    EXPECT_EQ(dvm->fullAddress(), 712);
+    EXPECT_STREQ(dvm->vxippAddrString(), "GPIB0::12::INSTR");
+    EXPECT_EQ(user->sessionsClosed, 1);
+
+    // Another interface type closes the session at once; the new device has no VISA
+    // address to follow its address.
+    DeviceEditor retyped(*dvm);
+    retyped.busTypeChanged(4);
+    EXPECT_EQ(user->sessionsClosed, 2);
+    retyped.addressChanged(16028);
+    EXPECT_FALSE(retyped.visaAddress());
+    IODevCreat::manager()->removeDependent(user.get());
 }
 
 }  // namespace

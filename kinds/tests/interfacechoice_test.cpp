@@ -279,5 +279,20 @@ TEST_F(InterfaceChoiceTest, AMissingInstrumentIsConfiguredUnderItsName) {
     EXPECT_EQ(user.cautions, (std::vector<std::string>{"Driver for \"probe\" not found.  Add it now?"}));
 }
 
+// A To/From VXIplug&play object read for an instrument the configuration lacks has it
+// configured as a VXI instrument with the file's driver.
+TEST_F(InterfaceChoiceTest, APlugAndPlayObjectsMissingInstrumentGetsTheFilesDriver) {
+    given.devices = {{"probe", 0}};
+    Owned<RootContext> program(readDeviceList(
+        " (deviceList\n  (device 1 PNPTRANS\n   (properties\n    (name \"To/From probe\")\n   )\n"
+        "   (implementation\n    (prefix qsdvm)\n    (ioDev \"probe\")\n   )\n  )\n )\n)\n"));
+    ASSERT_NE(program.get(), nullptr);
+    auto* probe = dynamic_cast<IODevice*>(IOPath::atName("probe"));
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->busType(), 4);
+    EXPECT_STREQ(probe->vxippPrefix(), "qsdvm");
+    EXPECT_EQ(user.cautions, (std::vector<std::string>{"Driver for \"probe\" not found.  Add it now?"}));
+}
+
 }  // namespace
 }  // namespace qel

@@ -12,14 +12,16 @@
 #include "instio/tests/instrumentsim.h"
 #include "kinds/plug.h"
 #include "kinds/plugtrans.h"
-#include "runtime/testsupport/cautionrecorder.h"
+#include "kinds/tests/heardrunninglines.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
+#include "model/modelsession.h"
 #include "model/rootcontext.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
+#include "runtime/testsupport/cautionrecorder.h"
 #include "runtime/testsupport/raised.h"
 
 namespace qel {
@@ -117,6 +119,30 @@ TEST_P(PnpObject, AWarningIsACautionUnlessIgnored) {
         dropPrograms();
     }
     errorState.errorReporter = Object::classRecord();
+}
+
+// With execution flow shown the views hear each call as it starts and the end of the
+// list; a failing call stays highlighted, flow shown or not.
+TEST_P(PnpObject, TheRunningCallIsShownAndAFailingOneStaysHighlighted) {
+    for (const bool flow : {true, false}) {
+        SCOPED_TRACE(flow);
+        RootContext* program = load("pnpdvm.qel");
+        ASSERT_NE(program, nullptr);
+        auto* object = static_cast<Plug*>(program->deviceAt(0));
+        Owned<HeardRunningLines> views(HeardRunningLines::new_());
+        object->addDependent(views.get());
+        modelSession().execFlowEnabled = flow;
+        EXPECT_EQ(run(program).back(), "-> stop");
+        EXPECT_EQ(views->heard, (flow ? std::vector<int>{0, 1, 2, 3, -1} : std::vector<int>{}));
+        views->heard.clear();
+        object->parseAt("qsdvm_configure(instrHandle, range, \"EXT\")", 1);
+        EXPECT_EQ(run(program), (Log{"-> error 815"}));
+        errClear();
+        EXPECT_EQ(views->heard, (flow ? std::vector<int>{0, 1, 1} : std::vector<int>{1}));
+        modelSession().execFlowEnabled = false;
+        object->removeDependent(views.get());
+        dropPrograms();
+    }
 }
 
 // A call is checked against the function's parameters before anything is called.

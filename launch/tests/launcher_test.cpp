@@ -322,7 +322,7 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"compiledraise.qel", {255, "File 'HEADER' was not found"}},
         {"ufimport.qel", {255, "File 'FILE' was not found"}},
         // No plug-and-play device is configured here.
-        {"pnpdvm.qel", {255, "Device 'dvm' not configured"}},
+        {"pnpdvm.qel", {255, "Driver for \"dvm\" not found"}},
         // Nor an instrument whose driver the Component and Panel Drivers could load.
         {"compdriver.qel", {255, "Driver for instrument not found: \"dvm\""}},
         {"paneldriver.qel", {255, "Driver for instrument not found: \"dvm\""}},
