@@ -22,6 +22,7 @@
 #include "toolkit/titledvg.h"
 #include "toolkit/treeview.h"
 #include "toolkit/viewgroup.h"
+#include "toolkit/window.h"
 
 namespace qel {
 
