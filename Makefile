@@ -2,6 +2,11 @@
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 JOBS ?= $(shell nproc)
+# A cold build waits on the disk, on links and on listing the suites of each test program, and
+# many suites wait on the programs, peers and windows they start: more jobs than cores keep the
+# cores busy (on two cores a cold build used 84% of them at -j 2, the tests 78%).
+BUILD_JOBS ?= $(shell echo $$(( $(JOBS) + 1 )))
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 
 .PHONY: run test deps build-dev build-release build-run bench clean
 
@@ -10,7 +15,7 @@ deps:
 
 build-dev: deps
 	cmake --preset dev
-	cmake --build --preset dev -j $(JOBS)
+	cmake --build --preset dev -j $(BUILD_JOBS)
 
 build-release: deps
 	cmake --preset release
@@ -22,7 +27,7 @@ build-run: deps
 	cmake --build --preset release -j $(JOBS) --target qelpp qelrun qel qeldrivers qelsim tarq
 
 test: build-dev
-	ctest --preset dev -j $(JOBS)
+	ctest --preset dev -j $(TEST_JOBS)
 
 # qel opens its main window only where a display is named (and not in CI, where nobody
 # would close it); without one it would end at once with status 255.
