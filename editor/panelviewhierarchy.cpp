@@ -10,6 +10,7 @@
 #include "model/context.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
+#include "runtime/collection.h"
 #include "runtime/owned.h"
 #include "runtime/scpath.h"
 #include "toolkit/pixmapview.h"
