@@ -8,18 +8,17 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "toolkit/mswindow.h"
 
 namespace qel {
 namespace {
 
-// A picture a browser asks for again and again is written for speed: rows unfiltered and
-// the fastest deflate, which still shrinks a panel's even surfaces to a few kilobytes.
-bool writeFastPng(const QImage& picture, const char* name) {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(name, "wb"), std::fclose);
-    if (!file) return false;
+// The PNG of a picture, written for speed: rows unfiltered and the fastest deflate, which
+// still shrinks a panel's even surfaces to a few kilobytes. Rows go to libpng as they lie
+// in the picture (blue, green, red, filler), so nothing is converted first.
+bool encodeFastPng(const QImage& picture, std::string& out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -30,16 +29,40 @@ bool writeFastPng(const QImage& picture, const char* name) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, rgb.width(), rgb.height(), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t size) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), size);
+        },
+        nullptr);
+    png_set_IHDR(png, info, picture.width(), picture.height(), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 1);
     png_write_info(png, info);
-    for (int y = 0; y < rgb.height(); ++y) png_write_row(png, rgb.constScanLine(y));
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    for (int y = 0; y < picture.height(); ++y) png_write_row(png, picture.constScanLine(y));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    return std::fflush(file.get()) == 0 && !std::ferror(file.get());
+    return true;
+}
+
+bool writeFastPng(const QImage& picture, const char* name) {
+    // A browser watching a panel asks for the same picture again and again: the last one
+    // written by this thread is kept (shared, not copied) with its PNG.
+    thread_local QImage lastPicture;
+    thread_local std::string lastPng;
+    const QImage rgb = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull() || rgb != lastPicture) {
+        std::string png;
+        if (!encodeFastPng(rgb, png)) return false;
+        lastPicture = rgb;
+        lastPng = std::move(png);
+    }
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(name, "wb"), std::fclose);
+    if (!file) return false;
+    return std::fwrite(lastPng.data(), 1, lastPng.size(), file.get()) == lastPng.size() && std::fflush(file.get()) == 0;
 }
 
 }  // namespace

@@ -116,5 +116,36 @@ TEST_F(Images, SystemCursorsReplaceTheirSlotsAndTheStackRestoresTheFirst) {
     EXPECT_EQ(driver->currentCursor(), first);
 }
 
+// A browser asks for the same picture again and again, and the writer keeps the last
+// one's PNG: each file must still hold its own picture, colours in their places.
+TEST_F(Images, EachPngWrittenHoldsItsOwnPictureWhenOneRepeats) {
+    QImage redLeft(40, 30, QImage::Format_RGB32), blueLeft(40, 30, QImage::Format_RGB32);
+    redLeft.fill(Qt::white);
+    blueLeft.fill(Qt::white);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 10; ++x) {
+            redLeft.setPixel(x, y, 0xFFFF0000u);
+            blueLeft.setPixel(x, y, 0xFF0000FFu);
+        }
+    const QImage argb = redLeft.convertToFormat(QImage::Format_ARGB32);
+    const std::string folder = testing::TempDir();
+    const struct {
+        const QImage* picture;
+        const char* name;
+    } writes[] = {{&redLeft, "a.png"}, {&redLeft, "b.png"}, {&blueLeft, "c.png"}, {&redLeft, "d.png"},
+                  {&argb, "e.png"}};
+    for (const auto& w : writes) {
+        QImage copy = *w.picture;
+        const std::string path = folder + w.name;
+        ASSERT_TRUE(driver->saveImageToFile(&copy, path.c_str(), 256)) << w.name;
+        const QImage read(QString::fromStdString(path));
+        ASSERT_EQ(read.size(), w.picture->size()) << w.name;
+        EXPECT_EQ(read.pixel(0, 0), w.picture->pixel(0, 0)) << w.name;
+        EXPECT_EQ(read.pixel(39, 29), 0xFFFFFFFFu) << w.name;
+        EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), w.picture->convertToFormat(QImage::Format_RGB32))
+            << w.name;
+    }
+}
+
 }  // namespace
 }  // namespace qel
