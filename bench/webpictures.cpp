@@ -2,15 +2,17 @@
 // function's 800 by 600 panel asked for over loopback, while the editor idles and while it
 // runs a program. The figures: cold_ms, the first picture after the program opened;
 // idle_rps, 1,000 pictures in a row with the editor waiting for input; run_rps, the
-// pictures served while a For Count of 3,000,000 runs, asked for 100 a second; slowdown,
+// pictures served while a For Count of 10,000,000 runs, asked for 100 a second; slowdown,
 // that run's time over the same run with no client (goal: 1.1 or less; 100 pictures a
-// second or more). The X
+// second or more); five runs of each, the rate their median, the slowdown the fastest
+// loaded run over the fastest run alone. The X
 // server is the DISPLAY given, else an Xvfb of the benchmark's own.
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/web/httpdaemon.h"
 #include "app/web/webmanager.h"
@@ -37,7 +40,13 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int pictures = 1000;
-constexpr long turns = 3000000;
+constexpr long turns = 10000000;
+constexpr int pairs = 5;
+
+double median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
 
 double since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -111,29 +120,38 @@ void BM_WebPictures(benchmark::State& state) {
         idleRps = pictures / idle;
         if (!ok) state.SkipWithError("a request got no picture");
 
-        auto start = std::chrono::steady_clock::now();
-        frame->runProgram();
-        const double alone = since(start);
-        std::atomic<bool> running{true};
-        std::atomic<int> served{0};
-        // A browser's pace: a request every 10 ms, the next at once when one came late.
-        std::thread client([&] {
-            auto next = std::chrono::steady_clock::now();
-            while (running) {
-                if (picture(port)) ++served;
-                next += std::chrono::milliseconds(10);
-                std::this_thread::sleep_until(next);
-            }
-        });
-        start = std::chrono::steady_clock::now();
-        frame->runProgram();
-        const double loaded = since(start);
-        running = false;
-        // The last request waits for the main thread.
-        auto last = std::async(std::launch::async, [&] { client.join(); });
-        while (last.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) runMainThreadTasks();
-        runRps = served / loaded;
-        slowdown = loaded / alone;
+        // Runs alone and runs with the client take turns, so that a change in the machine's
+        // load falls on both; the slowdown compares the fastest of each, as noise only adds.
+        std::vector<double> rates;
+        double fastestAlone = 1e9, fastestLoaded = 1e9;
+        for (int pair = 0; pair < pairs; ++pair) {
+            auto start = std::chrono::steady_clock::now();
+            frame->runProgram();
+            const double alone = since(start);
+            std::atomic<bool> running{true};
+            std::atomic<int> served{0};
+            // A browser's pace: a request every 10 ms, the next at once when one came late.
+            std::thread client([&] {
+                auto next = std::chrono::steady_clock::now();
+                while (running) {
+                    if (picture(port)) ++served;
+                    next += std::chrono::milliseconds(10);
+                    std::this_thread::sleep_until(next);
+                }
+            });
+            start = std::chrono::steady_clock::now();
+            frame->runProgram();
+            const double loaded = since(start);
+            running = false;
+            // The last request waits for the main thread.
+            auto last = std::async(std::launch::async, [&] { client.join(); });
+            while (last.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) runMainThreadTasks();
+            rates.push_back(served / loaded);
+            fastestAlone = std::min(fastestAlone, alone);
+            fastestLoaded = std::min(fastestLoaded, loaded);
+        }
+        runRps = median(rates);
+        slowdown = fastestLoaded / fastestAlone;
     }
     webStopServer();
     fs::remove_all(folder);
