@@ -95,6 +95,8 @@ QEL_DEFINE_CLASS(ContextCarrier, nullptr, QEL_WORK_AREA_COMMANDS(QEL_FORWARD_TO_
                  QEL_METHOD("presentationViewFor:", &ContextCarrier::presentationViewFor),
                  QEL_METHOD("setProperties", &ContextCarrier::setProperties),
                  QEL_METHOD("toggleShowOnExec", &ContextCarrier::toggleShowOnExec),
+                 QEL_METHOD("verifyTitleStr:",
+                            static_cast<ContextCarrier* (ContextCarrier::*)(LineEditField*)>(&ContextCarrier::verifyTitleStr)),
                  QEL_METHOD("trigModeDeg", &ContextCarrier::trigModeDeg),
                  QEL_METHOD("trigModeRad", &ContextCarrier::trigModeRad),
                  QEL_METHOD("trigModeGrad", &ContextCarrier::trigModeGrad),

@@ -24,6 +24,7 @@ struct CallGenerator;
 class RootContext;
 class UserFunc;
 class IOPanel;
+class LineEditField;
 class MenuView;
 class PropDlg;
 class Stream;
@@ -271,8 +272,10 @@ public:
     ContextCarrier* setProperties();
     virtual ContextCarrier* addPropertiesTo(PropDlg* dialog);
     virtual ContextCarrier* setPropertiesFrom(PropDlg* dialog);
-    // 621 or 629 for a title a user function may not take; a user object takes any.
+    // 621 or 629 for a title a user function may not take; a user object takes any. The
+    // dialog's title field sends the second at each change and on OK.
     void verifyTitleStr(const char* text) const;
+    ContextCarrier* verifyTitleStr(LineEditField* field);
     bool showOnExecAllowed() const;
     bool showOnExec() const;
     ContextCarrier* createPopUpPanel();

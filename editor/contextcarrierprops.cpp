@@ -9,6 +9,7 @@
 #include "editor/dialogparts.h"
 #include "editor/fontfield.h"
 #include "editor/labelledgroup.h"
+#include "editor/linedialog.h"
 #include "editor/panelview.h"
 #include "editor/popuppanel.h"
 #include "editor/propdlg.h"
@@ -138,6 +139,11 @@ void ContextCarrier::verifyTitleStr(const char* text) const {
     if (root && root->localFunctionNamed(text)) errNumberWithStrStrStr(621, text, " (function name)", "");
 }
 
+ContextCarrier* ContextCarrier::verifyTitleStr(LineEditField* field) {
+    if (field) verifyTitleStr(field->str());
+    return this;
+}
+
 ContextCarrier* ContextCarrier::setProperties() {
     Context* m = contextModel();
     DispDriver* d = currentDispDriver;
@@ -157,7 +163,7 @@ ContextCarrier* ContextCarrier::setProperties() {
                 dialog->addPopUpTitleToMain();
             } else {
                 dialog->addTitleToMain();
-                dialog->titleCheck([this](const char* text) { verifyTitleStr(text); });
+                if (LineEditField* title = dialog->titleField()) title->dependentMessage(this, "verifyTitleStr:");
             }
             dialog->addColorsTab();
             dialog->addFontsTab();

@@ -1,7 +1,12 @@
 #include "editor/linedialog.h"
 
+#include <string>
+
 #include "editor/genfield.h"
 #include "runtime/classrecord.h"
+#include "runtime/editmodel.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/dlgbox.h"
@@ -16,7 +21,33 @@ QEL_DEFINE_CLASS(LineEditField, nullptr);
 bool LineEditField::keyboardEvent() {
     const InputEvent& e = currentEvent;
     if (e.keyTextLength == 1 && (e.keyText[0] == '\r' || e.keyText[0] == '\t' || e.keyText[0] == '\x1b')) return false;
-    return EditView::keyboardEvent();
+    const std::string before = str();
+    if (!EditView::keyboardEvent()) return false;
+    if (before != str()) sendDependentMessage();
+    return true;
+}
+
+LineEditField* LineEditField::dependentMessage(Object* dependent, Selector message) {
+    dependent_ = dependent;
+    dependentMessage_ = message;
+    return this;
+}
+
+const char* LineEditField::str() {
+    EditModel* m = editModel();
+    return m && m->size() > 0 ? m->strAt(0) : "";
+}
+
+bool LineEditField::sendDependentMessage() {
+    if (!dependent_ || !dependentMessage_.value) return true;
+    bool refused = false;
+    escGuard([&] { dependent_->performWith(dependentMessage_, Word(this)); },
+             [&](int) {
+                 refused = true;
+                 if (errorState.errorReporter) errorState.errorReporter->reportError();
+                 errClear();
+             });
+    return !refused;
 }
 
 namespace {

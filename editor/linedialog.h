@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "runtime/selector.h"
 #include "toolkit/editview.h"
 
 namespace qel {
@@ -14,11 +15,24 @@ bool askLine(const char* title, const char* label, std::string& text);
 // name dialogs of new user objects and functions.
 bool askName(const char* title, const char* label, std::string& text);
 
-// A text field of one line: Return, Tab and Escape are left to the dialog around it.
+// A text field of one line: Return, Tab and Escape are left to the dialog around it. Each
+// key that changes the text sends the dependent its message with the field, so that the
+// owner may check the text as it is typed.
 class LineEditField : public EditView {
     QEL_CLASS(LineEditField, EditView)
 public:
     bool keyboardEvent() override;
+    LineEditField* dependentMessage(Object* dependent, Selector message);
+    Object* dependent() const { return dependent_; }
+    // The line as it stands.
+    const char* str();
+    // Sends the dependent its message; an error it raises is reported at once and the
+    // answer is false.
+    bool sendDependentMessage();
+
+private:
+    Object* dependent_ = nullptr;
+    Selector dependentMessage_ = Selector(0);
 };
 
 }  // namespace qel

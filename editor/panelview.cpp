@@ -92,10 +92,20 @@ Object* PanelView::free() {
 
 // Placing and removing frames
 
+namespace {
+
+// A view on a panel has no border of its own: its frame draws one.
+void borderless(View* v) {
+    if (auto* shown = dynamic_cast<View3d*>(v)) shown->borderWidth(0);
+}
+
+}  // namespace
+
 PanelCarrier* PanelView::addDeviceFor(DevCarrier* frame) {
     View* shown = frame ? frame->clientView() : nullptr;
     if (!shown) return nullptr;
     auto* view = static_cast<View*>(shown->copy());
+    borderless(view);
     if (auto* detail = dynamic_cast<PTabVG*>(view)) detail->onDetailView(false);
     if (auto* fields = dynamic_cast<TabVG*>(view)) fields->doWrap(false);
     PanelCarrier* carrier = PanelCarrier::new_();
@@ -147,6 +157,7 @@ PanelView* PanelView::addDevice(PanelCarrier* frame, bool translate) {
     addField(frame);
     fieldOrderStale_ = true;
     if (View* client = frame->clientView()) {
+        borderless(client);
         if (auto* detail = dynamic_cast<PTabVG*>(client)) detail->onDetailView(false);
         if (auto* fields = dynamic_cast<TabVG*>(client)) fields->doWrap(false);
     }

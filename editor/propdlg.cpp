@@ -12,8 +12,6 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/editmodel.h"
-#include "runtime/errors.h"
-#include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
 #include "toolkit/bistatecontrol.h"
@@ -43,8 +41,8 @@ StringView* propLabel(const char* text) {
 
 // A one-line text field of the given width in characters; Return, Tab and Escape are
 // the dialog's.
-EditView* textField(const char* text, int columns) {
-    EditView* field = LineEditField::new_();
+LineEditField* textField(const char* text, int columns) {
+    LineEditField* field = LineEditField::new_();
     field->textSize(columns, 1);
     field->editModel()->readFromStr(text ? text : "");
     field->setDefaultExtent();
@@ -233,16 +231,7 @@ void PropDlg::startEdit() {
 }
 
 DlgBox* PropDlg::accept() {
-    if (titleField_ && titleCheck_ && titleField_->editEnabled()) {
-        bool refused = false;
-        escGuard([&] { titleCheck_(fieldText(titleField_)); },
-                 [&](int) {
-                     refused = true;
-                     if (errorState.errorReporter) errorState.errorReporter->reportError();
-                     errClear();
-                 });
-        if (refused) return this;
-    }
+    if (titleField_ && titleField_->editEnabled() && !titleField_->sendDependentMessage()) return this;
     return super::accept();
 }
 

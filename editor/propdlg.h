@@ -4,8 +4,6 @@
 // rolodex of tabs. The frame adds the standard entries, its views add their own pages,
 // and on OK the dialog applies the standard entries before the views apply theirs.
 
-#include <functional>
-
 #include "toolkit/dlgbox.h"
 
 namespace qel {
@@ -16,6 +14,7 @@ class ContextCarrier;
 class DevCarrier;
 class EditView;
 class FontField;
+class LineEditField;
 class NPortDevice;
 class PanelCarrier;
 class RoloDex;
@@ -35,8 +34,6 @@ public:
     // The dialog of a context's edit window.
     PropDlg* contextWindow(ContextCarrier* window) { return window_ = window, this; }
     ContextCarrier* contextWindow() const { return window_; }
-    // Checked as OK is pressed: a title it refuses keeps the dialog open.
-    PropDlg* titleCheck(std::function<void(const char*)> check) { return titleCheck_ = std::move(check), this; }
     PropDlg* setCarrierType(int) { return this; }
     RoloDex* roloDex() const { return roloDex_; }
     PropDlg* addHelpButton();
@@ -65,7 +62,9 @@ public:
     static EditView* newTextField(const char* text, int columns);
     static const char* textOf(EditView* field);
 
-    EditView* titleField() const { return titleField_; }
+    // The owner that checks the title is the field's dependent: told at each change and
+    // again on OK.
+    LineEditField* titleField() const { return titleField_; }
     EditView* popUpTitleField() const { return popUpTitleField_; }
     EditView* variableNameField() const { return variableNameField_; }
     CheckBox* showTitleBarBox() const { return showTitleBarBox_; }
@@ -84,7 +83,7 @@ public:
     bool claimKindPages() { return !kindPagesClaimed_ && (kindPagesClaimed_ = true); }
     bool kindPagesClaimed() const { return kindPagesClaimed_; }
 
-    // OK: a title the check refuses is reported and the dialog stays up.
+    // OK: a title the title field's dependent refuses is reported and the dialog stays up.
     DlgBox* accept() override;
 
     // Applies the standard entries to the carrier (OK).
@@ -109,7 +108,6 @@ private:
     DevCarrier* carrier_ = nullptr;
     PanelCarrier* frame_ = nullptr;
     ContextCarrier* window_ = nullptr;
-    std::function<void(const char*)> titleCheck_;
     ViewGroup* mainTabGroup_ = nullptr;
     ViewGroup* titleRow_ = nullptr;
     ViewGroup* titleLabelColumn_ = nullptr;
@@ -118,7 +116,7 @@ private:
     ViewGroup* optionsRow_ = nullptr;
     TitledVG* openViewGroup_ = nullptr;
     TitledVG* debugGroup_ = nullptr;
-    EditView* titleField_ = nullptr;
+    LineEditField* titleField_ = nullptr;
     EditView* popUpTitleField_ = nullptr;
     EditView* variableNameField_ = nullptr;
     CheckBox* breakpointBox_ = nullptr;

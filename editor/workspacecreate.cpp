@@ -66,6 +66,17 @@ std::string frameBlockFor(NPortDevice* object) {
     return "(active icon)\n(icon)\n";
 }
 
+// A user object's "(detail ...)" entry is its edit window's work area, not the frame's
+// (which shows the icon): the window reads it from this block when it is first made, and
+// so opens at the work area's size the menu gives.
+std::string windowBlockFor(NPortDevice* object) {
+    if (!object->isUserObject()) return {};
+    for (const KeptViewBlock& block : keptViewBlocks(object))
+        if (block.key == "views" && block.inside.find("(detail") != std::string::npos)
+            return "(detail" + detailSettings(block.inside) + ")";
+    return {};
+}
+
 }  // namespace
 
 bool WorkspaceFrame::isLoadable() { return !isRunning() && !isSecured(); }
@@ -135,7 +146,9 @@ bool WorkspaceFrame::placeNewObject(NPortDevice* made, ContextCarrier* exclude) 
         static_cast<DepObject*>(frame.get())->getFrom(views.get());
     }
     // The frame holds the views now: the object no longer writes the menu's block.
+    const std::string window = windowBlockFor(object.get());
     forgetViewBlocks(object.get());
+    if (!window.empty()) keepViewBlock(object.get(), "contextCarrier", window);
     frame->awake();
     const PackedPoint size = frame->visualExtent();
     PackedPoint at;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/connection.h"
+#include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
 #include "editor/pformula.h"
@@ -20,6 +21,7 @@
 #include "editor/tests/workspacetesting.h"
 #include "editor/workspaceframe.h"
 #include "kinds/formula.h"
+#include "model/context.h"
 #include "model/inputterm.h"
 #include "model/modelsession.h"
 #include "model/rootcontext.h"
@@ -28,6 +30,9 @@
 #include "runtime/errors.h"
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
+#include "toolkit/menubar.h"
+#include "toolkit/menuitem.h"
+#include "toolkit/menuview.h"
 
 namespace qel {
 
@@ -462,6 +467,48 @@ TEST_F(EditCommandsTest, AnObjectSavedAsAnIconOnlyOpensOnRestoreOrDoubleClick) {
         EXPECT_GE(area()->dataBottom(), c.y());
         saveAndReopen();
         EXPECT_EQ(formulaFrame()->clientType(), clientOpen);
+    }
+}
+
+
+// The Device menu's user object opens its edit window at the work-area size its text gives,
+// also when the program was saved and read back before the window was first opened: the
+// window fits in a 640-pixel main window, its title-bar buttons in sight.
+TEST_F(EditCommandsTest, AUserObjectFromTheMenuOpensAtItsWorkAreasSize) {
+    const char* text = nullptr;
+    MenuView* m = frame->detailMenuBar();
+    for (const char* step : {"&Device", "U&serObject"}) {
+        MenuItem* found = nullptr;
+        for (int i = 0; m && i < m->size(); ++i)
+            if (m->itemAt(i)->str() && std::string(m->itemAt(i)->str()) == step) found = m->itemAt(i);
+        ASSERT_NE(found, nullptr) << step;
+        text = found->arg(1);
+        m = found->subMenu();
+    }
+    ASSERT_NE(text, nullptr);
+    for (const int y : {40, 200}) {
+        pump.steps.push_back([&] { click(area()->origin() + PackedPoint(40, static_cast<std::int16_t>(y))); });
+        frame->createObject(text);
+        pump.steps.clear();
+    }
+    ASSERT_EQ(context()->numDevices(), 2);
+    auto openedWindow = [&](int i) {
+        frameAt(i)->doubleClick();
+        ContextCarrier* window = ContextCarrier::forContext(dynamic_cast<Context*>(context()->deviceAt(i)));
+        EXPECT_TRUE(frame->isInMDIWindowList(window));
+        return window;
+    };
+    // The first opened before the save, the second only after reading the file back.
+    const PackedPoint size = openedWindow(0)->outsideExtent();
+    EXPECT_EQ(ContextCarrier::forContext(dynamic_cast<Context*>(context()->deviceAt(0)))->detailView()->outsideExtent(),
+              PackedPoint(350, 300));
+    EXPECT_LT(size.x(), 640 - 40);
+    saveAndReopen();
+    ASSERT_EQ(context()->numDevices(), 2);
+    for (int i = 0; i < 2; ++i) {
+        ContextCarrier* window = openedWindow(i);
+        EXPECT_EQ(window->detailView()->outsideExtent(), PackedPoint(350, 300)) << i;
+        EXPECT_EQ(window->outsideExtent(), size) << i;
     }
 }
 

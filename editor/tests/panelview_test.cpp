@@ -21,6 +21,7 @@
 #include "model/ipfiler.h"
 #include "model/progfile.h"
 #include "model/rootcontext.h"
+#include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
@@ -245,6 +246,35 @@ TEST_F(Panels, APanelSavedReadsBackWithItsFramesInPlace) {
     }
     // Read and written again, the program text is the same.
     EXPECT_EQ(saved(), text);
+}
+
+// Each frame's view and the views inside it lie where they lay before the save.
+TEST_F(Panels, AFrameAddedLaysOutItsViewAsTheFrameReadBack) {
+    ContextCarrier* w = open(testFileText("panel.qel"));
+    ASSERT_NE(w, nullptr);
+    PanelView* panel = addBoth(w);
+    ASSERT_NE(panel, nullptr);
+    auto layout = [](PanelView* p) {
+        std::vector<std::string> out;
+        for (PanelCarrier* f : p->frames()) {
+            std::function<void(View*, int)> walk = [&](View* v, int depth) {
+                const P at = v->outsideOrigin() - f->outsideOrigin();
+                out.push_back(std::string(static_cast<std::size_t>(depth), ' ') + v->class_()->className() + " " + std::to_string(at.x()) + "," +
+                              std::to_string(at.y()) + " " + std::to_string(v->outsideWidth()) + "x" +
+                              std::to_string(v->outsideHeight()) + (dynamic_cast<View3d*>(v) ? " b" + std::to_string(static_cast<View3d*>(v)->borderWidth()) : ""));
+                if (Collection* subs = v->subViews())
+                    for (int i = 0; i < subs->size(); ++i) walk(static_cast<View*>(subs->at(i)), depth + 1);
+            };
+            walk(f, 0);
+        }
+        return out;
+    };
+    const std::vector<std::string> built = layout(panel);
+    ContextCarrier* again = open(saved());
+    ASSERT_NE(again, nullptr);
+    auto* reread = dynamic_cast<PanelView*>(again->panelView());
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(layout(reread), built);
 }
 
 // The user object's window block with a panel holding the given blocks.

@@ -14,6 +14,7 @@
 #include "editor/iconview.h"
 #include "editor/panelcarrier.h"
 #include "editor/panelview.h"
+#include "editor/linedialog.h"
 #include "editor/propdlg.h"
 #include "editor/pslider.h"
 #include "editor/ptabvg.h"

@@ -14,6 +14,8 @@
 #include "editor/conviewutils.h"
 #include "editor/devcarrier.h"
 #include "editor/iconview.h"
+#include "editor/linedialog.h"
+#include "editor/propdlg.h"
 #include "editor/tests/workspacetesting.h"
 #include "editor/uocarrier.h"
 #include "model/context.h"
@@ -691,6 +693,40 @@ TEST_F(UserFunctionWindowTest, AFunctionWithoutInputsIsCalledWithEmptyParenthese
     placeAt(area()->screenOrigin() + PackedPoint(300, 250), [&] { window->genFormulaCallBox(); });
     ASSERT_EQ(program->numDevices(), objects + 1);
     EXPECT_STREQ(program->deviceAt(objects)->name(), "Show()");
+}
+
+// The title a user function takes is checked at each key typed into its Properties
+// dialog: a refused text is reported at once and stays for the user to mend; OK with it
+// is refused again, and the function keeps its name.
+TEST_F(UserFunctionWindowTest, ThePropertiesTitleIsCheckedAsItIsTyped) {
+    ContextCarrier* window = partWindow();
+    ASSERT_NE(window, nullptr);
+    window->open();
+    reporter.reports.clear();
+    std::vector<std::size_t> reportsAfterEachKey;
+    std::string typed;
+    auto key = [&](const char* text) {
+        pump.steps.push_back([&, text] { type(text); });
+        pump.steps.push_back([&] {
+            reportsAfterEachKey.push_back(reporter.reports.size());
+            if (auto* d = dynamic_cast<PropDlg*>(DispDriver::topModalView())) typed = d->titleField()->str();
+        });
+    };
+    key(" ");
+    key("\b");
+    key("X");
+    key("*");
+    key("\r");
+    pump.steps.push_back([&] { type("\x1b"); });
+    window->setProperties();
+    pump.steps.clear();
+    EXPECT_EQ(reportsAfterEachKey, (std::vector<std::size_t>{1, 1, 1, 2, 3}));
+    ASSERT_EQ(reporter.reports.size(), 3u);
+    for (const std::string& report : reporter.reports) EXPECT_EQ(report.rfind("629 ", 0), 0u) << report;
+    // Typing starts at the front of the name.
+    EXPECT_NE(reporter.reports[2].find("X*Part"), std::string::npos) << reporter.reports[2];
+    EXPECT_EQ(typed, "X*Part");
+    EXPECT_STREQ(function->name(), "Part");
 }
 
 // A secured copy of one user object or user function: a file there already is kept as a
