@@ -18,7 +18,7 @@
 #include "runtime/strarray.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
-#include "toolkit/dlgbox.h"
+#include "toolkit/buttonbox.h"
 #include "toolkit/stringview.h"
 #include "values/container.h"
 #include "values/enum.h"
@@ -266,7 +266,7 @@ ContAtrVw* ContAtrVw::editEnumValues() {
     field->model(texts.get());
     field->enableVScrollbar();
     field->textSize(std::min<int>(std::max<int>(widest + 10, 20), 80), std::min<int>(int(count) + 4, 15));
-    Owned<DlgBox> dialog(DlgBox::new_());
+    Owned<ButtonBox> dialog(static_cast<ButtonBox*>(ButtonBox::new_()));
     dialog->title("Edit Enum Values");
     dialog->addField(field);
     dialog->addOKButton();

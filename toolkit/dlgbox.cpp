@@ -11,6 +11,7 @@
 #include "runtime/sctext.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/focusring.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/sensor.h"
 #include "toolkit/stdcursors.h"
@@ -26,9 +27,6 @@ namespace {
 DialogTitleBarMaker titleBarMaker = nullptr;
 FontIndex dlgboxDefaultFont = -1;
 ColorIndex defaultText = 0, defaultBackground = 0;
-
-
-bool isButton(View* v) { return v && v->isKindOf(Button::classRecord()); }
 
 }  // namespace
 
@@ -298,40 +296,14 @@ int DlgBox::fieldOffsetOf(View* v) const {
     return -1;
 }
 
-// One ring of the fields and then the buttons.
 View* DlgBox::nextEditField() {
-    Collection* lists[2] = {fieldList_, buttons_};
-    const int counts[2] = {fieldList_ ? fieldList_->size() : 0, buttonCount()};
     View* f = currentDispDriver->getFocus();
-    int list = !isButton(f) && counts[0] > 0 ? 0 : 1;
-    int i = list == 0 ? fieldOffsetOf(f) : buttonIndex(f);
-    for (int step = 0; step < counts[0] + counts[1]; ++step) {
-        if (++i >= counts[list]) {
-            if (counts[1 - list] > 0) list = 1 - list;
-            i = 0;
-        }
-        auto* v = static_cast<View*>(lists[list]->at(i));
-        if (v->canTakeFocus()) return v;
-    }
-    return nullptr;
+    return stepFocusRing(fieldList_, buttons_, fieldOffsetOf(f), buttonIndex(f), 1);
 }
 
 View* DlgBox::prevEditField() {
-    Collection* lists[2] = {fieldList_, buttons_};
-    const int counts[2] = {fieldList_ ? fieldList_->size() : 0, buttonCount()};
     View* f = currentDispDriver->getFocus();
-    int list = !isButton(f) && counts[0] > 0 ? 0 : 1;
-    int i = list == 0 ? fieldOffsetOf(f) : buttonIndex(f);
-    if (list == 0 && i < 0) i = counts[0];
-    for (int step = 0; step < counts[0] + counts[1]; ++step) {
-        if (--i < 0) {
-            if (counts[1 - list] > 0) list = 1 - list;
-            i = counts[list] - 1;
-        }
-        auto* v = static_cast<View*>(lists[list]->at(i));
-        if (v->canTakeFocus()) return v;
-    }
-    return nullptr;
+    return stepFocusRing(fieldList_, buttons_, fieldOffsetOf(f), buttonIndex(f), -1);
 }
 
 DlgBox* DlgBox::moveFocusTo(View* v) {

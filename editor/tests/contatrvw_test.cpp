@@ -17,7 +17,7 @@
 #include "runtime/testsupport/raised.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
-#include "toolkit/dlgbox.h"
+#include "toolkit/buttonbox.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/stringview.h"
 #include "values/container.h"
@@ -170,7 +170,7 @@ TEST_F(ContAtrVwTest, TheEnumerationDialogShowsTheEntriesAndOnlyOKTakesTheEdits)
     std::string title;
     for (bool accept : {false, true}) {
         pump.steps.push_back([&, accept] {
-            auto* dialog = dynamic_cast<DlgBox*>(DispDriver::topModalView());
+            auto* dialog = dynamic_cast<ButtonBox*>(DispDriver::topModalView());
             ASSERT_NE(dialog, nullptr);
             title = dialog->titleBar() && dialog->titleBar()->str() ? dialog->titleBar()->str() : "";
             auto* texts = static_cast<Container*>(static_cast<View*>(dialog->fieldAt(0))->model());
