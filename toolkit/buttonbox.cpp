@@ -195,6 +195,7 @@ ButtonBox* ButtonBox::removeAllButtons() {
     buttonSize_ = {};
     defaultButtonIndex_ = cancelButtonIndex_ = -1;
     helpFile_ = static_cast<char*>(sc_free(helpFile_));
+    helpTitle_ = static_cast<char*>(sc_free(helpTitle_));
     helpInfo_ = nullptr;
     return this;
 }
@@ -227,6 +228,7 @@ Button* ButtonBox::addHelpButtonInfo(const char* label, Object* info) {
 Button* ButtonBox::addHelpButtonFileTitle(const char* label, const char* path, const char* title) {
     if (helpFile_) errorNumberWithStr(999, "Only one help button allowed");
     helpFile(path);
+    sc_free(helpTitle_);
     helpTitle_ = title ? sc_strdup(title) : nullptr;
     return addButtonMessage(label, "showHelpFile");
 }

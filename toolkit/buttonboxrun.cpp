@@ -6,6 +6,7 @@
 #include "toolkit/button.h"
 #include "toolkit/buttonbox.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/focusring.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/sensor.h"
 #include "toolkit/stdcursors.h"
@@ -180,23 +181,14 @@ bool ButtonBox::cancel() {
 // ---- Input
 
 bool ButtonBox::keyboardEvent() {
-    const InputEvent& e = currentEvent;
-    if (e.keyTextLength == 0) {
-        if (e.keyCode == keyTab) moveFocusTo(nextEditField());
-        if (e.keyCode == keyBackTab) moveFocusTo(prevEditField());
-        return true;
-    }
-    if (e.keyTextLength != 1) return true;
-    switch (e.keyText[0]) {
-    case 3:
-    case 27:
+    switch (dialogKeyOf(currentEvent)) {
+    case DialogKey::cancel:
         cancel();
         selectedButton_ = cancelButtonIndex_;
         break;
-    case 9:
-    case 14: moveFocusTo(nextEditField()); break;
-    case 16: moveFocusTo(prevEditField()); break;
-    case 13:
+    case DialogKey::next: moveFocusTo(nextEditField()); break;
+    case DialogKey::previous: moveFocusTo(prevEditField()); break;
+    case DialogKey::enter:
         if (Button* b = defaultButton_) {
             b->selectEdit();
             if (int i = buttonIndex(b); i >= 0) selectedButton_ = std::int16_t(i);
@@ -204,7 +196,7 @@ bool ButtonBox::keyboardEvent() {
             moveFocusTo(nextEditField());
         }
         break;
-    default: break;
+    case DialogKey::none: break;
     }
     return true;
 }

@@ -590,23 +590,14 @@ void DlgBox::sendExitMsg() {
 // ---- Input
 
 bool DlgBox::keyboardEvent() {
-    const InputEvent& e = currentEvent;
-    if (e.keyTextLength == 0) {
-        if (e.keyCode == keyTab) moveFocusTo(nextEditField());
-        if (e.keyCode == keyBackTab) moveFocusTo(prevEditField());
-        return true;
-    }
-    if (e.keyTextLength != 1) return true;
-    switch (e.keyText[0]) {
-    case 3:
-    case 27:
+    switch (dialogKeyOf(currentEvent)) {
+    case DialogKey::cancel:
         cancel();
         selectedButton_ = cancelButtonIndex_;
         break;
-    case 9:
-    case 14: moveFocusTo(nextEditField()); break;
-    case 16: moveFocusTo(prevEditField()); break;
-    case 13:
+    case DialogKey::next: moveFocusTo(nextEditField()); break;
+    case DialogKey::previous: moveFocusTo(prevEditField()); break;
+    case DialogKey::enter:
         if (Button* b = defaultButton_) {
             b->selectEdit();
             if (int i = buttonIndex(b); i >= 0) selectedButton_ = std::int16_t(i);
@@ -614,7 +605,7 @@ bool DlgBox::keyboardEvent() {
             moveFocusTo(nextEditField());
         }
         break;
-    default: break;
+    case DialogKey::none: break;
     }
     return true;
 }

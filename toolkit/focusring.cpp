@@ -1,9 +1,28 @@
 #include "toolkit/focusring.h"
 
 #include "runtime/collection.h"
+#include "toolkit/inputevent.h"
 #include "toolkit/view.h"
 
 namespace qel {
+
+DialogKey dialogKeyOf(const InputEvent& e) {
+    if (e.keyTextLength == 0) {
+        if (e.keyCode == keyTab) return DialogKey::next;
+        if (e.keyCode == keyBackTab) return DialogKey::previous;
+        return DialogKey::none;
+    }
+    if (e.keyTextLength != 1) return DialogKey::none;
+    switch (e.keyText[0]) {
+    case 3:
+    case 27: return DialogKey::cancel;
+    case 9:
+    case 14: return DialogKey::next;
+    case 16: return DialogKey::previous;
+    case 13: return DialogKey::enter;
+    default: return DialogKey::none;
+    }
+}
 
 View* stepFocusRing(Collection* fields, Collection* buttons, int fieldAt, int buttonAt, int step) {
     Collection* lists[2] = {fields, buttons};
