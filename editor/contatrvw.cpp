@@ -266,8 +266,12 @@ ContAtrVw* ContAtrVw::editEnumValues() {
     field->model(texts.get());
     field->enableVScrollbar();
     field->textSize(std::min<int>(std::max<int>(widest + 10, 20), 80), std::min<int>(int(count) + 4, 15));
+    // A button box lays out what its fields already measure.
+    field->setDefaultExtent();
     Owned<ButtonBox> dialog(static_cast<ButtonBox*>(ButtonBox::new_()));
     dialog->title("Edit Enum Values");
+    // Centred in the whole box, the list needs a margin to clear the button row.
+    dialog->fieldBorder(6);
     dialog->addField(field);
     dialog->addOKButton();
     dialog->addCancelButton();

@@ -173,7 +173,11 @@ TEST_F(ContAtrVwTest, TheEnumerationDialogShowsTheEntriesAndOnlyOKTakesTheEdits)
             auto* dialog = dynamic_cast<ButtonBox*>(DispDriver::topModalView());
             ASSERT_NE(dialog, nullptr);
             title = dialog->titleBar() && dialog->titleBar()->str() ? dialog->titleBar()->str() : "";
-            auto* texts = static_cast<Container*>(static_cast<View*>(dialog->fieldAt(0))->model());
+            View* list = dialog->fieldAt(0);
+            // The list is shown above the buttons, at least a few lines high.
+            EXPECT_GE(list->outsideHeight(), 3 * 13);
+            EXPECT_LE(list->outsideOrigin().y() + list->outsideHeight(), dialog->buttonAt(0)->outsideOrigin().y());
+            auto* texts = static_cast<Container*>(list->model());
             shown.clear();
             for (std::int32_t k = 0; k < texts->curNumElements(); ++k) shown.emplace_back(texts->strAt(&k));
             std::int32_t first = 0;
