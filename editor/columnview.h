@@ -67,6 +67,11 @@ public:
 
     // Current row.
     std::int32_t currentRow() const { return currentRow_; }
+    // The owner's refill moves the current row (-1: none) without telling anyone.
+    ColumnView* currentRow(std::int32_t r) {
+        currentRow_ = r;
+        return this;
+    }
     ColumnView* highlightRowColumn(int r, int c);
     int rowAtPoint(PackedPoint p);
     bool validRowColumn(int r, int c) const;

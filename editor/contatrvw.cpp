@@ -18,7 +18,7 @@
 #include "runtime/strarray.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
-#include "toolkit/dlgbox.h"
+#include "toolkit/buttonbox.h"
 #include "toolkit/stringview.h"
 #include "values/container.h"
 #include "values/enum.h"
@@ -266,8 +266,12 @@ ContAtrVw* ContAtrVw::editEnumValues() {
     field->model(texts.get());
     field->enableVScrollbar();
     field->textSize(std::min<int>(std::max<int>(widest + 10, 20), 80), std::min<int>(int(count) + 4, 15));
-    Owned<DlgBox> dialog(DlgBox::new_());
+    // A button box lays out what its fields already measure.
+    field->setDefaultExtent();
+    Owned<ButtonBox> dialog(static_cast<ButtonBox*>(ButtonBox::new_()));
     dialog->title("Edit Enum Values");
+    // Centred in the whole box, the list needs a margin to clear the button row.
+    dialog->fieldBorder(6);
     dialog->addField(field);
     dialog->addOKButton();
     dialog->addCancelButton();

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "editor/columnlist.h"
+#include "editor/columntable.h"
+#include "editor/columnview.h"
 #include "editor/conviewutils.h"
 #include "editor/finddlg.h"
 #include "editor/objectinview.h"
@@ -11,7 +12,6 @@
 #include "model/nportdev.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
-#include "runtime/strarray.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/button.h"
 #include "toolkit/stringview.h"
@@ -68,16 +68,15 @@ Object* FindResDlg::initialize() {
     scopeField_ = text(status);
     advanced_ = text(status);
     addField(status);
-    header_ = newColumnHeaderRow();
-    addField(header_);
-    body_ = ColumnList::new_();
-    body_->selectedAction(Block::new_()->receiverSelector(this, "doubleClickOnLine"));
-    body_->changeAction(Block::new_()->receiverSelector(this, "lineChanged"));
-    addField(body_);
-    std::vector<ColumnSpec> columns;
+    tableView_ = static_cast<ColumnTable*>(ColumnTable::new_());
+    std::vector<TableColumn> columns;
     for (int c = 0; c < FindResults::numColumns; ++c)
-        columns.push_back({FindResults::columnNames[c], columnCharacters[c]});
-    buildColumnHeaders(header_, body_, this, columns);
+        columns.push_back({FindResults::columnNames[c], columnWidths[c], tableLeft, tableLeft});
+    tableView_->columns(columns, this);
+    tableView_->body()->selectedAction(Block::new_()->receiverSelector(this, "doubleClickOnLine"));
+    tableView_->body()->changeAction(Block::new_()->receiverSelector(this, "lineChanged"));
+    tableView_->attachTo(fieldVG());
+    addField(tableView_->body());
     return this;
 }
 
@@ -136,29 +135,15 @@ ToolWindow* FindResDlg::closeTool() {
     return super::closeTool();
 }
 
-std::string FindResDlg::line(const FindResults::Row& row) const {
-    std::string out;
-    for (int c = 0; c < FindResults::numColumns; ++c) {
-        // One blank between columns; a longer text is cut.
-        const std::size_t width = std::size_t(columnCharacters[c]);
-        std::string cell = row.cells[std::size_t(c)].substr(0, width - 1);
-        cell.resize(width, ' ');
-        out += cell;
-    }
-    return out;
-}
-
 void FindResDlg::relayoutData(int row) {
-    StrArray* lines = StrArray::new_();
-    for (const FindResults::Row& r : results_.rows()) lines->addStr(line(r).c_str());
-    body_->privateModel(lines);
-    body_->highlight(results_.rows().empty() ? -1 : std::clamp(row, 0, results_.hitCount() - 1));
-    body_->layoutScrollbars();
+    const auto& rows = results_.rows();
+    tableView_->fill(int(rows.size()), [&](int r, int c) { return rows[std::size_t(r)].cells[std::size_t(c)]; });
+    tableView_->currentRow(rows.empty() ? -1 : std::clamp(row, 0, results_.hitCount() - 1));
     enableSteps();
     if (isActive()) repaint();
 }
 
-int FindResDlg::currentRow() const { return body_->highlightedLine(); }
+int FindResDlg::currentRow() const { return tableView_->currentRow(); }
 
 void FindResDlg::enableSteps() {
     const int row = currentRow(), last = results_.hitCount() - 1;
@@ -189,13 +174,13 @@ FindResDlg* FindResDlg::doubleClickOnLine(int row) {
 FindResDlg* FindResDlg::doubleClickOnHighlighted() { return doubleClickOnLine(currentRow()); }
 
 FindResDlg* FindResDlg::nextItem() {
-    body_->nextLine();
+    tableView_->body()->nextLine();
     enableSteps();
     return doubleClickOnLine(currentRow());
 }
 
 FindResDlg* FindResDlg::prevItem() {
-    body_->prevLine();
+    tableView_->body()->prevLine();
     enableSteps();
     return doubleClickOnLine(currentRow());
 }

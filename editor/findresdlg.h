@@ -15,7 +15,7 @@ namespace qel {
 
 class Button;
 class CheckBox;
-class ColumnList;
+class ColumnTable;
 class FindDlg;
 class NPortDevice;
 class StringView;
@@ -25,7 +25,7 @@ struct FindSpec;
 class FindResDlg : public ToolWindow {
     QEL_CLASS(FindResDlg, ToolWindow)
 public:
-    static constexpr int columnCharacters[FindResults::numColumns] = {27, 19, 15, 19};
+    static constexpr int columnWidths[FindResults::numColumns] = {220, 150, 120, 150};
 
     Object* initialize() override;
     Object* free() override;
@@ -57,7 +57,7 @@ public:
     FindResDlg* nportDelete(NPortDevice* object);
 
     int currentRow() const;
-    ColumnList* body() const { return body_; }
+    ColumnTable* tableView() const { return tableView_; }
     Button* nextButton() const { return next_; }
     Button* previousButton() const { return previous_; }
     std::string searchText() const;
@@ -74,7 +74,6 @@ private:
     void relayoutData(int row);
     std::set<NPortDevice*> watched() const;
     void enableSteps();
-    std::string line(const FindResults::Row& row) const;
 
     FindResults results_;
     FindDlg* owner_ = nullptr;
@@ -85,8 +84,7 @@ private:
     StringView* searchField_ = nullptr;
     StringView* scopeField_ = nullptr;
     StringView* advanced_ = nullptr;
-    ViewGroup* header_ = nullptr;
-    ColumnList* body_ = nullptr;
+    ColumnTable* tableView_ = nullptr;
     bool keepVisible_ = true;
     bool watching_ = false;
 };

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "editor/columnlist.h"
+#include "editor/columntable.h"
+#include "editor/columnview.h"
 #include "editor/objectinview.h"
 #include "model/locuflib.h"
 #include "model/editorlinks.h"
@@ -12,7 +13,6 @@
 #include "runtime/collection.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
-#include "runtime/strarray.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/help.h"
@@ -32,6 +32,10 @@ namespace {
 
 RootContext* profiledProgram() { return dynamic_cast<RootContext*>(processSession().program); }
 
+// Pixels per column of the table; names stand left, numbers right.
+constexpr int tableWidths[ProfileTable::maxColumns] = {200, 95, 80, 80, 80, 80, 100};
+constexpr int crcColumn = 6;
+
 // One profiler window exists at a time.
 ProfilerDlg* existing = nullptr;
 const char* toggleLabel(bool on) { return on ? " Stop Profiling " : " Start Profiling "; }
@@ -42,11 +46,10 @@ Object* ProfilerDlg::initialize() {
     super::initialize();
     qel::profilerEnabled(false);
     fieldVG()->betweenSpace(0);
-    header_ = newColumnHeaderRow();
-    addField(header_);
-    body_ = ColumnList::new_();
-    body_->selectedAction(Block::new_()->receiverSelector(this, "doubleClickOnLine"));
-    addField(body_);
+    tableView_ = static_cast<ColumnTable*>(ColumnTable::new_());
+    tableView_->body()->selectedAction(Block::new_()->receiverSelector(this, "doubleClickOnLine"));
+    tableView_->attachTo(fieldVG());
+    addField(tableView_->body());
     buildHeader();
     setButtonsVertical();
     toggle_ = addButtonMessageReceiver(toggleLabel(false), "toggleProfiling", this);
@@ -72,13 +75,16 @@ ToolWindow::Place& ProfilerDlg::place() {
     return kept;
 }
 
-// One button per column, labelled and sized like the column below it.
+// The diagnostic columns come and go with the debug level.
 void ProfilerDlg::buildHeader() {
     const int columns = ProfileTable::numColumnsNow();
     if (columns == headerColumns_) return;
-    std::vector<ColumnSpec> specs;
-    for (int c = 0; c < columns; ++c) specs.push_back({ProfileTable::columnNames[c], ProfileTable::columnWidth(c)});
-    buildColumnHeaders(header_, body_, this, specs);
+    std::vector<TableColumn> specs;
+    for (int c = 0; c < columns; ++c) {
+        const int number = c == 0 ? tableLeft : tableRight;
+        specs.push_back({ProfileTable::columnNames[c], tableWidths[c], c == crcColumn ? tableLeft : number, number});
+    }
+    tableView_->columns(specs, this);
     headerColumns_ = columns;
 }
 
@@ -155,11 +161,11 @@ ProfilerDlg* ProfilerDlg::contextDelete(Context* context) {
     const auto at = std::find_if(rows.begin(), rows.end(), [&](const ProfileRow& r) { return r.id == context->profileId(); });
     if (at == rows.end()) return this;
     const int removed = int(at - rows.begin());
-    int chosen = body_->highlightedLine();
+    int chosen = tableView_->currentRow();
     table_.removeContext(context->profileId());
     if (chosen >= 0 && (removed < chosen || chosen >= int(rows.size()))) --chosen;
     relayoutData();
-    if (chosen >= 0) body_->highlight(chosen);
+    if (chosen >= 0) tableView_->currentRow(chosen);
     return this;
 }
 
@@ -181,17 +187,14 @@ Context* ProfilerDlg::contextOfRow(int row) const {
 }
 
 ProfilerDlg* ProfilerDlg::doubleClickOnLine() {
-    if (Context* c = contextOfRow(body_->highlightedLine())) bringObjectIntoView(c, true);
+    if (Context* c = contextOfRow(tableView_->currentRow())) bringObjectIntoView(c, true);
     return this;
 }
 
 void ProfilerDlg::relayoutData() {
     buildHeader();
-    StrArray* lines = StrArray::new_();
-    for (int i = 0; i < int(table_.rows().size()); ++i) lines->addStr(table_.line(i).c_str());
-    body_->privateModel(lines);
-    body_->unHighlight();
-    body_->layoutScrollbars();
+    tableView_->fill(int(table_.rows().size()), [&](int r, int c) { return table_.cell(r, c); });
+    tableView_->currentRow(-1);
     if (isActive()) repaint();
 }
 

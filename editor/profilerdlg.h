@@ -14,8 +14,7 @@ namespace qel {
 
 class Button;
 class Context;
-class ListView;
-class ViewGroup;
+class ColumnTable;
 
 class ProfilerDlg : public ToolWindow {
     QEL_CLASS(ProfilerDlg, ToolWindow)
@@ -50,7 +49,7 @@ public:
     static void contextFreed(Context* context);
 
     const ProfileTable& table() const { return table_; }
-    ListView* body() const { return body_; }
+    ColumnTable* tableView() const { return tableView_; }
     Button* toggleButton() const { return toggle_; }
     std::string saveFileName = "profile.dat";
     bool overwriteOnSave = true;
@@ -68,9 +67,8 @@ private:
 
     ProfileTable table_;
     Button* toggle_ = nullptr;
-    ViewGroup* header_ = nullptr;
     int headerColumns_ = 0;
-    ListView* body_ = nullptr;
+    ColumnTable* tableView_ = nullptr;
 };
 
 }  // namespace qel

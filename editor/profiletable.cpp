@@ -16,7 +16,7 @@ const char* const ProfileTable::columnNames[maxColumns] = {
 namespace {
 
 constexpr int nameColumn = 0, timeColumn = 3;
-// Characters per column in the window's list.
+// Characters per column of the saved table.
 constexpr int columnWidths[ProfileTable::maxColumns] = {30, 14, 10, 12, 11, 15, 10};
 
 int defaultDirection(int column) { return column == nameColumn ? 0 : 1; }
@@ -46,8 +46,6 @@ std::string fixed(double value, int digits) {
 }
 
 }  // namespace
-
-int ProfileTable::columnWidth(int column) { return columnWidths[column]; }
 
 int ProfileTable::numColumnsNow() { return errorState.debugLevel > 0 ? maxColumns : 4; }
 

@@ -20,8 +20,6 @@ public:
 
     // 4 columns, or 7 while the debug level is above 0.
     static int numColumnsNow();
-    // In characters of the table's font.
-    static int columnWidth(int column);
     int numColumns() const { return columns_; }
 
     // New rows, sorted as chosen (by time, slowest first, until a header is clicked).

@@ -11,6 +11,7 @@
 #include "runtime/sctext.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/focusring.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/sensor.h"
 #include "toolkit/stdcursors.h"
@@ -26,9 +27,6 @@ namespace {
 DialogTitleBarMaker titleBarMaker = nullptr;
 FontIndex dlgboxDefaultFont = -1;
 ColorIndex defaultText = 0, defaultBackground = 0;
-
-
-bool isButton(View* v) { return v && v->isKindOf(Button::classRecord()); }
 
 }  // namespace
 
@@ -298,40 +296,14 @@ int DlgBox::fieldOffsetOf(View* v) const {
     return -1;
 }
 
-// One ring of the fields and then the buttons.
 View* DlgBox::nextEditField() {
-    Collection* lists[2] = {fieldList_, buttons_};
-    const int counts[2] = {fieldList_ ? fieldList_->size() : 0, buttonCount()};
     View* f = currentDispDriver->getFocus();
-    int list = !isButton(f) && counts[0] > 0 ? 0 : 1;
-    int i = list == 0 ? fieldOffsetOf(f) : buttonIndex(f);
-    for (int step = 0; step < counts[0] + counts[1]; ++step) {
-        if (++i >= counts[list]) {
-            if (counts[1 - list] > 0) list = 1 - list;
-            i = 0;
-        }
-        auto* v = static_cast<View*>(lists[list]->at(i));
-        if (v->canTakeFocus()) return v;
-    }
-    return nullptr;
+    return stepFocusRing(fieldList_, buttons_, fieldOffsetOf(f), buttonIndex(f), 1);
 }
 
 View* DlgBox::prevEditField() {
-    Collection* lists[2] = {fieldList_, buttons_};
-    const int counts[2] = {fieldList_ ? fieldList_->size() : 0, buttonCount()};
     View* f = currentDispDriver->getFocus();
-    int list = !isButton(f) && counts[0] > 0 ? 0 : 1;
-    int i = list == 0 ? fieldOffsetOf(f) : buttonIndex(f);
-    if (list == 0 && i < 0) i = counts[0];
-    for (int step = 0; step < counts[0] + counts[1]; ++step) {
-        if (--i < 0) {
-            if (counts[1 - list] > 0) list = 1 - list;
-            i = counts[list] - 1;
-        }
-        auto* v = static_cast<View*>(lists[list]->at(i));
-        if (v->canTakeFocus()) return v;
-    }
-    return nullptr;
+    return stepFocusRing(fieldList_, buttons_, fieldOffsetOf(f), buttonIndex(f), -1);
 }
 
 DlgBox* DlgBox::moveFocusTo(View* v) {
@@ -618,23 +590,14 @@ void DlgBox::sendExitMsg() {
 // ---- Input
 
 bool DlgBox::keyboardEvent() {
-    const InputEvent& e = currentEvent;
-    if (e.keyTextLength == 0) {
-        if (e.keyCode == keyTab) moveFocusTo(nextEditField());
-        if (e.keyCode == keyBackTab) moveFocusTo(prevEditField());
-        return true;
-    }
-    if (e.keyTextLength != 1) return true;
-    switch (e.keyText[0]) {
-    case 3:
-    case 27:
+    switch (dialogKeyOf(currentEvent)) {
+    case DialogKey::cancel:
         cancel();
         selectedButton_ = cancelButtonIndex_;
         break;
-    case 9:
-    case 14: moveFocusTo(nextEditField()); break;
-    case 16: moveFocusTo(prevEditField()); break;
-    case 13:
+    case DialogKey::next: moveFocusTo(nextEditField()); break;
+    case DialogKey::previous: moveFocusTo(prevEditField()); break;
+    case DialogKey::enter:
         if (Button* b = defaultButton_) {
             b->selectEdit();
             if (int i = buttonIndex(b); i >= 0) selectedButton_ = std::int16_t(i);
@@ -642,7 +605,7 @@ bool DlgBox::keyboardEvent() {
             moveFocusTo(nextEditField());
         }
         break;
-    default: break;
+    case DialogKey::none: break;
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/columntable.h"
 #include "editor/headerview.h"
 #include "editor/tests/fieldfixture.h"
 #include "runtime/block.h"
@@ -26,7 +27,7 @@ public:
 };
 
 QEL_DEFINE_CLASS(TableListener, nullptr, QEL_METHOD("changedTo:", &TableListener::changedTo),
-                 QEL_METHOD("chosen:", &TableListener::chosen));
+                 QEL_METHOD("chosen:", &TableListener::chosen), QEL_METHOD("clickOnHeader:", &TableListener::chosen));
 
 namespace {
 
@@ -210,6 +211,52 @@ TEST_F(ColumnViewTest, ATitlePressedAndReleasedOnItTellsItsColumn) {
     pressDragRelease(inside, {{inside.x(), 200}});
     feed({});
     EXPECT_EQ(listener->choices, std::vector<int>{1}) << "a release off the title tells nothing";
+}
+
+class ColumnTableTest : public FieldTest {
+protected:
+    void SetUp() override {
+        FieldTest::SetUp();
+        listener = TableListener::new_();
+        table = static_cast<ColumnTable*>(ColumnTable::new_());
+        table->columns({{"Name", 100, tableLeft, tableLeft}, {"Count", 60, tableRight, tableRight}}, listener);
+        place(table, {20, 20}, {300, 120});
+    }
+    void TearDown() override {
+        FieldTest::TearDown();
+        listener->free();
+    }
+    static std::string cell(int r, int c) { return (c == 0 ? "n" : "c") + std::to_string(r); }
+    TableListener* listener = nullptr;
+    ColumnTable* table = nullptr;
+};
+
+// A refill keeps the chosen row while there is one, and moves nobody's action.
+TEST_F(ColumnTableTest, ARefilledTableKeepsItsCurrentRowOnlyWhileThatRowExists) {
+    table->fill(3, cell);
+    ASSERT_EQ(table->numRows(), 3);
+    EXPECT_STREQ(table->body()->column(1)->strAt(2), "c2");
+    EXPECT_EQ(table->body()->justificationOfColumn(1), tableRight);
+    EXPECT_EQ(table->currentRow(), -1);
+    table->currentRow(2);
+    table->fill(3, cell);
+    EXPECT_EQ(table->currentRow(), 2);
+    table->fill(2, cell);
+    EXPECT_EQ(table->currentRow(), -1);
+    EXPECT_EQ(table->numRows(), 2);
+    table->currentRow(5);
+    EXPECT_EQ(table->currentRow(), -1);
+    EXPECT_TRUE(listener->changes.empty());
+}
+
+TEST_F(ColumnTableTest, ATitleClickedTellsTheReceiverItsColumn) {
+    table->fill(2, cell);
+    HeaderView* header = table->header();
+    ASSERT_GT(header->outsideHeight(), 0);
+    const PackedPoint onCount{table->body()->xStartOfColumn(1) + 30, header->top() + 3};
+    pressDragRelease(onCount, {onCount});
+    feed({});
+    EXPECT_EQ(listener->choices, std::vector<int>{1});
 }
 
 }  // namespace

@@ -16,8 +16,8 @@
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/button.h"
+#include "toolkit/buttonbox.h"
 #include "toolkit/dispdriver.h"
-#include "toolkit/dlgbox.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/stringview.h"
 #include "values/container.h"
@@ -170,10 +170,14 @@ TEST_F(ContAtrVwTest, TheEnumerationDialogShowsTheEntriesAndOnlyOKTakesTheEdits)
     std::string title;
     for (bool accept : {false, true}) {
         pump.steps.push_back([&, accept] {
-            auto* dialog = dynamic_cast<DlgBox*>(DispDriver::topModalView());
+            auto* dialog = dynamic_cast<ButtonBox*>(DispDriver::topModalView());
             ASSERT_NE(dialog, nullptr);
             title = dialog->titleBar() && dialog->titleBar()->str() ? dialog->titleBar()->str() : "";
-            auto* texts = static_cast<Container*>(static_cast<View*>(dialog->fieldAt(0))->model());
+            View* list = dialog->fieldAt(0);
+            // The list is shown above the buttons, at least a few lines high.
+            EXPECT_GE(list->outsideHeight(), 3 * 13);
+            EXPECT_LE(list->outsideOrigin().y() + list->outsideHeight(), dialog->buttonAt(0)->outsideOrigin().y());
+            auto* texts = static_cast<Container*>(list->model());
             shown.clear();
             for (std::int32_t k = 0; k < texts->curNumElements(); ++k) shown.emplace_back(texts->strAt(&k));
             std::int32_t first = 0;
@@ -236,6 +240,28 @@ TEST_F(ContPUTest, ThePopUpStaysOnTheScreenAndFollowsItsViewsLayout) {
     EXPECT_GE(popUp->fieldOffsetOf(e->dimSizeField(3)), 0);
     EXPECT_GE(popUp->outsideOrigin().y(), 0);
     popUp->removeFromSuperView();
+}
+
+// A view that is one field itself stays shown and is the pop-up's only focus field, also
+// after the pop-up takes its fields again; it sits inside the client area, above the
+// buttons.
+TEST_F(ContPUTest, AViewThatIsOneFieldStaysShownAndTakesTheFocusOrder) {
+    Owned<ContPU> popUp(static_cast<ContPU*>(ContPU::new_()));
+    GenField* list = GenField::new_();
+    list->enableIndexing();
+    list->privateModel(valueOf(EVAL_REAL, {4}));
+    popUp->showView(list);
+    popUp->setDefaultOnscreenExtent();
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(list->superView(), popUp.get());
+        EXPECT_EQ(popUp->fieldOffsetOf(list), 0);
+        EXPECT_EQ(popUp->fieldAt(1), nullptr);
+        popUp->setDefaultOnscreenExtent();
+    }
+    const int listBottom = list->outsideOrigin().y() + list->outsideHeight();
+    EXPECT_LE(listBottom, popUp->buttonAt(0)->outsideOrigin().y());
+    EXPECT_GE(list->outsideOrigin().y(), popUp->myClientViewOrigin().y());
 }
 
 }  // namespace

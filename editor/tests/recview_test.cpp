@@ -23,6 +23,7 @@
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/button.h"
+#include "toolkit/dlgbox.h"
 #include "toolkit/menuitem.h"
 #include "toolkit/menuview.h"
 #include "toolkit/stringview.h"
@@ -114,8 +115,14 @@ protected:
         if (title) *title = popUp->titleBar() && popUp->titleBar()->str() ? popUp->titleBar()->str() : "";
         return dynamic_cast<ContAtrVw*>(popUp->shownView());
     }
-    void okUp() { queueClick(static_cast<DlgBox*>(DispDriver::topModalView())->buttonAt(0)); }
-    void cancelUp() { queueClick(static_cast<DlgBox*>(DispDriver::topModalView())->buttonAt(1)); }
+    // Button i of the dialog or pop-up up now.
+    static View* modalButton(int i) {
+        View* up = DispDriver::topModalView();
+        if (auto* box = dynamic_cast<ButtonBox*>(up)) return box->buttonAt(i);
+        return static_cast<DlgBox*>(up)->buttonAt(i);
+    }
+    void okUp() { queueClick(modalButton(0)); }
+    void cancelUp() { queueClick(modalButton(1)); }
     std::vector<Object*> made;
     std::vector<Owned<Object>> objects;
     std::optional<ScopedCautionRecorder> recording;

@@ -15,7 +15,7 @@
 #include "editor/devcarrier.h"
 #include "editor/genfield.h"
 #include "editor/internalsmenu.h"
-#include "editor/listview.h"
+#include "editor/columntable.h"
 #include "editor/objectinview.h"
 #include "editor/profilerdlg.h"
 #include "editor/profileroptions.h"
@@ -261,7 +261,7 @@ TEST_F(RunToolsTest, ProfilerWindowShowsTheProgramsContextsAndSwitchesProfiling)
     L rows;
     for (const ProfileRow& r : w->table().rows()) rows.push_back(r.name);
     EXPECT_EQ(rows.size(), 3u) << "main, its user object and the function, though none ran";
-    EXPECT_EQ(w->body()->modelSize(), 3);
+    EXPECT_EQ(w->tableView()->numRows(), 3);
     std::vector<Context*> contexts;
     for (int i = 0; i < 3; ++i) contexts.push_back(w->contextOfRow(i));
     std::sort(contexts.begin(), contexts.end());
@@ -289,7 +289,7 @@ TEST_F(RunToolsTest, ADeletedUserObjectLeavesTheProfilerAtOnce) {
     ASSERT_GE(boxRow, 0);
     const int chosen = boxRow == 2 ? 1 : 2;
     Context* chosenContext = w->contextOfRow(chosen);
-    w->body()->highlight(chosen);
+    w->tableView()->currentRow(chosen);
     // Deleted as the work area deletes it, with its frame when it has one.
     auto* frameOfBox = dynamic_cast<DevCarrier*>(box->viewIfExists());
     if (frameOfBox && frameOfBox->workArea()) {
@@ -300,9 +300,9 @@ TEST_F(RunToolsTest, ADeletedUserObjectLeavesTheProfilerAtOnce) {
     }
     box = nullptr;
     ASSERT_EQ(w->table().rows().size(), 2u);
-    EXPECT_EQ(w->body()->modelSize(), 2);
+    EXPECT_EQ(w->tableView()->numRows(), 2);
     for (int i = 0; i < 2; ++i) EXPECT_NE(w->contextOfRow(i), nullptr);
-    EXPECT_EQ(w->contextOfRow(w->body()->highlightedLine()), chosenContext);
+    EXPECT_EQ(w->contextOfRow(w->tableView()->currentRow()), chosenContext);
 }
 
 // The options dialog shows the window's settings; what it holds on OK changes the

@@ -159,6 +159,23 @@ TEST_F(DialogTest, TabRingsThroughTheFieldsThenTheButtons) {
     EXPECT_EQ(seen, (std::vector<std::string>{"field0", "OK", "Cancel", "field0", "Cancel", "OK", "Cancel"}));
 }
 
+// A push button among the fields is a field: Tab goes on to the next field, not to the
+// button row.
+TEST_F(DialogTest, TabFromAButtonAmongTheFieldsGoesToTheNextField) {
+    DlgBox* d = DlgBox::new_();
+    Button* inField = Button::new_();
+    inField->label("Browse");
+    d->addField(inField);
+    auto* after = DialogField::new_();
+    d->addField(after);
+    d->addOKButton();
+    driver->setFocus(inField);
+    EXPECT_EQ(d->nextEditField(), after);
+    EXPECT_EQ(d->prevEditField(), d->buttonAt(0));
+    driver->setFocus(nullptr);
+    d->free();
+}
+
 TEST_F(DialogTest, TheDefaultButtonFollowsTheFocus) {
     std::vector<bool> okDefault, cancelDefault;
     const auto note = [&] {
