@@ -26,6 +26,7 @@
 #include "runtime/idqueue.h"
 #include "runtime/namederrors.h"
 #include "runtime/owned.h"
+#include "runtime/parkederrorsource.h"
 #include "runtime/qdc.h"
 #include "values/compatmode.h"
 #include "values/container.h"
@@ -222,6 +223,10 @@ void UserFunc::readyForCall() {
 
 UserFunc* UserFunc::executeWithArgsCount(Container** args, int count) {
     Object* previous = errorState.errorSource;
+    // The caller's source comes back when the call ends well, kept where freeing the
+    // caller clears it.
+    const ParkedErrorSource callers;
+    errorState.errorSource = previous;
     if (isExecuting()) refuseRecursion();
     checkArgCount(count, true, previous);
     verifyArguments(args, count);
@@ -263,7 +268,6 @@ UserFunc* UserFunc::executeWithArgsCount(Container** args, int count) {
             escRaise(code);
         });
     releaseCallThread();
-    errorState.errorSource = previous;
     return this;
 }
 
@@ -287,6 +291,8 @@ void UserFunc::releaseCallThread() {
 
 UserFunc* UserFunc::executeWithArgsInCountOutCount(Container** area, int inCount, int outCount) {
     Object* previous = errorState.errorSource;
+    const ParkedErrorSource callers;
+    errorState.errorSource = previous;
     if (isExecuting()) errorNumberWithStr(936, name() ? name() : "");
     checkArgCount(inCount, true, previous);
     verifyArguments(area, inCount);
@@ -332,7 +338,6 @@ UserFunc* UserFunc::executeWithArgsInCountOutCount(Container** area, int inCount
             terminate();
             escRaise(code);
         });
-    errorState.errorSource = previous;
     return this;
 }
 

@@ -258,6 +258,73 @@ TEST_F(UserFuncCall, AnErrorInsideReleasesTheFunction) {
     }
 }
 
+// The caller's error source waits out an outside call where the runtime sees it: a
+// caller freed meanwhile is not named the source once the call returns.
+TEST_F(UserFuncCall, ACallerFreedDuringAnOutsideCallIsNotGivenBackAsTheSource) {
+    for (const std::int16_t mode : everyMode) {
+        for (const bool withArea : {false, true}) {
+            // The area form runs compiled code only.
+            if (withArea && mode == COMPAT_3X) continue;
+            newProgram(mode);
+            GraphKind* body = owned("Body", 1, 1);
+            UserFunc* f = functionAround("Frees", body);
+            Object* caller = CString::new_()->str("caller");
+            errorState.errorSource = caller;
+            body->onExecute = [&caller] { caller = caller->free(); };
+            Container* area[] = {Real::new_()->realValue(1), nullptr};
+            if (withArea) f->executeWithArgsInCountOutCount(area, 1, 1);
+            else f->executeWithArgsCount(area, 1);
+            f->terminate();
+            f->deactivate();
+            const std::string what = modeName(mode) + (withArea ? " with an area" : "");
+            EXPECT_EQ(caller, nullptr) << what;
+            EXPECT_EQ(errorState.errorSource, nullptr) << what;
+            if (area[1]) area[1]->free();
+        }
+    }
+}
+
+// A run in a session of its own ends as one in the process's session would for its
+// caller: an error comes out with its source (the raise carries it past the session's
+// end); a run that ends well gives the caller its own source back.
+TEST_F(UserFuncCall, ARunInASessionOfItsOwnHandsOutItsErrorsSource) {
+    Owned<CString> callers(CString::new_());
+    for (const std::int16_t mode : everyMode) {
+        for (const bool fails : {true, false}) {
+            newProgram(mode);
+            GraphKind* body = owned("Body", 1, 1);
+            functionAround("MayFail", body);
+            body->onExecute = [body, fails] {
+                if (fails) body->errorNumber(911);
+            };
+            mainFormula("MayFail(0)");
+            const std::string what = modeName(mode) + (fails ? " failing" : " ending well");
+            EXPECT_EQ(run(), fails ? 911 : 0) << what;
+            const Object* inProcess = errorState.errorSource;
+            RunSession own = processSession();
+            int raised = 0;
+            escGuard(
+                [&] {
+                    program->compile();
+                    program->preRun();
+                    engine->initStartupThreadContext(nullptr, program);
+                    errorState.errorSource = callers.get();
+                    (void)program->executeMode(0, own);
+                },
+                [&](int code) { raised = code; });
+            errClear();
+            EXPECT_EQ(raised, fails ? 911 : 0) << what;
+            if (fails) {
+                EXPECT_NE(inProcess, nullptr) << what;
+                EXPECT_EQ(errorState.errorSource, inProcess) << what;
+            } else {
+                EXPECT_EQ(errorState.errorSource, callers.get()) << what;
+            }
+            errorState.errorSource = nullptr;
+        }
+    }
+}
+
 // Outside callers (the remote service, event handlers) hand values that the function's
 // pins check first: a refused call takes no argument and runs nothing.
 TEST_F(UserFuncCall, OutsideArgumentsAreCheckedBeforeAnythingRuns) {
