@@ -133,16 +133,18 @@ protected:
         e->connectInputTo(1, f, 1);
         return f;
     }
-    // Compiles and runs the program as the main window does; the error number, 0 when
-    // none.
-    int run() {
+    // Compiles and runs the program as the main window does, in the session given and,
+    // when one is given, with the caller's error source in force as the run starts; the
+    // error number, 0 when none.
+    int run(RunSession& session = processSession(), Object* callersSource = nullptr) {
         int raised = 0;
         escGuard(
             [&] {
                 program->compile();
                 program->preRun();
                 engine->initStartupThreadContext(nullptr, program);
-                (void)program->executeMode(0);
+                if (callersSource) errorState.errorSource = callersSource;
+                (void)program->executeMode(0, session);
             },
             [&](int code) {
                 raised = code;
@@ -302,18 +304,7 @@ TEST_F(UserFuncCall, ARunInASessionOfItsOwnHandsOutItsErrorsSource) {
             EXPECT_EQ(run(), fails ? 911 : 0) << what;
             const Object* inProcess = errorState.errorSource;
             RunSession own = processSession();
-            int raised = 0;
-            escGuard(
-                [&] {
-                    program->compile();
-                    program->preRun();
-                    engine->initStartupThreadContext(nullptr, program);
-                    errorState.errorSource = callers.get();
-                    (void)program->executeMode(0, own);
-                },
-                [&](int code) { raised = code; });
-            errClear();
-            EXPECT_EQ(raised, fails ? 911 : 0) << what;
+            EXPECT_EQ(run(own, callers.get()), fails ? 911 : 0) << what;
             if (fails) {
                 EXPECT_NE(inProcess, nullptr) << what;
                 EXPECT_EQ(errorState.errorSource, inProcess) << what;
