@@ -7,6 +7,8 @@
 #include "engine/enginesession.h"
 #include "engine/parmlist.h"
 #include "engine/pcode.h"
+#include "engine/task.h"
+#include "engine/thread.h"
 #include "engine/valueinstr.h"
 #include "expr/exprinstall.h"
 #include "model/context.h"
@@ -67,6 +69,10 @@ void installEngine() {
     hooks.contextCompiler.prepareRun = prepareRun;
     hooks.contextCompiler.outputProduced = outputProduced;
     hooks.compiledRegisterValue = registerValue;
+    hooks.interp.newTask = [](NPortDevice* host) -> InterpTask* { return Task::new_()->host(host); };
+    hooks.interp.newCallThread = []() -> InterpThread* { return Thread::new_(); };
+    hooks.interp.freeCallThread = [](InterpThread* thread) { static_cast<Thread*>(thread)->free(); };
+    hooks.interp.leaveExecutionOrder = [](NPortDevice* device) { device->orderLink().owner->forget(device); };
     setLibraryFinder([](const char* name) -> Object* {
         RootContext* program = RootContext::current();
         return program ? program->getLibraryNamed(name) : nullptr;

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "engine/pcodeenginehost.h"
+#include "engine/task.h"
+#include "engine/thread.h"
 #include "model/context.h"
 #include "model/inbuffer.h"
 #include "model/ipfiler.h"
 #include "model/interpsession.h"
 #include "model/outbuffer.h"
-#include "model/task.h"
-#include "model/thread.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
@@ -64,9 +64,10 @@ Tascor* Tascor::host(PCodeEngineHost* host) {
     return this;
 }
 
-void Tascor::addTask(Task* task) {
+void Tascor::addTask(InterpTask* task) {
     if (!task) return;
-    task->activate(this);
+    // Every task is one of the engine's own (installEngine makes them).
+    static_cast<Task*>(task)->activate(this);
     tasks_->add(task);
 }
 
@@ -75,7 +76,7 @@ Tascor* Tascor::removeTask(Task* task) {
     return this;
 }
 
-void Tascor::taskFreed(Task* task) {
+void Tascor::taskFreed(InterpTask* task) {
     if (current_ == task) current_ = nullptr;
     tasks_->remove(task);
 }
@@ -245,7 +246,7 @@ RunState Tascor::continueGuts() {
     }
 }
 
-bool Tascor::takesNextStepStraight(const Task* task, bool* breaks) {
+bool Tascor::takesNextStepStraight(const InterpTask* task, bool* breaks) {
     const InterpSession& session = interpSession();
     if (engineState() != EngineState::Running || pausePending() || session.pauseRequests > 1 ||
         heartBeat_->load(std::memory_order_relaxed) != lastBeat_)

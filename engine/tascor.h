@@ -16,7 +16,7 @@
 #include "engine/executeengine.h"
 #include "model/exectrail.h"
 #include "model/interpprocess.h"
-#include "model/task.h"
+#include "engine/task.h"
 
 namespace qel {
 
@@ -37,7 +37,7 @@ public:
     Tascor* forgetTasks();
 
     // Nil is ignored; the task is activated under this engine and served last.
-    void addTask(Task* task) override;
+    void addTask(InterpTask* task) override;
     Tascor* removeTask(Task* task);
     int numTasks() const;
     Task* currentTask() const { return current_; }
@@ -61,11 +61,11 @@ public:
     NPortDevice* nextPendingDevice();
     Tascor* parent() const { return static_cast<Tascor*>(parentEngine()); }
     NPortDevice* rootContextOf(NPortDevice* device) override;
-    void taskFreed(Task* task) override;
+    void taskFreed(InterpTask* task) override;
     RunSession& session() const final { return ExecuteEngine::session(); }
     // Only a run going on with no pause asked, the heartbeat unmoved and every other task
     // only waiting takes the task's next step straight after this one.
-    bool takesNextStepStraight(const Task* task, bool* breaks) override;
+    bool takesNextStepStraight(const InterpTask* task, bool* breaks) override;
     [[nodiscard]] bool runTasksPaused() override;
     Collection* activeObjects() const override;
     Collection* activeIterators() const override;

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "engine/qthread.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
-#include "model/qthread.h"
 #include "runtime/classrecord.h"
 #include "values/container.h"
 #include "values/inferredtype.h"

@@ -6,8 +6,8 @@
 // before the object runs; the settings are saved as properties, so the kinds write no
 // implementation block. In the 3.x mode a loop hands each pass to its subthread.
 
+#include "engine/qcontext.h"
 #include "kinds/componentset.h"
-#include "model/qcontext.h"
 
 namespace qel {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "model/qthread.h"
+#include "engine/qthread.h"
 #include "runtime/classrecord.h"
 #include "runtime/clock.h"
 #include "runtime/eventservice.h"

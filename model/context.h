@@ -190,9 +190,9 @@ public:
     static std::int32_t defPopupTitleFG();
     static std::int32_t defPopupTitleFont();
 
-    // The partition of the 3.x mode: a list of Threads, each holding objects in thread
-    // order; for each thread its start objects, then its unconstrained ones; one Task
-    // per thread. The context owns the lists, not the objects.
+    // The partition of the 3.x mode: a list of Lists, each holding the objects of one
+    // thread in thread order; for each thread its start objects, then its unconstrained
+    // ones; one InterpTask per thread. The context owns the lists, not the objects.
     Collection* threads() const { return threads_; }
     Context* threads(Collection* list);
     Collection* threadStarts() const { return threadStarts_; }
@@ -217,6 +217,9 @@ public:
     void unblock() override;
     ControlCode executeWith(InterpThread* thread) override;
     ControlCode executeWithProcessDeep(InterpThread* thread, InterpProcess* process, bool deep) override;
+    // Each task takes its thread's start objects afresh, for the host at the priority,
+    // and is served by the engine from now on.
+    void handTasksTo(InterpProcess* process, std::int32_t priority, NPortDevice* host);
     NPortDevice* propagate(InterpThread* thread) override;
     // The value inside goes with the pin's (301 outside 0..numInputs).
     NPortDevice* unping(std::int16_t n) override;

@@ -14,16 +14,16 @@
 #include "model/devicein.h"
 #include "model/inbuffer.h"
 #include "model/inputterm.h"
+#include "model/interptask.h"
 #include "model/modelhooks.h"
 #include "model/modelsession.h"
 #include "model/outbuffer.h"
 #include "model/outputterm.h"
 #include "model/runcontrol.h"
-#include "model/task.h"
-#include "model/thread.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/list.h"
 #include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "values/compatmode.h"
@@ -194,7 +194,7 @@ void Context::compileThreads() {
     threadStarts_->freeContents();
     threadStarts_->clear();
     for (int t = 0; threads_ && t < threads_->size(); ++t) {
-        const auto* thread = static_cast<const Thread*>(threads_->at(t));
+        const auto* thread = static_cast<const List*>(threads_->at(t));
         Owned<Collection> starts(Collection::new_());
         for (int i = 0; i < thread->size(); ++i)
             if (static_cast<NPortDevice*>(thread->at(i))->isStartDevice()) starts->add(thread->at(i));
@@ -205,7 +205,9 @@ void Context::compileThreads() {
     if (!tasks_) tasks_ = Collection::new_();
     tasks_->freeContents();
     tasks_->clear();
-    for (int t = 0; threads_ && t < threads_->size(); ++t) tasks_->add(Task::new_()->host(this));
+    const auto newTask = modelHooks().interp.newTask;
+    if (!newTask && threads_ && threads_->size() > 0) raiseNamed(this, NamedError::noContextCompiler);
+    for (int t = 0; threads_ && t < threads_->size(); ++t) tasks_->add(newTask(this));
     for (int i = 0; i < numDevices(); ++i) deviceAt(i)->compile();
     compiled_ = true;
 }
@@ -222,29 +224,28 @@ Context* Context::resolveThreads() {
     // Kept beside the threads so that no thread is searched by hand: which threads hold
     // an object, and the first finished thread holding it.
     struct PairHash {
-        std::size_t operator()(const std::pair<const Thread*, const Object*>& p) const {
+        std::size_t operator()(const std::pair<const List*, const Object*>& p) const {
             return std::hash<const void*>()(p.first) * 31 ^ std::hash<const void*>()(p.second);
         }
     };
-    std::unordered_set<std::pair<const Thread*, const Object*>, PairHash> holds;
+    std::unordered_set<std::pair<const List*, const Object*>, PairHash> holds;
     std::unordered_map<const Object*, int> firstHolder;
     auto heldBy = [&](int t, Object* d) {
         auto [at, added] = firstHolder.try_emplace(d, t);
         if (!added && t < at->second) at->second = t;
     };
-    auto addIfAbsent = [&](Thread* thread, int t, Object* d) {
+    auto addIfAbsent = [&](List* thread, int t, Object* d) {
         if (d && holds.emplace(thread, d).second) {
             thread->add(d);
             heldBy(t, d);
         }
     };
     for (int r = 0; r < roots->size(); ++r) {
-        Owned<Thread> thread(Thread::new_());
-        thread->host(this);
+        Owned<List> thread(List::new_());
         thread->add(roots->at(r));
         holds.emplace(thread.get(), roots->at(r));
         thread->reset();
-        Thread* merged = nullptr;
+        List* merged = nullptr;
         int mergedAt = -1;
         while (!merged) {
             auto* d = static_cast<NPortDevice*>(thread->next());
@@ -262,7 +263,7 @@ Context* Context::resolveThreads() {
                 }
                 // Two roots meet: the earlier thread takes this one over.
                 mergedAt = first->second;
-                merged = static_cast<Thread*>(threads_->at(mergedAt));
+                merged = static_cast<List*>(threads_->at(mergedAt));
                 merged->concat(thread.get());
                 for (int i = 0; i < thread->size(); ++i) {
                     holds.emplace(merged, thread->at(i));
@@ -289,7 +290,7 @@ Context* Context::resolveThreads() {
     }
 
     long held = 0;
-    for (int t = 0; threads_ && t < threads_->size(); ++t) held += static_cast<Thread*>(threads_->at(t))->size();
+    for (int t = 0; threads_ && t < threads_->size(); ++t) held += static_cast<List*>(threads_->at(t))->size();
     long required = numDevices();
     for (const InBuffer* buffer : inputBuffers_)
         if (buffer && buffer->isDataPin()) ++required;

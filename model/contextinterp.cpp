@@ -5,12 +5,12 @@
 #include "model/inbuffer.h"
 #include "model/inputterm.h"
 #include "model/interpprocess.h"
+#include "model/interptask.h"
 #include "model/interpthread.h"
 #include "model/modelhooks.h"
 #include "model/outbuffer.h"
 #include "model/outputterm.h"
 #include "model/profiler.h"
-#include "model/task.h"
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
 #include "values/compatmode.h"
@@ -20,13 +20,13 @@ namespace qel {
 
 namespace {
 
-Task* taskIn(const Collection* tasks, int i) { return static_cast<Task*>(tasks->at(i)); }
+InterpTask* taskIn(const Collection* tasks, int i) { return static_cast<InterpTask*>(tasks->at(i)); }
 
 // A context aborts its tasks with the code of an exit.
 void abortTasks(const Collection* tasks, Object* soloTask) {
     const int code = static_cast<int>(ControlCode::Exit);
     for (int i = 0; tasks && i < tasks->size(); ++i) taskIn(tasks, i)->abort(code);
-    if (soloTask) static_cast<Task*>(soloTask)->abort(code);
+    if (soloTask) static_cast<InterpTask*>(soloTask)->abort(code);
 }
 
 }  // namespace
@@ -85,6 +85,14 @@ void Context::unblock() {
     if (isActive() && !anyTaskActive() && thread()) thread()->reactivate(this);
 }
 
+void Context::handTasksTo(InterpProcess* process, std::int32_t priority, NPortDevice* host) {
+    for (int j = 0; threadStarts_ && j < threadStarts_->size(); ++j) {
+        InterpTask* task = taskIn(tasks_, j);
+        task->restart(static_cast<Collection*>(threadStarts_->at(j)), host, priority);
+        process->addTask(task);
+    }
+}
+
 ControlCode Context::executeWith(InterpThread* caller) {
     return executeWithProcessDeep(caller, caller->hostProcess(), false);
 }
@@ -95,15 +103,7 @@ ControlCode Context::executeWithProcessDeep(InterpThread* caller, InterpProcess*
         activate();
         for (std::int16_t i = 1; i <= numInputs(); ++i)
             if (inputAt(i)->isDataPin()) inputBufferAt(i)->outputAt(1)->sharedSignal(inputAt(i)->signal());
-        const std::int32_t priority = caller->priority();
-        for (int j = 0; threadStarts_ && j < threadStarts_->size(); ++j) {
-            Task* task = taskIn(tasks_, j);
-            task->flush();
-            task->concat(static_cast<Collection*>(threadStarts_->at(j)));
-            task->host(this);
-            task->priority(priority);
-            process->addTask(task);
-        }
+        handTasksTo(process, caller->priority(), this);
         if (deep) {
             if (process->runTasksPaused()) escRaise(static_cast<int>(ControlCode::Paused));
         } else if (threads_ && threads_->size() > 0) {

@@ -5,25 +5,25 @@
 
 namespace qel {
 
+class InterpTask;
 class NPortDevice;
 struct RunSession;
-class Task;
 
 class InterpProcess {
 public:
     // The task is served from now on, after the others.
-    virtual void addTask(Task* task) = 0;
+    virtual void addTask(InterpTask* task) = 0;
     // Runs the tasks at once (a context stepped over runs whole); true when a pause
     // stopped them.
     [[nodiscard]] virtual bool runTasksPaused() = 0;
     // Where the search for an error pin stops for the object.
     virtual NPortDevice* rootContextOf(NPortDevice* device) = 0;
     // The task is being freed: the engine must not serve or walk it again.
-    virtual void taskFreed(Task* task) = 0;
+    virtual void taskFreed(InterpTask* task) = 0;
     // Whether the engine, once this task's step is done, would take its next step straight
     // away (running on, no pause asked, nothing else to serve); breaks tells whether
     // breakpoints count at that step.
-    virtual bool takesNextStepStraight(const Task* task, bool* breaks) = 0;
+    virtual bool takesNextStepStraight(const InterpTask* task, bool* breaks) = 0;
     // The session of the run: the objects it runs set their angle unit there.
     virtual RunSession& session() const = 0;
 

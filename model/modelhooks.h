@@ -1,10 +1,10 @@
 #pragma once
 
 // What the model reaches in the layers above it: the object-kind table's look-ups, the
-// compiler and the deleting of globals before a run. The layer that owns each fills it
-// at start-up (IPFiler::bindClasses, installEngine); until then the look-ups answer
-// nothing, nothing compiles and no global is deleted. The engine a run goes through is
-// in runcontrol.h.
+// compiler, the 3.x mode's run state and the deleting of globals before a run. The layer
+// that owns each fills it at start-up (IPFiler::bindClasses, installEngine); until then
+// the look-ups answer nothing, nothing compiles and no global is deleted. The engine a
+// run goes through is in runcontrol.h.
 
 #include <cstdint>
 
@@ -15,6 +15,8 @@ namespace qel {
 class ClassRecord;
 class Collection;
 class Context;
+class InterpTask;
+class InterpThread;
 class NPortDevice;
 class Object;
 
@@ -41,9 +43,22 @@ struct ContextCompilerHooks {
     bool (*outputProduced)(Object* code, std::int16_t n) = nullptr;
 };
 
+// The 3.x mode's run state, which the interpretive engine keeps: a task for a part of
+// the context given (compiling makes one per thread); the thread an outside call of a
+// user function runs on, which the function keeps between calls and frees; and the
+// execution order of the thread that ran an object last, which the object leaves when
+// it is freed.
+struct InterpStateHooks {
+    InterpTask* (*newTask)(NPortDevice* host) = nullptr;
+    InterpThread* (*newCallThread)() = nullptr;
+    void (*freeCallThread)(InterpThread* thread) = nullptr;
+    void (*leaveExecutionOrder)(NPortDevice* device) = nullptr;
+};
+
 struct ModelHooks {
     KindTableHooks kindTable;
     ContextCompilerHooks contextCompiler;
+    InterpStateHooks interp;
     // The compiled program's container in a register of a context's code; nil until
     // the compiler is installed.
     QDC* (*compiledRegisterValue)(NPortDevice* context, std::int32_t reg) = nullptr;

@@ -16,7 +16,6 @@
 #include "model/modelsession.h"
 #include "model/outputterm.h"
 #include "model/runcontrol.h"
-#include "model/thread.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/namederrors.h"
@@ -66,7 +65,8 @@ Object* NPortDevice::free() {
     }
     sendOnFreeNotifications();
     forgetViewBlocks(this);
-    if (orderLink_.owner) orderLink_.owner->forget(this);
+    // Only the engine's threads set an owner, so its hook is filled.
+    if (orderLink_.owner) modelHooks().interp.leaveExecutionOrder(this);
     undeclareVariableContainer();
     name_.reset();
     if (description_) description_ = static_cast<StrArray*>(description_->free());

@@ -5,7 +5,6 @@
 #include "model/inputterm.h"
 #include "model/interpthread.h"
 #include "model/nportdev.h"
-#include "model/qthread.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
@@ -218,13 +217,6 @@ OutputTerm* OutputTerm::propagateMode(InterpThread* thread, int mode) {
     }
     pingEach([&](const Destination& d) {
         if (d.device->pingWithMode(d.input, signal_.get(), mode) && thread) thread->addPingedInput(d.device, d.input);
-    });
-    return this;
-}
-
-OutputTerm* OutputTerm::propagateModeOnto(QThread* thread, int mode) {
-    pingEach([&](const Destination& d) {
-        if (d.device->pingWithMode(d.input, signal_.get(), mode)) thread->takePinged(d.device, d.input);
     });
     return this;
 }

@@ -16,7 +16,6 @@ namespace qel {
 
 class Collection;
 class InterpThread;
-class QThread;
 
 class OutputTerm : public Terminal {
     QEL_CLASS(OutputTerm, Terminal)
@@ -74,8 +73,6 @@ public:
     // Interpretive propagation: pings every destination in connection order and hands
     // those that became ready to the thread.
     OutputTerm* propagateMode(InterpThread* thread, int mode);
-    // The same onto a loop body's thread, which takes the objects without a virtual hop.
-    OutputTerm* propagateModeOnto(QThread* thread, int mode);
     // The ping of an output with one destination, which the caller queues when ready.
     bool pingSoleDestination(int mode);
     OutputTerm* propagate();

@@ -10,22 +10,23 @@
 #include "model/inputterm.h"
 #include "model/interpprocess.h"
 #include "model/interpsession.h"
+#include "model/interptask.h"
 #include "model/interpthread.h"
 #include "model/library.h"
+#include "model/modelhooks.h"
 #include "model/modelsession.h"
 #include "model/namespace.h"
 #include "model/outbuffer.h"
 #include "model/outputterm.h"
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
-#include "model/task.h"
-#include "model/thread.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
 #include "runtime/idqueue.h"
 #include "runtime/namederrors.h"
 #include "runtime/owned.h"
+#include "runtime/parkederrorsource.h"
 #include "runtime/qdc.h"
 #include "values/compatmode.h"
 #include "values/container.h"
@@ -76,7 +77,7 @@ Object* UserFunc::free() {
     }
     freeWaitQueue();
     quickReady_ = false;
-    if (callThread_) callThread_->free();
+    if (callThread_) modelHooks().interp.freeCallThread(callThread_);
     callThread_ = nullptr;
     callingDevice_ = nullptr;
     // No error may name a freed function.
@@ -222,6 +223,10 @@ void UserFunc::readyForCall() {
 
 UserFunc* UserFunc::executeWithArgsCount(Container** args, int count) {
     Object* previous = errorState.errorSource;
+    // The caller's source comes back when the call ends well, kept where freeing the
+    // caller clears it.
+    const ParkedErrorSource callers;
+    errorState.errorSource = previous;
     if (isExecuting()) refuseRecursion();
     checkArgCount(count, true, previous);
     verifyArguments(args, count);
@@ -246,7 +251,7 @@ UserFunc* UserFunc::executeWithArgsCount(Container** args, int count) {
         }
         return this;
     }
-    Thread* thread = callThread();
+    InterpThread* thread = callThread();
     escGuard(
         [&] {
             callingDevice_ = callerDevice(previous);
@@ -263,12 +268,15 @@ UserFunc* UserFunc::executeWithArgsCount(Container** args, int count) {
             escRaise(code);
         });
     releaseCallThread();
-    errorState.errorSource = previous;
     return this;
 }
 
-Thread* UserFunc::callThread() {
-    if (!callThread_) callThread_ = Thread::new_();
+InterpThread* UserFunc::callThread() {
+    if (!callThread_) {
+        const auto newThread = modelHooks().interp.newCallThread;
+        if (!newThread) raiseNamed(this, NamedError::noEngineForFunction);
+        callThread_ = newThread();
+    }
     return callThread_;
 }
 
@@ -276,13 +284,15 @@ void UserFunc::releaseCallThread() {
     thread(nullptr);
     // A thread something was left on goes; the next call starts on a new one.
     if (callThread_ && !callThread_->isUnused()) {
-        callThread_->free();
+        modelHooks().interp.freeCallThread(callThread_);
         callThread_ = nullptr;
     }
 }
 
 UserFunc* UserFunc::executeWithArgsInCountOutCount(Container** area, int inCount, int outCount) {
     Object* previous = errorState.errorSource;
+    const ParkedErrorSource callers;
+    errorState.errorSource = previous;
     if (isExecuting()) errorNumberWithStr(936, name() ? name() : "");
     checkArgCount(inCount, true, previous);
     verifyArguments(area, inCount);
@@ -328,7 +338,6 @@ UserFunc* UserFunc::executeWithArgsInCountOutCount(Container** area, int inCount
             terminate();
             escRaise(code);
         });
-    errorState.errorSource = previous;
     return this;
 }
 
@@ -352,15 +361,7 @@ UserFunc* UserFunc::beginExecWithArgsCountHostDev(Container** args, int count, N
 
 UserFunc* UserFunc::startTasksOn(InterpProcess* process, std::int32_t priority, NPortDevice* host) {
     if (!process) raiseNamed(this, NamedError::noEngineForFunction);
-    Collection* starts = threadStarts();
-    for (int j = 0; starts && j < starts->size(); ++j) {
-        auto* task = static_cast<Task*>(tasks()->at(j));
-        task->flush();
-        task->concat(static_cast<Collection*>(starts->at(j)));
-        task->host(host);
-        task->priority(priority);
-        process->addTask(task);
-    }
+    handTasksTo(process, priority, host);
     return this;
 }
 
@@ -411,7 +412,7 @@ NPortDevice* UserFunc::preRun() {
 }
 
 NPortDevice* UserFunc::terminate() {
-    for (int i = 0; tasks() && i < tasks()->size(); ++i) static_cast<Task*>(tasks()->at(i))->nilAllHosts();
+    for (int i = 0; tasks() && i < tasks()->size(); ++i) static_cast<InterpTask*>(tasks()->at(i))->nilAllHosts();
     return Context::terminate();
 }
 
@@ -419,7 +420,7 @@ NPortDevice* UserFunc::abort() {
     isExecuting(false);
     quickReady_ = false;
     Context::abort();
-    for (int i = 0; tasks() && i < tasks()->size(); ++i) static_cast<Task*>(tasks()->at(i))->nilAllHosts();
+    for (int i = 0; tasks() && i < tasks()->size(); ++i) static_cast<InterpTask*>(tasks()->at(i))->nilAllHosts();
     return this;
 }
 
@@ -427,7 +428,7 @@ NPortDevice* UserFunc::nrAbort() {
     isExecuting(false);
     quickReady_ = false;
     Context::nrAbort();
-    for (int i = 0; tasks() && i < tasks()->size(); ++i) static_cast<Task*>(tasks()->at(i))->nilAllHosts();
+    for (int i = 0; tasks() && i < tasks()->size(); ++i) static_cast<InterpTask*>(tasks()->at(i))->nilAllHosts();
     return this;
 }
 

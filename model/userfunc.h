@@ -19,11 +19,11 @@ class IdQueue;
 class InBuffer;
 class InputTerm;
 class InterpProcess;
+class InterpThread;
 class Library;
 class NPortSym;
 class OutBuffer;
 class OutputTerm;
-class Thread;
 
 class UserFunc : public Context, public FormulaCallee {
     QEL_CLASS(UserFunc, Context)
@@ -143,7 +143,7 @@ private:
     void bindArguments(Container** args);
     void refuseRecursion() const;
     // The thread a call from outside compiled code runs on, kept for the next call.
-    Thread* callThread();
+    InterpThread* callThread();
     void releaseCallThread();
     // The first caller waiting for the lock, handed it.
     void wakeNextWaiting();
@@ -153,7 +153,7 @@ private:
     Library* library_ = nullptr;
     NPortDevice* callingDevice_ = nullptr;
     IdQueue* waitQueue_ = nullptr;
-    Thread* callThread_ = nullptr;
+    InterpThread* callThread_ = nullptr;
     std::int32_t lockCount_ = 0;
     bool needsPreRun_ = true;
     bool hidden_ = false;

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "engine/enginesession.h"
+#include "engine/qcontext.h"
 #include "model/context.h"
 #include "model/inputterm.h"
 #include "model/nportdev.h"
 #include "model/outputterm.h"
-#include "model/qcontext.h"
 #include "model/tests/sessionreset.h"
 #include "runtime/errors.h"
 

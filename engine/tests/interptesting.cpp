@@ -1,11 +1,11 @@
 #include "engine/tests/interptesting.h"
 
+#include "engine/task.h"
 #include "model/inbuffer.h"
 #include "model/interpsession.h"
-#include "model/outbuffer.h"
 #include "model/interpthread.h"
+#include "model/outbuffer.h"
 #include "model/rootcontext.h"
-#include "model/task.h"
 #include "model/tests/sessionreset.h"
 #include "runtime/escapeframe.h"
 #include "values/compatmode.h"

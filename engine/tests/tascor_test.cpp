@@ -5,17 +5,17 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/qthread.h"
+#include "engine/task.h"
 #include "engine/tests/codefixtures.h"
 #include "engine/tests/interptesting.h"
 #include "engine/tests/kindoptions.h"
 #include "engine/tests/loopkinds.h"
-#include "model/rootcontext.h"
+#include "engine/thread.h"
 #include "model/inbuffer.h"
 #include "model/interpsession.h"
 #include "model/outbuffer.h"
-#include "model/qthread.h"
-#include "model/task.h"
-#include "model/thread.h"
+#include "model/rootcontext.h"
 #include "runtime/collection.h"
 #include "runtime/owned.h"
 #include "values/runsession.h"

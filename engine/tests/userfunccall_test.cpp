@@ -133,16 +133,18 @@ protected:
         e->connectInputTo(1, f, 1);
         return f;
     }
-    // Compiles and runs the program as the main window does; the error number, 0 when
-    // none.
-    int run() {
+    // Compiles and runs the program as the main window does, in the session given and,
+    // when one is given, with the caller's error source in force as the run starts; the
+    // error number, 0 when none.
+    int run(RunSession& session = processSession(), Object* callersSource = nullptr) {
         int raised = 0;
         escGuard(
             [&] {
                 program->compile();
                 program->preRun();
                 engine->initStartupThreadContext(nullptr, program);
-                (void)program->executeMode(0);
+                if (callersSource) errorState.errorSource = callersSource;
+                (void)program->executeMode(0, session);
             },
             [&](int code) {
                 raised = code;
@@ -255,6 +257,62 @@ TEST_F(UserFuncCall, AnErrorInsideReleasesTheFunction) {
         EXPECT_EQ(run(), 911) << modeName(mode);
         EXPECT_FALSE(f->isExecuting()) << modeName(mode);
         EXPECT_EQ(f->lockCount(), 0) << modeName(mode);
+    }
+}
+
+// The caller's error source waits out an outside call where the runtime sees it: a
+// caller freed meanwhile is not named the source once the call returns.
+TEST_F(UserFuncCall, ACallerFreedDuringAnOutsideCallIsNotGivenBackAsTheSource) {
+    for (const std::int16_t mode : everyMode) {
+        for (const bool withArea : {false, true}) {
+            // The area form runs compiled code only.
+            if (withArea && mode == COMPAT_3X) continue;
+            newProgram(mode);
+            GraphKind* body = owned("Body", 1, 1);
+            UserFunc* f = functionAround("Frees", body);
+            Object* caller = CString::new_()->str("caller");
+            errorState.errorSource = caller;
+            body->onExecute = [&caller] { caller = caller->free(); };
+            Container* area[] = {Real::new_()->realValue(1), nullptr};
+            if (withArea) f->executeWithArgsInCountOutCount(area, 1, 1);
+            else f->executeWithArgsCount(area, 1);
+            f->terminate();
+            f->deactivate();
+            const std::string what = modeName(mode) + (withArea ? " with an area" : "");
+            EXPECT_EQ(caller, nullptr) << what;
+            EXPECT_EQ(errorState.errorSource, nullptr) << what;
+            if (area[1]) area[1]->free();
+        }
+    }
+}
+
+// A run in a session of its own ends as one in the process's session would for its
+// caller: an error comes out with its source (the raise carries it past the session's
+// end); a run that ends well gives the caller its own source back.
+TEST_F(UserFuncCall, ARunInASessionOfItsOwnHandsOutItsErrorsSource) {
+    Owned<CString> callers(CString::new_());
+    for (const std::int16_t mode : everyMode) {
+        for (const bool fails : {true, false}) {
+            newProgram(mode);
+            GraphKind* body = owned("Body", 1, 1);
+            functionAround("MayFail", body);
+            body->onExecute = [body, fails] {
+                if (fails) body->errorNumber(911);
+            };
+            mainFormula("MayFail(0)");
+            const std::string what = modeName(mode) + (fails ? " failing" : " ending well");
+            EXPECT_EQ(run(), fails ? 911 : 0) << what;
+            const Object* inProcess = errorState.errorSource;
+            RunSession own = processSession();
+            EXPECT_EQ(run(own, callers.get()), fails ? 911 : 0) << what;
+            if (fails) {
+                EXPECT_NE(inProcess, nullptr) << what;
+                EXPECT_EQ(errorState.errorSource, inProcess) << what;
+            } else {
+                EXPECT_EQ(errorState.errorSource, callers.get()) << what;
+            }
+            errorState.errorSource = nullptr;
+        }
     }
 }
 

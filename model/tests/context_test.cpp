@@ -11,8 +11,8 @@
 #include "model/ipfiler.h"
 #include "model/outbuffer.h"
 #include "model/tests/modeltesting.h"
-#include "model/thread.h"
 #include "runtime/collection.h"
+#include "runtime/list.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
 #include "values/runsession.h"
@@ -368,7 +368,7 @@ protected:
         j->connectInputTo(1, s, 1);
         k->connectInputTo(1, j, 1);
         j->connectInputTo(2, k, 1);
-        auto* thread = Thread::new_();
+        auto* thread = List::new_();
         for (NPortDevice* d : {static_cast<NPortDevice*>(s), static_cast<NPortDevice*>(j), static_cast<NPortDevice*>(k)})
             thread->add(d);
         auto* threads = Collection::new_();

@@ -6,13 +6,13 @@
 
 #include "model/context.h"
 #include "model/inbuffer.h"
+#include "model/interptask.h"
 #include "model/modelhooks.h"
 #include "model/outbuffer.h"
-#include "model/task.h"
 #include "model/tests/modeltesting.h"
-#include "model/thread.h"
 #include "model/userfunc.h"
 #include "runtime/collection.h"
+#include "runtime/list.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
 #include "values/compatmode.h"
@@ -164,11 +164,35 @@ TEST_F(Compiling, OneObjectRunAloneCompilesFromItsStartAndZeroesTheOthers) {
     EXPECT_EQ(g->outputAt(1)->qdcReg(), 0);
 }
 
+// Stands for the engine's task: knows only its host.
+class HostOnlyTask : public InterpTask {
+    QEL_CLASS(HostOnlyTask, DepObject)
+public:
+    void restart(const Collection*, NPortDevice* host, std::int32_t) override { host_ = host; }
+    NPortDevice* host() const override { return host_; }
+    bool isActive() const override { return false; }
+    InterpTask* abort(int) override { return this; }
+    InterpTask* nilAllHosts() override { return this; }
+
+private:
+    NPortDevice* host_ = nullptr;
+};
+QEL_DEFINE_CLASS(HostOnlyTask, nullptr);
+
 class ThreadsOf3x : public Compiling {
 protected:
     void SetUp() override {
         Compiling::SetUp();
         setCompatMode(COMPAT_3X);
+        modelHooks().interp.newTask = [](NPortDevice* host) -> InterpTask* {
+            auto* task = HostOnlyTask::new_();
+            task->restart(nullptr, host, 1);
+            return task;
+        };
+    }
+    void TearDown() override {
+        modelHooks().interp = {};
+        Compiling::TearDown();
     }
 };
 
@@ -185,12 +209,12 @@ TEST_F(ThreadsOf3x, RootsWhoseObjectsMeetShareOneThread) {
 
     ctx->compile();
     ASSERT_EQ(ctx->threads()->size(), 1);
-    EXPECT_EQ(contents(static_cast<Thread*>(ctx->threads()->at(0))), (std::vector<Object*>{a, x, m, b}));
+    EXPECT_EQ(contents(static_cast<List*>(ctx->threads()->at(0))), (std::vector<Object*>{a, x, m, b}));
     // Its start objects first, then the objects nothing constrains.
     ASSERT_EQ(ctx->threadStarts()->size(), 1);
     EXPECT_EQ(contents(static_cast<Collection*>(ctx->threadStarts()->at(0))), (std::vector<Object*>{x, a, b}));
     ASSERT_EQ(ctx->tasks()->size(), 1);
-    EXPECT_EQ(static_cast<Task*>(ctx->tasks()->at(0))->host(), ctx);
+    EXPECT_EQ(static_cast<InterpTask*>(ctx->tasks()->at(0))->host(), ctx);
     EXPECT_TRUE(ctx->compiled());
     EXPECT_TRUE(compileCalls.empty());
 

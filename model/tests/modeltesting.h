@@ -98,10 +98,11 @@ public:
 struct RecordingThread : InterpThread {
     void addPingedInput(NPortDevice* device, std::int16_t input) override { handed.emplace_back(device, input); }
     void reactivate(NPortDevice*) override {}
-    void addSubThread(Thread*) override {}
-    bool rearmSubThread(QThread*, OutputTerm*, int) override { return false; }
+    void addSubThread(InterpThread*) override {}
+    bool rearmSubThread(InterpThread*, OutputTerm*, int) override { return false; }
     std::int32_t priority() const override { return 1; }
     InterpProcess* hostProcess() const override { return nullptr; }
+    bool isUnused() const override { return handed.empty(); }
     std::vector<std::pair<NPortDevice*, std::int16_t>> handed;
 };
 

@@ -1,5 +1,7 @@
-#include "model/thread.h"
+#include "engine/thread.h"
 
+#include "engine/qthread.h"
+#include "engine/task.h"
 #include "model/exectrail.h"
 #include "model/interpprocess.h"
 #include "model/interpsession.h"
@@ -7,8 +9,6 @@
 #include "model/nportdev.h"
 #include "model/outputterm.h"
 #include "model/profiler.h"
-#include "model/qthread.h"
-#include "model/task.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
@@ -174,15 +174,16 @@ Thread* Thread::abort(int code) {
     return this;
 }
 
-void Thread::addSubThread(Thread* sub) {
-    if (!sub) return;
+void Thread::addSubThread(InterpThread* interp) {
+    if (!interp) return;
+    auto* sub = static_cast<Thread*>(interp);
     sub->priority(priority_);
     sub->flush();
     if (hostTask_) hostTask_->addSubThread(sub);
 }
 
-bool Thread::rearmSubThread(QThread* sub, OutputTerm* feed, int mode) {
-    return hostTask_ && sub->rearm(hostTask_, priority_, feed, mode);
+bool Thread::rearmSubThread(InterpThread* sub, OutputTerm* feed, int mode) {
+    return hostTask_ && static_cast<QThread*>(sub)->rearm(hostTask_, priority_, feed, mode);
 }
 
 Thread* Thread::block() {

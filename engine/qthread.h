@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/thread.h"
+#include "engine/thread.h"
 
 namespace qel {
 

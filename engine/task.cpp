@@ -1,9 +1,9 @@
-#include "model/task.h"
+#include "engine/task.h"
 
+#include "engine/thread.h"
 #include "model/interpprocess.h"
 #include "model/interpsession.h"
 #include "model/nportdev.h"
-#include "model/thread.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
@@ -71,6 +71,13 @@ Task* Task::flush() {
     stack_.push_back(baseThread_);
     pending_ = nullptr;
     return this;
+}
+
+void Task::restart(const Collection* starts, NPortDevice* host, std::int32_t priority) {
+    flush();
+    concat(starts);
+    this->host(host);
+    this->priority(priority);
 }
 
 Task* Task::addDevice(NPortDevice* device) {

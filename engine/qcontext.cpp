@@ -1,8 +1,8 @@
-#include "model/qcontext.h"
+#include "engine/qcontext.h"
 
+#include "engine/qthread.h"
 #include "model/interpthread.h"
 #include "model/outputterm.h"
-#include "model/qthread.h"
 #include "runtime/classrecord.h"
 #include "values/compatmode.h"
 
@@ -41,7 +41,7 @@ ControlCode QContext::postSubThread() {
     InterpThread* below = thread();
     if (below->rearmSubThread(subthread_, output1_, propMode())) return ControlCode::Blocked;
     below->addSubThread(subthread_);
-    output1_->propagateModeOnto(subthread_, propMode());
+    output1_->propagateMode(subthread_, propMode());
     return ControlCode::Blocked;
 }
 

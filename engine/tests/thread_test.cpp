@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/thread.h"
 #include "model/tests/modeltesting.h"
-#include "model/thread.h"
 
 namespace qel {
 namespace {

@@ -51,12 +51,11 @@ public:
     virtual Thread* clearWorkInProgress();
     // Ends the thread with the code; the host is told unblock.
     Thread* abort(int code);
-    void addSubThread(Thread* sub) override;
-    bool rearmSubThread(QThread* sub, OutputTerm* feed, int mode) override;
+    void addSubThread(InterpThread* sub) override;
+    bool rearmSubThread(InterpThread* sub, OutputTerm* feed, int mode) override;
     // Nothing left to run or wait for (always when not active).
     bool isEmpty() const { return !active_ || isEmptyOfWork(); }
-    // Never started and nothing left on it: as good as a new one.
-    bool isUnused() const {
+    bool isUnused() const final {
         return !active_ && !hostTask_ && !host_ && !errorHandler_ && !orderFirst_ && returnCode_ == 0 &&
                blockCount_ == 0 && priority_ == 1 && isEmptyOfWork();
     }

@@ -1,9 +1,9 @@
-#include "model/qthread.h"
+#include "engine/qthread.h"
 
+#include "engine/task.h"
 #include "model/inputterm.h"
 #include "model/nportdev.h"
 #include "model/outputterm.h"
-#include "model/task.h"
 #include "runtime/classrecord.h"
 
 namespace qel {

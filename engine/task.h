@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/depobject.h"
+#include "model/interptask.h"
 
 namespace qel {
 
@@ -27,7 +27,7 @@ enum class [[nodiscard]] TaskStatus : std::int16_t {
     Error = 9,    // an error pin took an object's error (errorHandler)
 };
 
-class Task : public DepObject {
+class Task final : public InterpTask {
     QEL_CLASS(Task, DepObject)
 public:
     Object* initialize() override;
@@ -37,21 +37,22 @@ public:
 
     Thread* baseThread() const { return baseThread_; }
     const std::vector<Thread*>& threadStack() const { return stack_; }
-    NPortDevice* host() const;
+    NPortDevice* host() const override;
     Task* host(NPortDevice* owner);
-    Task* nilAllHosts();
+    Task* nilAllHosts() override;
     InterpProcess* hostProcess() const { return process_; }
     // The top thread's priority.
     std::int32_t priority() const;
     Task* priority(std::int32_t value);
     NPortDevice* errorHandler() const { return errorHandler_; }
-    bool isActive() const;
+    bool isActive() const override;
     NPortDevice* pendingDevice() const { return pending_; }
 
     Task* activate(InterpProcess* process);
     // The engine let go of it (the task is done, or the engine forgot or freed it).
     Task* leave(const InterpProcess* process);
     Task* flush();
+    void restart(const Collection* starts, NPortDevice* host, std::int32_t priority) override;
     Task* addDevice(NPortDevice* device);
     // The non-nil elements, in order.
     Task* concat(const Collection* devices);
@@ -62,7 +63,7 @@ public:
         stack_.push_back(thread);
         return this;
     }
-    Task* abort(int code);
+    Task* abort(int code) override;
     Task* pushPendingDevice(NPortDevice* device);
 
     // One step: the pending object, else the next object of the top thread that is
