@@ -11,6 +11,7 @@
 #include "editor/transdlg.h"
 #include "instio/gpibdevice.h"
 #include "instio/iodevcreat.h"
+#include "instio/iodriver.h"
 #include "kinds/multidev.h"
 #include "kinds/tffile.h"
 #include "runtime/errors.h"
@@ -325,6 +326,7 @@ protected:
     void TearDown() override {
         multi->free();
         IOPath::clearConfigList();
+        IODriver::removeAll();
         IODevCreat::dropManager();
         TransDlgTest::TearDown();
     }
