@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "editor/enumcycfield.h"
 #include "editor/enumfield.h"
 #include "editor/genfield.h"
 #include "expr/exprnode.h"
@@ -51,6 +52,36 @@ bool transdlgFollows(TransDlg::TextSlot s) {
     return s != TransDlg::LearnCommandText && s != TransDlg::TokenCharsText && s != TransDlg::PrefixText;
 }
 
+// Choices shown as a button that steps to the next entry at each click: the short lists
+// and those whose change the user makes in passing.
+bool transdlgCycles(TransChoiceId id) {
+    switch (id) {
+    case ChoiceWait:
+    case ChoiceMaskTest:
+    case ChoiceAddressing:
+    case ChoiceDigits:
+    case ChoiceWidth:
+    case ChoiceArrayMode:
+    case ChoiceSpollTest:
+    case ChoiceIncrement:
+    case ChoiceJustify:
+    case ChoiceDateFormat:
+    case ChoiceTimeFormat:
+    case ChoiceTimeBase:
+    case ChoiceEol:
+    case ChoiceBlockEol: return true;
+    default: return false;
+    }
+}
+
+template <class Field>
+Field* transdlgFilled(Field* f, TransChoiceId id) {
+    const TransChoiceList& list = transChoiceList(id);
+    f->name(list.name);
+    for (const TransChoiceEntry& e : list.entries) f->addEnumStrValue(e.label, e.code);
+    return f;
+}
+
 std::string upper(const char* text) {
     std::string u = text;
     for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -85,20 +116,21 @@ void TransDlg::build() {
         f->name("Names");
         initEditFieldDependent(f, true);
     }
+    targetField()->name("Instruments");
     for (const char* t : {"ITEM:", "OF:", "NUM COORD FIELDS:", "NUM FRACT DIGITS:", "ACCESS MODE:", "COMPARE VALUE:",
                           "NUM CHARS:", "COMMAND PREFIX:"})
         makeLabel(t, false);
     for (const char* t : {"(", ")", "*"}) makeLabel(t, true);
 }
 
-EnumField* TransDlg::makeChoice(TransChoiceId id, bool follow) {
-    EnumField* f = EnumField::new_();
-    const TransChoiceList& list = transChoiceList(id);
-    f->name(list.name);
-    for (const TransChoiceEntry& e : list.entries) f->addEnumStrValue(e.label, e.code);
+View* TransDlg::makeChoice(TransChoiceId id, bool follow) {
+    View* f = transdlgCycles(id) ? static_cast<View*>(transdlgFilled(EnumCycField::new_(), id))
+                                  : transdlgFilled(EnumField::new_(), id);
     initEditFieldDependent(f, follow);
     return f;
 }
+
+Enum* TransDlg::choiceModel(TransChoiceId id) const { return static_cast<Enum*>(choiceField(id)->model()); }
 
 GenField* TransDlg::makeText(bool follow) {
     GenField* f = GenField::new_();
@@ -129,7 +161,7 @@ GenField* TransDlg::label(const char* t) const {
 
 Object* TransDlg::free() {
     clearLines();
-    for (EnumField* f : choices_)
+    for (View* f : choices_)
         if (f && !f->superView()) f->free();
     for (GenField* f : texts_)
         if (f && !f->superView()) f->free();
@@ -147,7 +179,7 @@ Object* TransDlg::free() {
 // ---- The record and the fields
 
 void TransDlg::offer(TransChoiceId id, const TransChoice& choice, TransChoiceId labels) {
-    Enum* e = choiceField(id)->enumModel();
+    Enum* e = choiceModel(id);
     e->freeEnumPairs();
     for (std::int16_t code : choice.offered)
         if (const char* label = transChoiceLabel(labels, code)) e->addEnumStrValue(label, code);
@@ -156,12 +188,12 @@ void TransDlg::offer(TransChoiceId id, const TransChoice& choice, TransChoiceId 
 }
 
 void TransDlg::setChoice(TransChoiceId id, std::int16_t code) {
-    Enum* e = choiceField(id)->enumModel();
+    Enum* e = choiceModel(id);
     if (e->containsEnumOrdinal(code)) e->enumValue(code);
 }
 
 std::int16_t TransDlg::choice(TransChoiceId id) const {
-    return std::int16_t(choiceField(id)->enumModel()->enumValue());
+    return std::int16_t(choiceModel(id)->enumValue());
 }
 
 std::string TransDlg::text(TextSlot s) const {
@@ -172,7 +204,7 @@ std::string TransDlg::text(TextSlot s) const {
 void TransDlg::setText(TextSlot s, const std::string& t) { textField(s)->str(t.c_str()); }
 
 void TransDlg::useEntries(TransChoiceId into, TransChoiceId from) {
-    Enum* e = choiceField(into)->enumModel();
+    Enum* e = choiceModel(into);
     const auto& entries = transChoiceList(from).entries;
     if (e->numEnumPairs() == std::int16_t(entries.size()) && std::string(e->enumStrAt(0)) == entries[0].label) return;
     const std::int32_t shown = e->enumValue();
@@ -226,8 +258,8 @@ void TransDlg::push() {
     setChoice(ChoiceBlockEol, b.endFlag);
     setChoice(ChoiceLearnPrefix, b.stateCommandFlag);
     setChoice(ChoiceArrayMode, b.readToEnd);
-    choiceField(ChoiceDigits)->enumModel()->enumValue(b.digitsFlag);
-    choiceField(ChoiceWidth)->enumModel()->enumValue(b.widthFlag);
+    choiceModel(ChoiceDigits)->enumValue(b.digitsFlag);
+    choiceModel(ChoiceWidth)->enumValue(b.widthFlag);
     setText(IntervalText, b.interval);
     setText(MaskText, b.mask);
     setText(CompareText, b.equal);
@@ -246,6 +278,9 @@ void TransDlg::push() {
     showName(writeRegField(), b.writeReg);
     showName(readMemField(), b.readMem);
     showName(writeMemField(), b.writeMem);
+    showName(targetField(), b.target);
+    setChoice(ChoiceAddressing, b.addressType);
+    setText(AddressText, b.address);
 }
 
 void TransDlg::pull() {
@@ -301,6 +336,9 @@ void TransDlg::pull() {
     b.writeReg.show(shownName(writeRegField()));
     b.readMem.show(shownName(readMemField()));
     b.writeMem.show(shownName(writeMemField()));
+    b.target.show(shownName(targetField()));
+    b.addressType = choice(ChoiceAddressing);
+    b.address = text(AddressText);
 }
 
 // ---- Dimensions
@@ -326,7 +364,7 @@ void TransDlg::getDimSizeFromModel() {
     if (given.size() > std::size_t(maxDimensions - (b.readToEnd ? 1 : 0)))
         given.resize(std::size_t(maxDimensions - (b.readToEnd ? 1 : 0)));
     const int n = int(given.size()) + (b.readToEnd ? 1 : 0);
-    choiceField(ChoiceDimension)->enumModel()->enumValue(n);
+    choiceModel(ChoiceDimension)->enumValue(n);
     for (int i = 0; i < maxDimensions; ++i)
         sizeField(i)->str(i < int(given.size()) ? given[std::size_t(i)].c_str() : "10");
 }
@@ -456,7 +494,7 @@ std::string TransDlg::invalidNamesFor(GenField* field) {
 void TransDlg::checkFields() {
     std::string bad;
     for (TextSlot s : {IntervalText, MaskText, CompareText, DigitsText, WidthText, NumCharsText, CoordFieldsText, CaseText,
-                       MainText, CommandText})
+                       MainText, CommandText, AddressText})
         bad += invalidNamesFor(textField(s));
     for (GenField* f : sizes_) {
         if (!isPlaced(f)) break;

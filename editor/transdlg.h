@@ -17,6 +17,7 @@
 
 namespace qel {
 
+class Enum;
 class EnumField;
 class GenField;
 class MIOPath;
@@ -47,7 +48,9 @@ public:
     std::string invalidNamesFor(GenField* field);
 
     TransBuffer& record() { return record_; }
-    EnumField* choiceField(TransChoiceId id) const { return choices_[std::size_t(id)]; }
+    // A drop-down list, or a button that steps through its entries where a click is enough.
+    View* choiceField(TransChoiceId id) const { return choices_[std::size_t(id)]; }
+    Enum* choiceModel(TransChoiceId id) const;
     // The expression and text fields, by what they hold.
     enum TextSlot : int {
         IntervalText,
@@ -64,6 +67,7 @@ public:
         CoordFieldsText,
         CaseText,
         MainText,
+        AddressText,
         numTextSlots
     };
     GenField* textField(TextSlot s) const { return texts_[std::size_t(s)]; }
@@ -72,6 +76,8 @@ public:
     EnumField* writeRegField() const { return names_[1]; }
     EnumField* readMemField() const { return names_[2]; }
     EnumField* writeMemField() const { return names_[3]; }
+    // The owner's instruments, shown when it talks to several.
+    EnumField* targetField() const { return names_[4]; }
     GenField* label(const char* text) const;
     // The dimension sizes between the record's array text and the size fields.
     void getDimSizeFromModel();
@@ -81,7 +87,7 @@ private:
     enum class Shown { none, read, write };
 
     void build();
-    EnumField* makeChoice(TransChoiceId id, bool follows);
+    View* makeChoice(TransChoiceId id, bool follows);
     GenField* makeText(bool follows);
     GenField* makeLabel(const char* text, bool narrow);
     // The record into the fields, and back.
@@ -103,11 +109,11 @@ private:
 
     bool built_ = false;
     TransBuffer record_;
-    std::array<EnumField*, numTransChoices> choices_{};
+    std::array<View*, numTransChoices> choices_{};
     std::array<GenField*, numTextSlots> texts_{};
     std::array<GenField*, maxDimensions> sizes_{};
     std::array<GenField*, maxDimensions> commas_{};
-    std::array<EnumField*, 4> names_{};
+    std::array<EnumField*, 5> names_{};
     std::vector<GenField*> labels_;
     MIOPath* transactionOwner_ = nullptr;
     bool laidOut_ = false;

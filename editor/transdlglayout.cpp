@@ -11,6 +11,7 @@
 #include "editor/enumfield.h"
 #include "editor/genfield.h"
 #include "editor/transdlg.h"
+#include "kinds/miostream.h"
 #include "runtime/errors.h"
 #include "textio/iotranscodes.h"
 #include "textio/transbuffer.h"
@@ -41,11 +42,17 @@ void TransDlg::updateDialog() {
     if (!transactionOwner_) return;
     TransBuffer& b = record_;
     pull();
+    // The owner's lists may follow the instrument picked.
+    if (b.hasTarget() && laidOut_) {
+        transactionOwner_->transOptions(b);
+        push();
+        lineDirty(true);
+    }
     // EOL follows the write encoding: off for BINARY, on again when leaving it.
     if (b.writeFormat.code != lastWriteEncoding_) {
         if (b.writeFormat.code == FORMAT_BINARY) b.eolFlag = false;
         else if (lastWriteEncoding_ == FORMAT_BINARY) b.eolFlag = true;
-        choiceField(ChoiceEol)->enumModel()->enumValue(b.eolFlag);
+        choiceModel(ChoiceEol)->enumValue(b.eolFlag);
         lastWriteEncoding_ = b.writeFormat.code;
     }
     // The default names follow the action: a READ into "x" writes "a", and back.
@@ -58,15 +65,23 @@ void TransDlg::updateDialog() {
     beginLayout(lineHeight());
     Lines out;
     out.next();
+    auto instrumentGroup = [&] {
+        if (!b.hasTarget()) return;
+        out.add(targetField());
+        out.add(choiceField(ChoiceAddressing));
+        if (b.addressType == 2) out.add(textField(AddressText));
+    };
     auto leadIn = [&](bool dde) {
         out.add(choiceField(ChoiceAction));
         if (dde && b.itemModes) {
             out.add(label("ITEM:"), true);
             out.add(textField(ItemText));
+        } else {
+            instrumentGroup();
         }
     };
     auto mainText = [&] { out.add(textField(MainText), true, 20); };
-    auto withUnits = [&](EnumField* format, std::int16_t code) {
+    auto withUnits = [&](View* format, std::int16_t code) {
         out.add(format);
         if (code == ENCODING_COORD) {
             out.add(label("NUM COORD FIELDS:"), true);
@@ -92,8 +107,8 @@ void TransDlg::updateDialog() {
     };
     auto countLine = [&](int style) {
         // The READ dimension line: the dimensions, then "(", the sizes, ")".
-        EnumField* dims = choiceField(ChoiceDimension);
-        Enum* e = dims->enumModel();
+        View* dims = choiceField(ChoiceDimension);
+        Enum* e = choiceModel(ChoiceDimension);
         if (style < 0) {
             if (e->numEnumPairs() != 10) {
                 e->freeEnumPairs();
@@ -101,7 +116,7 @@ void TransDlg::updateDialog() {
                 e->enumValue(1);
             }
             b.readToEnd = true;
-            choiceField(ChoiceArrayMode)->enumModel()->enumValue(1);
+            choiceModel(ChoiceArrayMode)->enumValue(1);
         } else if (e->numEnumPairs() != 11) {
             const std::int32_t n = e->enumValue();
             e->freeEnumPairs();
@@ -137,7 +152,7 @@ void TransDlg::updateDialog() {
             out.add(choiceField(ChoiceReadEncoding), true);
             mainText();
             out.next();
-            EnumField* format = choiceField(ChoiceReadTextFormat);
+            View* format = choiceField(ChoiceReadTextFormat);
             const std::int16_t f = b.readTextEncoding;
             out.add(format);
             switch (f) {
@@ -247,7 +262,7 @@ void TransDlg::updateDialog() {
                 break;
             case ENCODING_OCT:
             case ENCODING_HEX:
-                choiceField(ChoicePrefix)->name(f == ENCODING_OCT ? "Octal Prefix" : "Hex Prefix");
+                static_cast<EnumField*>(choiceField(ChoicePrefix))->name(f == ENCODING_OCT ? "Octal Prefix" : "Hex Prefix");
                 out.add(choiceField(ChoicePrefix));
                 if (b.prefixMode == PREFIX_TEXT) out.add(textField(PrefixText));
                 digits(ChoiceMinDigits, true);
@@ -266,9 +281,9 @@ void TransDlg::updateDialog() {
                 }
                 break;
             case ENCODING_TIMESTAMP: {
-                EnumField* date = choiceField(ChoiceDateFormat);
-                EnumField* time = choiceField(ChoiceTimeFormat);
-                EnumField* base = choiceField(ChoiceTimeBase);
+                View* date = choiceField(ChoiceDateFormat);
+                View* time = choiceField(ChoiceTimeFormat);
+                View* base = choiceField(ChoiceTimeBase);
                 out.add(choiceField(ChoiceWriteStamp));
                 switch (b.writeTimeStamp) {
                 case STAMP_DATE_TIME:
@@ -360,7 +375,7 @@ void TransDlg::updateDialog() {
         if (b.command.code == COMMAND_CMND) out.add(textField(CommandText));
         break;
     case IO_WAIT: {
-        EnumField* kind = choiceField(ChoiceWait);
+        View* kind = choiceField(ChoiceWait);
         std::int16_t w = b.waitKind.code;
         // Without configured registers WAIT falls back to memory, then to an interval.
         if (w == WAIT_REG && b.readReg.offered.empty()) w = WAIT_MEM;

@@ -41,6 +41,7 @@ IOTrans* MIOPath::defaultTransaction() {
 MIOPath* MIOPath::getTransAt(TransBuffer& record, int index) {
     if (index < 0 || index > numTransactions()) errorNumber(431);
     if (index == numTransactions()) addTransaction(defaultTransaction());
+    transTargets(record, index);
     transOptions(record);
     transAt(index)->loadTransBuffer(record);
     return this;

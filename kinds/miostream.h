@@ -39,6 +39,9 @@ public:
     MIOPath* putTransAt(const TransBuffer& record, int index);
     // The modes, commands, formats and wait kinds this kind offers.
     virtual void transOptions(TransBuffer& record) const;
+    // The instruments a kind that talks to several offers, the one transaction index
+    // names shown; the others offer none.
+    virtual void transTargets(TransBuffer& record, int index) const {}
 
 protected:
     std::int16_t ioDirection_ = Reads | Writes;

@@ -1,5 +1,6 @@
 #include "kinds/multidev.h"
 
+#include <strings.h>
 
 #include "expr/symbolicexpr.h"
 #include "instio/iodevcreat.h"
@@ -8,13 +9,46 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/nvlist.h"
 #include "textio/iotrans.h"
+#include "textio/iotranscodes.h"
+#include "textio/transbuffer.h"
 #include "values/container.h"
 #include "values/termsymtab.h"
 
 namespace qel {
 
 QEL_DEFINE_CLASS(MultiDev, nullptr);
+
+std::vector<std::string> MultiDev::deviceNames() {
+    std::vector<std::string> names;
+    if (NVList* list = IOPath::configList())
+        for (int i = 0; i < list->size(); ++i)
+            if (!dynamic_cast<PPDevice*>(list->valueAt(i)) && list->nameAt(i)) names.emplace_back(list->nameAt(i));
+    return names;
+}
+
+void MultiDev::transTargets(TransBuffer& record, int index) const {
+    record.target.offered = deviceNames();
+    const char* named = transAt(index)->deviceName();
+    if (named) record.target.name = named;
+    else if (record.hasTarget()) record.target.name = record.target.offered.front();
+}
+
+void MultiDev::transOptions(TransBuffer& record) const {
+    MIOPath::transOptions(record);
+    record.mode.offered = {IO_READ, IO_WRITE, IO_EXECUTE, IO_WAIT};
+    if (!record.hasTarget()) return;
+    const std::string& name = record.target.name;
+    auto* device = dynamic_cast<IODevice*>(IOPath::atName(name.c_str()));
+    if (!device) {
+        errAddInfo("Use the Instrument menu choice to add an instrument");
+        errorNumberWithStrWithStrWithStr(801, "Device '", name.c_str(), "' not configured");
+    }
+    if (record.address.empty() || strcasecmp(name.c_str(), lastDeviceName_.c_str()) != 0)
+        record.address = std::to_string(device->fullAddress());
+    lastDeviceName_ = name;
+}
 
 Object* MultiDev::awake() {
     super::awake();

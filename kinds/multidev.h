@@ -5,6 +5,9 @@
 // Each transaction holds its instrument's interface only while it runs, so transactions
 // on instruments of one interface interleave freely. An instrument not live is skipped.
 
+#include <string>
+#include <vector>
+
 #include "kinds/miostream.h"
 
 namespace qel {
@@ -18,6 +21,13 @@ public:
     // The instrument of the transaction running; nil outside a run.
     IODevice* currentDevice() const { return currentDevice_; }
 
+    // Every configured instrument but the plug-and-play entries, in configuration order.
+    static std::vector<std::string> deviceNames();
+    void transTargets(TransBuffer& record, int index) const override;
+    // The instrument shown must be configured (801); picking another one gives the
+    // address that one has, picking the same again keeps what the user typed.
+    void transOptions(TransBuffer& record) const override;
+
     // An instrument the configuration lacks is named when the file is read.
     Object* awake() override;
     NPortDevice* preRun() override;
@@ -27,6 +37,8 @@ public:
 private:
     int currentTransNum_ = 0;
     IODevice* currentDevice_ = nullptr;
+    // The instrument the transaction editor last offered the choices of.
+    mutable std::string lastDeviceName_;
 };
 
 }  // namespace qel

@@ -86,13 +86,11 @@ IOTrans* IOTrans::loadTransBuffer(TransBuffer& b) {
     b.enabled = isEnabled();
     b.bogus = isBogus();
     b.mode.code = s_.mode;
-    if (b.hasTarget) {
-        if (!deviceName_) deviceName_ = b.targetName;
-        else if (!exprs_[AddressExpr]) exprText(AddressExpr, b.address.c_str());
-        else {
-            b.targetName = *deviceName_;
-            b.address = exprTextOf(AddressExpr);
-        }
+    if (b.hasTarget()) {
+        // A transaction that names no instrument yet takes the one the editor shows.
+        if (!deviceName_) deviceName_ = b.target.name;
+        else b.target.name = *deviceName_;
+        if (exprs_[AddressExpr]) b.address = exprTextOf(AddressExpr);
     } else {
         deviceName_.reset();
     }
@@ -255,8 +253,8 @@ IOTrans* IOTrans::unloadTransBuffer(const TransBuffer& b) {
     bogus(b.bogus);
     enabled(b.enabled);
     s_.mode = b.mode.code;
-    if (b.hasTarget) {
-        deviceName_ = b.targetName;
+    if (b.hasTarget()) {
+        deviceName_ = b.target.name;
         exprText(AddressExpr, b.address.c_str());
         s_.addressType = b.addressType;
     }

@@ -44,11 +44,13 @@ struct TransBuffer {
     bool hasItem = false;
     std::string item;
 
-    // The target: a name and an address expression.
-    bool hasTarget = false;
-    std::string targetName;
+    // The instrument of an owner that talks to several: the one shown among those it
+    // offers (none offered: the transaction names none), its configured address (1) or
+    // an address expression (2).
+    TransNameChoice target;
     std::string address;
     std::int16_t addressType = 1;
+    bool hasTarget() const { return !target.offered.empty(); }
 
     TransChoice command;
     std::string cmnd;

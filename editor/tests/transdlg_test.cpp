@@ -5,9 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "editor/enumcycfield.h"
 #include "editor/enumfield.h"
 #include "editor/genfield.h"
 #include "editor/transdlg.h"
+#include "instio/gpibdevice.h"
+#include "instio/iodevcreat.h"
+#include "instio/iodriver.h"
+#include "kinds/multidev.h"
 #include "kinds/tffile.h"
 #include "runtime/errors.h"
 #include "runtime/testsupport/raised.h"
@@ -73,10 +78,16 @@ protected:
     // A choice as the user makes it: the field takes the focus, then the value, then the
     // field tells the dialog.
     void choose(TransChoiceId id, std::int16_t code) {
-        EnumField* f = dialog->choiceField(id);
+        View* f = dialog->choiceField(id);
         driver->setFocus(f);
-        f->enumValue(code);
-        f->sendDependentMessage();
+        dialog->choiceModel(id)->enumValue(code);
+        if (auto* drop = dynamic_cast<EnumField*>(f)) drop->sendDependentMessage();
+        else static_cast<EnumCycField*>(f)->sendDependentMessage();
+    }
+    // A press and release at the middle of a placed button.
+    void click(View* v) {
+        const PackedPoint p = v->outsideOrigin() + v->outsideExtent().half();
+        pressDragRelease(p, {p});
     }
     // The focused field is typed into (Ctrl+A, Ctrl+K empty it first) and left with Tab,
     // which stores the text; another is set and the layout told.
@@ -164,7 +175,7 @@ TEST_F(TransDlgTest, AnOwnerThatOnlyWritesOffersNoRead) {
     writer->addTransStr("WRITE TEXT a EOL");
     std::vector<std::string> actions;
     editWith(writer, 0, [&] {
-        Enum* e = dialog->choiceField(ChoiceAction)->enumModel();
+        Enum* e = dialog->choiceModel(ChoiceAction);
         for (int i = 0; i < e->numEnumPairs(); ++i) actions.emplace_back(e->enumStrAt(i));
     });
     EXPECT_EQ(actions, (std::vector<std::string>{"WRITE", "EXECUTE", "WAIT"}));
@@ -227,13 +238,13 @@ TEST_F(TransDlgTest, LayingOutAgainLeavesTheFieldsWhereTheyStand) {
         places(after);
         EXPECT_EQ(before, after);
         EXPECT_FALSE(dialog->needsResize());
-        EXPECT_FALSE(dialog->choiceField(ChoiceWait)->editEnabled());
+        EXPECT_FALSE(dialog->choiceField(ChoiceWait)->canTakeFocus());
 
         choose(ChoiceAction, IO_WRITE);
         GenField* main = dialog->textField(TransDlg::MainText);
         ASSERT_TRUE(dialog->isPlaced(main));
         EXPECT_GE(main->outsideWidth(), 20 * main->charWidth());
-        EXPECT_TRUE(dialog->choiceField(ChoiceWriteEncoding)->editEnabled());
+        EXPECT_TRUE(dialog->choiceField(ChoiceWriteEncoding)->canTakeFocus());
     });
 }
 
@@ -255,6 +266,110 @@ TEST_F(TransDlgTest, ReadArraySizesTravelAsOneTextWithoutTheStar) {
     EXPECT_EQ(again, (std::vector<std::string>{"ARRAY 2D", "TO END:", "(", "*", ",", "5", ")"}));
     // Sizes not given start at 10.
     EXPECT_STREQ(dialog->sizeField(1)->str(), "10");
+}
+
+// The short choices are buttons: each click steps to the next entry, and those that
+// change the layout lay it out again at once.
+TEST_F(TransDlgTest, ClickingAChoiceButtonStepsItAndTheLayoutFollows) {
+    writer->addTransStr("WRITE TEXT a REAL EOL");
+    std::vector<Layout> seen;
+    const Object* accepted = editWith(
+        writer, 0,
+        [&] {
+            seen.push_back(shownLayout(dialog));
+            click(dialog->choiceField(ChoiceWidth));
+            seen.push_back(shownLayout(dialog));
+            click(dialog->choiceField(ChoiceJustify));
+            click(dialog->choiceField(ChoiceDigits));
+            click(dialog->choiceField(ChoiceEol));
+            seen.push_back(shownLayout(dialog));
+        },
+        "OK");
+    EXPECT_NE(accepted, nullptr);
+    EXPECT_EQ(seen, (std::vector<Layout>{
+                        {{"WRITE", "TEXT", "a"}, {"REAL FORMAT", "DEFAULT FIELD WIDTH"}, {"/-", "STANDARD", "ALL SIG DIGITS", "EOL ON"}},
+                        {{"WRITE", "TEXT", "a"},
+                         {"REAL FORMAT", "FIELD WIDTH:", "20", "RIGHT JUSTIFY"},
+                         {"/-", "STANDARD", "ALL SIG DIGITS", "EOL ON"}},
+                        {{"WRITE", "TEXT", "a"},
+                         {"REAL FORMAT", "FIELD WIDTH:", "20", "LEFT JUSTIFY"},
+                         {"/-", "STANDARD", "NUM SIG DIGITS:", "6", "EOL OFF"}},
+                    }));
+    EXPECT_EQ(writer->ioText()[0], "WRITE TEXT a REAL STD:6 FW:20 LJ");
+}
+
+// A button with a single entry stays as it is when clicked.
+TEST_F(TransDlgTest, AOneEntryChoiceButtonIgnoresClicks) {
+    writer->addTransStr("WAIT INTERVAL:1");
+    std::string kind;
+    editWith(writer, 0, [&] {
+        click(dialog->choiceField(ChoiceWait));
+        kind = dialog->choiceField(ChoiceWait)->str();
+    });
+    EXPECT_EQ(kind, "FOR INTERVAL (sec):");
+}
+
+// Two GPIB instruments of the configuration and a MultiDevice object whose transactions
+// each name one of them.
+class TransDlgTargetTest : public TransDlgTest {
+protected:
+    void SetUp() override {
+        TransDlgTest::SetUp();
+        IOPath::clearConfigList();
+        for (auto [name, address] : {std::pair{"dvm", 3}, {"psu", 5}}) {
+            auto* device = GpibDevice::new_();
+            device->deviceAddress(address);
+            IODevCreat::manager()->addDeviceNamedAt(device, name, 7);
+        }
+        multi = MultiDev::new_();
+    }
+    void TearDown() override {
+        multi->free();
+        IOPath::clearConfigList();
+        IODriver::removeAll();
+        IODevCreat::dropManager();
+        TransDlgTest::TearDown();
+    }
+    MultiDev* multi = nullptr;
+};
+
+TEST_F(TransDlgTargetTest, TheInstrumentGroupOffersTheConfigurationAndItsAddresses) {
+    multi->addTransStr("WRITE \"dvm\" TEXT a EOL");
+    std::vector<std::string> offered;
+    std::vector<Layout> seen;
+    editWith(
+        multi, 0,
+        [&] {
+            Enum* e = static_cast<Enum*>(dialog->targetField()->model());
+            for (int i = 0; i < e->numEnumPairs(); ++i) offered.emplace_back(e->enumStrAt(i));
+            seen.push_back(shownLayout(dialog));
+            click(dialog->choiceField(ChoiceAddressing));
+            seen.push_back(shownLayout(dialog));
+            // The address typed stays while the instrument stays; another one brings its own.
+            typeInto(TransDlg::AddressText, "704");
+            seen.push_back(shownLayout(dialog));
+            e->strValue("psu");
+            dialog->targetField()->sendDependentMessage();
+            seen.push_back(shownLayout(dialog));
+        },
+        "OK");
+    EXPECT_EQ(offered, (std::vector<std::string>{"dvm", "psu"}));
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0][0], (std::vector<std::string>{"WRITE", "dvm", "Default Address", "TEXT", "a"}));
+    EXPECT_EQ(seen[1][0], (std::vector<std::string>{"WRITE", "dvm", "Address:", "703", "TEXT", "a"}));
+    EXPECT_EQ(seen[2][0], (std::vector<std::string>{"WRITE", "dvm", "Address:", "704", "TEXT", "a"}));
+    EXPECT_EQ(seen[3][0], (std::vector<std::string>{"WRITE", "psu", "Address:", "705", "TEXT", "a"}));
+    EXPECT_EQ(multi->ioText()[0], "WRITE \"psu\": 705 TEXT a EOL");
+}
+
+TEST_F(TransDlgTargetTest, AnInstrumentMissingFromTheConfigurationIsRefused) {
+    multi->addTransStr("WRITE \"scope\" TEXT a EOL");
+    Raised r = raised([&] { dialog->transEditAt(multi, 0); });
+    errClear();
+    errorState.errorSource = nullptr;
+    EXPECT_EQ(r.code, 801);
+    EXPECT_NE(r.message.find("Device 'scope' not configured"), std::string::npos) << r.message;
+    EXPECT_EQ(multi->ioText()[0], "WRITE \"scope\" TEXT a EOL");
 }
 
 }  // namespace

@@ -429,16 +429,16 @@ TEST_F(IOTransTest, LoadingRefusesUnknownFormatsAndStampKinds) {
 
 TEST_F(IOTransTest, TargetEntries) {
     TransBuffer b = offeringEverything();
-    b.hasTarget = true;
-    b.targetName = "dvm";
+    b.target.offered = {"dvm", "other"};
+    b.target.name = "dvm";
     t->loadTransBuffer(b);
     EXPECT_STREQ(t->deviceName(), "dvm");  // a transaction without a target takes the editor's
 
     t->exprText(IOTrans::AddressExpr, "addr+1");
     t->settings().addressType = 2;
-    b.targetName = "other";
+    b.target.name = "other";
     t->loadTransBuffer(b);
-    EXPECT_EQ(b.targetName, "dvm");
+    EXPECT_EQ(b.target.name, "dvm");
     EXPECT_EQ(b.address, "addr+1");
     EXPECT_EQ(b.addressType, 2);
 
