@@ -29,7 +29,7 @@ const char* const uploadMenu = R"menu(
 ("&Paste Trans\aCtrl+Y" [visibleWhen pasteAllowed] [desc "Pastes a transaction from the buffer"] pasteTrans)
 )menu";
 
-const char* const configMenu = R"menu(
+const char* const noUploadMenu = R"menu(
 ("C&onfig..." [visibleWhen configAllowed] [desc "Displays the instrument configuration"] config)
 ()
 ("&Add Trans..." [desc "Adds a transaction to the end of the list"] addTrans)
@@ -46,7 +46,7 @@ MIODevice* PIODevice::directIO() const { return dynamic_cast<MIODevice*>(model()
 
 std::string PIODevice::menuText() const {
     const MIODevice* m = directIO();
-    return m && m->uploadStateSupported() ? uploadMenu : configMenu;
+    return m && m->uploadStateSupported() ? uploadMenu : noUploadMenu;
 }
 
 bool PIODevice::configAllowed() const { return directIO() && directIO()->ioDevice(); }

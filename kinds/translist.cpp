@@ -370,13 +370,13 @@ void TransList::showRunning(int index) {
 
 namespace {
 
-constexpr int vxiBus = 4;
+constexpr int translistVxiBus = 4;
 constexpr int busErrorSignal = 978;
 
 }  // namespace
 
 void TransList::deviceTransactionFailed(int index, int code, IODevice* device) {
-    const bool vxi = device->busType() == vxiBus;
+    const bool vxi = device->busType() == translistVxiBus;
     if (!vxi) device->resetIO();
     device->unlockIO();
     if (!vxi || code != busErrorSignal) transactionFailed(index, code);
