@@ -1,8 +1,10 @@
 // A Direct I/O "*IDN?" query in a loop of 10,000 run by qelrun (a For Count feeding a
 // Direct I/O object, the whole process from spawn to exit), beside the same loop written
 // in C against the instrument I/O library, both to one simulated serial instrument with
-// no delays. The sides take turns in each iteration; the figures are the best wall time
-// of each and their ratio (goal: qelrun at most 1.2 times the C loop).
+// no delays, and the same loop in Python with pyvisa-py, to the same instrument over its
+// raw socket (pyvisa-py reaches a serial port only through pyserial). The sides take
+// turns in each iteration; the figures are the best wall time of each and the ratios to
+// the C loop (goals: qelrun at most 1.2 times the C loop and faster than pyvisa-py).
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/pythonfigure.h"
 #include "bench/runquietly.h"
 #include "bench/timedrun.h"
 #include "runtime/testsupport/simprocess.h"
@@ -56,28 +59,51 @@ bool cLoop() {
     return ok;
 }
 
+// The Python loop: its wall seconds, 0 when pyvisa-py is missing or the loop failed.
+double pyvisaLoop(const std::string& port) {
+    static const char* const script =
+        "import sys, time\n"
+        "import pyvisa\n"
+        "port, n = open(sys.argv[1]).read().split()\n"
+        "rm = pyvisa.ResourceManager('@py')\n"
+        "dvm = rm.open_resource('TCPIP0::127.0.0.1::' + port + '::SOCKET', read_termination='\\n',"
+        " write_termination='\\n', timeout=5000)\n"
+        "start = time.perf_counter()\n"
+        "for _ in range(int(n)):\n"
+        "    if not dvm.query('*IDN?'): sys.exit(1)\n"
+        "seconds = time.perf_counter() - start\n"
+        "dvm.close()\n"
+        "open(sys.argv[2], 'w').write(repr(seconds))\n";
+    return pythonFigure(script, port + " " + std::to_string(queries));
+}
+
 void BM_DirectIOQueryLoop(benchmark::State& state) {
     TempFolder folder;
     SimProcess sim(qelsimPath(),
                    {folder.write("dvm.qelsim", "(instrument \"dvm\" (idn \"Sim,DVM,1,1.0\") (serial)"
-                                               " (delay answer 0 byte 0 command 0))\n")});
+                                               " (tcp) (delay answer 0 byte 0 command 0))\n")});
     if (!sim.ready()) return state.SkipWithError("the simulator did not start");
     const ScopedEnv units("QEL_TARQ_UNITS", folder.write("tarq.units", "9 COM1 serial " + sim.value("pty.dvm") + "\n").c_str());
     const ScopedEnv libraries("LD_LIBRARY_PATH", tarqFolder());
     const ScopedEnv config("XDG_CONFIG_HOME", folder.path().c_str());
     const std::string ioFile = "-qelio" + folder.write("qel.io", ioConfig);
     const std::string programFile = folder.write("loop.qel", program());
-    double qel = 1e9, c = 1e9;
+    double qel = 1e9, c = 1e9, python = 1e9;
     for (auto _ : state) {
         bool ok = true;
         qel = std::min(qel, seconds([&] { ok = runQuietly({qelrunPath(), ioFile.c_str(), programFile.c_str()}); }));
         if (!ok) return state.SkipWithError("qelrun did not run the loop to a 0 exit");
         c = std::min(c, seconds([&] { ok = cLoop(); }));
         if (!ok) return state.SkipWithError("the C loop failed");
+        const double once = pyvisaLoop(sim.value("tcp.dvm"));
+        if (once <= 0) return state.SkipWithError("the pyvisa-py loop did not run (python3-pyvisa-py missing?)");
+        python = std::min(python, once);
     }
     state.counters["qelrun_ms"] = qel * 1e3;
     state.counters["c_ms"] = c * 1e3;
+    state.counters["pyvisa_ms"] = python * 1e3;
     state.counters["times_c"] = qel / c;
+    state.counters["pyvisa_times_c"] = python / c;
 }
 BENCHMARK(BM_DirectIOQueryLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -14,7 +14,9 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
+#include "runtime/nvlist.h"
 #include "runtime/propertylist.h"
+#include "runtime/sctext.h"
 #include "runtime/typedprops.h"
 #include "values/longint.h"
 
@@ -105,6 +107,30 @@ DevEvent* DevEvent::deviceChanged(IODevice* device) {
     configured_ = true;
     reNameDevice();
     return this;
+}
+
+std::vector<EventChoice> DevEvent::deviceChoices() {
+    std::vector<EventChoice> rows;
+    if (NVList* list = IOPath::configList())
+        for (int i = 0; i < list->size(); ++i)
+            if (auto* d = dynamic_cast<IODevice*>(list->at(i)); d && (d->busType() == gpibBus || d->busType() == vxiBus))
+                rows.push_back({d->fullName(), i});
+    return rows;
+}
+
+IODevice* DevEvent::deviceOfFullName(const std::string& fullName) {
+    if (NVList* list = IOPath::configList())
+        for (int i = 0; i < list->size(); ++i)
+            if (auto* d = dynamic_cast<IODevice*>(list->at(i)); d && sc_strieq(d->fullName().c_str(), fullName.c_str()))
+                return d;
+    return nullptr;
+}
+
+std::vector<EventChoice> DevEvent::eventChoices() const {
+    std::vector<EventChoice> rows{{eventText(Spoll), Spoll}};
+    if (busType_ == vxiBus)
+        for (int code : {Srq, SignalInterrupt}) rows.push_back({eventText(code), code});
+    return rows;
 }
 
 void DevEvent::reNameDevice() {
@@ -225,7 +251,7 @@ bool DevEvent::vxiStatus(VXIDevice* device) {
 }
 
 NPortDevice* DevEvent::preRun() {
-    super::preRun();
+    EventObject::preRun();
     EventWait::prepareOutput(this, "status");
     IODevice* device = needDevice("Use the Instruments menu choice to add device");
     auto* vxi = dynamic_cast<VXIDevice*>(device);

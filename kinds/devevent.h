@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kinds/componentset.h"
 #include "kinds/eventobject.h"
@@ -43,6 +44,15 @@ public:
     // is missing the one the user configures for it (with nobody to ask, none). 405
     // when it is neither a GPIB nor a VXI instrument.
     DevEvent* deviceChanged(IODevice* device);
+    // The configured instruments a Device Event waits on (GPIB, VXI), by full name, each
+    // valued by its place in the configuration.
+    static std::vector<EventChoice> deviceChoices();
+    // The first configured instrument of the full name (any case), nil for none.
+    static IODevice* deviceOfFullName(const std::string& fullName);
+    // The events the chosen instrument offers, in list order.
+    std::vector<EventChoice> eventChoices() const;
+    // The mask as the value its field edits.
+    LongInt* maskObject() const { return mask_; }
     // An instrument has been chosen at least once.
     bool configured() const { return configured_; }
 
@@ -68,6 +78,7 @@ public:
     // One look at the instrument: true when the event was seen or the object does not
     // wait; the polled value is on the output either way.
     bool status() override;
+    bool waits() const override { return sense_ != NoWait; }
 
     NPortDevice* preRun() override;
     NPortDevice* postRun(bool endedInError) override;

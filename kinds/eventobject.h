@@ -34,11 +34,27 @@ public:
     // One look: true when the event was seen or the object does not wait.
     virtual bool status() = 0;
 
+    // Whether the object waits for its event rather than looking once.
+    virtual bool waits() const = 0;
+
     bool isAsync() const override { return true; }
-    // The 3.x mode: sleeps until the event is seen, then hands the output on.
+    // The 3.x mode: sleeps until the event is seen, then runs what the output feeds in
+    // its subthread.
     ControlCode executeWith(InterpThread* thread) override {
-        return wait_.executeWith(this, thread, [this] { return status(); });
+        return wait_.executeWith(this, thread, [this] { return status(); }, waits());
     }
+    void unblock() override { EventWait::unblock(this); }
+    NPortDevice* abort() override {
+        wait_.abort();
+        return Base::abort();
+    }
+    NPortDevice* preRun() override {
+        Base::preRun();
+        wait_.preRun(this);
+        return this;
+    }
+    bool waiting() const { return wait_.waiting(); }
+    QThread* subThread() const { return wait_.subThread(); }
     bool isReady() override {
         return wait_.isReady(this, [this] { return status(); });
     }

@@ -2,6 +2,9 @@
 
 #include "instio/sysconfig.h"
 #include "model/inputterm.h"
+#include "model/interpsession.h"
+#include "model/interpthread.h"
+#include "model/qthread.h"
 #include "runtime/change.h"
 #include "model/nportdev.h"
 #include "model/outputterm.h"
@@ -30,7 +33,11 @@ void EventWait::prepareOutput(NPortDevice* object, const char* outputName) {
     if (!out->signal()) out->signal(LongInt::new_());
 }
 
-ControlCode EventWait::executeWith(NPortDevice* object, InterpThread* thread, const Look& look) {
+EventWait::EventWait() : subThread_(QThread::new_()) {}
+
+EventWait::~EventWait() { subThread_->free(); }
+
+ControlCode EventWait::executeWith(NPortDevice* object, InterpThread* thread, const Look& look, bool waits) {
     if (!object->isActive()) {
         object->thread(thread);
         object->activate();
@@ -38,18 +45,48 @@ ControlCode EventWait::executeWith(NPortDevice* object, InterpThread* thread, co
             waiting_ = true;
             return ControlCode::Asleep;
         }
+        return postSubThread(object, waits);
     }
-    waiting_ = false;
-    object->propagate(thread);
+    if (waiting_) return postSubThread(object, waits);
+    // The subthread has run: its EXIT, BREAK or NEXT belongs to the thread that waited.
+    const int code = subThread_->returnCode();
+    for (ControlCode passed : {ControlCode::Exit, ControlCode::Break, ControlCode::Next})
+        if (code == static_cast<int>(passed)) return passed;
     return ControlCode::Done;
+}
+
+ControlCode EventWait::postSubThread(NPortDevice* object, bool waits) {
+    waiting_ = false;
+    OutputTerm* out = object->outputAt(1);
+    if (!out || !out->hasSuccessors()) return ControlCode::Done;
+    object->thread()->addSubThread(subThread_);
+    InterpSession& session = interpSession();
+    if (waits) ++session.priorityLevel;
+    subThread_->priority(session.priorityLevel);
+    out->propagateModeOnto(subThread_, object->propMode());
+    return ControlCode::Blocked;
 }
 
 bool EventWait::isReady(NPortDevice* object, const Look& look) {
     if (!object->isActive()) return object->NPortDevice::isReady();
-    if (!waiting_) return false;
+    if (!waiting_) return !subThread_->isActive();
     if (look()) return true;
     escPollSignals();
     return false;
+}
+
+void EventWait::unblock(NPortDevice* object) {
+    if (object->thread()) object->thread()->reactivate(object);
+}
+
+void EventWait::abort() {
+    if (subThread_->isActive()) subThread_->abort(static_cast<int>(ControlCode::Exit));
+}
+
+void EventWait::preRun(NPortDevice* object) {
+    waiting_ = false;
+    subThread_->clearWorkInProgress();
+    subThread_->host(object);
 }
 
 int EventWait::poll(const Look& look) {

@@ -131,6 +131,29 @@ IntfEvent* IntfEvent::interfaceChangedChoose(IODriver* d, bool choose) {
     return this;
 }
 
+std::vector<EventChoice> IntfEvent::interfaceChoices() {
+    std::vector<EventChoice> rows;
+    for (int i = 0; i < IODriver::driverCount(); ++i)
+        if (IODriver* d = IODriver::getDriverAt(i); eventInterfaces().usable(d->busType())) rows.push_back({d->name(), i});
+    return rows;
+}
+
+std::vector<EventChoice> IntfEvent::eventChoices() const {
+    std::vector<int> codes;
+    if (busType_ == gpibInterface) codes = {Srq, ActiveCtlr};
+    if (busType_ == serialInterface) codes = {Dav};
+    if (busType_ == vxiInterface)
+        codes = {SysReset, IntfActive, IntfDeactive, TtlTrig, EclTrig, ExtTrig, UnknownInterrupt, UnknownSignal};
+    std::vector<EventChoice> rows;
+    for (int code : codes) rows.push_back({nameOf(code)->text, code});
+    return rows;
+}
+
+std::string IntfEvent::interfaceName() const {
+    IODriver* d = IODriver::atChannelAtGateway(channel_, gateway_.c_str());
+    return d ? d->name() : "";
+}
+
 void IntfEvent::reNameDevice() {
     const EventName* e = nameOf(event_);
     IODriver* d = IODriver::atChannelAtGateway(channel_, gateway_.c_str());
@@ -180,7 +203,7 @@ bool IntfEvent::status() {
 }
 
 NPortDevice* IntfEvent::preRun() {
-    super::preRun();
+    EventObject::preRun();
     EventWait::prepareOutput(this, "event");
     driver_ = IODriver::atChannelAtGateway(channel_, gateway_.c_str());
     if (!driver_) {

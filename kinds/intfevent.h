@@ -10,6 +10,7 @@
 // ends with the run.
 
 #include <string>
+#include <vector>
 
 #include "kinds/eventobject.h"
 #include "model/nportdev.h"
@@ -46,10 +47,19 @@ public:
     // that kind's first. 405 for an interface that offers no event (GPIO).
     IntfEvent* interfaceChangedChoose(IODriver* driver, bool choose);
 
+    // The interfaces an Interface Event waits on (GPIB, serial, VXI), by name, each valued
+    // by its place in the driver list.
+    static std::vector<EventChoice> interfaceChoices();
+    // The events the chosen interface offers, in list order; none before one is chosen.
+    std::vector<EventChoice> eventChoices() const;
+    // The chosen interface's name; empty when none is configured.
+    std::string interfaceName() const;
+
     // One look at the interface: true when the event was seen (its value is on the
     // output) or when the object does not wait (the output holds what was seen, 0 for
     // nothing).
     bool status() override;
+    bool waits() const override { return sense_ == Wait; }
 
     NPortDevice* preRun() override;
     NPortDevice* postRun(bool endedInError) override;

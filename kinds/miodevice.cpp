@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "instio/busdevice.h"
 #include "instio/iodevcreat.h"
 #include "instio/iodevice.h"
 #include "instio/ppdevice.h"
@@ -102,6 +103,18 @@ void MIODevice::updateBecauseChangedAt(Object* sender, Change change, int index)
 
 // Running.
 
+bool MIODevice::uploadStateSupported() const { return dynamic_cast<BusDevice*>(ioDevice()) != nullptr; }
+
+bool MIODevice::uploadStateAllowed() const { return uploadStateSupported() && ioDevice()->isLive(); }
+
+MIODevice* MIODevice::uploadState(const char* query) {
+    auto* device = dynamic_cast<BusDevice*>(needDevice(deviceName_.c_str()));
+    if (!device) return this;
+    if (!learnState_) learnState_ = Memory::new_();
+    device->uploadStateIntoCmnd(learnState_, query);
+    return this;
+}
+
 NPortDevice* MIODevice::preRun() {
     super::preRun();
     IODevice* device = ioDevice();
@@ -153,12 +166,7 @@ void MIODevice::execute() {
             showRunning(-1);
             device->deactivate();
         },
-        [&](int code) {
-            // The interface is left clean for the next run: what half-arrived is dropped.
-            device->resetIO();
-            device->unlockIO();
-            transactionFailed(currentTransNum_, code);
-        });
+        [&](int code) { deviceTransactionFailed(currentTransNum_, code, device); });
 }
 
 // Control inputs.

@@ -31,6 +31,11 @@ public:
     // The learned state WRITE STATE sends back; nil until one is read or uploaded.
     Memory* learnState() const { return learnState_; }
     int currentTransNum() const { return currentTransNum_; }
+    // A message-based instrument can send its learn string; Upload State needs it live.
+    bool uploadStateSupported() const;
+    bool uploadStateAllowed() const;
+    // Reads the instrument's learn string with the query into the learned state.
+    MIODevice* uploadState(const char* query);
 
     // The title follows the device's full name, and says "(NOT LIVE)" while it is not.
     NPortDevice* name(const char* title) override;

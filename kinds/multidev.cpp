@@ -111,12 +111,10 @@ void MultiDev::execute() {
             if (addressChanged) IODevCreat::manager()->propagateChanges(true);
         },
         [&](int code) {
-            if (currentDevice_) {
-                currentDevice_->resetIO();
-                currentDevice_->unlockIO();
-            }
+            IODevice* failed = currentDevice_;
             currentDevice_ = nullptr;
             if (addressChanged) IODevCreat::manager()->propagateChanges(true);
+            if (failed) deviceTransactionFailed(currentTransNum_, code, failed);
             transactionFailed(currentTransNum_, code);
         });
 }

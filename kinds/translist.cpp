@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "expr/symbolicexpr.h"
+#include "instio/iodevice.h"
 #include "model/inputterm.h"
 #include "model/modelsession.h"
 #include "model/outputterm.h"
@@ -367,11 +368,31 @@ void TransList::showRunning(int index) {
     if (modelSession().execFlowEnabled) changedAt(Change::currentTransaction, index);
 }
 
-void TransList::transactionFailed(int index, int code) {
+namespace {
+
+constexpr int translistVxiBus = 4;
+constexpr int busErrorSignal = 978;
+
+}  // namespace
+
+void TransList::deviceTransactionFailed(int index, int code, IODevice* device) {
+    const bool vxi = device->busType() == translistVxiBus;
+    if (!vxi) device->resetIO();
+    device->unlockIO();
+    if (!vxi || code != busErrorSignal) transactionFailed(index, code);
+    nameFailedTransaction(index);
+    errorNumberWithStr(804, device->name());
+}
+
+void TransList::nameFailedTransaction(int index) {
     changedAt(Change::currentTransaction, index);
     char line[64];
     std::snprintf(line, sizeof line, "In Transaction number %d", index + 1);
     errAddInfo(line);
+}
+
+void TransList::transactionFailed(int index, int code) {
+    nameFailedTransaction(index);
     // Cleaning up runs guarded calls of its own, which forget the code.
     escSetCode(code);
     propagateError();

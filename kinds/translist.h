@@ -14,6 +14,8 @@
 
 namespace qel {
 
+class IODevice;
+
 class IOTrans;
 class StrArray;
 class TermSymTab;
@@ -83,6 +85,11 @@ public:
     int numCallees() const override;
     bool reparseAllExpressionsIntoCautionInfo() override;
 
+    // The same for a transaction run against device, which is first left clean for the
+    // next run (what half-arrived dropped; a VXI device keeps its state) and let go. A
+    // bus error on a VXI device is an invalid access to its memory (804) instead.
+    [[noreturn]] void deviceTransactionFailed(int index, int code, IODevice* device);
+
 protected:
     // Inserts the transaction (taken) with an empty line of its own at index.
     TransList* insertTransactionAt(IOTrans* t, int index);
@@ -100,6 +107,8 @@ protected:
     [[noreturn]] void transactionFailed(int index, int code);
 
 private:
+    // The line highlighted and named ("In Transaction number N") for the error to come.
+    void nameFailedTransaction(int index);
     void trimIoText();
     void padBlankIoText();
     void checkIndex(int index, int last) const;

@@ -160,7 +160,7 @@ TEST_F(OpenViewTable, AnIconOffersTheOpenViewsIconMenu) {
 
 // A file's block for a view not built yet stays as it came; the stand-in would lose it.
 TEST_F(OpenViewTable, ASavedBlockOfAViewNotBuiltIsKeptAsText) {
-    const int index = IPFiler::indexOfDeviceName("SERIALPOLL");
+    const int index = IPFiler::indexOfDeviceName("XOIBTRANSACTION");
     ASSERT_EQ(IPFiler::entryAt(index).detailViewClass, nullptr) << "pick a kind whose view is not built";
     NPortDevice* m = IPFiler::newDeviceOfKind(index);
     made.push_back(m);

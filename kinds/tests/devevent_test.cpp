@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -14,7 +15,9 @@
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
 #include "model/rootcontext.h"
+#include "model/qthread.h"
 #include "runtime/errors.h"
+#include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
 
@@ -189,6 +192,53 @@ TEST_P(DeviceEvent, AGpibInstrumentOffersOnlyTheSerialPoll) {
     EXPECT_NE(r.message.find("'meter"), std::string::npos) << r.message;
     EXPECT_STREQ(event->iopathStr(), "dvm");
 }
+
+// The 3.x mode runs what the output feeds in a subthread of the object's own, the thread
+// that waited blocked meanwhile: "After", on the object's sequence output, runs only once
+// the subthread has, and not at all when an Exit Thread in the subthread ends it.
+class DeviceEventSubthread : public DeviceEvent {};
+
+TEST_P(DeviceEventSubthread, TheWaitingThreadRunsOnOnlyAfterTheSubthreadAndEndsWithItsExit) {
+    struct Case {
+        const char* exitConnection;
+        Log log;
+    } cases[] = {
+        {"(connect D1:0 D2:0)", {"Status 0", "-> stop"}},
+        {"", {"Status 0", "After", "-> stop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exitConnection);
+        std::string text = fileDeviceList("deveventexit.qel");
+        const std::string exit = "(connect D1:0 D2:0)";
+        text.replace(text.find(exit), exit.size(), c.exitConnection);
+        Owned<RootContext> program(readDeviceList(text));
+        ASSERT_NE(program.get(), nullptr);
+        EXPECT_EQ(run(program.get()), c.log);
+    }
+}
+
+// A stop while the object waits (here an interrupt, as a run without a window gets it)
+// ends the wait and the run; no subthread is left running, and the next run waits afresh.
+TEST_P(DeviceEventSubthread, AStopDuringTheWaitEndsIt) {
+    RootContext* program = load("devevent.qel");
+    ASSERT_NE(program, nullptr);
+    auto* event = static_cast<DevEvent*>(program->deviceAt(0));
+    std::thread user([&] {
+        for (int i = 0; i < 500 && serialPolls() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        escSignalHandler(SIGINT);
+    });
+    const Log log = run(program);
+    user.join();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log.front().rfind("-> error", 0), 0u) << log.front();
+    errClear();
+    EXPECT_FALSE(event->subThread()->isActive());
+    event->preRun();
+    EXPECT_FALSE(event->waiting());
+    event->postRun(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mode3x, DeviceEventSubthread, ::testing::Values(COMPAT_3X), modeName);
 
 }  // namespace
 }  // namespace qel

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -14,10 +15,14 @@
 #include "instio/vxidevice.h"
 #include "instio/tests/instrumentsim.h"
 #include "runtime/testsupport/tempfolder.h"
+#include "kinds/miodevice.h"
 #include "kinds/tests/kindrun.h"
 #include "model/outputterm.h"
 #include "model/rootcontext.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
 #include "runtime/owned.h"
+#include "runtime/testsupport/raised.h"
 #include "kinds/tests/kindtext.h"
 #include "textio/iotranscodes.h"
 #include "values/container.h"
@@ -58,6 +63,30 @@ protected:
     VXIDevice* regs_ = nullptr;
     VXIDevice* dvm_ = nullptr;
 };
+
+// A bus error (the run time's error for the signal, 978) in a VXI instrument's
+// transaction is an invalid access to the instrument's memory, named with the
+// transaction; another error goes on as it was.
+TEST_P(VxiDirectIO, ABusErrorIsAnInvalidAccessToTheInstrumentsMemory) {
+    Owned<MIODevice> directIO(static_cast<MIODevice*>(MIODevice::new_()));
+    struct Case {
+        int code;
+        int raised;
+        const char* text;
+    } cases[] = {{978, 804, "Invalid access to memory on device, regs"}, {800, 800, "No such device"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const Raised r = raised([&] {
+            escGuard([&] { regs_->errorNumberWithStr(c.code, "SIGBUS"); },
+                     [&](int code) { directIO->deviceTransactionFailed(2, code, regs_); });
+        });
+        EXPECT_EQ(r.code, c.raised);
+        EXPECT_NE(r.message.find(c.text), std::string::npos) << r.message;
+        const std::vector<std::string> info = errorInfoLines();
+        EXPECT_NE(std::find(info.begin(), info.end(), "In Transaction number 3"), info.end());
+        errClear();
+    }
+}
 
 TEST_P(VxiDirectIO, RegistersAndMemoryAreReadAndWrittenByName) {
     RootContext* program = load("vxiregisters.qel");

@@ -282,6 +282,7 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"deviceaddress.qel", {255, "Driver for instrument not found: \"dvm\""}},
         // A Device Event keeps the name of an instrument missing when read: the run names it.
         {"devevent.qel", {255, "Device 'dvm' not configured"}},
+        {"deveventexit.qel", {255, "Device 'dvm' not configured"}},
         // With nobody to choose another, an interface missing when read is named.
         {"intfops.qel", {255, "Driver at channel: 7 not found "}},
         {"vxiintfevent.qel", {255, "Driver at channel: 16 not found "}},

@@ -1,0 +1,114 @@
+#include "editor/pdevevent.h"
+
+#include "editor/enumcycfield.h"
+#include "editor/enumfield.h"
+#include "editor/genfield.h"
+#include "instio/iodevice.h"
+#include "kinds/devevent.h"
+#include "runtime/classrecord.h"
+#include "runtime/nvlist.h"
+#include "runtime/sctext.h"
+#include "textio/iopath.h"
+#include "values/formatter.h"
+#include "values/longint.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(PDevEvent, nullptr, QEL_METHOD("devChanged:", &PDevEvent::devChanged),
+                 QEL_METHOD("eventChanged", &PDevEvent::eventChanged),
+                 QEL_METHOD("senseChanged", &PDevEvent::senseChanged),
+                 QEL_METHOD("maskChanged", &PDevEvent::maskChanged));
+
+namespace {
+
+constexpr int hexadecimal = 3;
+
+}  // namespace
+
+DevEvent* PDevEvent::event() const { return dynamic_cast<DevEvent*>(model()); }
+
+void PDevEvent::install() {
+    super::install();
+    device_ = newChoiceField("Device", "devChanged:");
+    event_ = newChoiceField("Event", "eventChanged");
+    sense_ = newCycleField("Action", "senseChanged");
+    sense_->addEnumStrValue("ALL CLEAR", DevEvent::AllClear);
+    sense_->addEnumStrValue("ANY SET", DevEvent::AnySet);
+    sense_->addEnumStrValue("NO WAIT", DevEvent::NoWait);
+    mask_ = GenField::new_();
+    mask_->centerJustify();
+    mask_->formatter(Formatter::new_()->intBase(hexadecimal));
+    mask_->dependentMessage(this, Selector("maskChanged"));
+    addRow("Device:", device_);
+    addRow("Event:", event_);
+    addRow("Action:", sense_);
+    addRow("Mask:", mask_);
+}
+
+bool PDevEvent::needsFirstChoice() const { return event() && !event()->configured(); }
+
+void PDevEvent::chooseFirst() {
+    NVList* list = IOPath::configList();
+    const int row = pickFirst({list ? list->size() : 0, DevEvent::deviceChoices(), "Select Device", "Unknown Device",
+                               {"Press 'Abort' to quit", "Press 'OK' to add an instrument now"}});
+    event()->deviceChanged(row < 0 ? nullptr : dynamic_cast<IODevice*>(list->at(row)));
+}
+
+void PDevEvent::refresh() {
+    DevEvent* m = event();
+    if (!m) return;
+    IODevice* d = m->ioDevice();
+    const std::string name = d ? d->fullName() : "";
+    int at = -1;
+    const auto rows = DevEvent::deviceChoices();
+    for (const EventChoice& row : rows)
+        if (row.text == name) at = row.value;
+    showChoices(device_, rows, at);
+    device_->enableEditing();
+    showChoices(event_, m->eventChoices(), m->eventType());
+    if (sense_->enumValue() != m->senseType()) sense_->enumValue(m->senseType());
+    if (mask_->model() != m->maskObject()) mask_->model(m->maskObject());
+    mask_->repaint();
+    lastTarget_ = name;
+    lastEvent_ = m->eventType();
+    lastSense_ = m->senseType();
+    resize(defaultExtent());
+}
+
+PDevEvent* PDevEvent::devChanged(Object*) {
+    DevEvent* m = event();
+    const std::string name = device_->str() ? device_->str() : "";
+    if (!m || sc_strieq(name.c_str(), lastTarget_.c_str())) return this;
+    lastTarget_ = name;
+    IODevice* d = DevEvent::deviceOfFullName(name);
+    if (!d) m->errorNumberWithStr(800, name.c_str());
+    m->deviceChanged(d);
+    m->setModified();
+    m->changed(Change::value);
+    return this;
+}
+
+PDevEvent* PDevEvent::eventChanged() {
+    DevEvent* m = event();
+    if (!m || event_->enumValue() == lastEvent_) return this;
+    lastEvent_ = event_->enumValue();
+    m->eventType(lastEvent_);
+    m->setModified();
+    return this;
+}
+
+PDevEvent* PDevEvent::senseChanged() {
+    DevEvent* m = event();
+    if (!m || sense_->enumValue() == lastSense_) return this;
+    lastSense_ = sense_->enumValue();
+    m->senseType(lastSense_);
+    m->setModified();
+    return this;
+}
+
+PDevEvent* PDevEvent::maskChanged() {
+    if (DevEvent* m = event()) m->setModified();
+    return this;
+}
+
+}  // namespace qel

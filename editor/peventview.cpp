@@ -1,0 +1,113 @@
+#include "editor/peventview.h"
+
+#include "editor/enumcycfield.h"
+#include "editor/enumfield.h"
+#include "instio/ioconfigdialogs.h"
+#include "model/nportdev.h"
+#include "runtime/change.h"
+#include "runtime/classrecord.h"
+#include "runtime/escapeframe.h"
+#include "runtime/selector.h"
+#include "toolkit/stringview.h"
+#include "toolkit/viewgroup.h"
+#include "values/enum.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(PEventView, nullptr);
+
+namespace {
+
+constexpr const char* noneConfigured = "No Xo-IB or VXI instruments configured";
+
+ViewGroup* peventviewColumn(const View* v, int k) {
+    const View* table = v && v->subViews() && v->subViews()->size() > 0 ? static_cast<View*>(v->subViews()->at(0)) : nullptr;
+    return table && table->subViews() && table->subViews()->size() > k ? static_cast<ViewGroup*>(table->subViews()->at(k))
+                                                                       : nullptr;
+}
+
+}  // namespace
+
+void PEventView::install() {
+    makeHorizontal();
+    edgeTopBottomLeftRight(1, 1, 1, 1);
+    ViewGroup* table = ViewGroup::horizontal()->edge(false);
+    ViewGroup* labels = ViewGroup::vertical()->edge(false)->canStretchX(false)->leftJustify();
+    ViewGroup* fields = ViewGroup::vertical()->edge(false);
+    labels->attachTo(table);
+    fields->attachTo(table);
+    table->attachTo(this);
+    lastTarget_.clear();
+    lastEvent_ = lastSense_ = -1;
+}
+
+void PEventView::addRow(const char* label, View* field) {
+    StringView* text = StringView::new_();
+    text->str(label);
+    text->attachTo(peventviewColumn(this, 0));
+    field->attachTo(peventviewColumn(this, 1));
+    if (!fields()) createFieldList();
+    addField(field);
+}
+
+EnumField* PEventView::newChoiceField(const char* name, const char* message) {
+    EnumField* f = EnumField::new_();
+    f->name(name);
+    f->centerJustify();
+    f->dependentMessage(this, Selector(message));
+    return f;
+}
+
+EnumCycField* PEventView::newCycleField(const char* name, const char* message) {
+    EnumCycField* f = EnumCycField::new_();
+    f->name(name);
+    f->dependentMessage(this, Selector(message));
+    return f;
+}
+
+void PEventView::showChoices(EnumField* field, const std::vector<EventChoice>& rows, int value) {
+    Enum* shown = field->enumModel();
+    bool same = shown && shown->numEnumPairs() == static_cast<int>(rows.size());
+    for (std::size_t i = 0; same && i < rows.size(); ++i) {
+        const char* text = shown->enumStrAt(static_cast<int>(i));
+        same = text && rows[i].text == text && shown->enumOrdinalAt(static_cast<int>(i)) == rows[i].value;
+    }
+    if (!same) {
+        if (shown) shown->freeEnumPairs();
+        for (const EventChoice& row : rows) field->addEnumStrValue(row.text.c_str(), row.value);
+    }
+    if (field->enumModel() && field->enumModel()->containsEnumOrdinal(value) && field->enumValue() != value)
+        field->enumValue(value);
+    if (rows.size() == 1)
+        field->disableEditing();
+    else
+        field->enableEditing();
+    field->repaint();
+}
+
+int PEventView::pickFirst(const FirstChoice& first) const {
+    const NPortDevice* asker = device();
+    const auto noChoice = [&] {
+        for (const char* line : first.lines) asker->addCautionInfo(line);
+        asker->caution(noneConfigured);
+        return -1;
+    };
+    if (first.configured == 0 || first.usable.empty()) return noChoice();
+    if (first.configured == 1) return first.usable.front().value;
+    std::vector<std::string> names;
+    for (const EventChoice& row : first.usable) names.push_back(row.text);
+    const ListChoice choice = ioConfigDialogs().listBox(first.title, names);
+    if (choice.cancelled) escRaise(0);
+    if (choice.row < 0 || choice.row >= static_cast<int>(names.size()))
+        asker->errorNumberWithStr(800, (std::string(first.unknown) + " " + choice.typed).c_str());
+    return first.usable[static_cast<std::size_t>(choice.row)].value;
+}
+
+// The first time a view is given an object never configured, the user chooses.
+void PEventView::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender && sender == model() && change == Change::newModel && needsFirstChoice() && ioConfigCanAsk())
+        chooseFirst();
+    super::updateBecauseChangedAt(sender, change, index);
+}
+
+}  // namespace qel

@@ -1,0 +1,55 @@
+#pragma once
+
+// The open views of the event objects: a column of labels beside a column of fields,
+// one row per setting (what the object waits on, the event, the action and, for an
+// instrument, the mask). An event list of one entry cannot be changed. A view given an
+// object that never had its interface or instrument chosen has the user choose one first.
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "editor/pvalueview.h"
+#include "kinds/eventwait.h"
+
+namespace qel {
+
+class EnumCycField;
+class EnumField;
+
+class PEventView : public PValueView {
+    QEL_CLASS(PEventView, PValueView)
+public:
+    // The field offers the rows with value chosen; editable only with more than one row.
+    static void showChoices(EnumField* field, const std::vector<EventChoice>& rows, int value);
+
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
+
+protected:
+    struct FirstChoice {
+        int configured;                        // what the configuration holds, usable or not
+        std::vector<EventChoice> usable;       // what the object can wait on
+        const char* title;                     // the list box's
+        const char* unknown;                   // 800's text for a name no row has
+        std::initializer_list<const char*> lines;  // before the caution of no choice
+    };
+    // The value of the user's choice; -1 for none (the object then asks for a new
+    // instrument). 800 for a typed name no row has; Cancel ends silently (error 0).
+    int pickFirst(const FirstChoice& first) const;
+
+    void install() override;
+    void addRow(const char* label, View* field);
+    EnumField* newChoiceField(const char* name, const char* message);
+    EnumCycField* newCycleField(const char* name, const char* message);
+    // The model was never configured: the user's first choice (each kind's own).
+    virtual bool needsFirstChoice() const { return false; }
+    virtual void chooseFirst() {}
+
+    // The event and action fields, and what they showed last: a change reaches the model
+    // only when the value differs.
+    int lastEvent_ = -1;
+    int lastSense_ = -1;
+    std::string lastTarget_;
+};
+
+}  // namespace qel
