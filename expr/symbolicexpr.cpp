@@ -3,6 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "expr/callplan.h"
 #include "expr/exprlexer.h"
 #include "expr/exprnode.h"
 #include "expr/exprparser.h"
@@ -156,6 +157,7 @@ Object* SymbolicExpr::copy() const {
     twin->exprTree_ = static_cast<ExprNode*>(tree.release());
     twin->results_ = results.release();
     twin->plan_ = nullptr;  // laid out for the twin's own tree when it first runs
+    twin->callPlan_ = nullptr;
     twin->planned_ = false;
     if (twin->exprTree_ && owningNPort()) twin->exprTree_->owningNPort(owningNPort());
     return twin;
@@ -171,6 +173,8 @@ Object* SymbolicExpr::copyFrom(const Object* other) {
 void SymbolicExpr::takeTree(Object* tree) {
     delete plan_;
     plan_ = nullptr;
+    delete callPlan_;
+    callPlan_ = nullptr;
     planned_ = false;
     if (exprTree_ && exprTree_ != tree) exprTree_->free();
     exprTree_ = dynamic_cast<ExprNode*>(tree);
@@ -326,6 +330,7 @@ Container* SymbolicExpr::lastAnswer() const {
 RealPlan* SymbolicExpr::plan() {
     if (!planned_) {
         plan_ = RealPlan::of(exprTree_).release();
+        if (!plan_) callPlan_ = CallPlan::of(exprTree_).release();
         planned_ = true;
     }
     return plan_;
@@ -346,7 +351,8 @@ Container* SymbolicExpr::evalWith(Object* symTab) {
     if (!exprTree_) return nullptr;
     Container* last = lastAnswer();
     if (RealPlan* steps = plan(); steps && steps->run(symTab, last)) return last;
-    Container* value = exprTree_->evalSingleExprInto(symTab, last);
+    Container* value = callPlan_ ? callPlan_->run(symTab, last) : nullptr;
+    if (!value) value = exprTree_->evalSingleExprInto(symTab, last);
     if (value == last) return value;
     refuseLibrary(this, value);
     results_->freeContents();

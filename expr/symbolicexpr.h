@@ -14,6 +14,7 @@ namespace qel {
 
 class Collection;
 class ExprNode;
+class CallPlan;
 class RealPlan;
 struct SimpleValue;
 
@@ -104,12 +105,15 @@ private:
     void storeText(const char* text) { storeTextAt(text, 0); }
     // The last answer, which no one else holds and a new one may take in place; nil for none.
     Container* lastAnswer() const;
+    // Lays out the plans at the tree's first evaluation.
     RealPlan* plan();
 
     ExprNode* exprTree_ = nullptr;
     Collection* results_ = nullptr;
     // The tree's Real arithmetic on doubles, laid out at its first evaluation.
     RealPlan* plan_ = nullptr;
+    // A tree that is a call of a function on names, when it is no Real arithmetic.
+    CallPlan* callPlan_ = nullptr;
     bool planned_ = false;
     bool allowGuzinta_ = false;
 };

@@ -18,6 +18,7 @@
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/inlinescalar.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
@@ -287,18 +288,23 @@ void Formula::execute() {
 }
 
 bool Formula::canRerunInPlace() {
-    return !label() && numOutputs() == 1 && !formulaInput() && expression_->planAnswers();
+    if (label() || numOutputs() != 1 || formulaInput() || !expression_->planAnswers()) return false;
+    const OutputTerm* out = outputAt(1);
+    return out->isDataPin() && isResult(out->name());
 }
 
+// Asked by a user function only while nothing was edited since canRerunInPlace answered
+// true: the pins are as that found them.
 bool Formula::rerunInPlace() {
-    if (label() || numOutputs() != 1 || formulaInput()) return false;
-    OutputTerm* out = outputAt(1);
-    Container* current = out->signal();
-    if (!out->isDataPin() || !isResult(out->name()) || !current) return false;
+    Container* current = outputAt(1)->signal();
+    if (!current) return false;
     // The text assigns nothing: the table is left as a run leaves it.
     Container* answer = expression_->planEvalWith(updatedSymbolTable());
     if (!answer || answer == current || answer->class_() != current->class_()) return false;
-    current->copyFrom(answer);
+    if (current->isAlternate() || !assignScalarInPlace(const_cast<QDC*>(current->qdp()), answer->qdp()))
+        current->copyFrom(answer);
+    else
+        current->noteChange();
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The changes made to objects (NPortDevice::setModified), counted from start and never
-// reset: what a run found in the program holds while the count stands.
+// The changes made to objects (NPortDevice::setModified) and the pins renamed, counted
+// from start and never reset: what a run found in the program holds while the count
+// stands.
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "model/editcount.h"
 #include "model/modelhooks.h"
 #include "model/modelsession.h"
 #include "model/nportdev.h"
@@ -49,8 +50,12 @@ Terminal* Terminal::name(const char* text) {
     const bool renamed = hasName_ != (text != nullptr) || name_ != (text ? text : "");
     hasName_ = text != nullptr;
     name_.assign(text ? text : "");
-    // Objects that look their inputs up by name hear of it.
-    if (renamed) changedAt(Change::title, 0);
+    // Objects that look their inputs up by name hear of it, and what a run found by
+    // the old name is found again.
+    if (renamed) {
+        ++editCount;
+        changedAt(Change::title, 0);
+    }
     return this;
 }
 

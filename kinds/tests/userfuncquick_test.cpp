@@ -207,9 +207,9 @@ TEST_P(UserFuncQuickBody, ALentArgumentStaysTheCallers) {
 }
 
 // A function changed since its body was found ready is not run on what was found then:
-// an object or an input added leaves the body no longer the whole call, and an input
-// that now asks for an array refuses the scalar as a whole call does. Nothing is taken
-// or changed.
+// an object or an input added leaves the body no longer the whole call, a body whose
+// output is renamed no longer answers on it, and an input that now asks for an array
+// refuses the scalar as a whole call does. Nothing is taken or changed.
 TEST_P(UserFuncQuickBody, AFunctionChangedSinceItsBodyWasFoundIsNotRunInPlace) {
     const struct {
         const char* edit;
@@ -218,6 +218,13 @@ TEST_P(UserFuncQuickBody, AFunctionChangedSinceItsBodyWasFoundIsNotRunInPlace) {
     } cases[] = {
         {"object added", [](UserFunc* f) { f->addDevice(Formula::new_()->function("2")); }, 0},
         {"input added", [](UserFunc* f) { f->addDataInputAt("B", 2); }, 0},
+        {"result renamed",
+         [](UserFunc* f) {
+             OutputTerm* result = f->deviceAt(0)->outputAt(1);
+             result->unlock();
+             result->name("X");
+         },
+         0},
         {"array asked", [](UserFunc* f) { f->inputAt(1)->requireShape(SHAPE_ARRAY_1D); }, 413},
     };
     for (const auto& c : cases) {
