@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/qthread.h"
 #include "instio/gpibdevice.h"
 #include "instio/rsdevice.h"
 #include "instio/tests/instrumentsim.h"
@@ -15,7 +16,6 @@
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
 #include "model/rootcontext.h"
-#include "model/qthread.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
