@@ -63,7 +63,7 @@ ControlCode EventWait::postSubThread(NPortDevice* object, bool waits) {
     InterpSession& session = interpSession();
     if (waits) ++session.priorityLevel;
     subThread_->priority(session.priorityLevel);
-    out->propagateModeOnto(subThread_, object->propMode());
+    out->propagateMode(subThread_, object->propMode());
     return ControlCode::Blocked;
 }
 
