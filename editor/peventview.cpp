@@ -6,6 +6,7 @@
 #include "model/nportdev.h"
 #include "runtime/change.h"
 #include "runtime/classrecord.h"
+#include "runtime/collection.h"
 #include "runtime/escapeframe.h"
 #include "runtime/selector.h"
 #include "toolkit/stringview.h"

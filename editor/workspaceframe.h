@@ -36,7 +36,7 @@ class PrintLayout;
 class PreferenceSettings;
 class RootCarrier;
 class RootContext;
-class RunToolWindows;
+struct RunToolWindows;
 class StrFifo;
 class TreeView;
 class Window;
