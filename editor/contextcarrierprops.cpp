@@ -140,7 +140,7 @@ void ContextCarrier::verifyTitleStr(const char* text) const {
 }
 
 ContextCarrier* ContextCarrier::verifyTitleStr(LineEditField* field) {
-    if (field) verifyTitleStr(field->str());
+    if (field) verifyTitleStr(field->line());
     return this;
 }
 

@@ -21,9 +21,9 @@ QEL_DEFINE_CLASS(LineEditField, nullptr);
 bool LineEditField::keyboardEvent() {
     const InputEvent& e = currentEvent;
     if (e.keyTextLength == 1 && (e.keyText[0] == '\r' || e.keyText[0] == '\t' || e.keyText[0] == '\x1b')) return false;
-    const std::string before = str();
+    const std::string before = line();
     if (!EditView::keyboardEvent()) return false;
-    if (before != str()) sendDependentMessage();
+    if (before != line()) sendDependentMessage();
     return true;
 }
 
@@ -33,7 +33,7 @@ LineEditField* LineEditField::dependentMessage(Object* dependent, Selector messa
     return this;
 }
 
-const char* LineEditField::str() {
+const char* LineEditField::line() {
     EditModel* m = editModel();
     return m && m->size() > 0 ? m->strAt(0) : "";
 }

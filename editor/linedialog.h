@@ -25,7 +25,7 @@ public:
     LineEditField* dependentMessage(Object* dependent, Selector message);
     Object* dependent() const { return dependent_; }
     // The line as it stands.
-    const char* str();
+    const char* line();
     // Sends the dependent its message; an error it raises is reported at once and the
     // answer is false.
     bool sendDependentMessage();

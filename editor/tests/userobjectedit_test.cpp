@@ -709,7 +709,7 @@ TEST_F(UserFunctionWindowTest, ThePropertiesTitleIsCheckedAsItIsTyped) {
         pump.steps.push_back([&, text] { type(text); });
         pump.steps.push_back([&] {
             reportsAfterEachKey.push_back(reporter.reports.size());
-            if (auto* d = dynamic_cast<PropDlg*>(DispDriver::topModalView())) typed = d->titleField()->str();
+            if (auto* d = dynamic_cast<PropDlg*>(DispDriver::topModalView())) typed = d->titleField()->line();
         });
     };
     key(" ");
