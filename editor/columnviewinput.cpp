@@ -4,6 +4,7 @@
 
 #include "editor/columnview.h"
 #include "runtime/block.h"
+#include "runtime/namederrors.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 
@@ -25,7 +26,7 @@ void ColumnView::redrawRow(int r) {
 }
 
 ColumnView* ColumnView::makeItemVisibleInViewAtRowColumn(int r, int c) {
-    if (!validRowColumn(r, c)) errorNumberWithStrWithIntWithInt(999, "Row and/or col index out of range", r, c);
+    if (!validRowColumn(r, c)) raiseNamed(this, NamedError::rowColumnOutOfRange, r, c);
     DispDriver* d = currentDispDriver;
     if (!d) return this;
     PackedPoint o, s;

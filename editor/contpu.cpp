@@ -5,6 +5,7 @@
 #include "editor/contatrvw.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
+#include "runtime/namederrors.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/scrollbar.h"
 #include "toolkit/viewgroup.h"
@@ -77,7 +78,7 @@ ContPU* ContPU::setDefaultOnscreenExtent() {
 }
 
 ContPU* ContPU::addVScrollBar() {
-    if (!shown_) errorNumberWithStr(999, "no contview yet on addVScrollbar");
+    if (!shown_) raiseNamed(this, NamedError::noContextViewYet);
     const PackedPoint size = defaultExtent(), se = screenSize();
     if (size.y() <= se.y()) return this;
     if (auto* editor = dynamic_cast<ContAtrVw*>(shown_)) editor->dependentMessage(nullptr, Selector(0));

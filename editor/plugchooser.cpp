@@ -11,6 +11,7 @@
 #include "kinds/plugtrans.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/tabvg.h"
 #include "toolkit/treeview.h"
@@ -230,7 +231,7 @@ PlugTrans* PlugChooser::chooseNewFP(Plug* model) {
     const std::intptr_t g = chosen ? chosen->data : 0;
     if (g <= 0) return nullptr;
     int offset = 0, node = 0;
-    if (!dialog->nodeAt(g, &offset, &node)) errNumberWithStrStr(999, "bad offset ", std::to_string(g).c_str());
+    if (!dialog->nodeAt(g, &offset, &node)) errNamed(NamedError::badTreeOffset, g);
     const FpFile& fp = lib->libraryAt(offset)->fp();
     const FpNode& n = fp.nodes[static_cast<std::size_t>(node)];
     if (n.type != fpPanelWindow) return nullptr;

@@ -29,6 +29,7 @@
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/scpath.h"
 #include "runtime/sctext.h"
@@ -57,7 +58,7 @@ const char* workspaceprintModeName(int mode) {
         case 1: return "Qel 3 Compatibility";
         case 2: return "Qel 4 Compatibility";
         case 3: return "Qel 5 Compatibility";
-        default: errNumberWithStr(999, "Need code for new mode");
+        default: errNamed(NamedError::unknownCompatibilityMode);
     }
 }
 

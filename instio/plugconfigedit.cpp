@@ -12,6 +12,7 @@
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/nvlist.h"
 
 namespace qel {
@@ -65,7 +66,7 @@ std::vector<DeviceUser*> plugUsers() {
 
 PPDevice& plugDeviceNamed(const std::string& name) {
     auto* device = dynamic_cast<PPDevice*>(IOPath::atName(name.c_str()));
-    if (!device) errNumberWithStrStr(999, "Device not found ", name.c_str());
+    if (!device) errNamed(NamedError::plugDeviceNotFound, name);
     return *device;
 }
 

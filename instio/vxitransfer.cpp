@@ -68,7 +68,7 @@ public:
     void read(Container* value, List* dims, const VxiRegisterEntry& logged) {
         begin();
         if (encoding_ == ENCODING_REAL32 ? !value->isReal() : !value->isLongInt())
-            raiseNamed(&d_, NamedError::registerArgumentType, encoding_ == ENCODING_REAL32 ? "real" : "integer");
+            raiseNamed(&d_, NamedError::argumentOfWrongType, encoding_ == ENCODING_REAL32 ? "real" : "integer");
         n_ = static_cast<std::uint32_t>(IOPath::shapeValue(value, d_.countSizes(dims)));
         checkRange();
         data_ = static_cast<unsigned char*>(value->writableBits());

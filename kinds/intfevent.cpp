@@ -14,6 +14,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/stream.h"
 #include "values/container.h"
 #include "values/longint.h"
@@ -213,7 +214,7 @@ NPortDevice* IntfEvent::preRun() {
     }
     if (auto* vxi = dynamic_cast<VXIDriver*>(driver_)) {
         const VxiEvent* e = vxiEventOf(event_);
-        if (!e) errorNumberWithStr(999, "Unknown Interface Event");
+        if (!e) raiseNamed(this, NamedError::unknownInterfaceEvent);
         // Held from here to the end of the run, except around each look.
         EventWait::holdInterrupts(this, [&] { vxi->enableInterruptOf(e->event); });
         heldInterrupts_ = true;

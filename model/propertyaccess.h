@@ -10,6 +10,7 @@
 #include "model/nportdev.h"
 #include "runtime/appearance.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 
@@ -53,7 +54,7 @@ inline const char* textOf(Word w) { return reinterpret_cast<const char*>(w); }
 
 inline Appearance* appearanceFor(const NPortDevice* object) {
     Appearance* tables = currentAppearance();
-    if (!tables) object->errorNumberWithStr(999, "colour or font property without a drawing driver");
+    if (!tables) raiseNamed(object, NamedError::propertyWithoutDrawingDriver);
     return tables;
 }
 

@@ -1,3 +1,4 @@
+#include "runtime/namederrors.h"
 #include "textio/comlink.h"
 
 #include <algorithm>
@@ -87,8 +88,8 @@ NetMsg* ComLink::receive() {
         msg->takeHeader(header);
         msg->checkVersion();
         const std::int32_t length = NetMsg::announcedLength(header);
-        if (length < 0) errNumberWithStr(999, "out of buffer space");
-        if (length > maxPayload_) errNumberWithStr(999, "Message too large");
+        if (length < 0) errNamed(NamedError::outOfBufferSpace);
+        if (length > maxPayload_) errNamed(NamedError::messageTooLarge);
         readExactly(msg->payloadRoom(length), length, deadline);
     } catch (...) {
         close();

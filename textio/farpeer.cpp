@@ -1,3 +1,4 @@
+#include "runtime/namederrors.h"
 #include "textio/farpeer.h"
 
 #include <fcntl.h>
@@ -35,8 +36,7 @@ double deadlineAfter(double timeout) { return timeout > 0 ? clockUnixSeconds() +
     case ENOBUFS: errNumber(856);
     case EINTR: errNumberWithStr(858, host);
     default: {
-        const std::string text = "Connect() failed " + std::to_string(error);
-        errNumberWithStr(999, text.c_str());
+        errNamed(NamedError::connectFailed, error);
     }
     }
 }
@@ -71,7 +71,7 @@ int connectOne(const addrinfo* at, double deadline, int& error) {
 [[noreturn]] void acceptFailed(int error) {
     if (error == ENOBUFS || error == ENOMEM) errNumber(856);
     if (error == ECONNABORTED) errNumber(854);
-    errNumberWithStr(999, "Accept() failed");
+    errNamed(NamedError::acceptFailed);
 }
 
 int portOf(const sockaddr* at) {
@@ -164,7 +164,7 @@ FarPeer* FarPeer::listenBeside(const FarPeer& link, int port) {
         reinterpret_cast<sockaddr_in6&>(at).sin6_port = wire;
         length = sizeof(sockaddr_in6);
     } else {
-        errNumberWithStr(999, "Listen() failed");
+        errNamed(NamedError::listenFailed);
     }
     if (!bindAndListen(reinterpret_cast<sockaddr*>(&at), length)) errNumber(856);
     return this;
@@ -179,9 +179,9 @@ FarPeer* FarPeer::listenBesideFrom(const FarPeer& link, int first) {
                      errClear();
                  });
         if (code == 0) return this;
-        if (code != 859) errNumberWithStr(999, "Bind() failed");
+        if (code != 859) errNamed(NamedError::bindFailed);
     }
-    errNumberWithStr(999, "No more ports");
+    errNamed(NamedError::noMorePorts);
 }
 
 bool FarPeer::bindAndListen(const sockaddr* at, socklen_t length) {
@@ -201,11 +201,11 @@ bool FarPeer::bindAndListen(const sockaddr* at, socklen_t length) {
             const std::string text = std::to_string(portOf(at));
             errNumberWithStr(859, text.c_str());
         }
-        errNumberWithStr(999, "Bind() failed");
+        errNamed(NamedError::bindFailed);
     }
     if (::listen(listenFd_, 1) != 0) {
         close();
-        errNumberWithStr(999, "Listen() failed");
+        errNamed(NamedError::listenFailed);
     }
     sockaddr_storage bound{};
     socklen_t len = sizeof bound;

@@ -1,3 +1,4 @@
+#include "runtime/namederrors.h"
 #include "textio/iobuffer.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(IOBuffer, "#@*@CCd**Cs*iiiCCCCi",
+QEL_DEFINE_CLASS(IOBuffer, "*@CCd**Cs*iiiCCCCi",
                  QEL_METHOD("getBytesInto:count:", &IOBuffer::getBytesIntoCount),
                  QEL_METHOD("getBufferedText", &IOBuffer::getBufferedText),
                  QEL_METHOD("writeData:length:end:", &IOBuffer::writeDataLengthEnd),
@@ -95,7 +96,7 @@ IOBuffer* IOBuffer::execute(int) { subclassResponsibility("execute:"); }
 IOBuffer* IOBuffer::channel(Object*) { subclassResponsibility("channel:"); }
 IOBuffer* IOBuffer::littleEndianDevice(bool) { subclassResponsibility("littleEndianDevice:"); }
 int IOBuffer::getSizeHint() { subclassResponsibility("getSizeHint"); }
-void IOBuffer::surrender() { errorNumberWithStr(999, "not implemented here"); }
+void IOBuffer::surrender() { raiseNamed(this, NamedError::surrenderOfPlainBuffer); }
 
 // Settings.
 

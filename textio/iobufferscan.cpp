@@ -12,6 +12,7 @@
 
 #include "runtime/asciichar.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/sctext.h"
 #include "textio/iobuffer.h"
 #include "values/container.h"
@@ -140,7 +141,7 @@ void IOBuffer::bufferField() {
 int IOBuffer::findNextNumber(int kind) {
     toReadMode();
     if (kind != DecimalKind && kind != OctalKind && kind != HexKind && kind != BinaryKind && kind != RealKind)
-        errorNumberWithStr(999, "unknown type encoding");
+        raiseNamed(this, NamedError::unknownNumberEncoding);
     bool paren = false;
     // The byte after the one at position, refilling when it is not buffered yet.
     auto following = [&]() -> int { return buffered(2) ? static_cast<unsigned char>(buffer_[position_ + 1]) : 0; };
@@ -219,7 +220,7 @@ std::int32_t IOBuffer::nextBool() {
     char digits[128];
     int n = 0;
     auto keep = [&](char c) {
-        if (n == 127) errorNumberWithStr(999, "too many digits");
+        if (n == 127) raiseNamed(this, NamedError::tooManyDigits);
         digits[n++] = c;
     };
     if (buffer_[position_] == '+' || buffer_[position_] == '-') keep(buffer_[position_++]);
@@ -352,7 +353,7 @@ void IOBuffer::nextComplex(double& re, double& im) {
 }
 
 void IOBuffer::nextPComplex(int units, double& mag, double& phase) {
-    if (units < 1 || units > 3) errorNumberWithStr(999, "unknown angle units");
+    if (units < 1 || units > 3) raiseNamed(this, NamedError::unknownAngleUnits);
     const double* pair = nextCoord(2);
     mag = pair[0];
     phase = pair[1];

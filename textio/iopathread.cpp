@@ -14,6 +14,7 @@
 #include "runtime/escapeframe.h"
 #include "runtime/list.h"
 #include "runtime/memstream.h"
+#include "runtime/namederrors.h"
 #include "runtime/num.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
@@ -220,7 +221,7 @@ std::string IOPath::readToken(int termination, const char* set, bool scalar) {
         }
         return token;
     }
-    default: errorNumberWithStrWithInt(999, "unknown token termination ", termination);
+    default: raiseNamed(this, NamedError::unknownTokenTermination, termination);
     }
 }
 
@@ -286,7 +287,7 @@ double IOPath::readWidthReal(int width) {
 IOPath* IOPath::readTextDecodeNumFieldsAngleUnitsConstraintFieldWidthCharSetCountToEndAsQStr(
     Container* value, int encoding, int numFields, int angleUnits, int constraint, int fieldWidth, const char* charSet,
     List* count, bool toEnd, bool asQStr) {
-    if (!value) errorNumberWithStr(999, "undefined arg");
+    if (!value) raiseNamed(this, NamedError::undefinedArgument);
     // Each element's fields are copied whole: the value must have as many as are read.
     if (encoding == ENCODING_COORD && numFields != value->numExplicitFields())
         value->errorNumberWithInt(434, value->numExplicitFields());
@@ -342,7 +343,7 @@ IOPath* IOPath::readTextDecodeNumFieldsAngleUnitsConstraintFieldWidthCharSetCoun
             e.reals = pair;
             e.fields = 2;
             break;
-        default: errorNumberWithStrWithInt(999, "unknown encoding ", encoding);
+        default: raiseNamed(this, NamedError::unknownEncoding, encoding);
         }
         return e;
     };
@@ -367,9 +368,9 @@ IOPath* IOPath::readTextDecodeNumFieldsAngleUnitsConstraintFieldWidthCharSetCoun
 }
 
 IOPath* IOPath::readTimeStampFormatCountToEnd(Container* value, int kind, List* count, bool toEnd) {
-    if (!value) errorNumberWithStr(999, "undefined arg");
-    if (!value->isReal()) errorNumberWithStr(999, "arg must be REAL");
-    if (kind < STAMP_DATE_TIME || kind > STAMP_DELTIME) errorNumberWithStr(999, "unknown time stamp format");
+    if (!value) raiseNamed(this, NamedError::undefinedArgument);
+    if (!value->isReal()) raiseNamed(this, NamedError::argumentOfWrongType, "REAL");
+    if (kind < STAMP_DATE_TIME || kind > STAMP_DELTIME) raiseNamed(this, NamedError::unknownTimeStampFormat);
     const std::vector<std::int32_t> sizes = countSizes(count);
     const double zone = TimeStamp::offsetFromGMT();
     Element e;
@@ -420,27 +421,27 @@ void IOPath::checkBinaryClass(const Container* value, int encoding, int numField
         value->errorNumberWithInt(434, value->numExplicitFields());
     switch (encoding) {
     case ENCODING_STR:
-        if (!value->isCString()) errorNumberWithStr(999, "arg must be text");
+        if (!value->isCString()) raiseNamed(this, NamedError::argumentOfWrongType, "text");
         break;
     case ENCODING_INT16:
     case ENCODING_INT32:
     case ENCODING_BYTE:
-        if (!value->isLongInt()) errorNumberWithStr(999, "arg must be integer");
+        if (!value->isLongInt()) raiseNamed(this, NamedError::argumentOfWrongType, "integer");
         break;
     case ENCODING_REAL:
     case ENCODING_REAL32:
-        if (!value->isReal()) errorNumberWithStr(999, "arg must be real");
+        if (!value->isReal()) raiseNamed(this, NamedError::argumentOfWrongType, "real");
         break;
     case ENCODING_COORD:
-        if (!value->isCoord()) errorNumberWithStr(999, "arg must be coord");
+        if (!value->isCoord()) raiseNamed(this, NamedError::argumentOfWrongType, "coord");
         break;
     case ENCODING_CPX:
-        if (!value->isComplex()) errorNumberWithStr(999, "arg must be complex");
+        if (!value->isComplex()) raiseNamed(this, NamedError::argumentOfWrongType, "complex");
         break;
     case ENCODING_PCX:
-        if (!value->isPComplex()) errorNumberWithStr(999, "arg must be pcomplex");
+        if (!value->isPComplex()) raiseNamed(this, NamedError::argumentOfWrongType, "pcomplex");
         break;
-    default: errorNumberWithStrWithInt(999, "unknown binary encoding ", encoding);
+    default: raiseNamed(this, NamedError::unknownBinaryEncoding, encoding);
     }
 }
 
@@ -498,7 +499,7 @@ void IOPath::readBinaryShaped(Container* value, int encoding, int numFields, int
     if (encoding == ENCODING_STR) {
         if (!toEnd) {
             const std::int32_t n = shapeValue(value, sizes);
-            if (n != productOf(sizes)) errorNumberWithStr(999, "sizes do not match");
+            if (n != productOf(sizes)) raiseNamed(this, NamedError::binarySizesDiffer);
             for (std::int32_t i = 0; i < n; ++i) {
                 const char* text = readBinaryStr();
                 value->scalarValueAtOffset(&text, i);
@@ -525,7 +526,7 @@ void IOPath::readBinaryShaped(Container* value, int encoding, int numFields, int
     }
     if (!toEnd) {
         const std::int64_t n = shapeValue(value, sizes);
-        if (n != productOf(sizes)) errorNumberWithStr(999, "sizes do not match");
+        if (n != productOf(sizes)) raiseNamed(this, NamedError::binarySizesDiffer);
         readBytesIntoCount(value->writableBits(), static_cast<int>(n * size));
         convertBinary(value, encoding, angleUnits, static_cast<std::int32_t>(n));
         return;
@@ -563,16 +564,16 @@ void IOPath::readBinaryShaped(Container* value, int encoding, int numFields, int
 
 IOPath* IOPath::readBinaryEncodingNumFieldsAngleUnitsCountToEnd(Container* value, int encoding, int numFields,
                                                                 int angleUnits, List* count, bool toEnd) {
-    if (!value) errorNumberWithStr(999, "undefined arg");
+    if (!value) raiseNamed(this, NamedError::undefinedArgument);
     readBinaryShaped(value, encoding, numFields, angleUnits, countSizes(count), toEnd);
     return this;
 }
 
 IOPath* IOPath::readBinBlockEncodingNumFieldsAngleUnitsCountConsumeEOL(Container* value, int encoding, int numFields,
                                                                        int angleUnits, List* count, bool consumeEOL) {
-    if (!value) errorNumberWithStr(999, "undefined arg");
+    if (!value) raiseNamed(this, NamedError::undefinedArgument);
     const int size = binaryElementSize(encoding, numFields);
-    if (size == 0) errorNumberWithStrWithInt(999, "unknown binary encoding ", encoding);
+    if (size == 0) raiseNamed(this, NamedError::unknownBinaryEncoding, encoding);
     checkBinaryClass(value, encoding, numFields);
     bool definite = false;
     const std::int32_t bytes = readBlockHeader(&definite);
@@ -625,7 +626,7 @@ Container* IOPath::readObject() {
 // Status of the interface.
 
 IOPath* IOPath::getStatusPara(Container* value, std::int16_t selector) {
-    if (!value) errorNumberWithStr(999, "undefined arg");
+    if (!value) raiseNamed(this, NamedError::undefinedArgument);
     if (rwMode() != ReadMode) rwMode(ReadMode);
     const auto status = static_cast<std::int16_t>(getStatus(selector));
     if (value->isArray()) value->numDims(0);

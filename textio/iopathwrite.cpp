@@ -11,6 +11,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/memstream.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "textio/fieldformat.h"
 #include "textio/iopath.h"
 #include "textio/iotranscodes.h"
@@ -60,7 +61,7 @@ int fieldSize(const IOPath* path, bool given, int n, const char* what) {
 
 double phaseFactor(const IOPath* path, int units) {
     if (units < ANGLE_RAD || units > ANGLE_GRAD)
-        path->errorNumberWithStrWithInt(999, "Unknown default Angular units: ", units);
+        raiseNamed(path, NamedError::unknownAngularUnit, units);
     return trigFactorFromRadians(units, path);
 }
 
@@ -110,7 +111,7 @@ IOPath* IOPath::writeValueCount(Container* value, std::int32_t count) {
     checkCount(this, value, count);
     if (value->isEnum()) {
         Container* text = value->as(CString::classRecord());
-        if (!text) errorNumberWithStr(999, "unable to convert ENUM to TEXT");
+        if (!text) raiseNamed(this, NamedError::enumWithoutText);
         value = text;
     }
     if (value->class_() == Real::classRecord() && (!value->isArray() || !arrayFormat() || value->numDims() == 1)) {
@@ -168,7 +169,7 @@ void IOPath::writeRealRow(const Container* value, std::int32_t n, const char* se
 IOPath* IOPath::writeStrValueEncodeFieldWidthPrecisionJustifyCount(Container* value, int encoding, bool widthGiven,
                                                                    int width, bool precisionGiven, int maxChars,
                                                                    int justify, std::int32_t count) {
-    if (encoding < ENCODING_CHAR || encoding > ENCODING_QSTR) errorNumberWithStr(999, "unknown data type");
+    if (encoding < ENCODING_CHAR || encoding > ENCODING_QSTR) raiseNamed(this, NamedError::dataTypeUnknown);
     checkCount(this, value, count);
     auto* text =
         static_cast<CString*>(value->isCString() ? value : convert(this, value, CString::classRecord(), "text"));
@@ -195,7 +196,7 @@ IOPath* IOPath::writeIntValueEncodePrefixFieldWidthPrecisionJustifyCount(Contain
                                                                          bool widthGiven, int width,
                                                                          bool precisionGiven, int minDigits,
                                                                          int justify, std::int32_t count) {
-    if (encoding < ENCODING_INT32 || encoding > ENCODING_HEX) errorNumberWithStr(999, "unknown data type");
+    if (encoding < ENCODING_INT32 || encoding > ENCODING_HEX) raiseNamed(this, NamedError::dataTypeUnknown);
     checkCount(this, value, count);
     const Container* ints = convert(this, value, LongInt::classRecord(), "integer");
     FieldFormat field;
@@ -204,7 +205,7 @@ IOPath* IOPath::writeIntValueEncodePrefixFieldWidthPrecisionJustifyCount(Contain
     field.left = justify == JUSTIFY_LEFT;
     if (encoding != ENCODING_INT32) {
         if (prefixKind < PREFIX_NONE || prefixKind > PREFIX_TEXT)
-            errorNumberWithStr(999, "unknown prefix specification");
+            raiseNamed(this, NamedError::unknownPrefixSpecification);
         field.alternate = prefixKind == PREFIX_DEFAULT;
     }
     field.width = fieldSize(this, widthGiven, width, "Field width");
@@ -225,7 +226,7 @@ IOPath* IOPath::writeIntValueEncodePrefixFieldWidthPrecisionJustifyCount(Contain
 IOPath* IOPath::writeRealValueEncodePrefixAngleUnitsFieldWidthPrecisionJustifyCount(
     Container* value, int encoding, int notation, int signPrefix, int angleUnits, bool widthGiven, int width,
     bool precisionGiven, int digits, int justify, std::int32_t count) {
-    if (encoding < ENCODING_REAL || encoding > ENCODING_PCX) errorNumberWithStr(999, "unknown data type");
+    if (encoding < ENCODING_REAL || encoding > ENCODING_PCX) raiseNamed(this, NamedError::dataTypeUnknown);
     checkCount(this, value, count);
     FieldFormat field;
     field.conversion = notation == NOTATION_FIXED ? 'f' : notation == NOTATION_SCIENTIFIC ? 'E' : 'G';
@@ -283,7 +284,7 @@ IOPath* IOPath::writeTimeStampEncodeDateFormatTimeFormatFieldWidthJustifyCount(C
                                                                                int hourMode, bool widthGiven, int width,
                                                                                int justify, std::int32_t count) {
     checkCount(this, value, count);
-    if (kind < STAMP_DATE_TIME || kind > STAMP_DELTIME) errorNumberWithStr(999, "unknown time stamp format");
+    if (kind < STAMP_DATE_TIME || kind > STAMP_DELTIME) raiseNamed(this, NamedError::unknownTimeStampFormat);
     const Container* seconds = convert(this, value, Real::classRecord(), "real");
     FieldFormat field;
     field.left = justify == JUSTIFY_LEFT;
@@ -411,7 +412,7 @@ std::string binaryImage(const IOPath* path, Container* value, int encoding, int 
     case ENCODING_COORD: v = convert(path, value, Coord::classRecord(), "coord"); break;
     case ENCODING_CPX: v = convert(path, value, Complex::classRecord(), "complex"); break;
     case ENCODING_PCX: v = convert(path, value, PComplex::classRecord(), "pcomplex"); break;
-    default: path->errorNumberWithStrWithInt(999, "unknown binary encoding ", encoding);
+    default: raiseNamed(path, NamedError::unknownBinaryEncoding, encoding);
     }
     const double factor = encoding == ENCODING_PCX ? phaseFactor(path, angleUnits) : 1;
     const std::int64_t total = bytesPerElement(encoding, v) * count;
@@ -461,7 +462,7 @@ IOPath* IOPath::writeBinaryEncodingAngleUnitsCount(Container* value, int encodin
 
 IOPath* IOPath::writeBinBlockEncodingAngleUnitsCount(Container* value, int encoding, int angleUnits,
                                                      std::int32_t count) {
-    if (encoding == ENCODING_STR) errorNumberWithStrWithInt(999, "unknown binary encoding ", encoding);
+    if (encoding == ENCODING_STR) raiseNamed(this, NamedError::unknownBinaryEncoding, encoding);
     const std::string bytes = binaryImage(this, value, encoding, angleUnits, count, true);
     writeBlockHeader(static_cast<std::int64_t>(bytes.size()));
     writeBytesCount(bytes.data(), static_cast<int>(bytes.size()));

@@ -1,3 +1,4 @@
+#include "runtime/namederrors.h"
 #include "textio/iostream.h"
 
 #include <algorithm>
@@ -114,14 +115,14 @@ IOStream* IOStream::closeAllowed(bool allowed) {
 
 int IOStream::getBytesIntoCount(void* destination, int count) {
     toReadMode();
-    if (!backEnd_) errorNumberWithStr(999, "stream not yet opened");
+    if (!backEnd_) raiseNamed(this, NamedError::streamNotOpened);
     if (streamType_ == SocketStream) backEnd_->timeout(timeout());
     return backEnd_->getBytesIntoCount(destination, count);
 }
 
 int IOStream::getBufferedText() {
     toReadMode();
-    if (!backEnd_) errorNumberWithStr(999, "I/O stream undefined");
+    if (!backEnd_) raiseNamed(this, NamedError::streamUndefined);
     if (streamType_ == SocketStream) backEnd_->timeout(timeout());
     dropConsumed();
     const int term = readTerm();
@@ -165,7 +166,7 @@ IOBuffer* IOStream::execute(int command) {
         break;
     case COMMAND_CLOSE: case COMMAND_CLOSEREAD: case COMMAND_CLOSEWRITE: close(); break;
     case COMMAND_DELETE: delete_(); break;
-    default: errorNumberWithStrWithInt(999, "unknown command ", command);
+    default: raiseNamed(this, NamedError::unknownStreamCommand, command);
     }
     return this;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "expr/symbolicexpr.h"
+#include "runtime/namederrors.h"
 #include "textio/iotrans.h"
 #include "textio/iotranscodes.h"
 #include "textio/transbuffer.h"
@@ -37,7 +38,7 @@ StampParts stampParts(std::int16_t kind, const IOTrans* trans) {
     case STAMP_DATE: return {true, false, false};
     case STAMP_TIME: return {false, true, true};
     case STAMP_DELTIME: return {false, true, false};
-    default: trans->errorNumberWithStr(999, "unknown time stamp encoding");
+    default: raiseNamed(trans, NamedError::unknownTimeStampEncoding);
     }
 }
 
@@ -169,7 +170,7 @@ void IOTrans::loadWrite(TransBuffer& b) {
         if (s_.stateHasCommand) b.stateCommand = quoted(text(TransText::StateCommand));
         break;
     case FORMAT_IOCONTROL: b.ioControl.code = s_.controlKind; break;
-    default: errorNumberWithStr(999, "unknown I/O format");
+    default: raiseNamed(this, NamedError::unknownIOFormat);
     }
     if (s_.format != FORMAT_BYTE && s_.format != FORMAT_STATE) {
         b.arrayFlag = s_.isArray != 0;

@@ -12,6 +12,7 @@
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/list.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "textio/iopath.h"
 #include "textio/iotrans.h"
@@ -96,7 +97,7 @@ TargetType targetTypeFor(int encoding) {
     case ENCODING_COORD: return {Coord::classRecord(), EVAL_COORD};
     case ENCODING_CPX: return {Complex::classRecord(), EVAL_COMPLEX};
     case ENCODING_PCX: return {PComplex::classRecord(), EVAL_PCOMPLEX};
-    default: errNumberWithStr(999, "unknown data type");
+    default: errNamed(NamedError::dataTypeUnknown);
     }
 }
 
@@ -111,7 +112,7 @@ int binaryFields(int encoding, bool allowStr, int coordFields) {
     case ENCODING_CPX: case ENCODING_PCX: return 2;
     default: break;
     }
-    errNumberWithStr(999, "unknown encoding");
+    errNamed(NamedError::unknownFieldEncoding);
 }
 
 // Values READ reads into, in order; a throw-away value is owned here.
@@ -128,7 +129,7 @@ IOTrans* IOTrans::evalWithDeviceState(TermSymTab* symTab, IOPath* path, Object* 
         errNumber(600);
     }
     if (!s_.enabled) return this;
-    if (!path && !(s_.mode == IO_WAIT && s_.format == WAIT_INTERVAL)) errNumberWithStr(999, "I/O path undefined");
+    if (!path && !(s_.mode == IO_WAIT && s_.format == WAIT_INTERVAL)) errNamed(NamedError::transactionWithoutPath);
     switch (s_.mode) {
     case IO_READ: readWithDevice(symTab, path); break;
     case IO_WRITE: writeTransaction(symTab, path, state); break;
@@ -141,7 +142,7 @@ IOTrans* IOTrans::evalWithDeviceState(TermSymTab* symTab, IOPath* path, Object* 
         }
         break;
     case IO_WAIT: waitWithDevice(symTab, path); break;
-    default: errNumberWithStr(999, "unknown I/O mode");
+    default: errNamed(NamedError::unknownIOMode);
     }
     return this;
 }
@@ -173,7 +174,7 @@ void IOTrans::writeTransaction(TermSymTab* symTab, IOPath* path, Object* state) 
 IOTrans* IOTrans::writeWithDevice(TermSymTab* symTab, IOPath* path) {
     if (s_.format == FORMAT_IOCONTROL) {
         if (s_.controlKind < CONTROL_CTL || s_.controlKind > CONTROL_DTR)
-            errNumberWithStr(999, "unknown 'ioControl' encoding");
+            errNamed(NamedError::unknownIOControlEncoding);
         Container* v = exprs_[ExprList] ? exprs_[ExprList]->evalWith(symTab) : nullptr;
         path->assertValue(s_.controlKind, v ? v->longValue() : 0);
         return this;
@@ -214,7 +215,7 @@ IOTrans* IOTrans::writeWithDevice(TermSymTab* symTab, IOPath* path) {
                 path->writeTimeStampEncodeDateFormatTimeFormatFieldWidthJustifyCount(
                     v, s_.timeStampKind, s_.dateFormat, s_.timeFormat, s_.hourFormat, s_.widthGiven, w, s_.justify, c);
             } else {
-                errNumberWithStr(999, "unknown datatype encoding");
+                errNamed(NamedError::unknownDatatypeEncoding);
             }
             break;
         case FORMAT_CASE:

@@ -5,6 +5,7 @@
 
 #include "expr/symbolicexpr.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "textio/iobuffer.h"
 #include "textio/iotrans.h"
 #include "textio/iotranscodes.h"
@@ -43,7 +44,7 @@ public:
         if (s_.bogus) out_ += "/ERR/ ";
         else if (!s_.enabled) out_ += "/NOP/ ";
         const char* mode = ioTransModeWord(s_.mode);
-        if (!mode) errNumberWithStr(999, "unknown I/O mode");
+        if (!mode) errNamed(NamedError::unknownIOMode);
         out_ += mode;
         target();
         switch (s_.mode) {
@@ -139,7 +140,7 @@ private:
         case FORMAT_REG: case FORMAT_MEM: registerOrMemory(true); break;
         case FORMAT_IOSTATUS: {
             const char* kind = ioStatusKindWord(s_.statusKind);
-            if (!kind) errNumberWithStr(999, "unknown case for IOSTATUS");
+            if (!kind) errNamed(NamedError::unknownIOStatusCase);
             word("IOSTATUS");
             exprList(kind);
             break;
@@ -252,7 +253,7 @@ private:
             break;
         case FORMAT_IOCONTROL: {
             const char* kind = ioControlKindWord(s_.controlKind);
-            if (!kind) errNumberWithStr(999, "unknown case for IOCONTROL");
+            if (!kind) errNamed(NamedError::unknownIOControlCase);
             word("IOCONTROL");
             exprList(kind);
             break;

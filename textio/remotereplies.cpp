@@ -1,3 +1,4 @@
+#include "runtime/namederrors.h"
 #include "textio/remotereplies.h"
 
 #include "runtime/errors.h"
@@ -38,7 +39,7 @@ std::vector<RemotePin> readPins(NetMsg* msg) {
 
 std::int32_t readCount(NetMsg* msg) {
     const std::int32_t n = msg->nextInt32();
-    if (n < 0 || n > msg->remaining()) errNumberWithStr(999, "out of buffer space");
+    if (n < 0 || n > msg->remaining()) errNamed(NamedError::outOfBufferSpace);
     return n;
 }
 

@@ -220,13 +220,13 @@ ButtonBox* ButtonBox::helpInfo(Object* info) {
 }
 
 Button* ButtonBox::addHelpButtonInfo(const char* label, Object* info) {
-    if (helpInfo_) errorNumberWithStr(999, "Only one help button allowed");
+    if (helpInfo_) raiseNamed(this, NamedError::secondHelpButton);
     helpInfo_ = info;
     return addButtonMessage(label, "showHelpInfo");
 }
 
 Button* ButtonBox::addHelpButtonFileTitle(const char* label, const char* path, const char* title) {
-    if (helpFile_) errorNumberWithStr(999, "Only one help button allowed");
+    if (helpFile_) raiseNamed(this, NamedError::secondHelpButton);
     helpFile(path);
     sc_free(helpTitle_);
     helpTitle_ = title ? sc_strdup(title) : nullptr;
@@ -235,7 +235,7 @@ Button* ButtonBox::addHelpButtonFileTitle(const char* label, const char* path, c
 
 // No part of the system shows an object's own help yet: with one set this does nothing.
 ButtonBox* ButtonBox::showHelpInfo() {
-    if (!helpInfo_) errorNumberWithStr(999, "No Help Available");
+    if (!helpInfo_) raiseNamed(this, NamedError::noHelpAvailable);
     return this;
 }
 
