@@ -72,7 +72,9 @@ void installEngine() {
     hooks.interp.newTask = [](NPortDevice* host) -> InterpTask* { return Task::new_()->host(host); };
     hooks.interp.newCallThread = []() -> InterpThread* { return Thread::new_(); };
     hooks.interp.freeCallThread = [](InterpThread* thread) { static_cast<Thread*>(thread)->free(); };
-    hooks.interp.leaveExecutionOrder = [](NPortDevice* device) { device->orderLink().owner->forget(device); };
+    hooks.interp.leaveExecutionOrder = [](NPortDevice* device) {
+        static_cast<Thread*>(device->orderLink().owner)->forget(device);
+    };
     setLibraryFinder([](const char* name) -> Object* {
         RootContext* program = RootContext::current();
         return program ? program->getLibraryNamed(name) : nullptr;

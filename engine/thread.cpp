@@ -439,7 +439,7 @@ void Thread::moveToOrderEnd(NPortDevice* device) {
 
 void Thread::unlink(NPortDevice* device) {
     NPortDevice::OrderLink& link = device->orderLink();
-    if (Thread* owner = link.owner) {
+    if (auto* owner = static_cast<Thread*>(link.owner)) {
         (link.prev ? link.prev->orderLink().next : owner->orderFirst_) = link.next;
         (link.next ? link.next->orderLink().prev : owner->orderLast_) = link.prev;
     }

@@ -188,16 +188,6 @@ Context* Context::clear() {
     return this;
 }
 
-void Context::clearErrorSource() {
-    while (Object* source = errorState.errorSource) {
-        if (!source->isKindOf(NPortDevice::classRecord())) break;
-        auto* device = static_cast<NPortDevice*>(source);
-        device->setErrorHighlight(false);
-        errorState.errorSource = device->callingDevice();
-    }
-    errorState.errorSource = nullptr;
-}
-
 // Object list
 
 Context* Context::addDevice(NPortDevice* device) {

@@ -433,9 +433,6 @@ public:
     void findUsing(FindEngine* finder, const FindCondition* c1, const FindCondition* c2,
                    const FindCondition* c3) override;
 
-    // Clears the error highlight of the error source and of the objects that called
-    // it, and forgets the source.
-    static void clearErrorSource();
     // True when the object is inside the context, at any depth, pin objects included;
     // found by address alone, so any address may be asked.
     bool holds(const Object* obj) const;

@@ -5,7 +5,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "model/context.h"
 #include "runtime/memstream.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
@@ -62,11 +61,8 @@ const std::vector<KeptViewBlock>& keptViewBlocks(const NPortDevice* object) {
 
 void forgetViewBlocks(const NPortDevice* object) { kept().erase(object); }
 
-void saveKeptViewBlocks(const NPortDevice* object, Stream* writer, int level) {
+void saveKeptViewBlocks(const NPortDevice* object, Object* window, Stream* writer, int level) {
     const auto at = static_cast<std::int16_t>(level);
-    // A context's edit window writes its own block, where the kept one stood or last.
-    const auto* context = dynamic_cast<const Context*>(object);
-    Object* window = context ? context->contextCarrier() : nullptr;
     auto writeWindow = [&] {
         writer->atPutName(at, windowKey)->newLine();
         msgSend(window, "saveTo:level:", reinterpret_cast<Word>(writer), level + 1);

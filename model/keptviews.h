@@ -12,6 +12,7 @@
 namespace qel {
 
 class NPortDevice;
+class Object;
 class Stream;
 
 struct KeptViewBlock {
@@ -23,6 +24,8 @@ void keepViewBlock(const NPortDevice* object, std::string key, std::string insid
 // None for an object that kept nothing.
 const std::vector<KeptViewBlock>& keptViewBlocks(const NPortDevice* object);
 void forgetViewBlocks(const NPortDevice* object);
-void saveKeptViewBlocks(const NPortDevice* object, Stream* writer, int level);
+// window: the edit window of a context that has one, which writes its own block where the
+// kept one stood or last; nil for any other object.
+void saveKeptViewBlocks(const NPortDevice* object, Object* window, Stream* writer, int level);
 
 }  // namespace qel

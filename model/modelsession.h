@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "model/runcontrol.h"
+#include "model/runstate.h"
 #include "values/runsession.h"
 
 namespace qel {

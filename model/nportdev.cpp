@@ -389,6 +389,16 @@ NPortDevice* NPortDevice::setErrorHighlight(bool flag) {
     return this;
 }
 
+void NPortDevice::clearErrorSource() {
+    while (Object* source = errorState.errorSource) {
+        if (!source->isKindOf(NPortDevice::classRecord())) break;
+        auto* device = static_cast<NPortDevice*>(source);
+        device->setErrorHighlight(false);
+        errorState.errorSource = device->callingDevice();
+    }
+    errorState.errorSource = nullptr;
+}
+
 NPortDevice* NPortDevice::setHasExecutedFlag(bool flag) {
     if (hasExecuted_ == flag) return this;
     hasExecuted_ = flag;

@@ -48,7 +48,6 @@ struct RunSession;
 class Stream;
 class StrArray;
 class Terminal;
-class Thread;
 
 class NPortDevice : public DepObject,
                     public KindTraits,
@@ -237,6 +236,9 @@ public:
     NPortDevice* specialBreakpoint(bool flag);
     bool haveErrorHighlight() const { return errorHighlight_; }
     NPortDevice* setErrorHighlight(bool flag);
+    // Clears the error highlight of the error source and of the objects that called
+    // it, and forgets the source.
+    static void clearErrorSource();
     bool hasExecutedFlag() const { return hasExecuted_; }
     NPortDevice* setHasExecutedFlag(bool flag);
     std::uint8_t execHighlight() const { return execHighlight_; }
@@ -319,11 +321,12 @@ public:
     NPortDevice* verifyInputConnections() override;
     NPortDevice* abort() override;
     NPortDevice* nrAbort() override;
-    // The object's place in the execution order of the 3.x thread that ran it last.
+    // The object's place in the execution order of the 3.x thread that ran it last; only
+    // that thread writes it.
     struct OrderLink {
         NPortDevice* prev = nullptr;
         NPortDevice* next = nullptr;
-        Thread* owner = nullptr;
+        InterpThread* owner = nullptr;
     };
     OrderLink& orderLink() { return orderLink_; }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "model/context.h"
 #include "model/inputterm.h"
 #include "model/keptviews.h"
 #include "model/modelsession.h"
@@ -62,7 +63,8 @@ void NPortDevice::saveToLevel(Stream* writer, int level) {
         saveImplementationToLevel(writer, level + 1);
         writer->closeBlockAt(at);
     }
-    saveKeptViewBlocks(this, writer, level);
+    const auto* context = dynamic_cast<const Context*>(this);
+    saveKeptViewBlocks(this, context ? context->contextCarrier() : nullptr, writer, level);
 }
 
 void NPortDevice::saveInterfaceToLevel(Stream* writer, int level) {

@@ -1,8 +1,8 @@
 #include "model/runcontrol.h"
 
-#include "model/context.h"
 #include "model/exectrail.h"
 #include "model/modelsession.h"
+#include "model/nportdev.h"
 #include "runtime/errors.h"
 #include "runtime/namederrors.h"
 #include "values/compatmode.h"
@@ -58,7 +58,7 @@ void setStopState() {
     if (isStopped()) return;
     concludeTascorTrail();
     if (NPortDevice* program = runSession().program) {
-        Context::clearErrorSource();
+        NPortDevice::clearErrorSource();
         // Ended by its end or by Stop (951): neither is an error.
         program->postRun(false);
     }

@@ -7,7 +7,7 @@
 // engine outlives resets. Whether the mode compiles is values/compatmode.h's
 // isCompilerEnabled.
 
-#include <cstdint>
+#include "model/runstate.h"
 
 struct QDC;
 
@@ -18,9 +18,6 @@ class Object;
 class ParmList;
 class UserFunc;
 struct RunSession;
-
-// What a running operation of an engine answers, and the state the main window shows.
-enum class RunState : std::int16_t { Stop = 0, Run = 1, Pause = 2, Break = 3, Error = 9 };
 
 // What a run asks of the engine; ExecuteEngine answers it. Each running operation is
 // handed the session the run belongs to (its mode, angle unit and program): the engine
