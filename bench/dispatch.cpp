@@ -24,7 +24,7 @@ public:
     }
     long total = 0;
 };
-QEL_DEFINE_CLASS(Tally, "#l", QEL_METHOD("bump:", &Tally::bump));
+QEL_DEFINE_CLASS(Tally, "l", QEL_METHOD("bump:", &Tally::bump));
 
 class DoubleTally : public Tally {
     QEL_CLASS(DoubleTally, Tally)

@@ -87,7 +87,7 @@ public:
     double count = 0;
     double index = 0;
 };
-QEL_DEFINE_CLASS(CompatForCount, "");
+QEL_DEFINE_CLASS(CompatForCount, nullptr);
 
 // The 3.x mode's Formula: its expression evaluated over input i, as the Formula kind
 // evaluates it (the expression keeps the answer); x is found in its context.
@@ -101,7 +101,7 @@ public:
     Owned<SymbolicExpr> expression{static_cast<SymbolicExpr*>(SymbolicExpr::new_())};
     Owned<TermSymTab> names{TermSymTab::new_()};
 };
-QEL_DEFINE_CLASS(CompatFormula, "");
+QEL_DEFINE_CLASS(CompatFormula, nullptr);
 
 // One link of a chain: what comes in goes out (the first holds its value).
 class Link : public NPortDevice {
@@ -111,7 +111,7 @@ public:
         if (numInputs() > 0) outputAt(1)->sharedSignal(inputAt(1)->signal());
     }
 };
-QEL_DEFINE_CLASS(Link, "");
+QEL_DEFINE_CLASS(Link, nullptr);
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(BuildGraph, "#@@");
+QEL_DEFINE_CLASS(BuildGraph, "@@");
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(ExecuteEngine, "#@@CCCCCCCC");
+QEL_DEFINE_CLASS(ExecuteEngine, "@@CCCCCCCC");
 
 Object* ExecuteEngine::free() {
     if (parent_ && parent_->child_ == this) parent_->child_ = nullptr;

@@ -20,7 +20,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(PCode, "#*iiiiiiCC", QEL_METHOD("referenceFreed:", &PCode::referenceFreed));
+QEL_DEFINE_CLASS(PCode, "*iiiiiiCC", QEL_METHOD("referenceFreed:", &PCode::referenceFreed));
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(PCodeEngine, "#@@CCCCCCCC@@@@@@@@CCsCC@@@C");
+QEL_DEFINE_CLASS(PCodeEngine, "@@@@@@@@CCsCC@@@C");
 
 PCodeEngine::~PCodeEngine() = default;
 

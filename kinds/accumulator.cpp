@@ -11,7 +11,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Accumulator, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC@@@");
+QEL_DEFINE_CLASS(Accumulator, "@@@");
 
 Object* Accumulator::free() {
     if (sum_) sum_->free();

@@ -16,7 +16,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(AllocAry, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@s@@@@@");
+QEL_DEFINE_CLASS(AllocAry, "@s@@@@@");
 
 namespace {
 

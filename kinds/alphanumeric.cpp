@@ -10,7 +10,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(AlphaNumeric, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC@@CC");
+QEL_DEFINE_CLASS(AlphaNumeric, "@@CC");
 
 Object* AlphaNumeric::initialize() {
     DispDevice::initialize();

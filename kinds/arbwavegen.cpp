@@ -11,7 +11,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(ArbWaveGen, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@");
+QEL_DEFINE_CLASS(ArbWaveGen, "@");
 
 Object* ArbWaveGen::initialize() {
     NPortDevice::initialize();

@@ -23,7 +23,7 @@ double beepBusyUntil = 0;
 
 }  // namespace
 
-QEL_DEFINE_CLASS(Beep, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@@@");
+QEL_DEFINE_CLASS(Beep, "@@@@");
 
 Object* Beep::initialize() {
     NPortDevice::initialize();

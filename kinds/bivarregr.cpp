@@ -22,7 +22,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(BiVarRegr, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@");
+QEL_DEFINE_CLASS(BiVarRegr, "@@");
 
 namespace {
 

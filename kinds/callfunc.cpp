@@ -25,7 +25,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Call, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@",
+QEL_DEFINE_CLASS(Call, "@@",
                  QEL_METHOD("pingFunctionName", &Call::pingFunctionName));
 
 namespace {

@@ -13,7 +13,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Clearable, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC",
+QEL_DEFINE_CLASS(Clearable, "CC",
                  QEL_METHOD("clear", &Clearable::clear));
 
 Object* Clearable::initialize() {

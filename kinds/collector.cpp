@@ -18,7 +18,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Collector, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC@@ii@");
+QEL_DEFINE_CLASS(Collector, "@@ii@");
 
 namespace {
 

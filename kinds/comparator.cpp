@@ -24,7 +24,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Comparator, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@C");
+QEL_DEFINE_CLASS(Comparator, "@@C");
 
 namespace {
 

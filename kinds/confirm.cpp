@@ -13,7 +13,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Confirm, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CCCC@",
+QEL_DEFINE_CLASS(Confirm, "CCCC@",
                  QEL_METHOD("controlPinConfirm", &Confirm::controlPinConfirm));
 
 namespace {

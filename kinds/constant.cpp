@@ -33,7 +33,7 @@ std::int32_t elementsOf(const Container* value) { return value->isScalar() ? 1 :
 
 }  // namespace
 
-QEL_DEFINE_CLASS(Constant, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@CCCCCCCCdCC",
+QEL_DEFINE_CLASS(Constant, "@CCCCCCCCdCC",
                  QEL_METHOD("setDefaultValue", &Constant::setDefaultValue),
                  QEL_METHOD("reset", &Constant::resetValue),
                  QEL_METHOD("enableEditing", &Constant::enableEditing),

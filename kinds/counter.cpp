@@ -8,7 +8,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Counter, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC@");
+QEL_DEFINE_CLASS(Counter, "@");
 
 Object* Counter::initialize() {
     Clearable::initialize();

@@ -25,7 +25,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(DeclVar, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@i@C");
+QEL_DEFINE_CLASS(DeclVar, "@i@C");
 
 namespace {
 

@@ -19,7 +19,7 @@ constexpr int asyncNotYet = 5;
 
 }  // namespace
 
-QEL_DEFINE_CLASS(Delay, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@dC");
+QEL_DEFINE_CLASS(Delay, "@dC");
 
 Object* Delay::initialize() {
     NPortDevice::initialize();

@@ -14,7 +14,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Delete, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@",
+QEL_DEFINE_CLASS(Delete, "@@",
                  QEL_METHOD("pingLibraryName", &Delete::pingLibraryName));
 
 namespace {

@@ -21,7 +21,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(DelGlob, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@");
+QEL_DEFINE_CLASS(DelGlob, "@");
 
 Object* DelGlob::initialize() {
     Globals::initialize();

@@ -14,7 +14,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(DeMux, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@ss@@");
+QEL_DEFINE_CLASS(DeMux, "ss@@");
 
 Object* DeMux::initialize() {
     NPortDevice::initialize();

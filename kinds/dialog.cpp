@@ -16,7 +16,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Dialog, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@iisCdC*ss");
+QEL_DEFINE_CLASS(Dialog, "iisCdC*ss");
 
 Object* Dialog::initialize() {
     NPortDevice::initialize();

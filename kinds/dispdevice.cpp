@@ -9,7 +9,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(DispDevice, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC",
+QEL_DEFINE_CLASS(DispDevice, nullptr,
                  QEL_METHOD("printObject", &DispDevice::printObject));
 
 StrArray* DispDevice::controlInputNames() const {

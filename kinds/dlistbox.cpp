@@ -19,7 +19,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(DListBox, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@iisCdC*ss **CCC****sii iii");
+QEL_DEFINE_CLASS(DListBox, " **CCC****sii iii");
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(FileSelect, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@****C");
+QEL_DEFINE_CLASS(FileSelect, "****C");
 
 namespace {
 

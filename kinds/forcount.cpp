@@ -9,7 +9,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(ForCount, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@ddd@");
+QEL_DEFINE_CLASS(ForCount, "@");
 
 Object* ForCount::initialize() {
     LoopObject::initialize();

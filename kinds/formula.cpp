@@ -60,7 +60,7 @@ std::string outputCandidate(int k) {
 
 }  // namespace
 
-QEL_DEFINE_CLASS(Formula, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@",
+QEL_DEFINE_CLASS(Formula, "@@",
                  QEL_METHOD("setFormula", &Formula::setFormula));
 
 Object* Formula::initialize() {

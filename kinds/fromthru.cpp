@@ -9,7 +9,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(FromThru, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@ddd@@@");
+QEL_DEFINE_CLASS(FromThru, "@@@");
 
 Object* FromThru::initialize() {
     LoopObject::initialize();

@@ -18,7 +18,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Globals, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@",
+QEL_DEFINE_CLASS(Globals, "@",
                  QEL_METHOD("globalNamePing", &Globals::globalNamePing));
 
 Object* Globals::initialize() {

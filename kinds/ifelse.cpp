@@ -39,7 +39,7 @@ PCodeOp falseBranchFor(const InferredType* type) {
 
 }  // namespace
 
-QEL_DEFINE_CLASS(IfElse, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@@");
+QEL_DEFINE_CLASS(IfElse, "@@@");
 
 Object* IfElse::free() {
     for (SymbolicExpr* c : conditions_) c->free();

@@ -25,7 +25,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Import, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@",
+QEL_DEFINE_CLASS(Import, "@@",
                  QEL_METHOD("pingLibraryName", &Import::pingLibraryName),
                  QEL_METHOD("pingFileName", &Import::pingFileName),
                  QEL_METHOD("pingHfileName", &Import::pingHfileName),

@@ -22,7 +22,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(InputDlg, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@iisCdC*ss s****i****sCsCiiiiii**");
+QEL_DEFINE_CLASS(InputDlg, " s****i****sCsCiiiiii**");
 
 namespace {
 

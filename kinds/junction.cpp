@@ -11,7 +11,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Junction, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@i@@@i");
+QEL_DEFINE_CLASS(Junction, "i@@@i");
 
 Object* Junction::initialize() {
     NPortDevice::initialize();

@@ -12,7 +12,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Label, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@");
+QEL_DEFINE_CLASS(Label, "@@");
 
 Object* Label::initialize() {
     NPortDevice::initialize();

@@ -10,7 +10,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(LogAlpha, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC@@i");
+QEL_DEFINE_CLASS(LogAlpha, "@@i");
 
 Object* LogAlpha::initialize() {
     DispDevice::initialize();

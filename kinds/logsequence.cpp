@@ -12,7 +12,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(LogSequence, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@ddd@@@");
+QEL_DEFINE_CLASS(LogSequence, "@@@");
 
 Object* LogSequence::initialize() {
     LoopObject::initialize();

@@ -9,7 +9,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(LoopObject, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@ddd");
+QEL_DEFINE_CLASS(LoopObject, "C@@ddd");
 
 NPortDevice* LoopObject::inferTypes() {
     if (OutputTerm* out = outputAt(1))

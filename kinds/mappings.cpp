@@ -22,8 +22,8 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(ToFunc, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@i@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@");
-QEL_DEFINE_CLASS(FromFunc, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@s");
+QEL_DEFINE_CLASS(ToFunc, "@i@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@");
+QEL_DEFINE_CLASS(FromFunc, "@s");
 
 namespace {
 

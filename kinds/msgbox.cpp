@@ -21,7 +21,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(MsgBox, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@iisCdC*ss*iiiiCC***");
+QEL_DEFINE_CLASS(MsgBox, "*iiiiCC***");
 
 namespace {
 

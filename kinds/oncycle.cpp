@@ -14,7 +14,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(OnCycle, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@ddddC");
+QEL_DEFINE_CLASS(OnCycle, "dC");
 
 namespace {
 

@@ -19,7 +19,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Picture, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@C@@",
+QEL_DEFINE_CLASS(Picture, "@C@@",
                  QEL_METHOD("filenameComponent", &Picture::filenameComponent),
                  QEL_METHOD("setFileNotFoundErrorFlag", &Picture::setFileNotFoundErrorFlag),
                  QEL_METHOD("clear", &Picture::clear));

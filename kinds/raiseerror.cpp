@@ -14,7 +14,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(RaiseError, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@");
+QEL_DEFINE_CLASS(RaiseError, "@@");
 
 Object* RaiseError::initialize() {
     FlowMark::initialize();

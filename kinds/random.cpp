@@ -11,7 +11,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(RandomValue, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@");
+QEL_DEFINE_CLASS(RandomValue, "@@");
 QEL_DEFINE_CLASS(RandomSeed, nullptr);
 
 Object* RandomValue::initialize() {

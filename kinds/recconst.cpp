@@ -10,7 +10,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(RecConst, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@CCCCCCCCdCCC");
+QEL_DEFINE_CLASS(RecConst, "C");
 
 RecConst* RecConst::isSchemaFixed(int flag) {
     schemaFixed_ = flag == 1;

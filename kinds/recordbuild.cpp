@@ -23,9 +23,9 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(ToRecord, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@");
+QEL_DEFINE_CLASS(ToRecord, "@");
 QEL_DEFINE_CLASS(FromRecord, nullptr);
-QEL_DEFINE_CLASS(SubRecord, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@");
+QEL_DEFINE_CLASS(SubRecord, "@");
 QEL_DEFINE_CLASS(MergeRec, nullptr);
 
 namespace {

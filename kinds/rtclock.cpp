@@ -8,7 +8,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(RTClock, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@");
+QEL_DEFINE_CLASS(RTClock, "@");
 
 Object* RTClock::initialize() {
     NPortDevice::initialize();

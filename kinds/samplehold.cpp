@@ -9,7 +9,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(SampleHold, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@@@");
+QEL_DEFINE_CLASS(SampleHold, "@@@@");
 
 Object* SampleHold::initialize() {
     NPortDevice::initialize();

@@ -22,7 +22,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(SetValue, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@@", QEL_METHOD("setExpr1", &SetValue::setExpr1),
+QEL_DEFINE_CLASS(SetValue, "@@@", QEL_METHOD("setExpr1", &SetValue::setExpr1),
                  QEL_METHOD("setExpr2", &SetValue::setExpr2));
 
 namespace {

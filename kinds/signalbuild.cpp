@@ -20,10 +20,10 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(ToWf, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@");
-QEL_DEFINE_CLASS(ToSpec, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@@@@");
+QEL_DEFINE_CLASS(ToWf, "@@");
+QEL_DEFINE_CLASS(ToSpec, "@@@@@");
 QEL_DEFINE_CLASS(FromWf, nullptr);
-QEL_DEFINE_CLASS(FromSpec, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@");
+QEL_DEFINE_CLASS(FromSpec, "@");
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(RVecColl, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC@@i@ii");
+QEL_DEFINE_CLASS(RVecColl, "@@i@ii");
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Stop, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@");
+QEL_DEFINE_CLASS(Stop, "@");
 
 Object* Stop::initialize() {
     FlowMark::initialize();

@@ -12,7 +12,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(StopWatch, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC@ddCCC");
+QEL_DEFINE_CLASS(StopWatch, "@ddCCC");
 
 Object* StopWatch::initialize() {
     DispDevice::initialize();

@@ -16,7 +16,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(ToArray, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@s");
+QEL_DEFINE_CLASS(ToArray, "@@s");
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(VFuncGen, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@@@@@@@C");
+QEL_DEFINE_CLASS(VFuncGen, "@@@@@@@@C");
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(VNoiseGen, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@@");
+QEL_DEFINE_CLASS(VNoiseGen, "@@@");
 
 Object* VNoiseGen::initialize() {
     NPortDevice::initialize();

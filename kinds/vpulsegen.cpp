@@ -14,7 +14,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(VPulseGen, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@@@@@@@@@@@@C");
+QEL_DEFINE_CLASS(VPulseGen, "@@@@@@@@@@@@@C");
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(XYDevice, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CCi@@@dCiCC",
+QEL_DEFINE_CLASS(XYDevice, "i@@@dCiCC",
                  QEL_METHOD("plotObject", &XYDevice::plotObject),
                  QEL_METHOD("familyCurves", static_cast<XYDevice* (XYDevice::*)()>(&XYDevice::familyCurves)),
                  QEL_METHOD("autoScale", &XYDevice::autoScale), QEL_METHOD("autoScaleX", &XYDevice::autoScaleX),

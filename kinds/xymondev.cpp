@@ -18,7 +18,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(XYMonDev, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CCi@@@dCiCCsi");
+QEL_DEFINE_CLASS(XYMonDev, "si");
 
 namespace {
 

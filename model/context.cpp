@@ -26,7 +26,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Context, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@i@@@@@@@sCCCiii*CCC@Cii@@@",
+QEL_DEFINE_CLASS(Context, "@i@@@@@@@sCCCiii*CCC@Cii@@@",
                  QEL_METHOD("addDevice:", &Context::addDevice), QEL_METHOD("clear", &Context::clear),
                  QEL_METHOD("declaredVars", &Context::declaredVars),
                  // The handlers of a context's properties.

@@ -9,7 +9,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(InBuffer, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@");
+QEL_DEFINE_CLASS(InBuffer, "@");
 
 Object* InBuffer::initialize() {
     NPortDevice::initialize();

@@ -14,7 +14,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(InputTerm, "#@**sssCCC@i@@@ssCCCCCCii", QEL_METHOD("verify:", &InputTerm::verify),
+QEL_DEFINE_CLASS(InputTerm, "@@@ssCCCCCCii", QEL_METHOD("verify:", &InputTerm::verify),
                  QEL_METHOD("newOwnedSignal:", &InputTerm::newOwnedSignal),
                  QEL_METHOD("invalidate", &InputTerm::invalidate), QEL_METHOD("reset", &InputTerm::reset));
 

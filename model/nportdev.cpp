@@ -26,7 +26,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(NPortDevice, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@",
+QEL_DEFINE_CLASS(NPortDevice, "**@@@iiiiCssss@@@CCCCCCCCCCCC@",
                  QEL_METHOD("componentNamed:", &NPortDevice::componentNamed),
                  QEL_METHOD("execute", &NPortDevice::execute), QEL_METHOD("preRun", &NPortDevice::preRun),
                  QEL_METHOD("inferTypes", &NPortDevice::inferTypes), QEL_METHOD("uncompile", &NPortDevice::uncompile),

@@ -15,7 +15,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(OutBuffer, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@");
+QEL_DEFINE_CLASS(OutBuffer, "C@@");
 
 Object* OutBuffer::initialize() {
     NPortDevice::initialize();

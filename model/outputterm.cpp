@@ -13,7 +13,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(OutputTerm, "#@**sssCCC@i*CC@@@", QEL_METHOD("propagate", &OutputTerm::propagate),
+QEL_DEFINE_CLASS(OutputTerm, "*CC@@@", QEL_METHOD("propagate", &OutputTerm::propagate),
                  QEL_METHOD("invalidate", &OutputTerm::invalidate),
                  QEL_METHOD("freeFreeList", &OutputTerm::freeFreeList));
 

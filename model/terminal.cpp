@@ -15,7 +15,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Terminal, "#@**sssCCC@i", QEL_METHOD("isInputTerm", &Terminal::isInputTerm),
+QEL_DEFINE_CLASS(Terminal, "**sssCCC@i", QEL_METHOD("isInputTerm", &Terminal::isInputTerm),
                  QEL_METHOD("pinType:", static_cast<Terminal* (Terminal::*)(std::int16_t)>(&Terminal::pinType)),
                  QEL_METHOD("requireType:", &Terminal::requireType),
                  QEL_METHOD("requireShape:", &Terminal::requireShape));

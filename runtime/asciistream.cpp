@@ -23,7 +23,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(AsciiStream, "#@*iiiiCCCCCiC$*{Ll}{Ll}{Ll}s@iC$",
+QEL_DEFINE_CLASS(AsciiStream, "$*{Ll}{Ll}{Ll}s@iC$",
                  QEL_METHOD("compressedStream", static_cast<bool (AsciiStream::*)() const>(&AsciiStream::compressedStream)),
                  QEL_METHOD("compressedStream:", static_cast<AsciiStream* (AsciiStream::*)(bool)>(&AsciiStream::compressedStream)),
                  QEL_CLASS_METHOD("pipe:", &AsciiStream::pipeClass),

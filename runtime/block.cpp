@@ -6,7 +6,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Block, "#@@$$$$",
+QEL_DEFINE_CLASS(Block, "@$$$$",
                  QEL_METHOD("receiver:selector:", &Block::receiverSelector),
                  QEL_METHOD("receiver:selector:with:", &Block::receiverSelectorWith),
                  QEL_METHOD("receiver:selector:withStr:", &Block::receiverSelectorWithStr),

@@ -9,7 +9,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(CharString, "#*",
+QEL_DEFINE_CLASS(CharString, "*",
                  QEL_METHOD("str", static_cast<const char* (CharString::*)() const>(&CharString::str)),
                  QEL_METHOD("str:", static_cast<CharString* (CharString::*)(const char*)>(&CharString::str)));
 

@@ -6,11 +6,11 @@
 
 namespace qel {
 
-ClassRecord::ClassRecord(ClassRecord& metaclass, const char* name, ClassRecord* superclass, const char* ivarTypes,
+ClassRecord::ClassRecord(ClassRecord& metaclass, const char* name, ClassRecord* superclass, const char* ownIvarTypes,
                          std::size_t instanceSize, ClassOps ops, std::initializer_list<Method> methods)
     : superclass_(superclass),
       name_(name),
-      ivarTypes_(ivarTypes ? ivarTypes : superclass ? superclass->ivarTypes_ : "#"),
+      ivarTypes_((superclass ? superclass->ivarTypes_ : std::string()) + (ownIvarTypes ? ownIvarTypes : "")),
       instanceSize_(instanceSize),
       flags_(IsClass),
       ops_(ops) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -55,8 +56,9 @@ public:
 
     // A metaclass: filled in by the constructor of its class.
     ClassRecord() = default;
-    // A class; superclass null only for Object. ivarTypes null: the superclass's layout.
-    ClassRecord(ClassRecord& metaclass, const char* name, ClassRecord* superclass, const char* ivarTypes,
+    // A class; superclass null only for Object. ownIvarTypes: the type codes of the fields
+    // the class adds, null for none; its layout is its superclass's followed by those.
+    ClassRecord(ClassRecord& metaclass, const char* name, ClassRecord* superclass, const char* ownIvarTypes,
                 std::size_t instanceSize, ClassOps ops, std::initializer_list<Method> methods);
     ClassRecord(const ClassRecord&) = delete;
     ClassRecord& operator=(const ClassRecord&) = delete;
@@ -65,7 +67,9 @@ public:
     ClassRecord* metaclass() const { return class_(); }
     ClassRecord* instanceClass() const { return instanceClass_; }
     const char* className() const { return name_; }
-    const char* ivarTypes() const { return ivarTypes_; }
+    // The layout's type codes, the superclass's first: transformInto relies on a class's
+    // starting with its superclass's.
+    const char* ivarTypes() const { return ivarTypes_.c_str(); }
     std::size_t instanceSize() const { return instanceSize_; }
     std::int32_t flags() const { return flags_; }
     void addFlags(std::int32_t f) { flags_ |= f; }
@@ -98,7 +102,7 @@ private:
     ClassRecord* superclass_ = nullptr;
     ClassRecord* instanceClass_ = nullptr;  // a metaclass's class
     const char* name_ = nullptr;
-    const char* ivarTypes_ = nullptr;
+    std::string ivarTypes_;
     std::size_t instanceSize_ = 0;
     std::vector<MethodEntry> methods_;
     std::int32_t flags_ = 0;
@@ -127,8 +131,8 @@ std::vector<ModuleDescriptor*>& registeredModules();
 // with C linkage, the list needs neither X's header nor its namespace, and a class of an
 // anonymous namespace has it too. Look-ups by name need one class of a name in a program:
 // a second one fails to link on qelClass_X, so define a class in a source, not a header,
-// and give a file's own class a name of its own. IVARS: the instance-variable type codes,
-// or nullptr when X adds no fields.
+// and give a file's own class a name of its own. IVARS: the type codes of the instance
+// variables X adds to its superclass's, or nullptr when it adds none.
 #define QEL_DEFINE_CLASS(X, IVARS, ...)                                                            \
     extern "C" ::qel::ClassRecord* qelClass_##X() { return X::classRecord(); }                    \
     ::qel::ClassRecord* X::classRecord() {                                                         \

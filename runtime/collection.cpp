@@ -10,7 +10,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Collection, "#@i$i",
+QEL_DEFINE_CLASS(Collection, "i",
                  QEL_CLASS_METHOD("new:", static_cast<Collection* (*)(int)>(&Collection::new_)),
                  QEL_METHOD("add:", &Collection::add),
                  QEL_METHOD("addLast:", &Collection::addLast),

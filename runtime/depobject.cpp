@@ -7,7 +7,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(DepObject, "#@",
+QEL_DEFINE_CLASS(DepObject, "@",
                  QEL_METHOD("addDependent:", &DepObject::addDependent),
                  QEL_METHOD("removeDependent:", &DepObject::removeDependent),
                  QEL_METHOD("dependents", &DepObject::dependents),

@@ -16,7 +16,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(DirList, "#@^^iii***",
+QEL_DEFINE_CLASS(DirList, "^^iii***",
                  QEL_METHOD("extension:", &DirList::extension),
                  QEL_METHOD("open:", &DirList::open),
                  QEL_METHOD("reRead", &DirList::reRead),

@@ -15,7 +15,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(EditModel, "#@*iiic",
+QEL_DEFINE_CLASS(EditModel, "c",
                  QEL_METHOD("at:offset:insert:", &EditModel::atOffsetInsert),
                  QEL_METHOD("at:offset:insertChar:", &EditModel::atOffsetInsertChar),
                  QEL_METHOD("at:clearAfter:", &EditModel::atClearAfter),

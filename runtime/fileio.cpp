@@ -21,7 +21,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(FileIO, "#@^*sslsCCCs",
+QEL_DEFINE_CLASS(FileIO, "^*sslsCCCs",
                  QEL_CLASS_METHOD("asciiMode", &FileIO::asciiMode),
                  QEL_METHOD("translationType:", &FileIO::translationType),
                  QEL_METHOD("stream", static_cast<std::FILE* (FileIO::*)() const>(&FileIO::stream)),

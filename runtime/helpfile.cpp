@@ -19,7 +19,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(HelpFile, "#@@i*",
+QEL_DEFINE_CLASS(HelpFile, "@i*",
                  QEL_METHOD("open:", &HelpFile::open),
                  QEL_METHOD("nodeNamed:", &HelpFile::nodeNamed),
                  QEL_METHOD("offsetOfTopic:", &HelpFile::offsetOfTopic),

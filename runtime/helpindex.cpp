@@ -16,7 +16,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(HelpIndex, "#@^^^ii*i",
+QEL_DEFINE_CLASS(HelpIndex, "^^^ii*i",
                  QEL_METHOD("open:", &HelpIndex::open),
                  QEL_METHOD("name", static_cast<const char* (HelpIndex::*)() const>(&HelpIndex::name)),
                  QEL_METHOD("name:", static_cast<HelpIndex* (HelpIndex::*)(const char*)>(&HelpIndex::name)),

@@ -7,7 +7,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(HelpNode, "#@*iii*",
+QEL_DEFINE_CLASS(HelpNode, "*",
                  QEL_METHOD("name", static_cast<const char* (HelpNode::*)() const>(&HelpNode::name)),
                  QEL_METHOD("name:", static_cast<HelpNode* (HelpNode::*)(const char*)>(&HelpNode::name)),
                  QEL_METHOD("numberOfNodes", &HelpNode::numberOfNodes),

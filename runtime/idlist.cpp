@@ -12,7 +12,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(IdList, "#@i$",
+QEL_DEFINE_CLASS(IdList, "i$",
                  QEL_CLASS_METHOD("new:", static_cast<IdList* (*)(int)>(&IdList::new_)),
                  QEL_METHOD("size", &IdList::size),
                  QEL_METHOD("capacity", static_cast<int (IdList::*)() const>(&IdList::capacity)),

@@ -7,7 +7,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(IdQueue, "#@i$ii",
+QEL_DEFINE_CLASS(IdQueue, "ii",
                  QEL_CLASS_METHOD("new:", static_cast<IdQueue* (*)(int)>(&IdQueue::new_)),
                  QEL_METHOD("add:", &IdQueue::add),
                  QEL_METHOD("addIfAbsent:", &IdQueue::addIfAbsent),

@@ -7,7 +7,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(IdStack, "#@i$i",
+QEL_DEFINE_CLASS(IdStack, "i",
                  QEL_CLASS_METHOD("new:", static_cast<IdStack* (*)(int)>(&IdStack::new_)),
                  QEL_METHOD("push:", &IdStack::push),
                  QEL_METHOD("pop", &IdStack::pop),

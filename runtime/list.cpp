@@ -12,7 +12,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(List, "#@iiii$",
+QEL_DEFINE_CLASS(List, "iiii$",
                  QEL_METHOD("flush", &List::flush),
                  QEL_METHOD("clear", &List::clear),
                  QEL_METHOD("copyWithContents", &List::copyWithContents),

@@ -10,7 +10,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Memory, "#@ii$i",
+QEL_DEFINE_CLASS(Memory, "ii$i",
                  QEL_METHOD("elementSize", static_cast<std::int32_t (Memory::*)() const>(&Memory::elementSize)),
                  QEL_METHOD("elementSize:", static_cast<Memory* (Memory::*)(std::int32_t)>(&Memory::elementSize)),
                  QEL_METHOD("capacity", static_cast<std::int32_t (Memory::*)() const>(&Memory::capacity)),

@@ -12,7 +12,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(NVList, "#@ii$C",
+QEL_DEFINE_CLASS(NVList, "ii$C",
                  QEL_METHOD("size", &NVList::size),
                  QEL_METHOD("capacity", static_cast<int (NVList::*)() const>(&NVList::capacity)),
                  QEL_METHOD("capacity:", static_cast<NVList* (NVList::*)(int)>(&NVList::capacity)),

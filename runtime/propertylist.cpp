@@ -13,7 +13,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(PropertyList, "#@iiCC^^",
+QEL_DEFINE_CLASS(PropertyList, "iiCC^^",
                  QEL_CLASS_METHOD("initialize", &PropertyList::initializeClass),
                  QEL_METHOD("size", &PropertyList::size),
                  QEL_METHOD("capacity:", &PropertyList::capacity),

@@ -13,7 +13,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(StrArray, "#@*iii",
+QEL_DEFINE_CLASS(StrArray, "*iii",
                  QEL_METHOD("addStrPtr:", &StrArray::addStrPtr),
                  QEL_METHOD("addStr:", &StrArray::addStr),
                  QEL_METHOD("addStr:length:", &StrArray::addStrLength),

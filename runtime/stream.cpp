@@ -20,7 +20,7 @@
 namespace qel {
 
 QEL_DEFINE_CLASS(
-    Stream, "#@*iiiiCCCCCiC",
+    Stream, "*iiiiCCCCCiC",
     QEL_METHOD("compactFormat:", &Stream::compactFormat),
     QEL_METHOD("securedSave:", static_cast<Stream* (Stream::*)(bool)>(&Stream::securedSave)),
     QEL_METHOD("securedSave", static_cast<bool (Stream::*)() const>(&Stream::securedSave)),

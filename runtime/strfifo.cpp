@@ -8,7 +8,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(StrFifo, "#@*iiii",
+QEL_DEFINE_CLASS(StrFifo, "i",
                  QEL_METHOD("maxElements", static_cast<int (StrFifo::*)() const>(&StrFifo::maxElements)),
                  QEL_METHOD("maxElements:", static_cast<StrFifo* (StrFifo::*)(int)>(&StrFifo::maxElements)));
 

@@ -6,7 +6,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Timer, "#{Ll}{Ll}CI",
+QEL_DEFINE_CLASS(Timer, "{Ll}{Ll}CI",
                  QEL_METHOD("start", &Timer::start));
 
 namespace {

@@ -13,7 +13,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(BiStateControl, "#@ii@@@@iCCCCCiiiiicCc@@CCCCCCC*@@ii",
+QEL_DEFINE_CLASS(BiStateControl, "CCCCC*@@ii",
                  QEL_METHOD("activate", &BiStateControl::activate),
                  QEL_METHOD("deactivate", &BiStateControl::deactivate),
                  QEL_METHOD("selectEdit", &BiStateControl::selectEdit),

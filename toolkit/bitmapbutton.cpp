@@ -9,7 +9,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(BitmapButton, "#@ii@@@@iCCCCCiiiiicCc@@CCCC@@@sii*CCCCCCCCCCCC@@@@@CCCCs",
+QEL_DEFINE_CLASS(BitmapButton, "@@@@@CCCCs",
                  QEL_METHOD("upPixmapFileName:",
                             static_cast<BitmapButton* (BitmapButton::*)(const char*)>(&BitmapButton::upPixmapFileName)));
 

@@ -15,14 +15,14 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Button, "#@ii@@@@iCCCCCiiiiicCc@@CCCC@@@sii*CCCCCCCCCCCC",
+QEL_DEFINE_CLASS(Button, "CC@@@sii*CCCCCCCCCCCC",
                  QEL_METHOD("selectEdit", &Button::selectEdit), QEL_METHOD("activate", &Button::activate),
                  QEL_METHOD("deactivate", &Button::deactivate), QEL_METHOD("toggle", &Button::toggle),
                  QEL_METHOD("setState:", &Button::setState),
                  QEL_METHOD("label:", static_cast<Button* (Button::*)(const char*)>(&Button::label)),
                  QEL_METHOD("onAction:", &Button::onAction), QEL_METHOD("offAction:", &Button::offAction));
 QEL_DEFINE_CLASS(BinButton, nullptr);
-QEL_DEFINE_CLASS(ColorButton, "#@ii@@@@iCCCCCiiiiicCc@@CCCC@@@sii*CCCCCCCCCCCCi",
+QEL_DEFINE_CLASS(ColorButton, "i",
                  QEL_METHOD("setColor:", &ColorButton::setColor));
 
 namespace {

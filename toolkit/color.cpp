@@ -7,7 +7,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Color, "#*iCCCiiiiiiCCiiic",
+QEL_DEFINE_CLASS(Color, "*iCCCiiiiiiCCiiic",
                  QEL_METHOD("name:", static_cast<Color* (Color::*)(const char*)>(&Color::name)),
                  QEL_METHOD("type", static_cast<int (Color::*)() const>(&Color::type)),
                  QEL_METHOD("type:", static_cast<Color* (Color::*)(int)>(&Color::type)),

@@ -14,7 +14,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(ColorTable, "#@i$i[4i][4i]cc",
+QEL_DEFINE_CLASS(ColorTable, "[4i][4i]cc",
                  QEL_METHOD("createDefaultColors:", &ColorTable::createDefaultColors),
                  QEL_METHOD("addColor:", &ColorTable::addColor),
                  QEL_METHOD("addShadowColorsForIndex:ts:bs:", &ColorTable::addShadowColorsForIndexTsBs),

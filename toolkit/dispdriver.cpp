@@ -13,7 +13,7 @@ namespace qel {
 DispDriver* currentDispDriver = nullptr;
 View* mainFrame = nullptr;
 
-QEL_DEFINE_CLASS(DispDriver, "#@ii@@@@iCCCCCiC@@i@@@d@@@isi@sCC",
+QEL_DEFINE_CLASS(DispDriver, "C@@i@@@d@@@isi@sCC",
                  QEL_METHOD("updateHwColorTable", &DispDriver::updateHwColorTable),
                  QEL_METHOD("updateHwFontTable", &DispDriver::updateHwFontTable),
                  QEL_METHOD("updateHwFontTableAndRepaint", &DispDriver::updateHwFontTableAndRepaint),

@@ -15,7 +15,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(EchoBox, "#@ssssCCCsssssi@@@@i", QEL_METHOD("show", &EchoBox::show),
+QEL_DEFINE_CLASS(EchoBox, "ssssCCCsssssi@@@@i", QEL_METHOD("show", &EchoBox::show),
                  QEL_METHOD("erase", &EchoBox::erase), QEL_METHOD("sizeFromUser", &EchoBox::sizeFromUser),
                  QEL_METHOD("modernSizeFromUser:", &EchoBox::modernSizeFromUser),
                  QEL_METHOD("fromUserWithDelta:", &EchoBox::fromUserWithDelta),

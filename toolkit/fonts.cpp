@@ -7,7 +7,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Fonts, "#*iiisccic",
+QEL_DEFINE_CLASS(Fonts, "*iiisccic",
                  QEL_METHOD("name:", static_cast<Fonts* (Fonts::*)(const char*)>(&Fonts::name)),
                  QEL_METHOD("fontType", static_cast<int (Fonts::*)() const>(&Fonts::fontType)),
                  QEL_METHOD("fontType:", static_cast<Fonts* (Fonts::*)(int)>(&Fonts::fontType)),

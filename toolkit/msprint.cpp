@@ -10,7 +10,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(MSPrint, "#@ii@@@@iCCCCCiC@@i@@@d@@@isi@sCC^^^@@CC^^id@ii^i",
+QEL_DEFINE_CLASS(MSPrint, "@ii^i",
                  QEL_METHOD("renderPage", &MSPrint::renderPage));
 
 PrinterChoice& MSPrint::printerChoice = qel::printerChoice();

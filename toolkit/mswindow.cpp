@@ -32,7 +32,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(MSWindow, "#@ii@@@@iCCCCCiC@@i@@@d@@@isi@sCC^^^@@CC^^id",
+QEL_DEFINE_CLASS(MSWindow, "^^^@@CC^^id",
                  QEL_METHOD("hideWindow", &MSWindow::hideWindow),
                  QEL_METHOD("restoreWindow", &MSWindow::restoreWindow),
                  QEL_METHOD("forgetDlgBackgrounds", &MSWindow::forgetDlgBackgrounds));

@@ -12,7 +12,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(PixmapToggle, "#@ii@@@@iCCCCCiiiiicCc@@CCCCCCC*@@ii@@@**CCCs");
+QEL_DEFINE_CLASS(PixmapToggle, "@@@**CCCs");
 
 namespace {
 

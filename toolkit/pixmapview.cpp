@@ -32,7 +32,7 @@ int pictureModeOfWord(const char* word) {
     return -1;
 }
 
-QEL_DEFINE_CLASS(PixmapView, "#@ii@@@@iCCCCCiiiiicCc@@CC**^^CssssCCCii^",
+QEL_DEFINE_CLASS(PixmapView, "**^^CssssCCCii^",
                  QEL_METHOD("fileName:", static_cast<PixmapView* (PixmapView::*)(const char*)>(&PixmapView::fileName)),
                  QEL_METHOD("clearPixmap", &PixmapView::clearPixmap));
 

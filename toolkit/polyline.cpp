@@ -13,7 +13,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(PolyLine, "#@iiiisss^CC", QEL_METHOD("reset", &PolyLine::reset),
+QEL_DEFINE_CLASS(PolyLine, "iisss^CC", QEL_METHOD("reset", &PolyLine::reset),
                  QEL_METHOD("reverseDirection", &PolyLine::reverseDirection),
                  QEL_METHOD("resetBounds", &PolyLine::resetBounds));
 

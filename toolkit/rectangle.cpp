@@ -6,7 +6,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Rectangle, "#@ii", QEL_METHOD("containsRect:", &Rectangle::containsRect));
+QEL_DEFINE_CLASS(Rectangle, "ii", QEL_METHOD("containsRect:", &Rectangle::containsRect));
 
 namespace {
 std::int16_t s16(int v) { return static_cast<std::int16_t>(v); }

@@ -9,7 +9,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Region, "#@ss^", QEL_METHOD("clear", &Region::clear),
+QEL_DEFINE_CLASS(Region, "ss^", QEL_METHOD("clear", &Region::clear),
                  QEL_METHOD("capacity:", static_cast<Region* (Region::*)(int)>(&Region::capacity)));
 
 Region* Region::add(PackedPoint origin, PackedPoint corner) {

@@ -5,7 +5,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(RubberLine, "#@Cii@", QEL_METHOD("show", &RubberLine::show), QEL_METHOD("erase", &RubberLine::erase));
+QEL_DEFINE_CLASS(RubberLine, "Cii@", QEL_METHOD("show", &RubberLine::show), QEL_METHOD("erase", &RubberLine::erase));
 
 Object* RubberLine::initialize() {
     super::initialize();

@@ -13,7 +13,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(VScrollBar, "#@ii@@@@iCCCCCiiiiiiiiiisiiiii", QEL_METHOD("reLayout", &VScrollBar::reLayout),
+QEL_DEFINE_CLASS(VScrollBar, "iiiiiiiiisiiiii", QEL_METHOD("reLayout", &VScrollBar::reLayout),
                  QEL_METHOD("hangAWhile", &VScrollBar::hangAWhile));
 QEL_DEFINE_CLASS(HScrollBar, nullptr);
 QEL_DEFINE_CLASS(VScrObj, nullptr);

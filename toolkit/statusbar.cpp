@@ -16,10 +16,10 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(StatusBar, "#@ii@@@@iCCCCCiiiiicCc@@CC**sssssss@iiiiiiiiiiiiiiCCCCCCCCCsCii",
+QEL_DEFINE_CLASS(StatusBar, "**sssssss@iiiiiiiiiiiiiiCCCCCCCCCsCii",
                  QEL_METHOD("delayCallback", &StatusBar::delayCallback),
                  QEL_METHOD("updateState", &StatusBar::updateState));
-QEL_DEFINE_CLASS(Pane, "#@ii@@@@iCCCCCiiiiicCc@@CC*Cii");
+QEL_DEFINE_CLASS(Pane, "*Cii");
 
 namespace {
 

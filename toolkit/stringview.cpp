@@ -11,7 +11,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(StringView, "#@ii@@@@iCCCCCi*iisCCCCC",
+QEL_DEFINE_CLASS(StringView, "*iisCCCCC",
                  QEL_METHOD("str:", static_cast<StringView* (StringView::*)(const char*)>(&StringView::str)),
                  QEL_METHOD("leftJustify", &StringView::leftJustify),
                  QEL_METHOD("rightJustify", &StringView::rightJustify),

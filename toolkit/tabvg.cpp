@@ -7,13 +7,13 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(TabVG, "#@ii@@@@iCCCCCiiiiicCc@@CCCCCCCCssssssssiissC@C",
+QEL_DEFINE_CLASS(TabVG, "@C",
                  QEL_METHOD("createFieldList", &TabVG::createFieldList),
                  QEL_METHOD("nextEditField", &TabVG::nextEditField),
                  QEL_METHOD("prevEditField", &TabVG::prevEditField),
                  QEL_METHOD("activateFirstField", &TabVG::activateFirstField),
                  QEL_METHOD("activateLastField", &TabVG::activateLastField));
-QEL_DEFINE_CLASS(FixedView, "#@ii@@@@iCCCCCiiiiicCc@@CCCCCCCCssssssssiissCi");
+QEL_DEFINE_CLASS(FixedView, "i");
 
 Object* TabVG::initialize() {
     super::initialize();

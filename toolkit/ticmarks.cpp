@@ -10,7 +10,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(TicMarks, "#@ii@@@@iCCCCCiiiiicCc@@CCdddiddCCCCCCsssCdd*^i",
+QEL_DEFINE_CLASS(TicMarks, "dddiddCCCCCCsssCdd*^i",
                  QEL_METHOD("leftJustify", &TicMarks::leftJustify),
                  QEL_METHOD("rightJustify", &TicMarks::rightJustify));
 

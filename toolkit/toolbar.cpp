@@ -16,7 +16,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(ToolBar, "#@ii@@@@iCCCCCiiiiicCc@@CC@iiC",
+QEL_DEFINE_CLASS(ToolBar, "@iiC",
                  QEL_METHOD("updateStateOfControls", &ToolBar::updateStateOfControls),
                  QEL_METHOD("removeAllFixtures", &ToolBar::removeAllFixtures));
 QEL_DEFINE_CLASS(Separator, nullptr);

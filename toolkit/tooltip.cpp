@@ -13,7 +13,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(ToolTip, "#@ii@@@@iCCCCCiiiiicCc@@CC**ss@@iiisiiCCCCCCii^",
+QEL_DEFINE_CLASS(ToolTip, "**ss@@iiisiiCCCCCCii^",
                  QEL_METHOD("activate", &ToolTip::activate), QEL_METHOD("deactivate", &ToolTip::deactivate),
                  QEL_METHOD("tipTimerExpired", &ToolTip::tipTimerExpired),
                  QEL_METHOD("sbTimerExpired", &ToolTip::sbTimerExpired),

@@ -13,7 +13,7 @@ namespace qel {
 bool clipListsDirty = true;
 std::int32_t displayDisableCount = 0;
 
-QEL_DEFINE_CLASS(View, "#@ii@@@@iCCCCCi", QEL_METHOD("delete", &View::delete_),
+QEL_DEFINE_CLASS(View, "@@@@iCCCCCi", QEL_METHOD("delete", &View::delete_),
                  QEL_METHOD("attachTo:", &View::attachTo),
                  QEL_METHOD("removeFromSuperView", &View::removeFromSuperView),
                  QEL_METHOD("removeAllSubViews", &View::removeAllSubViews),

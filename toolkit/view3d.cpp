@@ -10,7 +10,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(View3d, "#@ii@@@@iCCCCCiiiiicCc@@CC", QEL_METHOD("makeButton", &View3d::makeButton),
+QEL_DEFINE_CLASS(View3d, "iiiicCc@@CC", QEL_METHOD("makeButton", &View3d::makeButton),
                  QEL_METHOD("makeEditField", &View3d::makeEditField), QEL_METHOD("makePlain", &View3d::makePlain),
                  QEL_METHOD("makeStatusField", &View3d::makeStatusField),
                  QEL_METHOD("makeWindow", &View3d::makeWindow), QEL_METHOD("makeGroup", &View3d::makeGroup),

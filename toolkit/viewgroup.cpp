@@ -13,7 +13,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(ViewGroup, "#@ii@@@@iCCCCCiiiiicCc@@CCCCCCCCssssssssiissC",
+QEL_DEFINE_CLASS(ViewGroup, "CCCCCCssssssssiissC",
                  QEL_CLASS_METHOD("horizontal", &ViewGroup::horizontal),
                  QEL_CLASS_METHOD("vertical", &ViewGroup::vertical), QEL_METHOD("reLayout", &ViewGroup::reLayout),
                  QEL_METHOD("makeHorizontal", &ViewGroup::makeHorizontal),

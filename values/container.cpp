@@ -36,7 +36,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Container, "#@$C@*",
+QEL_DEFINE_CLASS(Container, "C@*",
                  QEL_METHOD("name:", static_cast<Container* (Container::*)(const char*)>(&Container::name)),
                  QEL_METHOD("numDims", static_cast<std::int16_t (Container::*)() const>(&Container::numDims)),
                  QEL_METHOD("curNumElements",

@@ -27,7 +27,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(ContMath, "#@$",
+QEL_DEFINE_CLASS(ContMath, "$",
                  QEL_METHOD("isEqualTo:", &ContMath::isEqualTo), QEL_METHOD("almostEqualTo:", &ContMath::almostEqualTo),
                  QEL_METHOD("isLessThan:", &ContMath::isLessThan),
                  QEL_METHOD("isGreaterThan:", &ContMath::isGreaterThan),

@@ -23,7 +23,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(CString, "#@$C@*@", QEL_METHOD("updateFromShortInt:", &CString::updateFromShortInt),
+QEL_DEFINE_CLASS(CString, "@", QEL_METHOD("updateFromShortInt:", &CString::updateFromShortInt),
                  QEL_METHOD("updateFromLongInt:", &CString::updateFromLongInt),
                  QEL_METHOD("updateFromReal:", &CString::updateFromReal),
                  QEL_METHOD("updateFromComplex:", &CString::updateFromComplex),

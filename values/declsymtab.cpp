@@ -16,7 +16,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(DeclSymTab, "#@ii$",
+QEL_DEFINE_CLASS(DeclSymTab, "ii$",
                  QEL_METHOD("size", &DeclSymTab::size),
                  QEL_METHOD("capacity:", static_cast<DeclSymTab* (DeclSymTab::*)(int)>(&DeclSymTab::capacity)),
                  QEL_METHOD("atName:putValue:", &DeclSymTab::atNamePutValue),

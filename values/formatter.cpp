@@ -15,7 +15,7 @@ using Setter = Formatter* (Formatter::*)(std::int16_t);
 using NameGetter = const char* (Formatter::*)() const;
 using NameSetter = Formatter* (Formatter::*)(const char*);
 
-QEL_DEFINE_CLASS(Formatter, "#@sssssssss",
+QEL_DEFINE_CLASS(Formatter, "sssssssss",
                  QEL_METHOD("realNotation", static_cast<Getter>(&Formatter::realNotation)),
                  QEL_METHOD("realNotation:", static_cast<Setter>(&Formatter::realNotation)),
                  QEL_METHOD("realSigDigits", static_cast<Getter>(&Formatter::realSigDigits)),

@@ -11,7 +11,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(InferredType, "#is5s5s", QEL_METHOD("addRef", &InferredType::addRef),
+QEL_DEFINE_CLASS(InferredType, "is5s5s", QEL_METHOD("addRef", &InferredType::addRef),
                  QEL_METHOD("combineWith:", &InferredType::combineWith));
 
 namespace {

@@ -12,7 +12,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(NetMsg, "#@@*iiiiiiiiiiiii", QEL_METHOD("clear", &NetMsg::clear),
+QEL_DEFINE_CLASS(NetMsg, "@*iiiiiiiiiiiii", QEL_METHOD("clear", &NetMsg::clear),
                  QEL_METHOD("requiresSwap", &NetMsg::requiresSwap),
                  QEL_METHOD("nextValue", &NetMsg::nextValue));
 

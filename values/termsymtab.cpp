@@ -7,7 +7,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(TermSymTab, "#@ii$C",
+QEL_DEFINE_CLASS(TermSymTab, "ii$C",
                  QEL_METHOD("size", &TermSymTab::size),
                  QEL_METHOD("capacity:", static_cast<TermSymTab* (TermSymTab::*)(int)>(&TermSymTab::capacity)),
                  QEL_METHOD("isDirty", static_cast<std::uint8_t (TermSymTab::*)() const>(&TermSymTab::isDirty)),

@@ -5,7 +5,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Variable, "#@C",
+QEL_DEFINE_CLASS(Variable, "@C",
                  QEL_METHOD("container", static_cast<Container* (Variable::*)() const>(&Variable::container)),
                  QEL_METHOD("container:", static_cast<Variable* (Variable::*)(Container*)>(&Variable::container)),
                  QEL_METHOD("ownContainer", static_cast<std::uint8_t (Variable::*)() const>(&Variable::ownContainer)),

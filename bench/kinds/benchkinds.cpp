@@ -11,7 +11,7 @@
 namespace qel {
 
 QEL_DEFINE_CLASS(BenchKind, nullptr);
-QEL_DEFINE_CLASS(BenchForCount, "");
+QEL_DEFINE_CLASS(BenchForCount, nullptr);
 
 void startBenchKinds() {
     registerProgramClasses();

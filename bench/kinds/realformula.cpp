@@ -29,6 +29,6 @@ void RealFormula::genPCodeInto(PCode& code) {
     if (numOutputs() > 0) outputAt(1)->qdcReg(root->qdcReg());
 }
 
-QEL_DEFINE_CLASS(RealFormula, "");
+QEL_DEFINE_CLASS(RealFormula, nullptr);
 
 }  // namespace qel

@@ -21,7 +21,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(ScriptedDevice, "");
+QEL_DEFINE_CLASS(ScriptedDevice, nullptr);
 
 void ScriptedDevice::note(const char* what) {
     if (log) log->push_back(std::string(name() ? name() : "?") + " " + what);

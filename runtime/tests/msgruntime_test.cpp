@@ -49,7 +49,7 @@ public:
     }
     long total = 0;
 };
-QEL_DEFINE_CLASS(Counter, "#l", QEL_METHOD("add:to:", &Counter::addTo));
+QEL_DEFINE_CLASS(Counter, "l", QEL_METHOD("add:to:", &Counter::addTo));
 
 TEST(MsgRuntime, FirstUseInitialisesSuperclassFirstAndOnlyOnce) {
     initOrder.clear();

@@ -28,21 +28,21 @@ public:
     long y = 0;
 };
 int Point::initCount = 0;
-QEL_DEFINE_CLASS(Point, "#ll");
+QEL_DEFINE_CLASS(Point, "ll");
 
 class Point3 : public Point {
     QEL_CLASS(Point3, Point)
 public:
     long z = 0;
 };
-QEL_DEFINE_CLASS(Point3, "#lll");
+QEL_DEFINE_CLASS(Point3, "l");
 
 class Label : public Object {
     QEL_CLASS(Label, Object)
 public:
     double size = 0;
 };
-QEL_DEFINE_CLASS(Label, "#d");
+QEL_DEFINE_CLASS(Label, "d");
 
 // Takes a part in initialize, then fails.
 class HalfMade : public Object {
@@ -61,7 +61,7 @@ public:
     static inline int freed = 0;
     char* part = nullptr;
 };
-QEL_DEFINE_CLASS(HalfMade, "#*");
+QEL_DEFINE_CLASS(HalfMade, "*");
 
 TEST(Object, NewAnswersTheInstanceAndRunsInitializeOnce) {
     Point::initCount = 0;
@@ -122,6 +122,9 @@ TEST(Object, CopyIsFieldByFieldWithoutInitialize) {
 }
 
 TEST(Object, TransformIntoLongerLayoutKeepsCommonFields) {
+    // A class's layout is its superclass's followed by the fields it adds.
+    EXPECT_STREQ(Point::classRecord()->ivarTypes(), "#ll");
+    EXPECT_STREQ(Point3::classRecord()->ivarTypes(), "#lll");
     Point* p = Point::new_();
     p->x = 7;
     p->y = 8;

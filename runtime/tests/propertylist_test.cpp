@@ -29,7 +29,7 @@ private:
     int width_ = 0;
 };
 
-QEL_DEFINE_CLASS(PropertyOwner, "#@i", QEL_METHOD("setWidth:", &PropertyOwner::setWidth),
+QEL_DEFINE_CLASS(PropertyOwner, "i", QEL_METHOD("setWidth:", &PropertyOwner::setWidth),
                  QEL_METHOD("width", &PropertyOwner::width),
                  QEL_METHOD("defaultWidth", &PropertyOwner::defaultWidth));
 
