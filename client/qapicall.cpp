@@ -4,6 +4,7 @@
 #include "client/qapiinternal.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/qdchandle.h"
 #include "runtime/scmemory.h"
 #include "values/conutilswire.h"
@@ -28,7 +29,7 @@ void appendContainer(NetMsg* msg, const QDC* qdc) {
 }
 
 QDC* nextContainer(NetMsg* msg) {
-    if (msg->nextInt32() != 1) fail(999, "Incompatible version number");
+    if (msg->nextInt32() != 1) errNamed(NamedError::netMsgVersionTooOld);
     return conDeserializeHandle(msg);
 }
 

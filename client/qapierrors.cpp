@@ -6,6 +6,7 @@
 #include "client/qapiinternal.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/quietruntime.h"
 #include "values/netmsg.h"
 #include "values/remotecodes.h"
@@ -96,7 +97,7 @@ void statusToError(NetMsg* reply, const char* service, const std::string& host) 
         fail(869, function.c_str(), host.c_str(), text.c_str());
     }
     case +RemoteStatus::debugTerminated: fail(871);
-    default: fail(999, "Unknown Status");
+    default: errNamed(NamedError::unknownStatus);
     }
 }
 

@@ -47,6 +47,9 @@ Container* pairValue(const char* type, double a, double b) {
 
 class IOPathReadTest : public ::testing::Test {
 protected:
+    // A raise leaves its information lines behind: the next test starts without them.
+    void TearDown() override { errClear(); }
+
     MemoryPath* over(const std::string& bytes, std::size_t chunk = 1 << 30) {
         path.reset(MemoryPath::new_());
         path->input(bytes, chunk);
