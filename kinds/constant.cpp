@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "model/findengine.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
@@ -401,6 +402,11 @@ Object* Constant::awake() {
         pin->lockConstraints(true);
     }
     return NPortDevice::awake();
+}
+
+void Constant::findUsing(FindEngine* finder) {
+    if (Container* value = dataContainer())
+        finder->searchWritten([value](Stream* out) { value->saveDataToLevel(out, 1); });
 }
 
 }  // namespace qel

@@ -95,6 +95,9 @@ public:
     // Saving and reading: the value, the initial value, the detent.
     void saveImplementationToLevel(Stream* writer, int level) override;
     void getComponentFrom(const char* name, Stream* reader) override;
+    // The value as it is saved.
+    using NPortDevice::findUsing;
+    void findUsing(FindEngine* finder) override;
     Object* awake() override;
 
 protected:

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "model/findengine.h"
 #include "model/inputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
@@ -146,6 +147,13 @@ void DDE::transOptions(TransBuffer& record) const {
     record.readFormat.offered = {FORMAT_TEXT, FORMAT_CONTAINER};
     record.ioStatus.offered.clear();
     record.command.offered = {COMMAND_CMND};
+}
+
+void DDE::findUsing(FindEngine* finder) {
+    char timeout[32];
+    std::snprintf(timeout, sizeof timeout, "%g", timeout_);
+    for (const char* text : {"Application", app_.c_str(), "Topic", topic_.c_str(), "Timeout", static_cast<const char*>(timeout)})
+        finder->searchStringPostResults(text, true);
 }
 
 }  // namespace qel

@@ -48,6 +48,9 @@ public:
     void saveIoPathsToLevel(Stream* writer, int level) override;
     void getAttributeFrom(const char* word, Stream* reader) override;
     void documentTo(Stream* stream) override;
+    // Each setting's label, then its value.
+    using NPortDevice::findUsing;
+    void findUsing(FindEngine* finder) override;
 
 private:
     std::string app_;

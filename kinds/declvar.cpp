@@ -6,6 +6,7 @@
 #include "expr/symbolicexpr.h"
 #include "model/context.h"
 #include "model/declglobs.h"
+#include "model/findengine.h"
 #include "model/locuflib.h"
 #include "model/namespace.h"
 #include "model/rootcontext.h"
@@ -341,6 +342,11 @@ void DeclVar::getComponentFrom(const char* key, Stream* reader) {
     } else {
         NPortDevice::getComponentFrom(key, reader);
     }
+}
+
+void DeclVar::findUsing(FindEngine* finder) {
+    if (Container* value = dataContainer())
+        finder->searchWritten([value](Stream* out) { value->saveDataToLevel(out, 1); });
 }
 
 }  // namespace qel

@@ -61,6 +61,9 @@ public:
     void saveImplementationToLevel(Stream* writer, int level) override;
     // "value": the template, after its type name; "noname": the next free "global" name.
     void getComponentFrom(const char* name, Stream* reader) override;
+    // The declared value as it is saved.
+    using NPortDevice::findUsing;
+    void findUsing(FindEngine* finder) override;
 
 private:
     class Store;

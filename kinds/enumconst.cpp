@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "model/findengine.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
@@ -158,6 +159,13 @@ void EnumConst::getComponentFrom(const char* name, Stream* reader) {
         }
         reader->findClosure();
     }
+}
+
+void EnumConst::findUsing(FindEngine* finder) {
+    Constant::findUsing(finder);
+    const auto* value = static_cast<Enum*>(dataContainer());
+    if (!value || !value->isEnum()) return;
+    for (std::int16_t i = 0; i < value->numEnumPairs(); ++i) finder->searchStringPostResults(value->enumStrAt(i), true);
 }
 
 }  // namespace qel

@@ -33,6 +33,9 @@ public:
     Constant* setModifiedIfNotInitialized() override;
 
     void getComponentFrom(const char* name, Stream* reader) override;
+    // The Constant's texts, then every entry.
+    void findUsing(FindEngine* finder) override;
+    using Constant::findUsing;
 
 private:
     // The ordinal of the current entry on output 2.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "model/findengine.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "model/runcontrol.h"
@@ -271,6 +272,11 @@ void TFFile::transOptions(TransBuffer& record) const {
     record.command.offered = ioDirection_ == Reads
                                  ? std::vector<std::int16_t>{COMMAND_REWIND, COMMAND_CLOSE, COMMAND_DELETE}
                                  : std::vector<std::int16_t>{COMMAND_REWIND, COMMAND_CLEAR, COMMAND_CLOSE, COMMAND_DELETE};
+}
+
+void TFFile::findUsing(FindEngine* finder) {
+    if (readPath_) finder->searchStringPostResults(readPath_->givenName(), true);
+    if (writePath_ && writePath_ != readPath_) finder->searchStringPostResults(writePath_->givenName(), true);
 }
 
 }  // namespace qel

@@ -57,6 +57,9 @@ public:
     NPortDevice* preRun() override;
     NPortDevice* postRun(bool endedInError) override;
     void saveIoPathsToLevel(Stream* writer, int level) override;
+    // The read and write paths' names, so that a file name finds the object.
+    using NPortDevice::findUsing;
+    void findUsing(FindEngine* finder) override;
 
 protected:
     IOStream* attachPath(const char* mode, const char* name) override;

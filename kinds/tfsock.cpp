@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "model/findengine.h"
 #include "model/inputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
@@ -295,6 +296,20 @@ void TFSock::transOptions(TransBuffer& record) const {
     record.mode.offered = {IO_READ, IO_WRITE, IO_EXECUTE, IO_WAIT};
     record.command.offered = {COMMAND_CLOSE};
     record.readFormat.offered.push_back(FORMAT_IOSTATUS);
+}
+
+void TFSock::findUsing(FindEngine* finder) {
+    char port[24], timeout[32];
+    std::snprintf(port, sizeof port, "%ld", static_cast<long>(port_));
+    std::snprintf(timeout, sizeof timeout, "%g", timeout_);
+    finder->searchStringPostResults(mode_ == BindPort ? "Bind port" : "Connect port", true);
+    finder->searchStringPostResults(port, true);
+    if (mode_ == ConnectPort) {
+        finder->searchStringPostResults("Host name", true);
+        finder->searchStringPostResults(host_.c_str(), true);
+    }
+    finder->searchStringPostResults("Timeout", true);
+    finder->searchStringPostResults(timeout, true);
 }
 
 }  // namespace qel

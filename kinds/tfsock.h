@@ -60,6 +60,9 @@ public:
     void saveIoPathsToLevel(Stream* writer, int level) override;
     void getAttributeFrom(const char* word, Stream* reader) override;
     void documentTo(Stream* stream) override;
+    // Each setting's label, then its value.
+    using NPortDevice::findUsing;
+    void findUsing(FindEngine* finder) override;
     // The Data Format settings and the time-out taken from the path, as edited there.
     void copyAttrsFromIOPath();
 

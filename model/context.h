@@ -430,6 +430,7 @@ public:
     void documentTo(Stream* stream) override;
     // The context, then its objects, then (when the finder asks for them) the user
     // objects inside; a secured context is searched only as an object.
+    using NPortDevice::findUsing;
     void findUsing(FindEngine* finder, const FindCondition* c1, const FindCondition* c2,
                    const FindCondition* c3) override;
 

@@ -6,6 +6,8 @@
 
 #include "model/ipfiler.h"
 #include "model/nportdev.h"
+#include "runtime/memstream.h"
+#include "runtime/owned.h"
 
 namespace qel {
 
@@ -104,6 +106,21 @@ bool FindEngine::searchCoordPostResults(std::int32_t x, std::int32_t y, bool pos
     char text[32];
     std::snprintf(text, sizeof text, "%ld, %ld", static_cast<long>(x), static_cast<long>(y));
     return searchForStringMatchPostResults(text, post);
+}
+
+void FindEngine::searchWritten(const std::function<void(Stream*)>& write) {
+    Owned<MemStream> out(MemStream::new_());
+    write(out.get());
+    std::string text = out->readBuffer() ? out->readBuffer() : "";
+    Owned<MemStream> in(MemStream::new_());
+    in->readFromSharedMemory(text.data());
+    // A name or value up to each block's bracket; the bracket is then stepped over.
+    for (;;) {
+        if (const char* word = in->nextString(1))
+            searchStringPostResults(word, true);
+        else if (in->getChar() < 0)
+            break;
+    }
 }
 
 }  // namespace qel

@@ -7,6 +7,7 @@
 // row of the object-kind table: a new engine searches no kind until told.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace qel {
 
 class NPortDevice;
 class Object;
+class Stream;
 
 // A search request.
 struct FindSpec {
@@ -116,6 +118,9 @@ public:
     bool searchLongPostResults(std::int32_t value, bool post);
     bool searchDoublePostResults(double value, bool post);
     bool searchCoordPostResults(std::int32_t x, std::int32_t y, bool post);
+    // Lets write put a text in the saved form, then matches each of its names and
+    // values as one text, with posting: a value shows as it is saved.
+    void searchWritten(const std::function<void(Stream*)>& write);
 
     // Where the request finds its text in text under its case and match modes; -1 for
     // no match.

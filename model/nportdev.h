@@ -406,6 +406,9 @@ public:
     // are offered to the finder, which keeps the matches.
     virtual void findUsing(FindEngine* finder, const FindCondition* c1, const FindCondition* c2,
                            const FindCondition* c3);
+    // What a kind offers Find beyond its properties and pins (values, file names,
+    // settings); nothing here.
+    virtual void findUsing(FindEngine*) {}
     // Whether the property's value matches the finder's text; with post, a match
     // becomes a result. 999 for a property of no known type.
     bool searchPropUsingPostResults(const PropDesc* d, FindEngine* finder, bool post);

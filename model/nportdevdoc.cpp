@@ -155,6 +155,7 @@ void NPortDevice::findUsing(FindEngine* finder, const FindCondition* c1, const F
     for (int i = 0; i < list->size(); ++i) searchPropUsingPostResults(list->propAt(i), finder, true);
     for (std::int16_t i = 1; i <= numInputs(); ++i) finder->searchStringPostResults(inputAt(i)->name(), true);
     for (std::int16_t i = 1; i <= numOutputs(); ++i) finder->searchStringPostResults(outputAt(i)->name(), true);
+    findUsing(finder);
 }
 
 bool NPortDevice::searchPropUsingPostResults(const PropDesc* d, FindEngine* finder, bool post) {

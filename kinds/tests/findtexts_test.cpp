@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kinds/tests/kindrun.h"
+#include "kinds/tests/kindtext.h"
+#include "model/findengine.h"
+#include "model/rootcontext.h"
+
+namespace qel {
+namespace {
+
+class FindKindTexts : public KindTest {};
+
+// Find reaches what a kind keeps outside its properties: a constant's value as saved
+// (a quoted text unescaped), a selection's entries, a file object's file name, a
+// socket's and a DDE object's settings with their labels.
+TEST_F(FindKindTexts, EachKindOffersItsOwnTexts) {
+    struct Case {
+        const char* file;
+        const char* object;
+        const char* search;
+        const char* hitText;
+    };
+    const Case cases[] = {
+        {"constants.qel", "Integer", "42", "42"},
+        {"constants.qel", "Text", "\"quoted\"", "tab\there \"quoted\" back\\slash"},
+        {"constants.qel", "Choice", "Hig", "High"},
+        {"controls.qel", "Pick", "item 1", "Item 1"},
+        {"tofilename.qel", "To File", "myfile", "myFile"},
+        {"socketpeer.qel", nullptr, "127.0.0.1", "127.0.0.1"},
+        {"socketpeer.qel", nullptr, "Connect port", "Connect port"},
+        {"dde.qel", nullptr, "sheet1", "Sheet1"},
+        {"dde.qel", nullptr, "Topic", "Topic"},
+    };
+    for (const Case& c : cases) {
+        RootContext* program = load(c.file);
+        ASSERT_NE(program, nullptr) << c.file;
+        FindSpec request;
+        request.oneHitPerObject = false;
+        FindEngine finder;
+        FindHits hits;
+        finder.searchStruct(&request);
+        finder.findDlgBox(&hits);
+        finder.allObjectsSearch(true);
+        finder.searchString(c.search);
+        program->findUsing(&finder, nullptr, nullptr, nullptr);
+        const NPortDevice* expected = c.object ? deviceNamed(program, c.object) : program->deviceAt(0);
+        ASSERT_NE(expected, nullptr) << c.object;
+        bool found = false;
+        for (const auto& hit : hits.hits) found = found || (hit.object == expected && hit.text == c.hitText);
+        EXPECT_TRUE(found) << c.file << ": \"" << c.search << "\" did not find \"" << c.hitText << "\"";
+    }
+}
+
+}  // namespace
+}  // namespace qel
