@@ -16,11 +16,10 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
-#include "runtime/list.h"
 #include "runtime/owned.h"
-#include "runtime/qdc.h"
 #include "textio/iopath.h"
 #include "textio/iotranscodes.h"
+#include "textio/testsupport/counts.h"
 #include "values/container.h"
 
 namespace qel {
@@ -115,25 +114,6 @@ const Read reads[] = {
 };
 constexpr int readCount = sizeof reads / sizeof reads[0];
 
-// A count list of one or two small sizes, owning its values.
-class Counts {
-public:
-    Counts(int shape) {
-        if (shape == 0) return;
-        list_ = List::new_();
-        for (int k = 0; k < shape; ++k) list_->add(Container::makeContainerWrapperFor(qdcCreateLongScalar(k + 2)));
-    }
-    ~Counts() {
-        if (list_) list_->freeContents()->free();
-    }
-    Counts(const Counts&) = delete;
-    Counts& operator=(const Counts&) = delete;
-    List* get() const { return list_; }
-
-private:
-    List* list_ = nullptr;
-};
-
 // One read chosen by c: which one, then bits for width, count list and to-end.
 void readOne(FuzzDevicePath* path, unsigned char c, unsigned char option) {
     const Read& r = reads[c % readCount];
@@ -143,7 +123,8 @@ void readOne(FuzzDevicePath* path, unsigned char c, unsigned char option) {
     const int width = 1 + (option >> 4);
     path->littleEndianDevice(!(option & 64));
     IOPath::filterNAN(option & 128);
-    Counts counts(shape);
+    // A count list of no, one or two small sizes.
+    const Counts counts(shape == 0 ? Sizes{} : shape == 1 ? Sizes{2} : Sizes{2, 3});
     if (r.format == FORMAT_CONTAINER) {
         Owned<Container> value(path->readObject());
         return;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "instio/buslibrary.h"
 #include "instio/gpibdevice.h"
 #include "instio/gpiodevice.h"
 #include "instio/iodevice.h"
@@ -38,10 +39,8 @@ QEL_DEFINE_CLASS(SysConfig, nullptr);
 
 namespace {
 
-struct TarqState {
-    std::mutex lock;
-    std::string libraryName = "libtarq.so.1";
-    SysLib* library = nullptr;
+struct TarqState : BusLibrary {
+    TarqState() : BusLibrary("libtarq.so.1") {}
     TarqFunctions functions;
     bool goofy = false;
 };
@@ -126,26 +125,25 @@ const TarqFunctions& tarq() {
 
 // The instrument I/O library.
 
-const char* SysConfig::tarqLibraryName() { return tarqState().libraryName.c_str(); }
+const char* SysConfig::tarqLibraryName() { return tarqState().fileName.c_str(); }
 
 void SysConfig::tarqLibraryName(const char* name) {
     dropTarq();
     const std::lock_guard hold(tarqState().lock);
-    tarqState().libraryName = name ? name : "";
+    tarqState().fileName = name ? name : "";
 }
 
 void SysConfig::initTarq() {
     TarqState& state = tarqState();
     const std::lock_guard hold(state.lock);
-    if (state.library || SysLib::findLibrary(state.libraryName.c_str()).empty()) return;
-    Owned<SysLib> library(SysLib::new_());
-    library->attachLibrary(state.libraryName.c_str());
-    TarqFunctions table;
-    bool goofy = false;
-    bindTarq(library.get(), table, goofy);
-    state.functions = table;
-    state.goofy = goofy;
-    state.library = library.release();
+    if (state.library || !state.found()) return;
+    state.attach([&](const SysLib& library) {
+        TarqFunctions table;
+        bool goofy = false;
+        bindTarq(&library, table, goofy);
+        state.functions = table;
+        state.goofy = goofy;
+    });
 }
 
 bool SysConfig::isTARQAttached() {
@@ -155,11 +153,16 @@ bool SysConfig::isTARQAttached() {
 
 void SysConfig::verifyTARQisAttached() {
     if (isTARQAttached()) return;
+    libraryNotFound("TARQ", tarqLibraryName());
+}
+
+void SysConfig::libraryNotFound(const char* kind, const char* fileName) {
     configClass()->addErrorInfo("Please check your system configuration");
-    configClass()->addErrorInfo("Either TARQ is not installed, installed");
+    configClass()->addErrorInfo((std::string("Either ") + kind + " is not installed, installed").c_str());
     configClass()->addErrorInfo("incorrectly, or the PATH environment variable");
     configClass()->addErrorInfo("is incorrect");
-    configClass()->errorNumberWithStrWithStrWithStr(801, "The TARQ I/O library, ", tarqLibraryName(), " , could not be found");
+    const std::string library = std::string("The ") + kind + " I/O library, ";
+    configClass()->errorNumberWithStrWithStrWithStr(801, library.c_str(), fileName, " , could not be found");
 }
 
 bool SysConfig::findTARQ() { return !SysLib::findLibrary(tarqLibraryName()).empty(); }
@@ -173,8 +176,7 @@ void SysConfig::dropTarq() {
     if (isTARQAttached()) freeTarq();
     TarqState& state = tarqState();
     const std::lock_guard hold(state.lock);
-    if (state.library) state.library->free();
-    state.library = nullptr;
+    state.drop();
     state.functions = TarqFunctions{};
     state.goofy = false;
 }

@@ -1,14 +1,16 @@
 #pragma once
 
 // The system's I/O configuration services (class side only): the I/O configuration file
-// and its instruments, the select-code table, attaching the instrument I/O library, the
-// hold on its interrupt and service-request handlers, and unit names.
+// and its instruments, the select-code table, attaching the outside bus libraries (the
+// instrument I/O library, VISA, EPConnect), the hold on the instrument library's
+// interrupt and service-request handlers, and unit names.
 //
 // The library is bound whole or not at all: a file that lacks a required entry point
 // stays unattached with the error, never with empty slots. The configuration file is
 // written beside itself and renamed over, so a write that stops half-way leaves the old
 // file whole.
 
+#include <cstdint>
 #include <string>
 
 #include "runtime/depobject.h"
@@ -35,6 +37,25 @@ public:
     // Closes the sessions and releases the library (tests, and the end of a run).
     static void dropTarq();
     static bool haveGoofy();
+
+    // The VISA library ("libvisa.so.0"), bound whole or not at all, as the instrument
+    // library is. Changing its name drops an attached library.
+    static const char* visaLibraryName();
+    static void visaLibraryName(const char* name);
+    static void initVISA();
+    static bool isVISAAttached();
+    static void verifyVISAisAttached();
+    static bool findVISA();
+    static void freeVisa();
+
+    // The EPConnect VXI bus-access library ("libbmvxi.so"): its environment says whether
+    // VXI memory is reached in 64 KB windows. Asked again by each new VXI device.
+    static const char* epConnectLibraryName();
+    static void epConnectLibraryName(const char* name);
+    static void initEPConnect();
+    static bool needSlidingWindow();
+    // A VXI memory window: 64 KB with the sliding window, else 1 MB.
+    static std::uint32_t pageSizeInBytes();
 
     // Select codes: 313 for a code not in the table.
     static int driverClassForSelectCode(int code);
@@ -79,6 +100,10 @@ public:
     static void writeSysConfig();
     // The file's text for the configuration list.
     static std::string sysConfigText();
+
+private:
+    // The advice and 801 for a bus library that is not attached; kind names it ("TARQ").
+    static void libraryNotFound(const char* kind, const char* fileName);
 };
 
 }  // namespace qel

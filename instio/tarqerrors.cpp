@@ -45,6 +45,18 @@ const TarqErrorTexts gpioTarqErrors = {
     "with GPIO interface at ",
 };
 
+const TarqErrorTexts tcpTarqErrors = {
+    {nullptr, nullptr},
+    "No TCP interface at address: ",
+    "Invalid device descriptor for TCP Interface: ",
+    999,
+    "TCP interface at ",
+    "Unable to acquire lock ",
+    "with TCP interface ",
+    nullptr,
+    "with TCP interface at ",
+};
+
 void raiseTarqError(IODriver& driver, int number, const TarqErrorTexts& texts) {
     const long code = driver.channel();
     switch (number) {
@@ -56,7 +68,7 @@ void raiseTarqError(IODriver& driver, int number, const TarqErrorTexts& texts) {
     case 5:
         if (texts.badParameter == 811) driver.errorNumberWithStr(811, "TARQ call made with bad parameter");
         raiseNamed(&driver, NamedError::tarqBadParameter);
-    case 6:
+    case lostConnection:
         if (driver.remoteGateway()) driver.gatewayLost();
         driver.errorNumberWithStrWithStr(811, "TARQ error: ", tarq().tq_geterrstr(number));
     case 8: driver.errorNumberWithStr(313, "Attempted action ");

@@ -19,7 +19,10 @@ struct TarqErrorTexts {
     const char* timedOutWith;   // 15: the text before the select code
 };
 
-extern const TarqErrorTexts serialTarqErrors, gpibTarqErrors, gpioTarqErrors;
+extern const TarqErrorTexts serialTarqErrors, gpibTarqErrors, gpioTarqErrors, tcpTarqErrors;
+
+// The library's error number for a connection the other end closed.
+inline constexpr int lostConnection = 6;
 
 // The driver's error for the library's error number. On a remote gateway a lost connection
 // closes and forgets the session first, and a time-out adds the LAN information.

@@ -1,13 +1,11 @@
 #include "instio/tcptarq.h"
 
-#include <cstdio>
-
 #include "instio/sysconfig.h"
+#include "instio/tarqerrors.h"
 #include "instio/tarqfunctions.h"
 #include "instio/tarqtransfer.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
-#include "runtime/namederrors.h"
 
 namespace qel {
 
@@ -117,26 +115,11 @@ int TcpTarq::readDataIntoCountTermReason(void* buffer, int n, int* reason) {
 }
 
 void TcpTarq::tarqError(const char* info) {
-    const TarqFunctions& tq = tarq();
-    const int number = tq.tq_geterrno();
+    const int number = tarq().tq_geterrno();
     if (info) addErrorInfo(info);
-    const long code = channel_;
-    switch (number) {
-    case 3: errorNumberWithStrWithInt(801, "No TCP interface at address: ", code);
-    case 4: errorNumberWithStrWithInt(801, "Invalid device descriptor for TCP Interface: ", code);
-    case 5: raiseNamed(this, NamedError::tarqBadParameter);
-    case 6:
-        if (remoteGateway_) gatewayLost();
-        // The instrument closed its end: the next run connects anew.
-        closeSession();
-        errorNumberWithStrWithStr(811, "TARQ error: ", tq.tq_geterrstr(number));
-    case 8: errorNumberWithStr(313, "Attempted action ");
-    case 9: errorNumber(915);
-    case 15:
-        if (remoteGateway_) addGatewayTimeoutInfo();
-        errorNumberWithStrWithInt(811, "with TCP interface at ", code);
-    default: errorNumberWithStrWithStr(811, "TARQ error: ", tq.tq_geterrstr(number));
-    }
+    // The instrument closed its end: the next run connects anew.
+    if (number == lostConnection && !remoteGateway_) closeSession();
+    raiseTarqError(*this, number, tcpTarqErrors);
 }
 
 }  // namespace qel

@@ -42,10 +42,11 @@ Object* VXIDevice::initialize() {
     super::initialize();
     SysConfig::initTarq();
     extendedMapping_ = SysConfig::haveGoofy();
+    SysConfig::initEPConnect();
     endFlag_ = -1;
     deviceClass_ = 1;
     a16WordAccess_ = memWordAccess_ = directAccess_ = true;
-    blockSize_ = pageSizeInBytes;
+    blockSize_ = SysConfig::pageSizeInBytes();
     return this;
 }
 
@@ -667,10 +668,11 @@ void VXIDevice::readAccess(Stream* in) {
 void VXIDevice::getFrom(const char* key, Stream* in) {
     if (::strcasecmp(key, "subchannel") == 0 || ::strcasecmp(key, "busAddress") == 0)
         subchannel(in->nextInt16());
-    else if (std::strcmp(key, "blockSize") == 0)
+    else if (std::strcmp(key, "blockSize") == 0) {
         // Whole 64 KB pages, one to 256 of them: the windows the library maps.
         blockSize_ = static_cast<std::uint32_t>(std::clamp<std::int32_t>(in->nextInt32(), 65536, 16 << 20)) / 65536 * 65536;
-    else if (std::strcmp(key, "vxiAccess") == 0)
+        if (SysConfig::needSlidingWindow()) blockSize_ = SysConfig::pageSizeInBytes();
+    } else if (std::strcmp(key, "vxiAccess") == 0)
         readAccess(in);
     else
         super::getFrom(key, in);

@@ -7,8 +7,8 @@
 // instrument's spaces before any bus access. Interrupts and service requests are recorded
 // by handlers on the library's thread and taken by the Device Event.
 //
-// The windows onto the memory are the library's maps, pageSizeInBytes wide: every machine
-// here maps through the library, none needs a sliding window of another bus library.
+// The windows onto the memory are the library's maps, blockSize wide: 64 KB where the
+// EPConnect library says the machine needs a sliding window, else 1 MB.
 
 #include <cstdint>
 #include <string>
@@ -27,7 +27,6 @@ class VXIDevice : public BusDevice {
     QEL_CLASS(VXIDevice, BusDevice)
 public:
     static constexpr int defaultAddress = 16028;
-    static constexpr std::uint32_t pageSizeInBytes = 1048576;
     static constexpr std::uint16_t messageBasedClass = 0x8000;
 
     Object* initialize() override;
@@ -163,7 +162,7 @@ private:
     std::uint16_t mapPages_ = 0;
     void* a16Map_ = nullptr;
     void* memoryMap_ = nullptr;
-    std::uint32_t blockSize_ = pageSizeInBytes;
+    std::uint32_t blockSize_ = 1048576;
     bool extendedMapping_ = false;
     bool directAccess_ = true;
     std::int32_t a16ByteAccess_ = NoByteAccess;

@@ -181,6 +181,9 @@ TEST_F(IODriverTest, TheLibrarysErrorsNameTheInterfaceKind) {
         {&serialTarqErrors, 15, "lab1", 811, "with serial interface at 9", "or router failure"},
         {&gpioTarqErrors, 15, here, 811, "with GPIO interface at 9", nullptr},
         {&gpibTarqErrors, 17, here, 811, "", nullptr},
+        {&tcpTarqErrors, 3, here, 801, "No TCP interface at address: 9", nullptr},
+        {&tcpTarqErrors, 5, here, 999, "TARQ call made with bad parameter", nullptr},
+        {&tcpTarqErrors, 10, here, 801, "TCP interface at 9 not active", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.number) + " " + c.message);

@@ -16,7 +16,7 @@
 #include "runtime/strfifo.h"
 #include "runtime/testsupport/raised.h"
 #include "textio/iotranscodes.h"
-#include "textio/tests/counts.h"
+#include "textio/testsupport/counts.h"
 #include "values/longint.h"
 #include "values/real.h"
 #include "values/cstring.h"
@@ -438,20 +438,29 @@ TEST_F(VxiDeviceTest, ASignalInterruptReachesTheDeviceOnce) {
     regs->disableInterrupt();
 }
 
-TEST_F(VxiDeviceTest, AMessageBasedInstrumentsRequestIsTakenOnce) {
-    regs->fullAddress(16025);
-    regs->vxiDriver()->enableLogging();
-    regs->enableSRQ();
-    EXPECT_FALSE(regs->requestService());
-    EXPECT_EQ(sim.sim().control("srq dvm"), "OK\n");
-    bool requested = false;
-    for (int i = 0; i < 2000 && !(requested = regs->requestService()); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(requested);
-    EXPECT_FALSE(regs->requestService());
-    StrFifo* log = regs->vxiDriver()->logStream();
-    EXPECT_EQ(std::string(log->strAt(log->size() - 1)).substr(5), " Request True(SRQ) LA:25");
-    regs->disableSRQ();
+// A message-based instrument's own session, and a register-based one's SCPI driver session.
+TEST_F(VxiDeviceTest, AnInstrumentsRequestIsTakenOnce) {
+    const struct {
+        int address;
+        const char* instrument;
+    } cases[] = {{16025, "dvm"}, {16026, "counter"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.instrument);
+        regs->fullAddress(c.address);
+        regs->vxiDriver()->enableLogging();
+        regs->enableSRQ();
+        EXPECT_FALSE(regs->requestService());
+        EXPECT_EQ(sim.sim().control(std::string("srq ") + c.instrument), "OK\n");
+        bool requested = false;
+        for (int i = 0; i < 2000 && !(requested = regs->requestService()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(requested);
+        EXPECT_FALSE(regs->requestService());
+        StrFifo* log = regs->vxiDriver()->logStream();
+        EXPECT_EQ(std::string(log->strAt(log->size() - 1)).substr(5),
+                  " Request True(SRQ) LA:" + std::to_string(c.address % 1000));
+        regs->disableSRQ();
+    }
 }
 
 TEST_F(VxiDeviceTest, TheInterfaceFiresTriggerLinesAndRecordsTheirInterrupts) {

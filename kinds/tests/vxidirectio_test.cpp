@@ -109,13 +109,12 @@ TEST_P(VxiDirectIO, AVxi11InstrumentIsAGpibDeviceOfAMapUnit) {
     IODevCreat::manager()->addDeviceNamedAt(lan, "lan", 3);
     lan->fullAddress(305);
     lan->timeout(2.0);
-    // The VXI-11 instrument ends a message at END: the last byte goes with EOI.
-    lan->enableEOI();
     RootContext* program = load("lanquery.qel");
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(run(program), (Log{"Id \"Sim,DVM,1,1.0\"", "-> stop"}));
     const std::string transcript = sim_.sim().control("transcript");
-    EXPECT_NE(transcript.find("vxi11 dvm in END \"*IDN?\\n\""), std::string::npos) << transcript;
+    // No EOI: the line feed ends the message.
+    EXPECT_NE(transcript.find("vxi11 dvm in - \"*IDN?\\n\""), std::string::npos) << transcript;
 }
 
 TEST_P(VxiDirectIO, AMessageBasedInstrumentAnswersItsQuery) {

@@ -16,7 +16,7 @@
 #include "runtime/testsupport/raised.h"
 #include "textio/iopath.h"
 #include "textio/iotranscodes.h"
-#include "textio/tests/counts.h"
+#include "textio/testsupport/counts.h"
 #include "textio/tests/memorypath.h"
 #include "values/container.h"
 #include "values/coord.h"

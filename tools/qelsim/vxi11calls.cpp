@@ -99,8 +99,10 @@ bool Vxi11Server::attempt(Call& c, Clock::time_point now) {
         const bool end = c.flags & VXI11_FLAG_END;
         if (address == directAddress) {
             link->message += c.data;
-            if (end) {
-                record(*link, "in", "END", link->message);
+            // A line feed ends a program message as END does (IEEE 488.2): a GPIB device
+            // of a map unit that sends no EOI is still understood.
+            if (end || (!c.data.empty() && c.data.back() == '\n')) {
+                record(*link, "in", end ? "END" : "", link->message);
                 instrument->receive(link->message, this, now);
                 link->message.clear();
             }

@@ -131,13 +131,18 @@ TEST_F(QelsimVxi11, QueryRoundTripWithTheReasonsAReadEndsFor) {
     EXPECT_EQ(rest.reason, VXI11_REASON_CHR);
     EXPECT_EQ(rest.data, ",");
 
-    // A message is whole only with END; it interrupts what was left unread.
+    // A message is whole with END or a closing line feed; it interrupts what was left unread.
     EXPECT_EQ(core_->write(lid, "*IDN", 0), 0);
     EXPECT_EQ(core_->write(lid, "?\n"), 0);
+    EXPECT_EQ(core_->read(lid).data, dvmIdn);
+    EXPECT_EQ(core_->write(lid, "*ID", 0), 0);
+    EXPECT_EQ(core_->write(lid, "N?", 0), 0);
+    EXPECT_EQ(core_->write(lid, "\n", 0), 0);
     EXPECT_EQ(core_->read(lid).data, dvmIdn);
     EXPECT_EQ(core_->write(lid, "SYST:ERR?\n"), 0);
     EXPECT_EQ(core_->read(lid).data, "-410,\"Query INTERRUPTED\"\n");
     EXPECT_NE(transcript().find(" vxi11 dvm in END \"*IDN?\\n\"\n"), std::string::npos);
+    EXPECT_NE(transcript().find(" vxi11 dvm in - \"*IDN?\\n\"\n"), std::string::npos);
 }
 
 TEST_F(QelsimVxi11, RefusesUnknownDevicesAndLinks) {

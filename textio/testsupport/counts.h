@@ -1,13 +1,14 @@
 #pragma once
 
-// A transaction's count list for tests of the reads: values whose longValue gives each
-// size; no sizes, no list (a scalar).
+// A transaction's count list for the reads' tests and fuzz target: values whose
+// longValue gives each size; no sizes, no list (a scalar).
 
 #include <cstdint>
 #include <vector>
 
 #include "runtime/list.h"
-#include "values/tests/valuetesting.h"
+#include "runtime/qdc.h"
+#include "values/container.h"
 
 namespace qel {
 
@@ -18,7 +19,7 @@ public:
     explicit Counts(const Sizes& sizes) {
         if (sizes.empty()) return;
         list_ = List::new_();
-        for (std::int32_t n : sizes) list_->add(longScalar(n));
+        for (std::int32_t n : sizes) list_->add(Container::makeContainerWrapperFor(qdcCreateLongScalar(n)));
     }
     ~Counts() {
         if (list_) list_->freeContents()->free();
