@@ -341,10 +341,11 @@ bool SymbolicExpr::planAnswers() {
     return steps && !steps->assigns();
 }
 
-Container* SymbolicExpr::planEvalWith(Object* symTab) {
+Container* SymbolicExpr::planEvalWith(Object* symTab, Container* into) {
     RealPlan* steps = exprTree_ ? plan() : nullptr;
-    Container* last = lastAnswer();
-    return steps && !steps->assigns() && steps->run(symTab, last, true) ? last : nullptr;
+    if (!steps || steps->assigns()) return nullptr;
+    Container* answer = into ? into : lastAnswer();
+    return steps->run(symTab, answer, true) ? answer : nullptr;
 }
 
 Container* SymbolicExpr::evalWith(Object* symTab) {

@@ -89,8 +89,9 @@ public:
     // evaluation; nil for an empty text.
     Container* evalWith(Object* symTab);
     // The same through the tree's Real arithmetic on doubles alone: nil, having assigned
-    // nothing, where only the tree evaluator could answer or a step would raise.
-    Container* planEvalWith(Object* symTab);
+    // nothing, where only the tree evaluator could answer or a step would raise. The
+    // answer goes into `into` when given, a Real whose data no one else holds.
+    Container* planEvalWith(Object* symTab, Container* into = nullptr);
     // Whether the tree has such a plan, which assigns nothing.
     bool planAnswers();
     // The values of all statements, owned by the expression until its next evaluation.

@@ -299,7 +299,12 @@ bool Formula::rerunInPlace() {
     Container* current = outputAt(1)->signal();
     if (!current) return false;
     // The text assigns nothing: the table is left as a run leaves it.
-    Container* answer = expression_->planEvalWith(updatedSymbolTable());
+    TermSymTab* symbols = updatedSymbolTable();
+    // Straight into the output's value where no other value shares its data: the
+    // expression's own answer would only be copied there.
+    const QDC* held = current->qdp();
+    if (held && held->refCount == 1 && expression_->planEvalWith(symbols, current)) return true;
+    Container* answer = expression_->planEvalWith(symbols);
     if (!answer || answer == current || answer->class_() != current->class_()) return false;
     if (current->isAlternate() || !assignScalarInPlace(const_cast<QDC*>(current->qdp()), answer->qdp()))
         current->copyFrom(answer);

@@ -146,10 +146,10 @@ Container* UserFunc::quickCall(Container** area, int count, Container* spare, bo
             // A lent value the input took as it is was checked against the same container.
             runs = (lent && taken[i] == area[i]) || takesPlace(taken[i], in.held);
         }
+        // Each took its place above: one descriptor, held alone, the value inline.
         if (runs)
             for (int i = 0; i < count; ++i)
-                assignScalarInPlace(const_cast<QDC*>(quickInputs_[static_cast<std::size_t>(i)].held->qdp()),
-                                    taken[i]->qdp());
+                const_cast<QDC*>(quickInputs_[static_cast<std::size_t>(i)].held->qdp())->value = taken[i]->qdp()->value;
     }
     // A value left in place on a refusal is replaced by the whole call's own. A body
     // that declined once is not tried again before the next pre-run: a refusal costs
@@ -170,7 +170,7 @@ Container* UserFunc::quickCall(Container** area, int count, Container* spare, bo
     if (!quickOut_->hasExecutedFlag()) quickOut_->setHasExecutedFlag(true);
     quickOut_->setEnvironment(runSession());
     if (spare && takesPlace(answer, spare)) {
-        assignScalarInPlace(spare->writableQdp(), answer->qdp());
+        spare->writableQdp()->value = answer->qdp()->value;
         return spare;
     }
     return static_cast<Container*>(answer->copy());

@@ -69,13 +69,17 @@ public:
     static void put(TermSymTab* names, const char* name, Container* value) {
         names->atNamePutValueOwnedDirty(name, value, 1, 0);
     }
-    // The text parsed, its call bound to f, and run once the tree's way, which leaves
-    // the answer the plan writes into.
+    // The text parsed, its call bound to f, and run on the table twice: the tree's way,
+    // which leaves the answer the plan writes into, then the plan's, which finds the
+    // names' places and the function (what it lent is forgotten).
     Container* firstRun(const char* text) {
         e->text(text);
         call()->bind(f);
         Container* answer = e->evalWith(table);
         EXPECT_EQ(f->whole, 1);
+        EXPECT_EQ(e->evalWith(table), answer);
+        EXPECT_EQ(f->lent.size(), 1u);
+        f->lent.clear();
         return answer;
     }
     ExprNode* call() const {

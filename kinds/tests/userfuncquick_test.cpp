@@ -18,6 +18,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
+#include "runtime/qdccreate.h"
 #include "values/container.h"
 #include "values/cstring.h"
 #include "values/longint.h"
@@ -172,6 +173,29 @@ TEST_P(UserFuncQuickBody, ACallInPlaceKeepsTheFunctionsContainers) {
     EXPECT_EQ(f->inputBufferAt(1)->outputAt(1)->signal(), held);
     EXPECT_EQ(held->realValue(), 4);
     errClear();
+}
+
+// A value sharing the data of the function's answer keeps its own when a call in place
+// gives the answer the next value, as a whole call would leave it.
+TEST_P(UserFuncQuickBody, AValueSharingTheAnswersDataKeepsItsOwn) {
+    RootContext* p = program("Half(i*1.5)", GetParam(), true);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(runInMode(p, COMPAT_3X), 0);
+    UserFunc* f = half(p);
+    Container* held = f->inputBufferAt(1)->outputAt(1)->signal();
+    Container* answer = f->deviceAt(0)->outputAt(1)->signal();
+    const double before = answer->realValue();
+    Owned<Container> sharer(Container::makeContainerWrapperFor(qdcRetain(const_cast<QDC*>(answer->qdp()))));
+    Owned<Container> spare(static_cast<Real*>(Real::new_())->realValue(0));
+    spare->name(answer->name());
+    Owned<Container> four(static_cast<Real*>(Real::new_())->realValue(4));
+    four->name(held->name());
+    Container* lent[1] = {four.get()};
+    EXPECT_EQ(f->callFromFormulaLent(lent, 1, spare.get()), spare.get());
+    EXPECT_EQ(spare->realValue(), 3);
+    EXPECT_EQ(f->deviceAt(0)->outputAt(1)->signal(), answer);
+    EXPECT_EQ(answer->realValue(), 3);
+    EXPECT_EQ(sharer->realValue(), before);
 }
 
 // A caller's own value lent to the call stays the caller's, unchanged; one the input
