@@ -10,6 +10,7 @@
 #include "runtime/strarray.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/region.h"
+#include "toolkit/scrollbar.h"
 #include "toolkit/stringview.h"
 
 namespace qel {
@@ -24,7 +25,7 @@ namespace {
 constexpr int defaultColumnWidth = 80;
 struct TableColors {
     bool allocated = false;
-    ColorIndex editableBg = 0, editableFg = 0, highlightBg = 0, highlightFg = 0;
+    ColorIndex editableBg = 0, editableFg = 0, highlightBg = 0, highlightFg = 0, barFace = 0;
     FontIndex font = 0;
 };
 TableColors tableColors;
@@ -37,6 +38,7 @@ const TableColors& colors() {
         tableColors.editableFg = d->allocColorByName("Edit Field Text");
         tableColors.highlightBg = d->allocColorByName("Highlighted Edit Field");
         tableColors.highlightFg = d->allocColorByName("Highlighted Edit Field Text");
+        tableColors.barFace = d->allocColorByName("Dialog Box");
         tableColors.font = d->allocFontByPropertyName("Dialog Box Text");
     }
     return tableColors;
@@ -58,6 +60,9 @@ Object* ColumnView::initialize() {
     backgroundOnlyColorIndex(defEditableBgIndex());
     enableVScrollbar();
     enableHScrollbar();
+    // A bar takes the border colour it is made with, and the table's border colour 0 is
+    // black: the bars keep the face colour every bar starts with.
+    for (VScrollBar* bar : {vScrollbar(), hScrollbar()}) bar->backgroundColorIndex(colors().barFace);
     return this;
 }
 

@@ -46,6 +46,8 @@ public:
     Button* buttonBehaviour(int b);
     int buttonBehaviour() const { return behaviour_; }
     Button* onAction(Object* action);
+    // What a press runs.
+    Object* pressAction() const { return onAction_; }
     Button* action(Object* a) { return onAction(a); }
     Button* offAction(Object* action);
     ToolTip* toolTip(ToolTip* tip);

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/msgruntime.h"
-#include "runtime/namederrors.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "toolkit/button.h"
@@ -62,10 +60,31 @@ Object* ButtonBox::initialize() {
     return this;
 }
 
-Object* ButtonBox::copy() const { raiseNamed(this, NamedError::copyNotYetImplemented); }
+// The copy has copies of the buttons, the fields and the title bar, attached to it, and
+// of the help texts; nothing of a run.
+Object* ButtonBox::copy() const {
+    auto* twin = static_cast<ButtonBox*>(super::copy());
+    twin->run_ = ModalRun();
+    twin->buttons_ = buttons_.copyFor(this, twin, twin);
+    twin->fields_ = nullptr;
+    twin->initialFocusField_ = nullptr;
+    for (int i = 0; i < fieldCount(); ++i) {
+        auto* field = static_cast<View*>(fieldAt(i)->copy());
+        twin->addField(field);
+        if (fieldAt(i) == initialFocusField_) twin->initialFocusField_ = field;
+    }
+    twin->titleBar_ = nullptr;
+    if (titleBar_) {
+        twin->titleBar_ = static_cast<View*>(titleBar_->copy());
+        twin->titleBar_->attachTo(twin);
+    }
+    twin->helpFile_ = helpFile_ ? sc_strdup(helpFile_) : nullptr;
+    twin->helpTitle_ = helpTitle_ ? sc_strdup(helpTitle_) : nullptr;
+    return twin;
+}
 
 Object* ButtonBox::free() {
-    if (buttons_) buttons_ = static_cast<Collection*>(buttons_->free());
+    buttons_.free();
     if (fields_) fields_ = static_cast<Collection*>(fields_->free());
     // The buttons, the title bar and the fields placed in the box are its sub-views.
     while (subViews() && subViews()->size() > 0) {
@@ -77,7 +96,6 @@ Object* ButtonBox::free() {
     helpFile_ = static_cast<char*>(sc_free(helpFile_));
     helpTitle_ = static_cast<char*>(sc_free(helpTitle_));
     forgetBackground();
-    defaultButton_ = nullptr;
     return super::free();
 }
 
@@ -110,90 +128,22 @@ Button* ButtonBox::addButtonMessage(const char* label, Selector message) {
     b->label(label);
     b->canBeDefaultPushButton(true);
     b->attachTo(this);
-    const int n = buttonCount();
-    if (!buttons_) {
-        buttons_ = Collection::new_();
-        buttonSize_ = cancelWidthOnly();
-    }
-    buttons_->add(b);
+    if (!buttons_.list()) buttonSize_ = cancelWidthOnly();
     buttonSize_ = PackedPoint::max(buttonSize_, b->defaultExtent());
-    if (message.value == 0) {
-        b->onAction(Block::new_()->receiverSelector(this, "accept"));
-        return b;
-    }
-    const SelectorId id = selectorFor(message);
-    if (id == 0) raiseNamed(this, NamedError::buttonSelectorInvalid);
-    b->onAction(Block::new_()->receiverSelector(this, id));
-    const char* name = msgSelectorText(id);
-    if (sc_strcmp(name, "accept") == 0 && defaultButtonIndex_ == -1) {
-        defaultButton_ = b;
-        defaultButtonIndex_ = std::int16_t(n);
-    } else if (sc_strcmp(name, "cancel") == 0) {
-        cancelButtonIndex_ = std::int16_t(n);
-        b->isCancelButton(true);
-    }
-    return b;
-}
-
-Button* ButtonBox::buttonAt(int i) const {
-    return buttons_ && i >= 0 && i < buttons_->size() ? static_cast<Button*>(buttons_->at(i)) : nullptr;
-}
-
-int ButtonBox::buttonCount() const { return buttons_ ? buttons_->size() : 0; }
-
-int ButtonBox::buttonIndex(View* v) const { return buttons_ && v ? buttons_->offsetOf(v) : -1; }
-
-ButtonBox* ButtonBox::setDefaultButton(int i) {
-    defaultButtonIndex_ = std::int16_t(i);
-    makeDefault(buttonAt(i));
-    return this;
-}
-
-ButtonBox* ButtonBox::setCancelButton(int i) {
-    cancelButtonIndex_ = std::int16_t(i);
-    if (Button* b = buttonAt(i)) b->isCancelButton(true);
-    return this;
-}
-
-ButtonBox* ButtonBox::enableButton(int i) {
-    if (Button* b = buttonAt(i)) b->enableEditing();
-    return this;
-}
-
-ButtonBox* ButtonBox::disableButton(int i) {
-    if (Button* b = buttonAt(i)) b->disableEditing();
-    return this;
+    return buttons_.add(b, this, message, this);
 }
 
 // The size is measured again over the buttons that stay.
 ButtonBox* ButtonBox::removeButton(const char* label) {
+    buttons_.remove(label);
     buttonSize_ = cancelWidthOnly();
-    for (int i = buttonCount() - 1; i >= 0; --i) {
-        Button* b = buttonAt(i);
-        if (sc_stricmp(b->label(), label) != 0) {
-            buttonSize_ = PackedPoint::max(buttonSize_, b->defaultExtent());
-            continue;
-        }
-        if (cancelButtonIndex_ == i) cancelButtonIndex_ = -1;
-        if (defaultButtonIndex_ == i) defaultButtonIndex_ = -1;
-        if (defaultButton_ == b) defaultButton_ = nullptr;
-        buttons_->removeAt(i);
-        b->removeFromSuperView();
-        b->free();
-    }
+    for (int i = buttonCount() - 1; i >= 0; --i) buttonSize_ = PackedPoint::max(buttonSize_, buttonAt(i)->defaultExtent());
     return this;
 }
 
 ButtonBox* ButtonBox::removeAllButtons() {
-    while (buttonCount() > 0) {
-        Button* b = static_cast<Button*>(buttons_->removeLast());
-        b->removeFromSuperView();
-        b->free();
-    }
-    if (buttons_) buttons_ = static_cast<Collection*>(buttons_->free());
-    defaultButton_ = nullptr;
+    buttons_.removeAll();
     buttonSize_ = {};
-    defaultButtonIndex_ = cancelButtonIndex_ = -1;
     helpFile_ = static_cast<char*>(sc_free(helpFile_));
     helpTitle_ = static_cast<char*>(sc_free(helpTitle_));
     helpInfo_ = nullptr;
@@ -288,12 +238,12 @@ int ButtonBox::fieldCount() const { return fields_ ? fields_->size() : 0; }
 
 View* ButtonBox::nextEditField() {
     View* f = currentDispDriver->getFocus();
-    return stepFocusRing(fields_, buttons_, fieldOffsetOf(f), buttonIndex(f), 1);
+    return stepFocusRing(fields_, buttons_.list(), fieldOffsetOf(f), buttons_.indexOf(f), 1);
 }
 
 View* ButtonBox::prevEditField() {
     View* f = currentDispDriver->getFocus();
-    return stepFocusRing(fields_, buttons_, fieldOffsetOf(f), buttonIndex(f), -1);
+    return stepFocusRing(fields_, buttons_.list(), fieldOffsetOf(f), buttons_.indexOf(f), -1);
 }
 
 ButtonBox* ButtonBox::initialFocusField(View* v) {
@@ -318,7 +268,7 @@ std::vector<View*> ButtonBox::lookViews() const {
     Collection* subs = subViews();
     for (int i = 0; subs && i < subs->size(); ++i) {
         auto* v = static_cast<View*>(subs->at(i));
-        if (v != titleBar_ && (const_cast<ButtonBox*>(this)->recursivelySetColorsFonts() || buttonIndex(v) >= 0))
+        if (v != titleBar_ && (const_cast<ButtonBox*>(this)->recursivelySetColorsFonts() || buttons_.indexOf(v) >= 0))
             views.push_back(v);
     }
     return views;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "runtime/selector.h"
+#include "toolkit/dialogbuttons.h"
+#include "toolkit/modalrun.h"
 #include "toolkit/popupview.h"
 
 namespace qel {
@@ -33,18 +35,18 @@ public:
     Button* addButton(const char* label) { return addButtonMessage(label, Selector(0)); }
     Button* addOKButton(const char* label = "OK") { return addButtonMessage(label, "accept"); }
     Button* addCancelButton(const char* label = "Cancel") { return addButtonMessage(label, "cancel"); }
-    ButtonBox* setDefaultButton(int i);
-    ButtonBox* setCancelButton(int i);
-    ButtonBox* enableButton(int i);
-    ButtonBox* disableButton(int i);
-    Button* buttonAt(int i) const;
-    int buttonCount() const;
+    ButtonBox* setDefaultButton(int i) { return buttons_.setDefault(i), this; }
+    ButtonBox* setCancelButton(int i) { return buttons_.setCancel(i), this; }
+    ButtonBox* enableButton(int i) { return buttons_.enable(i), this; }
+    ButtonBox* disableButton(int i) { return buttons_.disable(i), this; }
+    Button* buttonAt(int i) const { return buttons_.at(i); }
+    int buttonCount() const { return buttons_.count(); }
     ButtonBox* removeButton(const char* label);
     ButtonBox* removeAllButtons();
-    Button* defaultButton() const { return defaultButton_; }
-    int defaultButtonIndex() const { return defaultButtonIndex_; }
-    int cancelButtonIndex() const { return cancelButtonIndex_; }
-    int selectedButton() const { return selectedButton_; }
+    Button* defaultButton() const { return buttons_.defaultButton(); }
+    int defaultButtonIndex() const { return buttons_.defaultIndex(); }
+    int cancelButtonIndex() const { return buttons_.cancelIndex(); }
+    int selectedButton() const { return buttons_.selected(); }
     PackedPoint buttonSize() const { return buttonSize_; }
 
     // Help: one button, showing a help file or an object's text.
@@ -136,9 +138,6 @@ private:
     void applyLook();
     void setUpInitialFocus();
     void editLoop();
-    void makeDefault(Button* b);
-    void focusMovedTo(View* v);
-    int buttonIndex(View* v) const;
     bool inSizingCorner() const;
     PackedPoint largestButton() const;
     // The sub-views that take the box's colours and font.
@@ -146,12 +145,8 @@ private:
 
     bool done_ = true;
     std::int16_t frameInset_ = 1;
-    Collection* buttons_ = nullptr;
+    DialogButtons buttons_;
     View* titleBar_ = nullptr;
-    std::int16_t selectedButton_ = -1;
-    std::int16_t cancelButtonIndex_ = -1;
-    std::int16_t defaultButtonIndex_ = -1;
-    Button* defaultButton_ = nullptr;
     char* helpFile_ = nullptr;
     char* helpTitle_ = nullptr;
     Object* helpInfo_ = nullptr;
@@ -161,8 +156,7 @@ private:
     ColorIndex foreground_ = 0;
     FontIndex font_ = 0;
     bool allowUserResize_ = false;
-    void* savedBackground_ = nullptr;
-    PackedPoint savedOrigin_, savedExtent_;
+    ModalRun run_;
     View* initialFocusField_ = nullptr;
 };
 

@@ -6,7 +6,6 @@
 #include "toolkit/button.h"
 #include "toolkit/buttonbox.h"
 #include "toolkit/dispdriver.h"
-#include "toolkit/focusring.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/sensor.h"
 #include "toolkit/stdcursors.h"
@@ -20,24 +19,9 @@ constexpr int sizingCorner = 16;
 
 }  // namespace
 
-void ButtonBox::makeDefault(Button* b) {
-    if (defaultButton_ && defaultButton_ != b) defaultButton_->setDefaultStyle(false);
-    defaultButton_ = b;
-    if (b) b->setDefaultStyle(true);
-}
-
 ButtonBox* ButtonBox::moveFocusTo(View* v) {
-    currentDispDriver->setFocus(v);
-    focusMovedTo(currentDispDriver->getFocus());
+    buttons_.moveFocusTo(v);
     return this;
-}
-
-// While a button has the focus Enter presses it; while a field has it, the designated
-// default button.
-void ButtonBox::focusMovedTo(View* v) {
-    Button* next = v && v->canBeDefaultPushButton() ? static_cast<Button*>(v) : buttonAt(defaultButtonIndex_);
-    if (next == defaultButton_ && (!next || next->isDefaultPushButton())) return;
-    makeDefault(next);
 }
 
 // The box's own look reaches its contents; the buttons are not given theirs back.
@@ -45,8 +29,7 @@ void ButtonBox::applyLook() {
     backgroundColorIndex(background_);
     foregroundColorIndex(foreground_);
     font(font_);
-    if (defaultButtonIndex_ >= 0 && defaultButton_ != buttonAt(defaultButtonIndex_))
-        makeDefault(buttonAt(defaultButtonIndex_));
+    buttons_.restoreDefault();
 }
 
 View* ButtonBox::show() {
@@ -57,13 +40,7 @@ View* ButtonBox::show() {
 ButtonBox* ButtonBox::edit() {
     DispDriver* d = currentDispDriver;
     translateWithin(d);
-    d->pushCursor(stdCursors[defaultCursor]);
-    savedOrigin_ = outsideOrigin();
-    savedExtent_ = outsideExtent();
-    d->lockSize(savedOrigin_, savedExtent_);
-    savedBackground_ = d->saveBackgroundAtSize(savedOrigin_, savedExtent_);
-    d->unlock();
-    d->addingModalView(this);
+    run_.begin(this);
     escGuard(
         [&] {
             DispDriver::toolTipsEnabled(false);
@@ -75,65 +52,37 @@ ButtonBox* ButtonBox::edit() {
             setUpInitialFocus();
             editLoop();
             stopEdit();
-            d->removingModalView(this);
-            DispDriver::toolTipsEnabled(true);
+            run_.leave(this);
         },
-        [&](int) {
-            d->removingModalView(this);
-            DispDriver::toolTipsEnabled(true);
-            erase();
-            removeFromSuperView();
-            forgetBackground();
-            d->popCursor();
-            propagateError();
-        });
-    if (savedBackground_ && outsideOrigin() == savedOrigin_ && outsideExtent() == savedExtent_) {
-        setErased(true);
-        d->lockSize(savedOrigin_, savedExtent_);
-        d->restoreBackgroundAtSize(savedBackground_, savedOrigin_, savedExtent_);
-        savedBackground_ = nullptr;
-        d->unlock();
-    } else {
+        [&](int) { run_.abandon(this); });
+    if (!run_.restoreUnder(this)) {
         forgetBackground();
         erase();
     }
-    removeFromSuperView();
-    d->popCursor();
-    return selectedButton_ == cancelButtonIndex_ ? nullptr : this;
+    run_.end(this);
+    return buttons_.endedCancelled() ? nullptr : this;
 }
 
 View* ButtonBox::forgetBackground() {
-    if (savedBackground_) currentDispDriver->freeBackground(savedBackground_);
-    savedBackground_ = nullptr;
+    run_.forget();
     return this;
 }
 
 void ButtonBox::startEdit() {
-    selectedButton_ = -1;
-    escGuard(
-        [&] {
-            for (int i = 0; i < buttonCount(); ++i) buttonAt(i)->deactivate();
-        },
-        [&](int) {
-            cancel();
-            selectedButton_ = cancelButtonIndex_;
-            Sensor::waitNoButton();
-            stopEdit();
-            propagateError();
-        });
+    buttons_.startRun(this);
     applyLook();
     DispDriver* d = currentDispDriver;
     View* f = d->getFocus();
     if (fieldOffsetOf(f) < 0) {
-        if (defaultButton_ && fieldCount() == 0) {
-            d->setFocus(defaultButton_);
+        if (defaultButton() && fieldCount() == 0) {
+            d->setFocus(defaultButton());
         } else {
             View* n = nextEditField();
             if (n != f) d->setFocus(n);
-            if (n && n->canBeDefaultPushButton()) defaultButton_ = static_cast<Button*>(n);
+            if (n && n->canBeDefaultPushButton()) buttons_.defaultButton(static_cast<Button*>(n));
         }
     }
-    if (defaultButton_) makeDefault(defaultButton_);
+    if (defaultButton()) buttons_.makeDefault(defaultButton());
 }
 
 // A field asked for by name counts only when it is one of the box's fields.
@@ -158,12 +107,8 @@ void ButtonBox::editLoop() {
 }
 
 ButtonBox* ButtonBox::stopEdit() {
-    DispDriver* d = currentDispDriver;
-    if (d->getFocus()) d->setFocus(nullptr);
-    if (defaultButton_) defaultButton_->setDefaultStyle(false);
-    defaultButton_ = nullptr;
-    Sensor::waitNoButton();
-    for (int i = 0; i < buttonCount(); ++i) buttonAt(i)->deactivate();
+    buttons_.stop();
+    buttons_.defaultButton(nullptr);
     return this;
 }
 
@@ -181,23 +126,7 @@ bool ButtonBox::cancel() {
 // ---- Input
 
 bool ButtonBox::keyboardEvent() {
-    switch (dialogKeyOf(currentEvent)) {
-    case DialogKey::cancel:
-        cancel();
-        selectedButton_ = cancelButtonIndex_;
-        break;
-    case DialogKey::next: moveFocusTo(nextEditField()); break;
-    case DialogKey::previous: moveFocusTo(prevEditField()); break;
-    case DialogKey::enter:
-        if (Button* b = defaultButton_) {
-            b->selectEdit();
-            if (int i = buttonIndex(b); i >= 0) selectedButton_ = std::int16_t(i);
-        } else {
-            moveFocusTo(nextEditField());
-        }
-        break;
-    case DialogKey::none: break;
-    }
+    if (const int step = buttons_.keyboardEvent(this)) moveFocusTo(step > 0 ? nextEditField() : prevEditField());
     return true;
 }
 
@@ -224,10 +153,7 @@ bool ButtonBox::nonClientCursorMove() {
 }
 
 View* ButtonBox::superViewNotifyCode(View* sender, std::int16_t code) {
-    if (code == notifyTookFocus) {
-        focusMovedTo(sender);
-        selectedButton_ = std::int16_t(buttonIndex(sender));
-    }
+    if (code == notifyTookFocus) buttons_.tookFocus(sender);
     return PopUpView::superViewNotifyCode(sender, code);
 }
 

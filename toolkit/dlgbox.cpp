@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
@@ -66,9 +65,8 @@ Object* DlgBox::copy() const { raiseNamed(this, NamedError::copyNotYetImplemente
 Object* DlgBox::free() {
     if (fieldList_) fieldList_ = static_cast<Collection*>(fieldList_->free());
     // The title bar, the buttons and the fields go with the group.
-    if (buttons_) buttons_ = static_cast<Collection*>(buttons_->free());
+    buttons_.free();
     forgetBackground();
-    defaultButton_ = nullptr;
     return super::free();
 }
 
@@ -152,28 +150,8 @@ Button* DlgBox::addButtonMessageReceiver(const char* label, Selector message, Ob
     b->font(font_);
     b->canBeDefaultPushButton(true);
     b->attachTo(buttonGroup_);
-    const int n = buttonCount();
-    if (!buttons_) {
-        buttons_ = Collection::new_();
-        buttonGroup_->edge(true)->betweenSpace(2 * defaultBetweenSpace());
-    }
-    buttons_->add(b);
-    if (message.value == 0) {
-        b->onAction(Block::new_()->receiverSelector(receiver, "accept"));
-        return b;
-    }
-    const SelectorId id = selectorFor(message);
-    if (id == 0) raiseNamed(this, NamedError::buttonSelectorInvalid);
-    b->onAction(Block::new_()->receiverSelector(receiver, id));
-    const char* name = msgSelectorText(id);
-    if (sc_strcmp(name, "accept") == 0 && defaultButtonIndex_ == -1) {
-        defaultButton_ = b;
-        defaultButtonIndex_ = std::int16_t(n);
-    } else if (sc_strcmp(name, "cancel") == 0) {
-        cancelButtonIndex_ = std::int16_t(n);
-        b->isCancelButton(true);
-    }
-    return b;
+    if (buttonCount() == 0) buttonGroup_->edge(true)->betweenSpace(2 * defaultBetweenSpace());
+    return buttons_.add(b, receiver, message, this);
 }
 
 Button* DlgBox::addButtonMessage(const char* label, Selector message) {
@@ -181,81 +159,17 @@ Button* DlgBox::addButtonMessage(const char* label, Selector message) {
 }
 
 Button* DlgBox::addButton(const char* label) {
-    if (defaultButtonIndex_ < 0) defaultButtonIndex_ = std::int16_t(buttonCount());
+    if (buttons_.defaultIndex() < 0) buttons_.defaultIndex(buttonCount());
     return addButtonMessage(label, "accept");
 }
 
 Button* DlgBox::addOKButton(const char* label) { return addButtonMessage(label, "accept"); }
 Button* DlgBox::addCancelButton(const char* label) { return addButtonMessage(label, "cancel"); }
 
-Button* DlgBox::buttonAt(int i) const {
-    return buttons_ && i >= 0 && i < buttons_->size() ? static_cast<Button*>(buttons_->at(i)) : nullptr;
-}
-
-int DlgBox::buttonCount() const { return buttons_ ? buttons_->size() : 0; }
-
-int DlgBox::buttonIndex(View* v) const { return buttons_ && v ? buttons_->offsetOf(v) : -1; }
-
-void DlgBox::makeDefault(Button* b) {
-    if (defaultButton_ && defaultButton_ != b) defaultButton_->setDefaultStyle(false);
-    defaultButton_ = b;
-    if (b) b->setDefaultStyle(true);
-}
-
-DlgBox* DlgBox::setDefaultButton(int i) {
-    if (defaultButton_) defaultButton_->setDefaultStyle(false);
-    defaultButtonIndex_ = std::int16_t(i);
-    defaultButton_ = buttonAt(i);
-    if (defaultButton_) defaultButton_->setDefaultStyle(true);
-    return this;
-}
-
-DlgBox* DlgBox::setCancelButton(int i) {
-    cancelButtonIndex_ = std::int16_t(i);
-    if (Button* b = buttonAt(i)) b->isCancelButton(true);
-    return this;
-}
-
-DlgBox* DlgBox::enableButton(int i) {
-    if (Button* b = buttonAt(i)) b->enableEditing();
-    return this;
-}
-
-DlgBox* DlgBox::disableButton(int i) {
-    if (Button* b = buttonAt(i)) b->disableEditing();
-    return this;
-}
-
 Button* DlgBox::buttonNamed(const char* label) const {
     for (int i = buttonCount() - 1; i >= 0; --i)
         if (sc_stricmp(buttonAt(i)->label(), label) == 0) return buttonAt(i);
     return nullptr;
-}
-
-DlgBox* DlgBox::removeButton(const char* label) {
-    for (int i = buttonCount() - 1; i >= 0; --i) {
-        Button* b = buttonAt(i);
-        if (sc_stricmp(b->label(), label) != 0) continue;
-        if (cancelButtonIndex_ == i) cancelButtonIndex_ = -1;
-        if (defaultButtonIndex_ == i) defaultButtonIndex_ = -1;
-        if (defaultButton_ == b) defaultButton_ = nullptr;
-        buttons_->removeAt(i);
-        b->removeFromSuperView();
-        b->free();
-    }
-    return this;
-}
-
-DlgBox* DlgBox::removeAllButtons() {
-    while (buttonCount() > 0) {
-        Button* b = static_cast<Button*>(buttons_->removeLast());
-        b->removeFromSuperView();
-        b->free();
-    }
-    if (buttons_) buttons_ = static_cast<Collection*>(buttons_->free());
-    defaultButton_ = nullptr;
-    defaultButtonIndex_ = cancelButtonIndex_ = -1;
-    return this;
 }
 
 // ---- Fields
@@ -298,26 +212,17 @@ int DlgBox::fieldOffsetOf(View* v) const {
 
 View* DlgBox::nextEditField() {
     View* f = currentDispDriver->getFocus();
-    return stepFocusRing(fieldList_, buttons_, fieldOffsetOf(f), buttonIndex(f), 1);
+    return stepFocusRing(fieldList_, buttons_.list(), fieldOffsetOf(f), buttons_.indexOf(f), 1);
 }
 
 View* DlgBox::prevEditField() {
     View* f = currentDispDriver->getFocus();
-    return stepFocusRing(fieldList_, buttons_, fieldOffsetOf(f), buttonIndex(f), -1);
+    return stepFocusRing(fieldList_, buttons_.list(), fieldOffsetOf(f), buttons_.indexOf(f), -1);
 }
 
 DlgBox* DlgBox::moveFocusTo(View* v) {
-    currentDispDriver->setFocus(v);
-    focusMovedTo(currentDispDriver->getFocus());
+    buttons_.moveFocusTo(v);
     return this;
-}
-
-// While a button has the focus Enter presses it; while a field has it, the designated
-// default button.
-void DlgBox::focusMovedTo(View* v) {
-    Button* next = v && v->canBeDefaultPushButton() ? static_cast<Button*>(v) : buttonAt(defaultButtonIndex_);
-    if (next == defaultButton_ && (!next || next->isDefaultPushButton())) return;
-    makeDefault(next);
 }
 
 // ---- Colours, fonts and geometry
@@ -373,8 +278,7 @@ void DlgBox::applyLook() {
         buttonAt(i)->foregroundColorIndex(fg);
         buttonAt(i)->font(f);
     }
-    if (defaultButtonIndex_ >= 0 && defaultButton_ != buttonAt(defaultButtonIndex_))
-        makeDefault(buttonAt(defaultButtonIndex_));
+    buttons_.restoreDefault();
 }
 
 View* DlgBox::show() {
@@ -385,13 +289,7 @@ View* DlgBox::show() {
 DlgBox* DlgBox::edit() {
     if (outsideWidth() < 50 || outsideHeight() < 50) setDefaultExtent();
     DispDriver* d = currentDispDriver;
-    d->pushCursor(stdCursors[defaultCursor]);
-    savedOrigin_ = outsideOrigin();
-    savedExtent_ = outsideExtent();
-    d->lockSize(savedOrigin_, savedExtent_);
-    savedBackground_ = d->saveBackgroundAtSize(savedOrigin_, savedExtent_);
-    d->unlock();
-    d->addingModalView(this);
+    run_.begin(this);
     escGuard(
         [&] {
             DispDriver::toolTipsEnabled(false);
@@ -405,27 +303,17 @@ DlgBox* DlgBox::edit() {
             setUpInitialFocus();
             editLoop();
             stopEdit();
-            d->removingModalView(this);
-            DispDriver::toolTipsEnabled(true);
+            run_.leave(this);
         },
-        [&](int) {
-            d->removingModalView(this);
-            DispDriver::toolTipsEnabled(true);
-            erase();
-            removeFromSuperView();
-            forgetBackground();
-            d->popCursor();
-            propagateError();
-        });
-    if (!restoreSavedBackground()) {
+        [&](int) { run_.abandon(this); });
+    if (!run_.restoreUnder(this)) {
         forgetBackground();
         erase();
         d->updateView();
     }
-    removeFromSuperView();
-    d->popCursor();
+    run_.end(this);
     // A time-out or the Stop button is never an acceptance, whatever buttons there are.
-    if (timedOut_ || stopButtonHit_ || selectedButton_ == cancelButtonIndex_) return nullptr;
+    if (timedOut_ || stopButtonHit_ || buttons_.endedCancelled()) return nullptr;
     return this;
 }
 
@@ -436,75 +324,51 @@ DlgBox* DlgBox::editAtDefaultButton(int field, int button) {
         if (v && d->getFocus() != v) {
             d->setFocus(v);
             if (v->canBeDefaultPushButton()) {
-                makeDefault(static_cast<Button*>(v));
-                defaultButtonIndex_ = std::int16_t(buttonIndex(v));
+                buttons_.makeDefault(static_cast<Button*>(v));
+                buttons_.defaultIndex(buttons_.indexOf(v));
                 button = -1;
             }
         }
     }
     if (Button* b = buttonAt(button)) {
-        if (b != defaultButton_) {
-            defaultButtonIndex_ = std::int16_t(button);
-            makeDefault(b);
+        if (b != defaultButton()) {
+            buttons_.defaultIndex(button);
+            buttons_.makeDefault(b);
         }
         if (field < 0) initialFocusField_ = b;
     }
     return edit();
 }
 
-// The saved screen goes back when the dialog has neither moved nor changed size.
-bool DlgBox::restoreSavedBackground() {
-    if (!savedBackground_ || outsideOrigin() != savedOrigin_ || outsideExtent() != savedExtent_) return false;
-    DispDriver* d = currentDispDriver;
-    setErased(true);
-    d->lockSize(savedOrigin_, savedExtent_);
-    d->restoreBackgroundAtSize(savedBackground_, savedOrigin_, savedExtent_);
-    savedBackground_ = nullptr;
-    d->unlock();
-    return true;
-}
-
 View* DlgBox::forgetBackground() {
-    if (savedBackground_) currentDispDriver->freeBackground(savedBackground_);
-    savedBackground_ = nullptr;
+    run_.forget();
     return this;
 }
 
 void DlgBox::startEdit() {
-    selectedButton_ = -1;
     timedOut_ = stopButtonHit_ = false;
-    escGuard(
-        [&] {
-            for (int i = 0; i < buttonCount(); ++i) buttonAt(i)->deactivate();
-        },
-        [&](int) {
-            cancel();
-            selectedButton_ = cancelButtonIndex_;
-            Sensor::waitNoButton();
-            stopEdit();
-            propagateError();
-        });
+    buttons_.startRun(this);
     applyLook();
     if (!fieldList_) createFieldList();
     DispDriver* d = currentDispDriver;
     View* f = d->getFocus();
-    if (buttonIndex(f) >= 0 || fieldOffsetOf(f) >= 0) return;
+    if (buttons_.indexOf(f) >= 0 || fieldOffsetOf(f) >= 0) return;
     View* n = nextEditField();
     if (n != f) d->setFocus(n);
-    if (n && n->canBeDefaultPushButton()) defaultButton_ = static_cast<Button*>(n);
-    if (defaultButton_) makeDefault(defaultButton_);
+    if (n && n->canBeDefaultPushButton()) buttons_.defaultButton(static_cast<Button*>(n));
+    if (defaultButton()) buttons_.makeDefault(defaultButton());
 }
 
 void DlgBox::setUpInitialFocus() {
     DispDriver* d = currentDispDriver;
     View* f = d->getFocus();
     // Asked for by name, the field wins over the button the start of the edit chose.
-    if (View* i = initialFocusField_; i && (fieldOffsetOf(i) >= 0 || buttonIndex(i) >= 0)) {
+    if (View* i = initialFocusField_; i && (fieldOffsetOf(i) >= 0 || buttons_.indexOf(i) >= 0)) {
         if (f != i) d->setFocus(i);
-        makeDefault(i->canBeDefaultPushButton() ? static_cast<Button*>(i) : defaultButton_);
+        buttons_.makeDefault(i->canBeDefaultPushButton() ? static_cast<Button*>(i) : defaultButton());
         return;
     }
-    if (buttonIndex(f) >= 0) return;
+    if (buttons_.indexOf(f) >= 0) return;
     if (fieldOffsetOf(f) >= 0) return;
     View* n = nextEditField();
     if (n != f) {
@@ -512,7 +376,7 @@ void DlgBox::setUpInitialFocus() {
         // Tabbed cards hand the focus on to the first field of their card.
         if (n && n->respondsTo("activeTabOffset")) d->setFocus(n = nextEditField());
     }
-    makeDefault(n && n->canBeDefaultPushButton() ? static_cast<Button*>(n) : defaultButton_);
+    buttons_.makeDefault(n && n->canBeDefaultPushButton() ? static_cast<Button*>(n) : defaultButton());
 }
 
 // Blocks on the window system until input arrives or the deadline passes; a timed
@@ -547,7 +411,7 @@ void DlgBox::editLoop() {
         if (allowStopButtonHits_ && leftPress && stop && stop->containsPt(p)) {
             stop->processEvent();
             done_ = stopButtonHit_ = true;
-            selectedButton_ = -1;
+            buttons_.selected(-1);
         } else if (e.kind != EventKind::rightButtonUp) {
             d->beep();
         }
@@ -555,17 +419,13 @@ void DlgBox::editLoop() {
 }
 
 DlgBox* DlgBox::stopEdit() {
-    DispDriver* d = currentDispDriver;
-    if (d->getFocus()) d->setFocus(nullptr);
-    if (defaultButton_) defaultButton_->setDefaultStyle(false);
-    Sensor::waitNoButton();
-    for (int i = 0; i < buttonCount(); ++i) buttonAt(i)->deactivate();
+    buttons_.stop();
     return this;
 }
 
 DlgBox* DlgBox::accept() {
     done_ = true;
-    restoreSavedBackground();
+    run_.restoreUnder(this);
     return this;
 }
 
@@ -577,7 +437,7 @@ bool DlgBox::cancel() {
 
 DlgBox* DlgBox::exit() {
     cancel();
-    selectedButton_ = cancelButtonIndex_;
+    buttons_.selected(cancelButtonIndex());
     sendExitMsg();
     return this;
 }
@@ -590,23 +450,7 @@ void DlgBox::sendExitMsg() {
 // ---- Input
 
 bool DlgBox::keyboardEvent() {
-    switch (dialogKeyOf(currentEvent)) {
-    case DialogKey::cancel:
-        cancel();
-        selectedButton_ = cancelButtonIndex_;
-        break;
-    case DialogKey::next: moveFocusTo(nextEditField()); break;
-    case DialogKey::previous: moveFocusTo(prevEditField()); break;
-    case DialogKey::enter:
-        if (Button* b = defaultButton_) {
-            b->selectEdit();
-            if (int i = buttonIndex(b); i >= 0) selectedButton_ = std::int16_t(i);
-        } else {
-            moveFocusTo(nextEditField());
-        }
-        break;
-    case DialogKey::none: break;
-    }
+    if (const int step = buttons_.keyboardEvent(this)) moveFocusTo(step > 0 ? nextEditField() : prevEditField());
     return true;
 }
 
@@ -632,10 +476,7 @@ bool DlgBox::nonClientCursorMove() {
 View* DlgBox::superViewNotifyCode(View* sender, std::int16_t code) {
     DispDriver* d = currentDispDriver;
     switch (code) {
-    case notifyTookFocus:
-        focusMovedTo(sender);
-        selectedButton_ = std::int16_t(buttonIndex(sender));
-        break;
+    case notifyTookFocus: buttons_.tookFocus(sender); break;
     case notifyFieldsChanged:
         createFieldList();
         if (View* f = d->getFocus(); !f || fieldOffsetOf(f) < 0) {

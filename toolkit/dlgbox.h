@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "runtime/selector.h"
+#include "toolkit/dialogbuttons.h"
+#include "toolkit/modalrun.h"
 #include "toolkit/viewgroup.h"
 
 namespace qel {
@@ -46,9 +48,9 @@ public:
     DlgBox* allowStopButtonHits(bool flag);
     DlgBox* exitReceiver(Object* r);
     DlgBox* exitReceiverExitMsg(Object* r, Selector s);
-    int selectedButton() const { return selectedButton_; }
+    int selectedButton() const { return buttons_.selected(); }
     DlgBox* selectedButton(int i) {
-        selectedButton_ = std::int16_t(i);
+        buttons_.selected(i);
         return this;
     }
     bool timedOut() const { return timedOut_; }
@@ -67,18 +69,18 @@ public:
     Button* addOKButton(const char* label = "OK");
     Button* addCloseButton() { return addOKButton("Close"); }
     Button* addCancelButton(const char* label = "Cancel");
-    DlgBox* setDefaultButton(int i);
-    DlgBox* setCancelButton(int i);
-    DlgBox* enableButton(int i);
-    DlgBox* disableButton(int i);
-    Button* buttonAt(int i) const;
-    int buttonCount() const;
+    DlgBox* setDefaultButton(int i) { return buttons_.setDefault(i), this; }
+    DlgBox* setCancelButton(int i) { return buttons_.setCancel(i), this; }
+    DlgBox* enableButton(int i) { return buttons_.enable(i), this; }
+    DlgBox* disableButton(int i) { return buttons_.disable(i), this; }
+    Button* buttonAt(int i) const { return buttons_.at(i); }
+    int buttonCount() const { return buttons_.count(); }
     Button* buttonNamed(const char* label) const;
-    DlgBox* removeButton(const char* label);
-    DlgBox* removeAllButtons();
-    Button* defaultButton() const { return defaultButton_; }
-    int defaultButtonIndex() const { return defaultButtonIndex_; }
-    int cancelButtonIndex() const { return cancelButtonIndex_; }
+    DlgBox* removeButton(const char* label) { return buttons_.remove(label), this; }
+    DlgBox* removeAllButtons() { return buttons_.removeAll(), this; }
+    Button* defaultButton() const { return buttons_.defaultButton(); }
+    int defaultButtonIndex() const { return buttons_.defaultIndex(); }
+    int cancelButtonIndex() const { return buttons_.cancelIndex(); }
 
     // Fields, in focus order.
     DlgBox* addField(View* v);
@@ -142,33 +144,24 @@ private:
     void editLoop();
     void sendExitMsg();
     void applyLook();
-    void makeDefault(Button* b);
-    void focusMovedTo(View* v);
-    bool restoreSavedBackground();
-    int buttonIndex(View* v) const;
 
     bool done_ = true;
     std::int16_t frameInset_ = 1;
     Collection* fieldList_ = nullptr;
-    Collection* buttons_ = nullptr;
+    DialogButtons buttons_;
     ViewGroup* contentsGroup_ = nullptr;
     ViewGroup* fieldGroup_ = nullptr;
     ViewGroup* buttonGroup_ = nullptr;
     View* titleBar_ = nullptr;
-    std::int16_t selectedButton_ = -1;
-    std::int16_t cancelButtonIndex_ = -1;
-    std::int16_t defaultButtonIndex_ = -1;
     ColorIndex foreground_ = 0;
     FontIndex font_ = 0;
-    Button* defaultButton_ = nullptr;
     double timeout_ = 0;
     double deadline_ = 0;
     bool timedOut_ = false;
     bool allowStopButtonHits_ = false;
     bool stopButtonHit_ = false;
     bool allowUserResize_ = false;
-    void* savedBackground_ = nullptr;
-    PackedPoint savedOrigin_, savedExtent_;
+    ModalRun run_;
     Object* exitReceiver_ = nullptr;
     Selector exitMsg_ = nullptr;
     View* initialFocusField_ = nullptr;

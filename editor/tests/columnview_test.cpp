@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/inputevent.h"
+#include "toolkit/scrollbar.h"
 
 namespace qel {
 
@@ -178,6 +181,24 @@ TEST_F(ColumnViewTest, ScrollingKeepsTheDataAgainstTheTopLeftEdges) {
     table->scroll(30, 0);
     EXPECT_EQ(table->horizontalOffset(), table->width() - 470);
     EXPECT_EQ(table->xStartOfColumn(1), table->left() + table->width() - 370);
+}
+
+// The table's border colour is 0, black; its bars must not take it for their trough.
+TEST_F(ColumnViewTest, TheScrollBarsAreDrawnInTheDialogFaceColourNotTheTablesBorderColour) {
+    fill({{"a"}, {"b"}, {"c"}}, {200, 200, 200});
+    table->layoutScrollbars();
+    ASSERT_TRUE(table->hScrollShowing());
+    const ColorIndex face = driver->allocColorByName("Dialog Box");
+    const View* bar = table->hScrollbar();
+    driver->takeLog();
+    table->paintViewport(*driver, nullptr);
+    std::set<ColorIndex> colours;
+    for (const std::string& line : driver->takeLog()) {
+        int c = 0, x = 0, y = 0;
+        if (std::sscanf(line.c_str(), "fill c%d %d,%d", &c, &x, &y) == 3 && bar->containsPt({x, y})) colours.insert(c);
+    }
+    EXPECT_TRUE(colours.count(face)) << "the trough's face";
+    EXPECT_FALSE(colours.count(0)) << "nothing of the bar in colour 0";
 }
 
 TEST_F(ColumnViewTest, OutOfRangeColumnsAndRowsAreRefused) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/button.h"
@@ -244,6 +245,42 @@ TEST_F(ButtonBoxRunTest, TabRingsThroughTheFieldsThenTheButtons) {
             [&] { note(), type("\t", modifierShift); }, [&] { note(), type("\x1b"); }});
     box->edit();
     EXPECT_EQ(seen, (std::vector<View*>{field, ok, cancel, field, cancel}));
+}
+
+
+// A copy is a box of its own: its buttons and field are copies attached to it, its
+// buttons end its own run, and it keeps the roles.
+TEST_F(ButtonBoxRunTest, ACopyRunsOnItsOwnButtonsAndFields) {
+    box->addHelpButtonFileTitle("Help", "qel.hlp", "Qel");
+    auto* field = static_cast<BoxField*>(BoxField::new_());
+    box->addField(field);
+    box->initialFocusField(field);
+    auto* twin = static_cast<ButtonBox*>(box->copy());
+    owned.push_back(twin);
+    ASSERT_EQ(twin->buttonCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        Button* b = twin->buttonAt(i);
+        EXPECT_NE(b, box->buttonAt(i));
+        EXPECT_STREQ(b->label(), box->buttonAt(i)->label());
+        EXPECT_EQ(b->superView(), twin);
+        ASSERT_EQ(static_cast<Block*>(b->pressAction())->receiver(), twin) << b->label();
+    }
+    EXPECT_EQ(twin->defaultButtonIndex(), 0);
+    EXPECT_EQ(twin->cancelButtonIndex(), 1);
+    EXPECT_EQ(twin->defaultButton(), twin->buttonAt(0));
+    ASSERT_EQ(twin->fieldCount(), 1);
+    EXPECT_NE(twin->fieldAt(0), field);
+    EXPECT_EQ(twin->fieldAt(0)->superView(), twin);
+    EXPECT_EQ(box->buttonAt(0)->superView(), box) << "the original keeps its own";
+
+    twin->outsideOrigin({100, 100});
+    twin->setDefaultExtent();
+    View* focus = nullptr;
+    script({[&] { focus = driver->getFocus(), click(centre(twin->buttonAt(1))); }});
+    EXPECT_EQ(twin->edit(), nullptr);
+    EXPECT_EQ(focus, twin->fieldAt(0)) << "the field asked for first is the copy's";
+    script({[&] { type("\r"); }});
+    EXPECT_EQ(twin->edit(), twin);
 }
 
 }  // namespace
