@@ -56,6 +56,9 @@ QEL_DEFINE_CLASS(ContextCarrier, nullptr, QEL_WORK_AREA_COMMANDS(QEL_FORWARD_TO_
                  QEL_METHOD("deleteAllowed", &ContextCarrier::deleteAllowed),
                  QEL_METHOD("delete", &ContextCarrier::deleteContext),
                  QEL_METHOD("copyToClipboard", &ContextCarrier::copyToClipboard),
+                 QEL_METHOD("clear", &ContextCarrier::clear),
+                 QEL_METHOD("savePanelImage:numColors:", &ContextCarrier::savePanelImageNumColors),
+                 QEL_METHOD("createDelayedViewsNoError", &ContextCarrier::createDelayedViewsNoError),
                  QEL_METHOD("cloneAllowed", &ContextCarrier::cloneAllowed), QEL_METHOD("clone", &ContextCarrier::clone),
                  QEL_METHOD("help", &ContextCarrier::help),
                  QEL_METHOD("editDescription", &ContextCarrier::editDescription),
@@ -382,6 +385,34 @@ View* ContextCarrier::deviceContainingPt(PackedPoint p) {
     if ((m && m->isImported()) || !containsPt(p)) return nullptr;
     if (clientType_ != clientTypeDetail || !detailView_ || !detailView_->containsPt(p)) return this;
     return detailView_->deviceContainingPt(p);
+}
+
+// The context's program is emptied: the window shows its empty work area, and the panel
+// goes with its saved text.
+ContextCarrier* ContextCarrier::clear() {
+    const bool shown = !erased();
+    if (shown) erase();
+    detailViewInfo_ = static_cast<char*>(sc_free(detailViewInfo_));
+    ContextView* area = detailView_;
+    if (area) {
+        if (area->contextObjectsSelected()) area->unSelectAll();
+        area->clear();
+    }
+    removeUserProgButtons();
+    if (panelView_) panelView_->removeDependent(this);
+    dropView(panelView_);
+    panelViewInfo_ = static_cast<char*>(sc_free(panelViewInfo_));
+    if (Context* m = contextModel()) m->clear();
+    if (!area) {
+        const PackedPoint keep = outsideExtent();
+        setClientView(detailView());
+        outsideExtent(keep);
+    } else if (clientType_ != clientTypeDetail) {
+        setClientView(area);
+        clientViewExtent(area->outsideExtent());
+    }
+    if (shown) show();
+    return this;
 }
 
 // Opening and closing

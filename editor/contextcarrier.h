@@ -254,8 +254,17 @@ public:
     // a program runs.
     ContextCarrier* deleteContext();
     ContextCarrier* clone();
+    // Empties the context's program (frames, lines, panel and objects); the window then
+    // shows its empty work area.
+    ContextCarrier* clear();
     // The context's object text and a picture of the window go to the clipboard.
     ContextCarrier* copyToClipboard();
+    // Pictures (contextcarrierimage.cpp): the views still kept as saved text are built
+    // without a report, a build that fails leaving them missing; the panel's picture is
+    // written to a file, 318 for a window without a panel, 704 for a file that cannot be
+    // written.
+    ContextCarrier* createDelayedViewsNoError();
+    ContextCarrier* savePanelImageNumColors(const char* name, int numColors);
     // The view that shows the model: this window for its own, else what its panel or
     // work area answer; nil when none does.
     View* presentationViewFor(Object* m);

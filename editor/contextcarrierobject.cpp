@@ -24,6 +24,12 @@ DevCarrier* frameOf(const Context* m) {
     return m && m->isUserObject() && !m->isRootContext() ? dynamic_cast<DevCarrier*>(m->viewIfExists()) : nullptr;
 }
 
+// The work area of the main program's window.
+ContextView* mainWorkAreaOf(const Context* m) {
+    auto* window = ContextCarrier::forContext(dynamic_cast<Context*>(m->rootContext()));
+    return window ? window->detailView() : nullptr;
+}
+
 }  // namespace
 
 bool ContextCarrier::deleteAllowed() const {
@@ -51,20 +57,33 @@ ContextCarrier* ContextCarrier::deleteContext() {
     return nullptr;
 }
 
+// A user function's copy is made by the main program's work area, which opens it.
 ContextCarrier* ContextCarrier::clone() {
     if (currentDispDriver) currentDispDriver->setFocus(static_cast<View*>(nullptr));
-    if (DevCarrier* frame = frameOf(contextModel())) frame->clone();
+    Context* m = contextModel();
+    if (DevCarrier* frame = frameOf(m)) {
+        frame->clone();
+    } else if (ContextView* main = m && m->isUserFunction() ? mainWorkAreaOf(m) : nullptr) {
+        Owned<Collection> list(Collection::new_());
+        list->add(this);
+        main->cloneDevicesIn(list.get());
+    }
     return this;
 }
 
+// A user object goes as its frame, a user function as the program's function; the main
+// program gives its picture alone.
 ContextCarrier* ContextCarrier::copyToClipboard() {
     DispDriver* d = currentDispDriver;
     if (!d) return this;
     std::string text;
-    if (DevCarrier* frame = frameOf(contextModel()); frame && frame->workArea()) {
-        Owned<Collection> list(Collection::new_());
+    Context* m = contextModel();
+    Owned<Collection> list(Collection::new_());
+    if (DevCarrier* frame = frameOf(m); frame && frame->workArea()) {
         list->add(frame);
         text = frame->workArea()->objectsText(list.get());
+    } else if (ContextView* main = m && m->isUserFunction() ? mainWorkAreaOf(m) : nullptr) {
+        text = main->objectsText(list.get(), m);
     }
     ImageHandle picture = d->getImage(this);
     d->setClipboardObjectsLengthImage(text.c_str(), static_cast<int>(text.size()), picture);

@@ -17,8 +17,11 @@
 #include "editor/rootcarrier.h"
 #include "expr/symbolicexpr.h"
 #include "model/context.h"
+#include "model/library.h"
+#include "model/namespace.h"
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
+#include "model/userfunc.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
@@ -30,6 +33,7 @@
 #include "toolkit/stdcursors.h"
 #include "toolkit/titledvg.h"
 #include "toolkit/viewgroup.h"
+#include "values/compatmode.h"
 #include "values/runsession.h"
 
 namespace qel {
@@ -136,6 +140,14 @@ void ContextCarrier::verifyTitleStr(const char* text) const {
     if (root && sc_strieq(text, root->defaultName())) errNumberWithStrStrStr(621, text, " (function name)", "");
     if (m->name() && sc_strieq(text, m->name())) return;
     if (!SymbolicExpr::isValidNameIsIO(text, false)) errNumberWithStrStrStr(629, text, "", "");
+    // The 5.0 mode's name space knows every name the function's library holds, and says
+    // what the taken name stands for; one not built yet knows none, and the functions
+    // are asked in every mode.
+    if (is50CompatMode()) {
+        const auto* function = dynamic_cast<const UserFunc*>(m);
+        if (NameSpace* names = function && function->library() ? function->library()->nameSpace() : nullptr)
+            names->errorOnDuplicateNameFreeOnError(text, nullptr);
+    }
     if (root && root->localFunctionNamed(text)) errNumberWithStrStrStr(621, text, " (function name)", "");
 }
 

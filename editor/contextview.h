@@ -219,8 +219,12 @@ public:
     // The function of the window (an imported one) copied into the program's own user
     // functions (contextviewpasteuf.cpp); it is not placed or opened.
     ContextView* cloneExtUF(ContextCarrier* window);
-    // The function joins the program's own, renamed when its name is taken.
-    ContextView* pasteUF(NPortDevice* function);
+    // A program read from the clipboard that holds a user function and no objects: its
+    // first function joins this program's, opened when asked. Answers whether it did.
+    bool pasteFunctionOf(RootContext* program, bool open);
+    // The function joins the program's own, renamed when its name is taken; open shows
+    // its window.
+    ContextView* pasteUFDisplayCarrier(NPortDevice* function, bool open);
     // The objects of the text put into this work area with their group's top-left at
     // p and selected; answers how many. 729 for a text that holds no objects.
     int pasteTextAt(const char* text, PackedPoint p);

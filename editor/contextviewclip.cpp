@@ -261,7 +261,7 @@ ContextView* ContextView::pasteObjects() {
     ContextView* from = nullptr;
     Owned<RootContext> program(readObjectsText(text, from));
     sc_free(text);
-    placeObjectsOf(program.get(), from);
+    if (!pasteFunctionOf(program.get(), true)) placeObjectsOf(program.get(), from);
     return this;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
 #include "model/context.h"
@@ -127,13 +128,19 @@ ContextView* ContextView::rejoinCutLines(const std::vector<NPortDevice*>& pasted
     return this;
 }
 
+// A list whose first entry is a user function's window clones that function: the copy
+// joins the program's functions and opens.
 ContextView* ContextView::cloneDevicesIn(Collection* list) {
     if (!notRunning()) errNumber(900);
-    const std::string text = objectsText(list);
-    if (text.empty() || framesInContextOrder(list).empty()) return this;
+    auto* window = list && !list->isEmpty() ? dynamic_cast<ContextCarrier*>(list->at(0)) : nullptr;
+    Context* function = window ? window->contextModel() : nullptr;
+    if (function && !function->isUserFunction()) function = nullptr;
+    Owned<Collection> none(Collection::new_());
+    const std::string text = function ? objectsText(none.get(), function) : objectsText(list);
+    if (text.empty() || (!function && framesInContextOrder(list).empty())) return this;
     ContextView* from = nullptr;
     Owned<RootContext> program(readObjectsText(text.c_str(), from));
-    placeObjectsOf(program.get(), from);
+    if (!pasteFunctionOf(program.get(), true)) placeObjectsOf(program.get(), from);
     if (currentDispDriver) currentDispDriver->setClipboardObjectsLength(text.c_str(), static_cast<int>(text.size()));
     return this;
 }

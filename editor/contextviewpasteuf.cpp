@@ -1,17 +1,19 @@
-// ContextView: a user function pasted into the program's own user functions. An imported
-// function is copied there by writing it as the clipboard's program text and reading it
-// back, so the copy shares nothing with the library it came from.
+// ContextView: user functions on the clipboard. A text that holds a user function and no
+// objects pastes as a new function of the program, opened for the user; an imported
+// function is copied into the program's own the same way, by writing it as program text
+// and reading it back, so the copy shares nothing with the library it came from.
 
 #include <string>
 
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
+#include "editor/workspaceframe.h"
 #include "model/context.h"
 #include "model/locuflib.h"
 #include "model/rootcontext.h"
 #include "runtime/collection.h"
 #include "runtime/owned.h"
-#include "toolkit/dispdriver.h"
+#include "toolkit/mdiframe.h"
 
 namespace qel {
 
@@ -22,16 +24,21 @@ ContextView* ContextView::cloneExtUF(ContextCarrier* window) {
     const std::string text = objectsText(none.get(), function);
     ContextView* from = nullptr;
     Owned<RootContext> copy(readObjectsText(text.c_str(), from));
-    LocUFLib* functions = copy ? copy->localFunctions() : nullptr;
-    if (!functions || functions->size() == 0) return this;
-    auto* pasted = static_cast<NPortDevice*>(functions->at(0));
-    copy->removeUF(pasted);
-    pasteUF(pasted);
+    pasteFunctionOf(copy.get(), false);
     return this;
 }
 
+bool ContextView::pasteFunctionOf(RootContext* program, bool open) {
+    LocUFLib* functions = program ? program->localFunctions() : nullptr;
+    if (!functions || functions->size() == 0 || program->numDevices() > 0) return false;
+    auto* pasted = static_cast<NPortDevice*>(functions->at(0));
+    program->removeUF(pasted);
+    pasteUFDisplayCarrier(pasted, open);
+    return true;
+}
+
 // A taken name becomes the next free one on the same stem.
-ContextView* ContextView::pasteUF(NPortDevice* function) {
+ContextView* ContextView::pasteUFDisplayCarrier(NPortDevice* function, bool open) {
     auto* root = dynamic_cast<RootContext*>(qel::rootContext);
     if (!function) return this;
     if (!root) {
@@ -46,6 +53,9 @@ ContextView* ContextView::pasteUF(NPortDevice* function) {
     root->addLocalUFCheckForDups(function, true);
     function->uncompile();
     root->setModified();
+    if (auto* w = dynamic_cast<WorkspaceFrame*>(mainMDIFrame())) w->updateExplorer();
+    if (open)
+        if (ContextCarrier* window = ContextCarrier::forContext(dynamic_cast<Context*>(function))) window->open();
     return this;
 }
 

@@ -3,17 +3,20 @@
 #include "editor/contextcarrier.h"
 #include "editor/framecolors.h"
 #include "editor/mstitlebar.h"
+#include "editor/panelpicture.h"
 #include "editor/panelview.h"
 #include "editor/titlebar.h"
 #include "model/context.h"
 #include "runtime/classrecord.h"
+#include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/mdiframe.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(PopUpPanel, nullptr);
+QEL_DEFINE_CLASS(PopUpPanel, nullptr,
+                 QEL_METHOD("savePanelImage:numColors:", &PopUpPanel::savePanelImageNumColors));
 
 namespace {
 
@@ -64,6 +67,13 @@ Object* PopUpPanel::copy() const {
 Object* PopUpPanel::free() {
     hidePanel();
     return super::free();
+}
+
+PopUpPanel* PopUpPanel::savePanelImageNumColors(const char* name, int numColors) {
+    Owned<PopUpPanel> twin(static_cast<PopUpPanel*>(copy()));
+    if (twin->isMinimized()) twin->restoreNoRepaint();
+    savePictureTo(pictureOfDetachedCopy(twin.get()), name, numColors);
+    return this;
 }
 
 View* PopUpPanel::model(Object* m) {

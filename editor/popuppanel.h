@@ -51,6 +51,9 @@ public:
     bool couldTakeFocus() override;
     void setFocus() override;
 
+    // A picture of a copy of the pop-up written to the file (704 when it cannot be).
+    PopUpPanel* savePanelImageNumColors(const char* name, int numColors);
+
     bool leftButtonDown() override;
     bool nonClientLeftButtonDown() override;
     bool keyboardEvent() override;

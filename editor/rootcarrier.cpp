@@ -1,12 +1,15 @@
 #include "editor/rootcarrier.h"
 
 #include "editor/contextview.h"
+#include "editor/panelview.h"
 #include "editor/workspaceframe.h"
 #include "model/context.h"
 #include "model/modelsession.h"
 #include "model/runcontrol.h"
 #include "runtime/classrecord.h"
+#include "runtime/scinstall.h"
 #include "runtime/sctext.h"
+#include "toolkit/dispdriver.h"
 #include "toolkit/mdiframe.h"
 
 namespace qel {
@@ -50,6 +53,34 @@ RootCarrier* RootCarrier::clearModified() {
     return this;
 }
 
+Object* RootCarrier::awake() {
+    constexpr std::int32_t lastAlwaysPopUpRevision = 20000;
+    if ((modelSession().loadRevision <= lastAlwaysPopUpRevision || runOnly) && panelView()) createPopUpPanel();
+    return super::awake();
+}
+
+View* RootCarrier::panelClient() { return panelViewActive() ? panelView_ : nullptr; }
+
+bool RootCarrier::couldTakeFocus() {
+    View* panel = panelClient();
+    if (!panel) return false;
+    MDIFrame* f = mainMDIFrame();
+    if (f && f->isInMDIWindowList(this) && !isMinimized()) return panel->couldTakeFocus();
+    return showOnExec() && panel->couldTakeFocus();
+}
+
+bool RootCarrier::canTakeFocus() {
+    View* panel = panelClient();
+    return panel && panel->couldTakeFocus();
+}
+
+void RootCarrier::setFocus() {
+    DispDriver* d = currentDispDriver;
+    if (!d) return;
+    auto* panel = dynamic_cast<PanelView*>(panelClient());
+    d->setFocus(panel ? panel->firstEditFieldNoAutoExec() : nullptr);
+}
+
 Rectangle* RootCarrier::extent(PackedPoint e) {
     // The work area as it is: sizing a window that is still reading its block builds none.
     if (clientType_ == clientTypeNone && detailView_) setClientView(detailView_);
@@ -76,8 +107,11 @@ void RootCarrier::updateBecauseChangedAt(Object* sender, Change change, int inde
         return super::updateBecauseChangedAt(sender, change, index);
     auto* frame = dynamic_cast<WorkspaceFrame*>(mainMDIFrame());
     if (change == Change::runState) {
-        if (frame) frame->displayRunState();
-        return;
+        if (frame) frame->displayRunState()->updateCallStack();
+        // While the program runs, the main panel's first field takes the keys.
+        const Context* m = contextModel();
+        if (m && m->isRunning() && couldTakeFocus() && currentDispDriver) currentDispDriver->setFocus(this);
+        return super::updateBecauseChangedAt(sender, change, index);
     }
     updateTitleBar();
     if (frame) frame->updateFileName();

@@ -27,8 +27,17 @@ public:
     RootCarrier* setModified();
     RootCarrier* clearModified();
 
+    // A program file of format 2.0 or older, or the run-only edition, pops the main panel
+    // up whenever the program runs.
+    Object* awake() override;
     // With no client yet, the work area becomes it.
     Rectangle* extent(PackedPoint e) override;
+    // The keyboard goes to the main panel while it is the client: when the window is open
+    // in the main window, or when the panel pops up on execute.
+    bool couldTakeFocus() override;
+    bool canTakeFocus() override;
+    void setFocus() override;
+    void killFocus() override {}
     View* moveToSize(PackedPoint p, PackedPoint s) override;
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
     // A new main panel pops up whenever the program runs.
@@ -38,6 +47,9 @@ public:
     ContextCarrier* setPropertiesFrom(PropDlg* dialog) override;
 
 private:
+    // The panel when it is the client, else nil.
+    View* panelClient();
+
     char* currentFileName_ = nullptr;
 };
 

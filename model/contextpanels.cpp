@@ -8,6 +8,7 @@
 #include "model/popupwindow.h"
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
+#include "runtime/msgruntime.h"
 #include "runtime/sctext.h"
 #include "values/panelhost.h"
 #include "values/runsession.h"
@@ -58,8 +59,11 @@ public:
         Context* function = program ? dynamic_cast<Context*>(program->localOrExternalUserFuncNamed(name)) : nullptr;
         return function ? function->contextCarrier() : nullptr;
     }
-    // Pictures of windows are not written yet.
-    void savePanelImage(Object*, const char* path, int) override { errNumberWithStr(704, path); }
+    // The windows are the editor's: one that cannot picture itself writes nothing.
+    void savePanelImage(Object* window, const char* path, int numColors) override {
+        if (!window || !window->respondsTo("savePanelImage:numColors:")) errNumberWithStr(704, path);
+        msgSend(window, "savePanelImage:numColors:", reinterpret_cast<Word>(path), static_cast<Word>(numColors));
+    }
 };
 
 }  // namespace

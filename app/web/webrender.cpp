@@ -10,12 +10,14 @@
 #include "app/web/webmanager.h"
 #include "app/web/webthread.h"
 #include "editor/contextcarrier.h"
+#include "editor/panelpicture.h"
 #include "model/context.h"
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/errorview.h"
 #include "toolkit/okbox.h"
@@ -69,31 +71,6 @@ WebPicture drawn(ImageHandle image, std::string failure) {
     return answer;
 }
 
-// A picture of the edit window's copy, showing its panel or its work area.
-ImageHandle pictureOfCopy(ContextCarrier* carrier, bool panel) {
-    if (!currentDispDriver) return nullptr;
-    // A window never opened has no size of its own yet: its copy takes its view's.
-    const bool sized = carrier->superView() != nullptr;
-    escGuard([&] { carrier->prepareToOpen(); }, [&](int) { errClear(); });
-    auto* copy = static_cast<ContextCarrier*>(carrier->copy());
-    ImageHandle image = nullptr;
-    escGuard(
-        [&] {
-            copy->erase();
-            panel ? copy->toPanel() : copy->toDetail();
-            if (View* client = copy->clientView(); client && !sized) copy->clientViewExtent(client->outsideExtent());
-            copy->outsideOrigin(PackedPoint());
-            image = currentDispDriver->getImage(copy);
-        },
-        [&](int) {
-            if (image) currentDispDriver->freeInternalImage(image);
-            image = nullptr;
-            errClear();
-        });
-    copy->free();
-    return image;
-}
-
 // A picture of a view in place: lifted out of its parent, drawn, and put back where it
 // was, with the views that lay above it above it again.
 ImageHandle pictureInPlace(View* view) {
@@ -130,7 +107,7 @@ WebPicture renderFunction(WebViewKind kind, const std::string& name) {
     ContextCarrier* carrier = carrierOf(function);
     if (kind == VIEW_PANEL && (!carrier || !carrier->hasPanelView()))
         return page("UserFunction \"%.100s\" has no panel view.\n", name);
-    return drawn(carrier ? pictureOfCopy(carrier, kind == VIEW_PANEL) : nullptr,
+    return drawn(carrier ? pictureOfContextWindow(carrier, kind == VIEW_PANEL) : nullptr,
                  kind == VIEW_PANEL ? message("Internal Error attempting to render panel for UserFunction \"%.100s\".\n", name)
                                     : message("Internal Error attempting to render detail view for UserFunction \"%.100s\".\n", name));
 }
@@ -138,7 +115,7 @@ WebPicture renderFunction(WebViewKind kind, const std::string& name) {
 WebPicture renderMain(WebViewKind kind) {
     ContextCarrier* carrier = carrierOf(root());
     if (kind == VIEW_MAIN_PANEL && (!carrier || !carrier->hasPanelView())) return page("Main window has no panel view.\n");
-    return drawn(carrier ? pictureOfCopy(carrier, kind == VIEW_MAIN_PANEL) : nullptr,
+    return drawn(carrier ? pictureOfContextWindow(carrier, kind == VIEW_MAIN_PANEL) : nullptr,
                  kind == VIEW_MAIN_PANEL ? "Internal Error attempting to render main panel view.\n"
                                          : "Internal Error attempting to render main detail view.\n");
 }
@@ -150,17 +127,8 @@ WebPicture renderExecWindow() {
     if (!panel) return page("The current application does not have an execution window\n");
     const char* const failure = "Internal Error attempting to render Execution Window.\n";
     if (!currentDispDriver) return page(failure);
-    auto* copy = static_cast<View*>(panel->copy());
-    ImageHandle image = nullptr;
-    escGuard(
-        [&] {
-            copy->erase();
-            copy->outsideOrigin(PackedPoint());
-            image = currentDispDriver->getImage(copy);
-        },
-        [&](int) { errClear(); });
-    copy->free();
-    return drawn(image, failure);
+    Owned<View> copy(static_cast<View*>(panel->copy()));
+    return drawn(pictureOfDetachedCopy(copy.get()), failure);
 }
 
 }  // namespace

@@ -12,8 +12,11 @@
 #include "editor/viewclasses.h"
 #include "kinds/operatordialogs.h"
 #include "model/ipfiler.h"
+#include "model/locuflib.h"
 #include "model/modelsession.h"
 #include "model/rootcontext.h"
+#include "model/tests/modeltesting.h"
+#include "model/userfunc.h"
 #include "runtime/collection.h"
 #include "runtime/editmodel.h"
 #include "runtime/owned.h"
@@ -24,6 +27,7 @@
 #include "toolkit/menuitem.h"
 #include "toolkit/menuview.h"
 #include "toolkit/titledvg.h"
+#include "values/compatmode.h"
 
 namespace qel {
 namespace {
@@ -298,6 +302,26 @@ TEST_F(ContextWindowMenu, AUserFunctionsTitleMustBeAFreeValidName) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(raisedCode([&] { c.w->verifyTitleStr(c.title); }), c.error) << c.title;
+}
+
+// In the 5.0 compatibility mode a function's title may not take a name its library
+// already holds, a library variable too; the older modes ask only the program's functions.
+TEST_F(ContextWindowMenu, InThe50ModeATitleMayNotTakeANameOfItsLibrary) {
+    ContextCarrier* function = dialWindow();
+    ASSERT_NE(function, nullptr);
+    auto* library = dynamic_cast<LocUFLib*>(static_cast<UserFunc*>(dial)->library());
+    ASSERT_NE(library, nullptr);
+    library->declareVariableScope(namedReal("Level", 1), LocUFLib::libraryScope);
+    const std::int16_t modeBefore = currentCompatMode();
+    struct Case {
+        std::int16_t mode;
+        int error;
+    } cases[] = {{COMPAT_50, 621}, {COMPAT_4X, 0}, {COMPAT_3X, 0}};
+    for (const Case& c : cases) {
+        setCompatMode(c.mode);
+        EXPECT_EQ(raisedCode([&] { function->verifyTitleStr("level"); }), c.error) << c.mode;
+    }
+    setCompatMode(modeBefore);
 }
 
 // The trig mode, the pop-up panel's settings and the title reach the model on OK; a

@@ -13,6 +13,7 @@
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
+#include "editor/panelview.h"
 #include "editor/pformula.h"
 #include "editor/pslider.h"
 #include "editor/realslider.h"
@@ -512,6 +513,49 @@ TEST_F(EditCommandsTest, AUserObjectFromTheMenuOpensAtItsWorkAreasSize) {
     }
 }
 
-}  // namespace
+// While the program runs, the main panel's first field that does not act on each change
+// takes the keys at every change of run state; stopped, the keys stay where they are.
+TEST_F(EditCommandsTest, TheMainPanelsFirstFieldTakesTheKeysWhileTheProgramRuns) {
+    // mainpanel.qel: the main window shows its panel, a Toggle on it.
+    frame->getProgramFrom(copyOfProgram("mainpanel.qel").c_str());
+    RootCarrier* main = frame->rootCarrier();
+    ASSERT_TRUE(main->panelViewActive());
+    auto* panel = dynamic_cast<PanelView*>(main->panelView());
+    ASSERT_NE(panel, nullptr);
+    View* field = panel->firstEditFieldNoAutoExec();
+    ASSERT_NE(field, nullptr);
+    driver->setFocus(static_cast<View*>(nullptr));
+    context()->changed(Change::runState);
+    EXPECT_EQ(driver->getFocus(), nullptr);
+    setRunning(true);
+    context()->changed(Change::runState);
+    EXPECT_EQ(driver->getFocus(), field);
+    // Showing its work area, the window takes no keys: the focus stays where it was.
+    main->toDetail();
+    driver->setFocus(field);
+    context()->changed(Change::runState);
+    EXPECT_EQ(driver->getFocus(), field);
+    EXPECT_FALSE(main->couldTakeFocus());
+    setRunning(false);
+}
 
+// A program of format 2.0 with a main panel pops it up whenever it runs; a later one as
+// its settings say.
+TEST_F(EditCommandsTest, AMainPanelOfFormat20PopsUpOnEveryRun) {
+    const struct Case {
+        const char* format;
+        bool popsUp;
+    } cases[] = {{"2.0", true}, {"2.3", false}};
+    for (const Case& c : cases) {
+        std::string text = fileText(program("mainpanel.qel"));
+        text.replace(text.find("\"2.3\""), 5, std::string("\"") + c.format + "\"");
+        const std::string path = folder.path() + "/main" + c.format + ".qel";
+        std::ofstream(path, std::ios::binary) << text;
+        frame->getProgramFrom(path.c_str());
+        EXPECT_EQ(context()->showOnExec(), c.popsUp) << c.format;
+        EXPECT_EQ(context()->popupPanel() != nullptr, c.popsUp) << c.format;
+    }
+}
+
+}  // namespace
 }  // namespace qel

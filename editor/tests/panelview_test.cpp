@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -197,6 +198,55 @@ TEST_F(Panels, AddToPanelPlacesCopiesOfTheOpenViewsOnTheGridAndShowsThePanel) {
     EXPECT_EQ(panel->superView(), nullptr);
     w->toPanel();
     EXPECT_EQ(panel->superView(), w);
+}
+
+// Clear empties the context: the window shows its empty work area, with no panel and no
+// view buttons left; a window whose work area was never built gets an empty one at its
+// own size.
+TEST_F(Panels, ClearLeavesTheWindowOnItsEmptyWorkArea) {
+    const struct Case {
+        const char* what;
+        const char* file;
+        bool built;
+    } cases[] = {{"a panel added", "panel.qel", true}, {"its work area never built", "panelfunc.qel", false}};
+    for (const Case& c : cases) {
+        ContextCarrier* w = nullptr;
+        if (c.built) {
+            w = open(testFileText(c.file));
+            ASSERT_NE(w, nullptr) << c.what;
+            ASSERT_NE(addBoth(w), nullptr) << c.what;
+        } else {
+            RootContext* program = readProgram(testFileText(c.file));
+            ASSERT_NE(program, nullptr) << c.what;
+            programs.push_back(program);
+            controls = dynamic_cast<Context*>(program->localFunctionNamed("Dial"));
+            w = ContextCarrier::forContext(controls);
+            ASSERT_NE(w, nullptr) << c.what;
+        }
+        ASSERT_EQ(w->clientType(), clientTypePanel) << c.what;
+        ASSERT_EQ(w->detailViewIfExists() != nullptr, c.built) << c.what;
+        // Sized as an open window would be.
+        w->outsideExtent(P(320, 240));
+        const P size = w->outsideExtent();
+        w->clear();
+        EXPECT_EQ(controls->numDevices(), 0) << c.what;
+        EXPECT_FALSE(w->hasPanelView()) << c.what;
+        EXPECT_EQ(w->toPanelButton(), nullptr) << c.what;
+        EXPECT_EQ(w->toDetailButton(), nullptr) << c.what;
+        EXPECT_EQ(w->clientType(), clientTypeDetail) << c.what;
+        auto* shown = dynamic_cast<ContextView*>(w->detailViewIfExists());
+        ASSERT_NE(shown, nullptr) << c.what;
+        EXPECT_EQ(shown->superView(), w) << c.what;
+        EXPECT_EQ(shown->numDevices(), 0) << c.what;
+        EXPECT_TRUE(!shown->lineList() || shown->lineList()->isEmpty()) << c.what;
+        if (!c.built) {
+            EXPECT_EQ(w->outsideExtent(), size) << c.what;
+        }
+        // What is saved now holds no panel.
+        if (c.built) {
+            EXPECT_EQ(saved().find("(panel"), std::string::npos) << c.what;
+        }
+    }
 }
 
 TEST_F(Panels, APanelSavedReadsBackWithItsFramesInPlace) {
@@ -604,6 +654,79 @@ TEST_F(PopUps, AContextThatShowsItsPanelOnExecuteShowsItWhileItRuns) {
     dial->showOnExec(false);
     dial->activate();
     EXPECT_FALSE(popUp()->isShowing());
+}
+
+// savePanelImage pictures a copy of the function's window showing its panel, or of the
+// execution window, and writes it with the colours asked; the windows themselves stay as
+// they are. A window without a panel and a file that cannot be written are refused.
+TEST_F(PopUps, SavePanelImageWritesAPictureOfTheWindowsPanel) {
+    TempFolder folder;
+    RootContext* main = readProgram(testFileText("mainpanel.qel"));
+    ASSERT_NE(main, nullptr);
+    programs.push_back(main);
+    ContextCarrier* noPanel = open(testFileText("panel.qel"));
+    ASSERT_NE(noPanel, nullptr);
+    ASSERT_FALSE(noPanel->hasPanelView());
+    ContextCarrier* dialWindow = ContextCarrier::forContext(dial);
+    // The picture's size as "WxH", and the colours, as the test driver writes them.
+    auto written = [](const std::string& path) {
+        std::ifstream in(path);
+        std::string size;
+        int colours = 0;
+        in >> size >> colours;
+        return size + " " + std::to_string(colours);
+    };
+    auto sizeOf = [](View* v) {
+        return std::to_string(v->outsideExtent().x()) + "x" + std::to_string(v->outsideExtent().y());
+    };
+    const std::string there = folder.path() + "/dial.bmp", nowhere = folder.path() + "/none/dial.bmp";
+    const std::int32_t clientBefore = dialWindow->clientType();
+    // The first picture builds the window's panel and loads the title bars' bitmaps, which
+    // stay.
+    panelHost->savePanelImage(dialWindow, there.c_str(), 256);
+    // Every picture made is freed, also when the file cannot be written.
+    auto save = [&](Object* window, const std::string& path, int colours) {
+        const int imagesBefore = driver->imagesAlive;
+        const Raised r = raised([&] { panelHost->savePanelImage(window, path.c_str(), colours); });
+        EXPECT_EQ(driver->imagesAlive, imagesBefore) << path;
+        return r;
+    };
+
+    EXPECT_EQ(save(panelHost->windowOfUserFunction("Dial"), there, 16).code, 0);
+    const std::string dial = written(there);
+    EXPECT_EQ(dial.substr(dial.find(' ')), " 16");
+    // The copy shows the 200 x 120 panel under its title bar.
+    const int w = std::stoi(dial), h = std::stoi(dial.substr(dial.find('x') + 1));
+    EXPECT_GE(w, 200) << dial;
+    EXPECT_GT(h, 120) << dial;
+    EXPECT_EQ(dialWindow->superView(), nullptr);
+    EXPECT_EQ(dialWindow->clientType(), clientBefore);
+
+    runSession().program = main;
+    main->showPopupPanel();
+    View* exec = dynamic_cast<View*>(panelHost->executionWindow());
+    ASSERT_NE(exec, nullptr);
+    const std::string execFile = folder.path() + "/exec.jpeg";
+    EXPECT_EQ(save(exec, execFile, 256).code, 0);
+    EXPECT_EQ(written(execFile), sizeOf(exec) + " 256");
+    EXPECT_TRUE(main->popupPanelVisible());
+    main->hidePopupPanel();
+
+    const struct Case {
+        const char* what;
+        Object* window;
+        std::string path;
+        int code;
+        std::string named;
+    } refused[] = {
+        {"no panel", noPanel, there, 318, controls->name()},
+        {"no such folder", dialWindow, nowhere, 704, nowhere},
+    };
+    for (const Case& c : refused) {
+        const Raised r = save(c.window, c.path, 256);
+        EXPECT_EQ(r.code, c.code) << c.what;
+        EXPECT_NE(r.message.find(c.named), std::string::npos) << c.what << ": " << r.message;
+    }
 }
 
 // "Main", in any case, names the program's own pop-up panel, which shows only while it

@@ -729,6 +729,84 @@ TEST_F(UserFunctionWindowTest, ThePropertiesTitleIsCheckedAsItIsTyped) {
     EXPECT_STREQ(function->name(), "Part");
 }
 
+// OK in the Properties dialog applies the title and shows an open window again, whole;
+// a window that was not open stays so.
+TEST_F(UserFunctionWindowTest, AfterOKInItsPropertiesTheOpenWindowIsShownAgain) {
+    ContextCarrier* window = partWindow();
+    ASSERT_NE(window, nullptr);
+    const struct Case {
+        const char* what;
+        bool open;
+        const char* key;
+        const char* name;
+    } cases[] = {{"open", true, "Y", "YPart"}, {"closed", false, "Z", "ZYPart"}};
+    for (const Case& c : cases) {
+        c.open ? window->open() : window->close();
+        ASSERT_EQ(window->erased(), !c.open) << c.what;
+        pump.steps.push_back([&] { type(c.key); });
+        pump.steps.push_back([&] { type("\r"); });
+        pump.steps.push_back([&] { type("\x1b"); });
+        window->setProperties();
+        pump.steps.clear();
+        EXPECT_STREQ(function->name(), c.name) << c.what;
+        EXPECT_EQ(window->erased(), !c.open) << c.what;
+        EXPECT_EQ(window->superView() != nullptr, c.open) << c.what;
+        if (c.open) {
+            EXPECT_FALSE(window->titleBar()->erased()) << c.what;
+        }
+    }
+}
+
+// Copy from a user function's window puts the function on the clipboard as program text;
+// Paste makes it a function of the program and opens it, and Clone does both at once. A
+// taken name becomes the next free one; a new program takes the name as it was.
+TEST_F(UserFunctionWindowTest, ACopiedOrClonedFunctionJoinsTheProgramOpened) {
+    ContextCarrier* window = partWindow();
+    ASSERT_NE(window, nullptr);
+    const std::vector<std::string> innerJoins = joins(function);
+    const int innerFrames = window->detailView()->numDevices();
+    const int innerLines = window->detailView()->lineList()->size();
+    auto* program = static_cast<RootContext*>(root());
+    const int objects = program->numDevices();
+    const struct Case {
+        const char* what;
+        std::function<void()> command;
+        const char* name;
+        int objects;
+    } cases[] = {
+        {"copy, paste", [&] { window->copyToClipboard(); area()->pasteObjects(); }, "Part1", objects},
+        {"clone", [&] { window->clone(); }, "Part2", objects},
+        {"copy, new program, paste",
+         [&] {
+             window->copyToClipboard();
+             answering->answer = 2;
+             frame->fileNew();
+             area()->pasteObjects();
+         },
+         "Part", 0},
+    };
+    for (const Case& c : cases) {
+        answering->clipboard.reset();
+        frame->rootCarrier()->clearModified();
+        c.command();
+        ASSERT_TRUE(answering->clipboard.has_value()) << c.what;
+        EXPECT_NE(answering->clipboard->find("(UserFunctions"), std::string::npos) << c.what;
+        program = static_cast<RootContext*>(root());
+        auto* pasted = dynamic_cast<Context*>(program->localFunctionNamed(c.name));
+        ASSERT_NE(pasted, nullptr) << c.what;
+        EXPECT_TRUE(pasted->isUserFunction()) << c.what;
+        EXPECT_EQ(joins(pasted), innerJoins) << c.what;
+        ContextCarrier* opened = ContextCarrier::forContext(pasted);
+        EXPECT_TRUE(mainMDIFrame()->isInMDIWindowList(opened)) << c.what;
+        EXPECT_EQ(opened->detailView()->numDevices(), innerFrames) << c.what;
+        EXPECT_EQ(opened->detailView()->lineList()->size(), innerLines) << c.what;
+        EXPECT_TRUE(frame->rootCarrier()->isModified()) << c.what;
+        EXPECT_EQ(program->numDevices(), c.objects) << c.what;
+    }
+    expectSaveRoundTrips();
+    EXPECT_NE(static_cast<RootContext*>(root())->localFunctionNamed("Part"), nullptr);
+}
+
 // A secured copy of one user object or user function: a file there already is kept as a
 // backup, the copy reads back locked, and the program itself stays open to edits.
 TEST_F(UserFunctionWindowTest, SaveSecuredVersionWritesTheContextLocked) {

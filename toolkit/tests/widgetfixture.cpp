@@ -1,10 +1,12 @@
 #include "toolkit/tests/widgetfixture.h"
 
 #include <cstring>
+#include <fstream>
 
 #include "runtime/classrecord.h"
 #include "toolkit/deviceimage.h"
 #include "toolkit/sensor.h"
+#include "toolkit/view.h"
 
 namespace qel {
 
@@ -45,6 +47,21 @@ void WidgetDriver::drawImageAtSizeFromAtRuleMask(PackedPoint dest, PackedPoint s
 void WidgetDriver::freeImage(ImageHandle image) {
     delete static_cast<DeviceImage*>(image);
     --imagesAlive;
+}
+
+ImageHandle WidgetDriver::getImage(View* v) {
+    if (!v) return nullptr;
+    auto* im = new DeviceImage;
+    im->width = v->outsideExtent().x(), im->height = v->outsideExtent().y(), im->depth = 24;
+    ++imagesAlive;
+    return im;
+}
+
+bool WidgetDriver::saveImageToFile(ImageHandle image, const char* name, int numColors) {
+    auto* im = static_cast<DeviceImage*>(image);
+    std::ofstream out(name ? name : "", std::ios::binary);
+    out << im->width << "x" << im->height << " " << numColors;
+    return static_cast<bool>(out.flush());
 }
 
 void WidgetTest::SetUp() {

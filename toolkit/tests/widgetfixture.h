@@ -30,11 +30,19 @@ public:
     void drawImageAtSizeFromAtRuleMask(PackedPoint dest, PackedPoint size, ImageHandle image, PackedPoint src,
                                        std::uint8_t rule, ImageHandle mask) override;
     void freeImage(ImageHandle image) override;
+    // A picture of a view is an image of its outside extent without pixels; saved, it is a
+    // file holding "WxH colours".
+    ImageHandle getImage(View* v) override;
+    void freeInternalImage(ImageHandle image) override { freeImage(image); }
+    bool saveImageToFile(ImageHandle image, const char* name, int numColors) override;
     int imagesAlive = 0;
     // The desktop's clipboard, for objects only.
     bool areClipboardObjectsAvailable() override { return clipboard.has_value(); }
     char* getClipboardObjects() override { return clipboard ? sc_strdup(clipboard->c_str()) : nullptr; }
     void setClipboardObjectsLength(const char* text, int length) override { clipboard.emplace(text, length); }
+    void setClipboardObjectsLengthImage(const char* text, int length, ImageHandle) override {
+        setClipboardObjectsLength(text, length);
+    }
     std::optional<std::string> clipboard;
 };
 
