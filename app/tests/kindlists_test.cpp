@@ -161,6 +161,8 @@ TEST_F(KindLists, EveryIvarDescriptionExtendsItsSuperclasss) {
         EXPECT_EQ(mine.compare(0, theirs.size(), theirs), 0)
             << cls->className() << " \"" << mine << "\" does not start with " << super->className() << " \"" << theirs
             << "\"";
+        // A class gives only the codes it adds: a whole description given again would repeat the root's mark.
+        EXPECT_EQ(mine.find('#', 1), std::string::npos) << cls->className() << " \"" << mine << "\"";
     }
 }
 
