@@ -110,9 +110,11 @@ LineDlg* LineDlg::removeView(View* v) {
 LineDlg* LineDlg::addViewBigSpaceMinNumCharsMinWidth(View* v, bool big, int n, int w) {
     if (currentLine_ >= numLines) return this;
     nextPosition_ += PackedPoint(big ? bigGap : smallGap, 0);
-    // A view placed again keeps its place among the fields: taking it out would take
-    // the focus from the field the user is in.
-    if (v->superView() != area_) {
+    // A view placed again moves to the end of the Tab order, so that the order follows
+    // the placement; it keeps the focus, whose loss would store a half-typed text.
+    if (v->superView() == area_) {
+        fieldToEnd(v);
+    } else {
         if (v->superView()) v->removeFromSuperView();
         if (auto* bevelled = dynamic_cast<View3d*>(v)) bevelled->backgroundColorIndex(View3d::backgroundColorIndex());
         v->foregroundColorIndex(foregroundColorIndex());

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/genfield.h"
+#include "editor/subviewcopies.h"
 #include "kinds/dde.h"
 #include "runtime/classrecord.h"
 #include "values/container.h"
@@ -15,15 +16,28 @@ QEL_DEFINE_CLASS(PDDE, nullptr, QEL_METHOD("appTopicChanged", &PDDE::appTopicCha
 
 Object* PDDE::initialize() {
     super::initialize();
-    app_ = newSettingField(this, "appTopicChanged", CString::new_());
-    topic_ = newSettingField(this, "appTopicChanged", CString::new_());
-    timeout_ = newSettingField(this, "appTopicChanged", Real::new_());
+    app_ = newSettingField(CString::new_());
+    topic_ = newSettingField(CString::new_());
+    timeout_ = newSettingField(Real::new_());
+    bindFields();
     addSetting("Application:", app_);
     addSetting("Topic:", topic_);
     addSetting("Timeout:", timeout_);
     addTransactionList();
     createFieldList();
     return this;
+}
+
+void PDDE::adoptCopies(const SubViewCopies& copies) {
+    super::adoptCopies(copies);
+    app_ = copies.of(app_);
+    topic_ = copies.of(topic_);
+    timeout_ = copies.of(timeout_);
+    bindFields();
+}
+
+void PDDE::bindFields() {
+    for (GenField* f : {app_, topic_, timeout_}) f->dependentMessage(this, Selector("appTopicChanged"));
 }
 
 DDE* PDDE::conversation() const { return dynamic_cast<DDE*>(model()); }

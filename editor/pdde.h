@@ -9,6 +9,7 @@
 namespace qel {
 
 class DDE;
+class SubViewCopies;
 
 class PDDE : public PSettingsTrans {
     QEL_CLASS(PDDE, PSettingsTrans)
@@ -22,10 +23,14 @@ public:
     // The fields' values into the object.
     PDDE* appTopicChanged();
 
+    void adoptCopies(const SubViewCopies& copies) override;
+
 protected:
     void showSettings() override;
 
 private:
+    void bindFields();
+
     GenField* app_ = nullptr;
     GenField* topic_ = nullptr;
     GenField* timeout_ = nullptr;

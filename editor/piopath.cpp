@@ -1,8 +1,10 @@
 #include "editor/piopath.h"
 
 #include <string>
+#include <utility>
 
 #include "editor/iotranslines.h"
+#include "editor/subviewcopies.h"
 #include "editor/transdlg.h"
 #include "kinds/miostream.h"
 #include "kinds/translist.h"
@@ -161,14 +163,14 @@ void PIOPath::build() {
 }
 
 Object* PIOPath::copy() const {
-    auto* twin = static_cast<PIOPath*>(super::copy());
-    twin->listView_ = nullptr;
-    for (int i = 0; twin->subViews() && i < twin->subViews()->size(); ++i)
-        if (auto* lines = dynamic_cast<TransLines*>(static_cast<Object*>(twin->subViews()->at(i)))) twin->listView_ = lines;
-    if (twin->listView_) twin->listView_->selectedAction(Block::new_()->receiverSelector(twin, "selectLine"));
+    Owned<PIOPath> twin(static_cast<PIOPath*>(super::copy()));
     twin->adapter_ = nullptr;
-    twin->createFieldList();
-    return twin;
+    return withSubViewCopies(this, std::move(twin));
+}
+
+void PIOPath::adoptCopies(const SubViewCopies& copies) {
+    listView_ = copies.of(listView_);
+    listView_->selectedAction(Block::new_()->receiverSelector(this, "selectLine"));
 }
 
 Object* PIOPath::free() {

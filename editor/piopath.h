@@ -16,6 +16,7 @@ namespace qel {
 
 class MenuView;
 class PrintLayout;
+class SubViewCopies;
 class TransDlg;
 class TransListAdapter;
 
@@ -37,6 +38,8 @@ public:
     Object* initialize() override;
     Object* copy() const override;
     Object* free() override;
+    // The copy's list is its own, and selecting in it selects in the copy.
+    void adoptCopies(const SubViewCopies& copies);
 
     // The model as a list of transactions; nil without a model the view can show.
     TransListAdapter* transList() const;

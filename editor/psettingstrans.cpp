@@ -7,10 +7,12 @@
 #include "editor/genfield.h"
 #include "editor/piopath.h"
 #include "editor/propdlg.h"
+#include "editor/subviewcopies.h"
 #include "kinds/miostream.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
+#include "runtime/owned.h"
 #include "textio/iostream.h"
 #include "toolkit/stringview.h"
 #include "toolkit/viewgroup.h"
@@ -39,6 +41,17 @@ Object* PSettingsTrans::initialize() {
     fields_->spaceViewsEqually(true)->leftJustify();
     fields_->attachTo(row_);
     return this;
+}
+
+Object* PSettingsTrans::copy() const {
+    return withSubViewCopies(this, Owned<PSettingsTrans>(static_cast<PSettingsTrans*>(super::copy())));
+}
+
+void PSettingsTrans::adoptCopies(const SubViewCopies& copies) {
+    row_ = copies.of(row_);
+    labels_ = copies.of(labels_);
+    fields_ = copies.of(fields_);
+    transactionView_ = copies.of(transactionView_);
 }
 
 StringView* PSettingsTrans::addSetting(const char* label, View* field) {
@@ -130,11 +143,10 @@ void PSettingsTrans::updateBecauseChangedAt(Object* sender, Change change, int i
     super::updateBecauseChangedAt(sender, change, index);
 }
 
-GenField* PSettingsTrans::newSettingField(Object* receiver, const char* selector, Container* value) {
+GenField* PSettingsTrans::newSettingField(Container* value) {
     GenField* f = GenField::new_();
     f->privateModel(value);
     f->centerJustify();
-    f->dependentMessage(receiver, Selector(selector));
     return f;
 }
 

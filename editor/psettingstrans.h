@@ -21,11 +21,17 @@ class GenField;
 class IOBuffer;
 class PIOPath;
 class StringView;
+class SubViewCopies;
 
 class PSettingsTrans : public PTabVG {
     QEL_CLASS(PSettingsTrans, PTabVG)
 public:
     Object* initialize() override;
+    // The copy shows the same object in copies of the rows, labels, fields and list,
+    // whose edits go to the copy.
+    Object* copy() const override;
+    // The copy's members point at its own sub-views, whose edits go to it.
+    virtual void adoptCopies(const SubViewCopies& copies);
 
     PIOPath* transactionView() const { return transactionView_; }
     ViewGroup* settingsRow() const { return row_; }
@@ -44,8 +50,8 @@ public:
 
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
-    // A text, whole-number or real field whose edits go to the receiver's selector.
-    static GenField* newSettingField(Object* receiver, const char* selector, Container* value);
+    // A text, whole-number or real field over its own value.
+    static GenField* newSettingField(Container* value);
     // What the field holds, "" for nothing.
     static std::string textOf(GenField* field);
     // The field shows the text or number; nothing is redrawn when it shows it already.

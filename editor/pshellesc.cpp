@@ -1,11 +1,13 @@
 #include "editor/pshellesc.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 #include "editor/enumcycfield.h"
 #include "editor/enumfield.h"
 #include "editor/genfield.h"
+#include "editor/subviewcopies.h"
 #include "kinds/pcesc.h"
 #include "kinds/uxesc.h"
 #include "runtime/classrecord.h"
@@ -21,13 +23,20 @@ QEL_DEFINE_CLASS(PPCEsc, nullptr, QEL_METHOD("settingsChanged", &PPCEsc::setting
 
 namespace {
 
-EnumCycField* newWaitField(Object* view) {
+EnumCycField* newWaitField() {
     EnumCycField* f = EnumCycField::new_();
     f->addEnumStrValue("Yes", 1);
     f->addEnumStrValue("No", 0);
     f->enumValue(1);
-    f->dependentMessage(view, Selector("settingsChanged"));
     return f;
+}
+
+// Every setting of both kinds goes to the object at once.
+void bindToView(Object* view, EnumField* choice, EnumCycField* wait, std::initializer_list<GenField*> texts) {
+    const Selector changed("settingsChanged");
+    choice->dependentMessage(view, changed);
+    wait->dependentMessage(view, changed);
+    for (GenField* f : texts) f->dependentMessage(view, changed);
 }
 
 ViewGroup* newFieldRow() {
@@ -59,9 +68,9 @@ Object* PShellEsc::initialize() {
                                       std::pair{"csh", UXEsc::Csh}, std::pair{"ksh", UXEsc::Ksh}})
         shell_->addEnumStrValue(text, shell);
     shell_->centerJustify();
-    shell_->dependentMessage(this, Selector("settingsChanged"));
-    wait_ = newWaitField(this);
-    command_ = newSettingField(this, "settingsChanged", CString::new_());
+    wait_ = newWaitField();
+    command_ = newSettingField(CString::new_());
+    bindFields();
     ViewGroup* first = newFieldRow();
     shell_->attachTo(first);
     StringView* waitLabel = StringView::new_();
@@ -78,6 +87,17 @@ Object* PShellEsc::initialize() {
     createFieldList();
     return this;
 }
+
+void PShellEsc::adoptCopies(const SubViewCopies& copies) {
+    super::adoptCopies(copies);
+    shell_ = copies.of(shell_);
+    wait_ = copies.of(wait_);
+    commandLabel_ = copies.of(commandLabel_);
+    command_ = copies.of(command_);
+    bindFields();
+}
+
+void PShellEsc::bindFields() { bindToView(this, shell_, wait_, {command_}); }
 
 UXEsc* PShellEsc::program() const { return dynamic_cast<UXEsc*>(model()); }
 
@@ -117,12 +137,12 @@ Object* PPCEsc::initialize() {
     for (const auto& [text, style] :
          {std::pair{"Normal", PCEsc::Normal}, std::pair{"Minimized", PCEsc::Minimized}, std::pair{"Maximized", PCEsc::Maximized}})
         runStyle_->addEnumStrValue(text, style);
-    runStyle_->dependentMessage(this, Selector("settingsChanged"));
-    wait_ = newWaitField(this);
-    command_ = newSettingField(this, "settingsChanged", CString::new_());
+    wait_ = newWaitField();
+    command_ = newSettingField(CString::new_());
     command_->fieldWidth(20);
-    workingDir_ = newSettingField(this, "settingsChanged", CString::new_());
+    workingDir_ = newSettingField(CString::new_());
     workingDir_->fieldWidth(20);
+    bindFields();
     ViewGroup* styleRow = newFieldRow();
     runStyle_->attachTo(styleRow);
     ViewGroup* waitRow = newFieldRow();
@@ -140,6 +160,17 @@ Object* PPCEsc::initialize() {
     createFieldList();
     return this;
 }
+
+void PPCEsc::adoptCopies(const SubViewCopies& copies) {
+    super::adoptCopies(copies);
+    runStyle_ = copies.of(runStyle_);
+    wait_ = copies.of(wait_);
+    command_ = copies.of(command_);
+    workingDir_ = copies.of(workingDir_);
+    bindFields();
+}
+
+void PPCEsc::bindFields() { bindToView(this, runStyle_, wait_, {command_, workingDir_}); }
 
 PCEsc* PPCEsc::program() const { return dynamic_cast<PCEsc*>(model()); }
 

@@ -14,6 +14,7 @@ class EnumCycField;
 class EnumField;
 class PCEsc;
 class ShellEsc;
+class SubViewCopies;
 class UXEsc;
 
 class PShellEsc : public PSettingsTrans {
@@ -29,10 +30,13 @@ public:
     // The fields' values into the object.
     PShellEsc* settingsChanged();
 
+    void adoptCopies(const SubViewCopies& copies) override;
+
 protected:
     void showSettings() override;
 
 private:
+    void bindFields();
     void setCommandLabel();
 
     EnumField* shell_ = nullptr;
@@ -54,10 +58,14 @@ public:
     // The fields' values into the object.
     PPCEsc* settingsChanged();
 
+    void adoptCopies(const SubViewCopies& copies) override;
+
 protected:
     void showSettings() override;
 
 private:
+    void bindFields();
+
     EnumField* runStyle_ = nullptr;
     EnumCycField* wait_ = nullptr;
     GenField* command_ = nullptr;

@@ -1,6 +1,7 @@
 #include "editor/ptfdataset.h"
 
 #include "editor/enumfield.h"
+#include "editor/subviewcopies.h"
 #include "editor/symexprfield.h"
 #include "expr/symbolicexpr.h"
 #include "kinds/tfdataset.h"
@@ -26,17 +27,28 @@ Object* PFromDataSet::initialize() {
     amount_ = EnumField::new_();
     amount_->addEnumStrValue("One Record", FromDataSet::One);
     amount_->addEnumStrValue("All Records", FromDataSet::All);
-    amount_->dependentMessage(this, Selector("amountChanged"));
     amount_->attachTo(row);
     StringView* searchLabel = StringView::new_();
     searchLabel->str("Search Specifier: (eg: Rec.A<10)");
     searchLabel->attachTo(this);
     search_ = SymExprField::new_();
     search_->fieldWidth(25);
-    search_->dependentMessage(this, Selector("searchChanged"));
     search_->attachTo(this);
+    bindFields();
     createFieldList();
     return this;
+}
+
+void PFromDataSet::adoptCopies(const SubViewCopies& copies) {
+    super::adoptCopies(copies);
+    amount_ = copies.of(amount_);
+    search_ = copies.of(search_);
+    bindFields();
+}
+
+void PFromDataSet::bindFields() {
+    amount_->dependentMessage(this, Selector("amountChanged"));
+    search_->dependentMessage(this, Selector("searchChanged"));
 }
 
 FromDataSet* PFromDataSet::dataSet() const { return dynamic_cast<FromDataSet*>(model()); }

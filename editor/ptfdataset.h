@@ -11,6 +11,7 @@ namespace qel {
 
 class EnumField;
 class FromDataSet;
+class SubViewCopies;
 class SymExprField;
 
 class PToDataSet : public PToFile {
@@ -32,6 +33,7 @@ public:
     const char* directionWord(bool reads) const override { return reads ? "From DataSet:" : "To DataSet:"; }
     const char* chooserTitle(bool) const override { return "Read Records from what file?"; }
     bool showsTransactions() const override { return false; }
+    void adoptCopies(const SubViewCopies& copies) override;
 
     FromDataSet* dataSet() const;
     EnumField* amountField() const { return amount_; }
@@ -44,6 +46,8 @@ public:
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
 private:
+    void bindFields();
+
     EnumField* amount_ = nullptr;
     SymExprField* search_ = nullptr;
 };

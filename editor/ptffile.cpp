@@ -6,6 +6,7 @@
 #include "editor/filelist.h"
 #include "editor/piopath.h"
 #include "editor/propdlg.h"
+#include "editor/subviewcopies.h"
 #include "kinds/tffile.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
@@ -40,7 +41,6 @@ Object* PTFFile::initialize() {
     directionLabel_->attachTo(fileRow);
     fileNameButton_ = Button::new_();
     fileNameButton_->label("myfile");
-    fileNameButton_->onAction(Block::new_()->receiverSelector(this, "setFileName"));
     fileNameButton_->attachTo(fileRow);
     if (showclearModeView()) {
         ViewGroup* clearRow = ViewGroup::horizontal();
@@ -49,16 +49,32 @@ Object* PTFFile::initialize() {
         clearRow->attachTo(this);
         clearModeBox_ = CheckBox::new_();
         clearModeBox_->label(clearBoxLabel());
-        clearModeBox_->onAction(Block::new_()->receiverSelector(this, "clearModeViewChanged"));
-        clearModeBox_->offAction(Block::new_()->receiverSelector(this, "clearModeViewChanged"));
         clearModeBox_->attachTo(clearRow);
     }
     if (showsTransactions()) {
         transactionView_ = PIOPath::new_();
         transactionView_->attachTo(this);
     }
+    bindActions();
     createFieldList();
     return this;
+}
+
+Object* PTFFile::copy() const { return withSubViewCopies(this, Owned<PTFFile>(static_cast<PTFFile*>(super::copy()))); }
+
+void PTFFile::adoptCopies(const SubViewCopies& copies) {
+    directionLabel_ = copies.of(directionLabel_);
+    fileNameButton_ = copies.of(fileNameButton_);
+    clearModeBox_ = copies.of(clearModeBox_);
+    transactionView_ = copies.of(transactionView_);
+    bindActions();
+}
+
+void PTFFile::bindActions() {
+    fileNameButton_->onAction(Block::new_()->receiverSelector(this, "setFileName"));
+    if (!clearModeBox_) return;
+    clearModeBox_->onAction(Block::new_()->receiverSelector(this, "clearModeViewChanged"));
+    clearModeBox_->offAction(Block::new_()->receiverSelector(this, "clearModeViewChanged"));
 }
 
 TFFile* PTFFile::file() const { return dynamic_cast<TFFile*>(model()); }

@@ -14,12 +14,17 @@ class Button;
 class CheckBox;
 class PIOPath;
 class StringView;
+class SubViewCopies;
 class TFFile;
 
 class PTFFile : public PTabVG {
     QEL_CLASS(PTFFile, PTabVG)
 public:
     Object* initialize() override;
+    // The copy shows the same object in copies of the rows and the list; its button and
+    // box act on the copy.
+    Object* copy() const override;
+    virtual void adoptCopies(const SubViewCopies& copies);
 
     TFFile* file() const;
     PIOPath* transactionView() const { return transactionView_; }
@@ -49,6 +54,7 @@ public:
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
 private:
+    void bindActions();
     void showFileName();
 
     Button* fileNameButton_ = nullptr;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/genfield.h"
+#include "editor/subviewcopies.h"
 #include "kinds/tfnpipe.h"
 #include "runtime/classrecord.h"
 #include "values/container.h"
@@ -14,13 +15,25 @@ QEL_DEFINE_CLASS(PTFNPipe, nullptr, QEL_METHOD("pipeNameChanged", &PTFNPipe::pip
 
 Object* PTFNPipe::initialize() {
     super::initialize();
-    write_ = newSettingField(this, "pipeNameChanged", CString::new_());
-    read_ = newSettingField(this, "pipeNameChanged", CString::new_());
+    write_ = newSettingField(CString::new_());
+    read_ = newSettingField(CString::new_());
+    bindFields();
     addSetting("Write Pipe", write_);
     addSetting("Read Pipe", read_);
     addTransactionList();
     createFieldList();
     return this;
+}
+
+void PTFNPipe::adoptCopies(const SubViewCopies& copies) {
+    super::adoptCopies(copies);
+    write_ = copies.of(write_);
+    read_ = copies.of(read_);
+    bindFields();
+}
+
+void PTFNPipe::bindFields() {
+    for (GenField* f : {write_, read_}) f->dependentMessage(this, Selector("pipeNameChanged"));
 }
 
 TFNPipe* PTFNPipe::pipe() const { return dynamic_cast<TFNPipe*>(model()); }

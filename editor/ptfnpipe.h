@@ -8,6 +8,7 @@
 
 namespace qel {
 
+class SubViewCopies;
 class TFNPipe;
 
 class PTFNPipe : public PSettingsTrans {
@@ -21,10 +22,14 @@ public:
     // The names typed into the object.
     PTFNPipe* pipeNameChanged();
 
+    void adoptCopies(const SubViewCopies& copies) override;
+
 protected:
     void showSettings() override;
 
 private:
+    void bindFields();
+
     GenField* write_ = nullptr;
     GenField* read_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "editor/enumcycfield.h"
 #include "editor/genfield.h"
 #include "editor/piopath.h"
+#include "editor/subviewcopies.h"
 #include "kinds/tfsock.h"
 #include "model/runcontrol.h"
 #include "runtime/classrecord.h"
@@ -25,16 +26,32 @@ Object* PTFSock::initialize() {
     mode_->addEnumStrValue("Connect Port", TFSock::ConnectPort);
     mode_->addEnumStrValue("Bind Port", TFSock::BindPort);
     mode_->enumValue(TFSock::ConnectPort);
-    mode_->dependentMessage(this, Selector("connectModeChanged"));
-    port_ = newSettingField(this, "portChanged", LongInt::new_());
-    host_ = newSettingField(this, "hostChanged", CString::new_());
-    timeout_ = newSettingField(this, "timeoutChanged", Real::new_());
+    port_ = newSettingField(LongInt::new_());
+    host_ = newSettingField(CString::new_());
+    timeout_ = newSettingField(Real::new_());
+    bindFields();
     addSetting(mode_, port_);
     addSetting("Host Name:", host_);
     addSetting("Timeout:", timeout_);
     addTransactionList();
     createFieldList();
     return this;
+}
+
+void PTFSock::adoptCopies(const SubViewCopies& copies) {
+    super::adoptCopies(copies);
+    mode_ = copies.of(mode_);
+    port_ = copies.of(port_);
+    host_ = copies.of(host_);
+    timeout_ = copies.of(timeout_);
+    bindFields();
+}
+
+void PTFSock::bindFields() {
+    mode_->dependentMessage(this, Selector("connectModeChanged"));
+    port_->dependentMessage(this, Selector("portChanged"));
+    host_->dependentMessage(this, Selector("hostChanged"));
+    timeout_->dependentMessage(this, Selector("timeoutChanged"));
 }
 
 TFSock* PTFSock::socket() const { return dynamic_cast<TFSock*>(model()); }

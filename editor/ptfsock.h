@@ -10,6 +10,7 @@
 namespace qel {
 
 class EnumCycField;
+class SubViewCopies;
 class TFSock;
 
 class PTFSock : public PSettingsTrans {
@@ -31,11 +32,15 @@ public:
 
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
+    void adoptCopies(const SubViewCopies& copies) override;
+
 protected:
     void showSettings() override;
     void formatApplied() override;
 
 private:
+    void bindFields();
+
     EnumCycField* mode_ = nullptr;
     GenField* port_ = nullptr;
     GenField* host_ = nullptr;

@@ -4,7 +4,8 @@ namespace qel {
 
 const TransChoiceList& transChoiceList(TransChoiceId id) {
     static const TransChoiceList lists[] = {
-#define QEL_TRANS_CHOICE(id, name, ...) {name, {__VA_ARGS__}},
+#define QEL_TRANS_CHOICE(id, name, shown, change, ...) \
+    {name, TransChoiceShown::shown, TransChoiceChange::change, {__VA_ARGS__}},
 #include "editor/transchoices.def"
 #undef QEL_TRANS_CHOICE
     };

@@ -11,7 +11,7 @@
 namespace qel {
 
 enum TransChoiceId : int {
-#define QEL_TRANS_CHOICE(id, name, ...) id,
+#define QEL_TRANS_CHOICE(id, name, shown, change, ...) id,
 #include "editor/transchoices.def"
 #undef QEL_TRANS_CHOICE
     numTransChoices
@@ -22,8 +22,13 @@ struct TransChoiceEntry {
     std::int16_t code;
 };
 
+enum class TransChoiceShown : std::uint8_t { Drop, Cycle };
+enum class TransChoiceChange : std::uint8_t { Stays, Follows };
+
 struct TransChoiceList {
     const char* name;
+    TransChoiceShown shown;
+    TransChoiceChange change;
     std::vector<TransChoiceEntry> entries;
 };
 

@@ -30,48 +30,9 @@ QEL_DEFINE_CLASS(TransDlg, nullptr, QEL_METHOD("accept", &TransDlg::accept),
 
 namespace {
 
-// Choices that re-run the layout when the user changes them.
-bool transdlgFollows(TransChoiceId id) {
-    switch (id) {
-    case ChoiceSpollTest:
-    case ChoiceIncrement:
-    case ChoiceJustify:
-    case ChoiceDateFormat:
-    case ChoiceTimeFormat:
-    case ChoiceTimeBase:
-    case ChoiceEol:
-    case ChoiceBlockEol:
-    case ChoiceReadStamp:
-    case ChoiceDdeAction: return false;
-    default: return true;
-    }
-}
-
 // Texts that re-run the layout: all but the quoted texts, whose changes move nothing.
 bool transdlgFollows(TransDlg::TextSlot s) {
     return s != TransDlg::LearnCommandText && s != TransDlg::TokenCharsText && s != TransDlg::PrefixText;
-}
-
-// Choices shown as a button that steps to the next entry at each click: the short lists
-// and those whose change the user makes in passing.
-bool transdlgCycles(TransChoiceId id) {
-    switch (id) {
-    case ChoiceWait:
-    case ChoiceMaskTest:
-    case ChoiceAddressing:
-    case ChoiceDigits:
-    case ChoiceWidth:
-    case ChoiceArrayMode:
-    case ChoiceSpollTest:
-    case ChoiceIncrement:
-    case ChoiceJustify:
-    case ChoiceDateFormat:
-    case ChoiceTimeFormat:
-    case ChoiceTimeBase:
-    case ChoiceEol:
-    case ChoiceBlockEol: return true;
-    default: return false;
-    }
 }
 
 template <class Field>
@@ -105,7 +66,7 @@ void TransDlg::build() {
     addButtonMessage("NOP", Selector("disableTrans"));
     addCancelButton();
     for (int id = 0; id < numTransChoices; ++id)
-        if (id != ChoiceDdeAction) choices_[std::size_t(id)] = makeChoice(TransChoiceId(id), transdlgFollows(TransChoiceId(id)));
+        if (id != ChoiceDdeAction) choices_[std::size_t(id)] = makeChoice(TransChoiceId(id));
     for (int s = 0; s < numTextSlots; ++s) texts_[std::size_t(s)] = makeText(transdlgFollows(TextSlot(s)));
     for (int i = 0; i < maxDimensions; ++i) {
         sizes_[std::size_t(i)] = makeText(true);
@@ -123,10 +84,11 @@ void TransDlg::build() {
     for (const char* t : {"(", ")", "*"}) makeLabel(t, true);
 }
 
-View* TransDlg::makeChoice(TransChoiceId id, bool follow) {
-    View* f = transdlgCycles(id) ? static_cast<View*>(transdlgFilled(EnumCycField::new_(), id))
-                                  : transdlgFilled(EnumField::new_(), id);
-    initEditFieldDependent(f, follow);
+View* TransDlg::makeChoice(TransChoiceId id) {
+    const TransChoiceList& list = transChoiceList(id);
+    View* f = list.shown == TransChoiceShown::Cycle ? static_cast<View*>(transdlgFilled(EnumCycField::new_(), id))
+                                                    : transdlgFilled(EnumField::new_(), id);
+    initEditFieldDependent(f, list.change == TransChoiceChange::Follows);
     return f;
 }
 

@@ -87,7 +87,7 @@ private:
     enum class Shown { none, read, write };
 
     void build();
-    View* makeChoice(TransChoiceId id, bool follows);
+    View* makeChoice(TransChoiceId id);
     GenField* makeText(bool follows);
     GenField* makeLabel(const char* text, bool narrow);
     // The record into the fields, and back.

@@ -187,6 +187,11 @@ DlgBox* DlgBox::removeField(View* v) {
     return this;
 }
 
+DlgBox* DlgBox::fieldToEnd(View* v) {
+    if (fieldList_ && fieldList_->remove(v)) fieldList_->add(v);
+    return this;
+}
+
 DlgBox* DlgBox::removeAllFields() {
     if (currentDispDriver->getFocus()) currentDispDriver->setFocus(nullptr);
     if (fieldList_) fieldList_ = static_cast<Collection*>(fieldList_->free());

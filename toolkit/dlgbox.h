@@ -85,6 +85,8 @@ public:
     // Fields, in focus order.
     DlgBox* addField(View* v);
     DlgBox* removeField(View* v);
+    // The field comes last in the Tab order; the focus stays where it is.
+    DlgBox* fieldToEnd(View* v);
     DlgBox* removeAllFields();
     DlgBox* createFieldList();
     View* fieldAt(int i) const;

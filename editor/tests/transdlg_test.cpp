@@ -298,6 +298,24 @@ TEST_F(TransDlgTest, ClickingAChoiceButtonStepsItAndTheLayoutFollows) {
     EXPECT_EQ(writer->ioText()[0], "WRITE TEXT a REAL STD:6 FW:20 LJ");
 }
 
+// Tab goes through the fields in the order the layout placed them, line by line, also
+// after a layout rebuilt a line above others that stayed.
+TEST_F(TransDlgTest, TabFollowsThePlacementAfterALayoutAddsAField) {
+    writer->addTransStr("WRITE TEXT a REAL EOL");
+    std::vector<std::string> tabbed;
+    editWith(writer, 0, [&] {
+        click(dialog->choiceField(ChoiceWidth));
+        driver->setFocus(dialog->choiceField(ChoiceAction));
+        for (int n = 0; n < 11; ++n) {
+            tabbed.emplace_back(driver->getFocus()->str());
+            type("\t");
+            dispatchNext();
+        }
+    });
+    EXPECT_EQ(tabbed, (std::vector<std::string>{"WRITE", "TEXT", "a", "REAL FORMAT", "FIELD WIDTH:", "20",
+                                                "RIGHT JUSTIFY", "/-", "STANDARD", "ALL SIG DIGITS", "EOL ON"}));
+}
+
 // A button with a single entry stays as it is when clicked.
 TEST_F(TransDlgTest, AOneEntryChoiceButtonIgnoresClicks) {
     writer->addTransStr("WAIT INTERVAL:1");
