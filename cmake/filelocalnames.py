@@ -22,6 +22,7 @@ MACRO_CALL = re.compile(r"\s*[A-Z][A-Z0-9_]*\s*\(")
 # Overloaded on purpose: the test library finds each by its argument's type.
 ADL_HOOKS = {"PrintTo"}
 END_OF_INITIALISER = re.compile(r"\s*[;,]")
+ATTRIBUTE = re.compile(r"\[\[.*?\]\]", re.S)
 KEYWORDS = {
     "const", "constexpr", "static", "inline", "volatile", "unsigned", "signed", "long",
     "short", "int", "char", "bool", "float", "double", "void", "auto", "struct", "class",
@@ -57,7 +58,8 @@ def drop_templates(head):
 
 def declared_name(head):
     """The name a namespace-scope declaration HEAD (text before its ';' or '{') declares."""
-    head = " ".join(head.split())
+    # An attribute before the declaration would hide the name behind its brackets.
+    head = " ".join(ATTRIBUTE.sub(" ", head).split())
     if head.startswith("template"):
         head = head[len("template"):]
     flat = drop_templates(head)

@@ -4,6 +4,7 @@
 
 #include "model/inbuffer.h"
 #include "model/inputterm.h"
+#include "model/ipfiler.h"
 #include "model/nportdev.h"
 #include "model/outbuffer.h"
 #include "model/outputterm.h"
@@ -33,7 +34,6 @@ constexpr std::uint32_t kindExitThread = 0x0C;
 constexpr std::uint32_t kindExitProcess = 0x0D;
 constexpr std::uint32_t kindNoNode = 0x0E;
 constexpr std::uint32_t kindCollector = 0x0F;
-constexpr std::uint32_t optIterator = 0x20;
 constexpr std::uint32_t optAsync = 0x10000;
 
 SlotKind slotKindOf(const Terminal* pin) {

@@ -71,7 +71,7 @@ char* concat(std::initializer_list<const char*> parts) {
     return result;
 }
 
-[[gnu::format(printf, 1, 2)]] char* formatted(const char* format, ...) {
+[[gnu::format(printf, 1, 2)]] char* formattedText(const char* format, ...) {
     char buffer[40];
     va_list values;
     va_start(values, format);
@@ -199,12 +199,12 @@ char* sc_strrev(const char* s) {
     return result;
 }
 
-char* sc_realtostr(double value) { return formatted("%1.17G", value); }
+char* sc_realtostr(double value) { return formattedText("%1.17G", value); }
 
-char* sc_inttostr(std::int32_t value) { return formatted("%ld", static_cast<long>(value)); }
+char* sc_inttostr(std::int32_t value) { return formattedText("%ld", static_cast<long>(value)); }
 
 char* sc_hextostr(std::int32_t value) {
-    return formatted("0x%lx", static_cast<unsigned long>(static_cast<std::uint32_t>(value)));
+    return formattedText("0x%lx", static_cast<unsigned long>(static_cast<std::uint32_t>(value)));
 }
 
 char* sc_strassign(char* owned, const char* s) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "tarq/buscommands.h"
 #include "tarq/busrequests.h"
 #include "tarq/gpiblibrary.h"
 #include "tarq/tarq.h"
@@ -38,10 +39,6 @@ int codeFor(std::int32_t milliseconds) {
         if (codeMicroseconds[k] >= wanted) return k;
     return 17;
 }
-
-constexpr std::uint8_t unlisten = 0x3f;
-constexpr std::uint8_t takeControl = 0x09;
-constexpr std::uint8_t talkBase = 0x40;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tarq/buscommands.h"
 #include "tarq/busrequests.h"
 #include "tarq/opening.h"
 #include "tarq/tarq.h"
@@ -12,12 +13,6 @@ namespace qel::tq {
 namespace {
 
 constexpr int ownAddress = 0;
-
-enum Command : std::uint8_t {
-    goToLocal = 0x01, selectedClear = 0x04, groupTrigger = 0x08, takeControl = 0x09, deviceClear = 0x14,
-    serialPollEnable = 0x18, serialPollDisable = 0x19, listenBase = 0x20, unlisten = 0x3f, talkBase = 0x40,
-    untalk = 0x5f, secondaryBase = 0x60
-};
 
 }  // namespace
 

@@ -11,13 +11,13 @@ namespace qel {
 
 namespace {
 
-struct Word {
+struct DateWord {
     const char* text;
     DateToken kind;
     std::int32_t value;
 };
 
-constexpr Word monthsAndDays[] = {
+constexpr DateWord monthsAndDays[] = {
     {"JANUARY", DateToken::MonthName, 1},   {"JAN", DateToken::MonthName, 1},
     {"FEBRUARY", DateToken::MonthName, 2},  {"FEB", DateToken::MonthName, 2},
     {"MARCH", DateToken::MonthName, 3},     {"MAR", DateToken::MonthName, 3},
@@ -40,7 +40,7 @@ constexpr Word monthsAndDays[] = {
     {"SAT", DateToken::DayName, 6},
 };
 
-constexpr Word zones[] = {
+constexpr DateWord zones[] = {
     {"NST", DateToken::Zone, 12600},     {"AST", DateToken::Zone, 14400},     {"ADT", DateToken::DayZone, 14400},
     {"EST", DateToken::Zone, 18000},     {"EDT", DateToken::DayZone, 18000},  {"CST", DateToken::Zone, 21600},
     {"CDT", DateToken::DayZone, 21600},  {"MST", DateToken::Zone, 25200},     {"MDT", DateToken::DayZone, 25200},
@@ -55,12 +55,12 @@ constexpr Word zones[] = {
     {"ACSST", DateToken::DayZone, -34200}, {"AWST", DateToken::Zone, -28800},
 };
 
-constexpr Word meridians[] = {
+constexpr DateWord meridians[] = {
     {"A.M.", DateToken::Meridian, 0}, {"AM", DateToken::Meridian, 0},
     {"P.M.", DateToken::Meridian, 43200}, {"PM", DateToken::Meridian, 43200},
 };
 
-constexpr Word units[] = {
+constexpr DateWord units[] = {
     {"YEAR", DateToken::MonthUnit, 12},       {"MONTH", DateToken::MonthUnit, 1},
     {"FORTNIGHT", DateToken::MinuteUnit, 20160}, {"WEEK", DateToken::MinuteUnit, 10080},
     {"DAY", DateToken::MinuteUnit, 1440},     {"HOUR", DateToken::MinuteUnit, 60},
@@ -69,7 +69,7 @@ constexpr Word units[] = {
 };
 
 // EIGTH is the table's own spelling; EIGHTH is no word of it.
-constexpr Word others[] = {
+constexpr DateWord others[] = {
     {"TOMORROW", DateToken::MinuteUnit, 1440}, {"YESTERDAY", DateToken::MinuteUnit, -1440},
     {"TODAY", DateToken::MinuteUnit, 0},      {"NOW", DateToken::MinuteUnit, 0},
     {"THIS", DateToken::MinuteUnit, 0},       {"NEXT", DateToken::Next, 1},
@@ -91,13 +91,13 @@ constexpr Word others[] = {
 bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 template <std::size_t N>
-const Word* find(const Word (&table)[N], const char* word) {
-    for (const Word& w : table)
+const DateWord* find(const DateWord (&table)[N], const char* word) {
+    for (const DateWord& w : table)
         if (std::strcmp(w.text, word) == 0) return &w;
     return nullptr;
 }
 
-DateLexeme lexeme(const Word& w) {
+DateLexeme lexeme(const DateWord& w) {
     DateLexeme t;
     t.kind = w.kind;
     t.value = w.value;
@@ -106,24 +106,24 @@ DateLexeme lexeme(const Word& w) {
 }
 
 DateLexeme lookupUpper(char* word) {
-    if (const Word* w = find(monthsAndDays, word)) return lexeme(*w);
-    if (const Word* w = find(zones, word)) return lexeme(*w);
+    if (const DateWord* w = find(monthsAndDays, word)) return lexeme(*w);
+    if (const DateWord* w = find(zones, word)) return lexeme(*w);
     // The local zone's own names, where it has one (TZ, or the system's zone).
     if (*tsZone()) {
         for (int daylight = 0; daylight <= 1; ++daylight)
             if (tzname[daylight] && std::strcmp(tzname[daylight], word) == 0)
                 return lexeme({word, daylight ? DateToken::DayZone : DateToken::Zone, static_cast<std::int32_t>(timezone)});
     }
-    if (const Word* w = find(meridians, word)) return lexeme(*w);
-    if (const Word* w = find(units, word)) return lexeme(*w);
+    if (const DateWord* w = find(meridians, word)) return lexeme(*w);
+    if (const DateWord* w = find(units, word)) return lexeme(*w);
     const std::size_t n = std::strlen(word);
     if (n > 1 && word[n - 1] == 'S') {
         word[n - 1] = '\0';
-        const Word* w = find(units, word);
+        const DateWord* w = find(units, word);
         word[n - 1] = 'S';
         if (w) return lexeme(*w);
     }
-    if (const Word* w = find(others, word)) return lexeme(*w);
+    if (const DateWord* w = find(others, word)) return lexeme(*w);
     DateLexeme t;
     t.kind = DateToken::Id;
     return t;

@@ -75,7 +75,7 @@ static_assert(vectorsPerGroup == 8, "the probe below sums eight vectors");
 // Filled through a reference: a vector this wide passed by value has no fixed ABI
 // outside AVX code.
 template <class X>
-[[gnu::always_inline]] inline void load(Lanes& to, const X* x) {
+[[gnu::always_inline]] inline void loadLanes(Lanes& to, const X* x) {
     if constexpr (std::is_same_v<X, double>) {
         std::memcpy(&to, x, sizeof to);
     } else {
@@ -92,7 +92,7 @@ template <class X>
 // before it is written, so the result may be the receiver's block. X is double or
 // std::int32_t, whose elements are widened exactly.
 template <RealOp Op, int Step, class X>
-[[gnu::always_inline]] inline std::int32_t groupedRun(const X* x, const double* operand, double* result,
+[[gnu::always_inline]] inline std::int32_t groupedRealRun(const X* x, const double* operand, double* result,
                                                        std::int32_t n) {
     Lanes same = {};  // the one operand of step 0, in every lane
     if constexpr (Step == 0) same += operand[0];
@@ -102,9 +102,9 @@ template <RealOp Op, int Step, class X>
 #pragma GCC unroll 8
         for (std::int32_t k = 0; k < vectorsPerGroup; ++k) {
             Lanes a;
-            load(a, x + i + lanes * k);
+            loadLanes(a, x + i + lanes * k);
             Lanes v = same;
-            if constexpr (Step == 1) load(v, operand + i + lanes * k);
+            if constexpr (Step == 1) loadLanes(v, operand + i + lanes * k);
             if constexpr (Op == RealOp::Add) r[k] = a + v;
             if constexpr (Op == RealOp::Subtract) r[k] = a - v;
             if constexpr (Op == RealOp::Multiply) r[k] = a * v;
@@ -123,18 +123,18 @@ template <RealOp Op, int Step, class X>
 
 template <RealOp Op, int Step, class X>
 std::int32_t groupedRealRunBaseline(const X* x, const double* operand, double* result, std::int32_t n) {
-    return groupedRun<Op, Step>(x, operand, result, n);
+    return groupedRealRun<Op, Step>(x, operand, result, n);
 }
 
 template <RealOp Op, int Step, class X>
-[[gnu::target("avx2")]] std::int32_t groupedRunAvx2(const X* x, const double* operand, double* result,
+[[gnu::target("avx2")]] std::int32_t groupedRealRunAvx2(const X* x, const double* operand, double* result,
                                                     std::int32_t n) {
-    return groupedRun<Op, Step>(x, operand, result, n);
+    return groupedRealRun<Op, Step>(x, operand, result, n);
 }
 
 template <RealOp Op, int Step, class X>
 std::int32_t groupedRealRunHere(const X* x, const double* operand, double* result, std::int32_t n) {
-    return cpuHasAvx2() ? groupedRunAvx2<Op, Step>(x, operand, result, n)
+    return cpuHasAvx2() ? groupedRealRunAvx2<Op, Step>(x, operand, result, n)
                         : groupedRealRunBaseline<Op, Step>(x, operand, result, n);
 }
 

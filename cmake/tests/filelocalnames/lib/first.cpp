@@ -20,6 +20,8 @@ class Writer {
 };
 int Writer::put(int x) { return x; }
 
+[[gnu::format(printf, 1, 2)]] std::string formatted(const char* format, ...);
+
 }  // namespace
 
 static int counter = 0;

@@ -18,6 +18,8 @@ struct Writer {
     int put(int x) { return x; }
 };
 
+[[gnu::format(printf, 1, 2)]] char* formatted(const char* format, ...) { return nullptr; }
+
 }  // namespace
 
 static int counter = 1;
