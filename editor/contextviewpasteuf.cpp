@@ -13,6 +13,7 @@
 #include "model/rootcontext.h"
 #include "runtime/collection.h"
 #include "runtime/owned.h"
+#include "toolkit/dispdriver.h"
 #include "toolkit/mdiframe.h"
 
 namespace qel {
