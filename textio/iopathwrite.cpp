@@ -205,7 +205,7 @@ IOPath* IOPath::writeIntValueEncodePrefixFieldWidthPrecisionJustifyCount(Contain
     field.left = justify == JUSTIFY_LEFT;
     if (encoding != ENCODING_INT32) {
         if (prefixKind < PREFIX_NONE || prefixKind > PREFIX_TEXT)
-            raiseNamed(this, NamedError::unknownPrefixSpecification);
+            raiseNamed(this, NamedError::unknownNumberPrefix);
         field.alternate = prefixKind == PREFIX_DEFAULT;
     }
     field.width = fieldSize(this, widthGiven, width, "Field width");
