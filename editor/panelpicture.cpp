@@ -26,9 +26,9 @@ ImageHandle pictureOfDetachedCopy(View* copy) {
 
 void savePictureTo(ImageHandle picture, const char* name, int numColors) {
     DispDriver* d = currentDispDriver;
-    if (!d || !picture) return;
-    const bool saved = d->saveImageToFile(picture, name, numColors);
-    d->freeInternalImage(picture);
+    // No picture to write is a file not written, never a silent success.
+    const bool saved = d && picture && d->saveImageToFile(picture, name, numColors);
+    if (d && picture) d->freeInternalImage(picture);
     if (!saved) errNumberWithStr(704, name ? name : "");
 }
 

@@ -18,7 +18,7 @@ ImageHandle pictureOfContextWindow(ContextCarrier* window, bool panel);
 ImageHandle pictureOfDetachedCopy(View* copy);
 
 // Writes the picture (".bmp" in the name gives BMP, else the driver's JPEG) and frees it;
-// 704 with the name when the file cannot be written.
+// 704 with the name when the file cannot be written or there is no picture to write.
 void savePictureTo(ImageHandle picture, const char* name, int numColors);
 
 }  // namespace qel
