@@ -9,6 +9,7 @@
 
 #include "editor/contextcarrier.h"
 #include "editor/panelcarrier.h"
+#include "editor/panelpicture.h"
 #include "editor/panelview.h"
 #include "editor/popuppanel.h"
 #include "editor/genfield.h"
@@ -727,6 +728,10 @@ TEST_F(PopUps, SavePanelImageWritesAPictureOfTheWindowsPanel) {
         EXPECT_EQ(r.code, c.code) << c.what;
         EXPECT_NE(r.message.find(c.named), std::string::npos) << c.what << ": " << r.message;
     }
+    // A picture that could not be made is a file not written, not a save passed over.
+    const std::string none = there + ".none";
+    EXPECT_EQ(raised([&] { savePictureTo(nullptr, none.c_str(), 16); }).code, 704);
+    EXPECT_FALSE(std::filesystem::exists(none));
 }
 
 // "Main", in any case, names the program's own pop-up panel, which shows only while it
