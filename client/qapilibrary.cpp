@@ -10,6 +10,7 @@
 #include "client/qapiinternal.h"
 #include "textio/remotereplies.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/scmemory.h"
 #include "values/netmsg.h"
 #include "values/remotecodes.h"
@@ -43,7 +44,7 @@ long qdcKindOf(std::int32_t evaltype) {
     case 50: return 14;
     case 51: return 15;
     case 60: return 12;
-    default: fail(999, "unknown type in a function description");
+    default: errNamed(NamedError::unknownRemotePinType);
     }
 }
 

@@ -25,7 +25,7 @@ DevCarrier* frameOf(const Context* m) {
 }
 
 // The work area of the main program's window.
-ContextView* mainWorkAreaOf(const Context* m) {
+ContextView* mainWorkAreaOf(const ContextMessages* m) {
     auto* window = ContextCarrier::forContext(dynamic_cast<Context*>(m->rootContext()));
     return window ? window->detailView() : nullptr;
 }

@@ -156,6 +156,7 @@ void Tascor::serviceUserAt(std::uint32_t beat) {
 template <class Operation>
 RunState Tascor::running(RunSession& session, EngineState state, Operation operation) {
     const SessionHeld held(*this, session);
+    const SessionKept kept(*this, session);
     struct Settle {
         Tascor* engine;
         ~Settle() {
@@ -305,7 +306,7 @@ NPortDevice* Tascor::nextPendingDevice() {
     return nullptr;
 }
 
-NPortDevice* Tascor::rootContextOf(NPortDevice* device) {
+NPortDevice* Tascor::rootContextOf(const ContextMessages* device) {
     if (Tascor* p = parent()) return p->nextPendingDevice();
     return device->rootContext();
 }

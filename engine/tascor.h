@@ -60,9 +60,9 @@ public:
     NPortDevice* pendingDevice() const override;
     NPortDevice* nextPendingDevice();
     Tascor* parent() const { return static_cast<Tascor*>(parentEngine()); }
-    NPortDevice* rootContextOf(NPortDevice* device) override;
+    NPortDevice* rootContextOf(const ContextMessages* device) override;
     void taskFreed(InterpTask* task) override;
-    RunSession& session() const final { return ExecuteEngine::session(); }
+    RunSession& session() const { return ExecuteEngine::session(); }
     // Only a run going on with no pause asked, the heartbeat unmoved and every other task
     // only waiting takes the task's next step straight after this one.
     bool takesNextStepStraight(const InterpTask* task, bool* breaks) override;
@@ -75,6 +75,7 @@ protected:
     // The run preparation of the 3.x mode: the engine's own main task gets the context
     // (started by hand) and is served from now on.
     void startThread(PCode* code, NPortDevice* context, ParmList* inputs, ParmList* outputs) override;
+    RunSession& sessionNotKept() const override { return ExecuteEngine::session(); }
 
 private:
     RunState continueGuts();

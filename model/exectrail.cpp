@@ -1,7 +1,8 @@
 #include "model/exectrail.h"
 
+#include "model/modelsession.h"
 #include "model/nportdev.h"
-#include "model/runcontrol.h"
+#include "model/runengine.h"
 #include "runtime/collection.h"
 #include "runtime/owned.h"
 #include "values/compatmode.h"

@@ -4,7 +4,6 @@
 
 #include "model/inferredtype.h"
 #include "model/nportdev.h"
-#include "model/outputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/namederrors.h"
@@ -186,7 +185,7 @@ void InputTerm::changePinNumberForTo(NPortDevice* source, std::int16_t oldNumber
 
 void InputTerm::changePinNumberFromTo(std::int16_t oldNumber, std::int16_t newNumber) {
     if (!source_) return;
-    if (OutputTerm* output = source_->outputAt(sourcePin_)) output->changePinNumberForTo(hostDevice(), oldNumber, newNumber);
+    source_->lineSourceRenumberedAt(sourcePin_, hostDevice(), oldNumber, newNumber);
 }
 
 InputTerm* InputTerm::revalidateInputForThreeOh() {
@@ -227,8 +226,7 @@ InputTerm* InputTerm::inferPinged(bool flag) {
 }
 
 InferredType* InputTerm::inferredType() const {
-    const OutputTerm* output = source_ ? source_->outputAt(sourcePin_) : nullptr;
-    InferredType* sourceType = output ? output->inferredType() : nullptr;
+    InferredType* sourceType = source_ ? source_->lineSourceTypeAt(sourcePin_) : nullptr;
     if (requiredType() == EVAL_ANY && requiredShape() == SHAPE_ANY) return sourceType ? sourceType->addRef() : nullptr;
     std::int16_t type = EVAL_ANY;
     std::int16_t shape = SHAPE_ANY;

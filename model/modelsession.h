@@ -20,7 +20,7 @@ class NPortDevice;
 
 struct ModelSession {
     // The main window's state and switches (it sets them through runcontrol.h; objects
-    // read them).
+    // read them, the state through the queries below).
     RunState runState = RunState::Stop;
     bool dataFlowEnabled = false;
     bool execFlowEnabled = false;
@@ -72,5 +72,12 @@ struct ModelSession {
 extern constinit ModelSession theModelSession;
 // Objects read the switches on every firing: the access stays inline.
 inline ModelSession& modelSession() { return theModelSession; }
+
+// The main window's run state as objects and the editor ask it (runcontrol.h sets it).
+inline bool isRunning() { return modelSession().runState == RunState::Run; }
+inline bool isPaused() { return modelSession().runState == RunState::Pause; }
+inline bool isStopped() { return modelSession().runState == RunState::Stop; }
+inline bool breakpointHit() { return modelSession().runState == RunState::Break; }
+inline bool errorOccurred() { return modelSession().runState == RunState::Error; }
 
 }  // namespace qel

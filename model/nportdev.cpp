@@ -10,12 +10,10 @@
 
 #include "model/editcount.h"
 #include "model/editorlinks.h"
-#include "model/inputterm.h"
 #include "model/keptviews.h"
 #include "model/modelhooks.h"
 #include "model/modelsession.h"
-#include "model/outputterm.h"
-#include "model/runcontrol.h"
+#include "model/runengine.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/namederrors.h"
@@ -71,13 +69,7 @@ Object* NPortDevice::free() {
     name_.reset();
     if (description_) description_ = static_cast<StrArray*>(description_->free());
     if (context_) context_->removeDevice(this);
-    for (InputTerm* pin : inputs_)
-        if (pin) pin->free();
-    for (OutputTerm* pin : outputs_)
-        if (pin) pin->free();
-    inputs_.clear();
-    outputs_.clear();
-    inputCount_ = outputCount_ = 0;
+    freePins();
     helpLink_.reset();
     return DepObject::free();
 }
@@ -95,40 +87,10 @@ Object* NPortDevice::transformInto(ClassRecord* target) {
     const NPortDevice* former = this;
     auto* result = static_cast<NPortDevice*>(Object::transformInto(target));
     result->devTypeIndex_ = -1;
-    // The pins move over with the fields; their host is the new object now.
-    for (std::int16_t i = 0; i < result->inputCount_; ++i)
-        if (result->inputs_[i] && result->inputs_[i]->hostDevice() == former) result->inputs_[i]->hostDevice(result);
-    for (std::int16_t i = 0; i < result->outputCount_; ++i)
-        if (result->outputs_[i] && result->outputs_[i]->hostDevice() == former) result->outputs_[i]->hostDevice(result);
+    result->hostPinsMovedFrom(former);
     if (result->context_) result->context_->deviceMoved(former, result);
-    // The objects at the other ends of its lines must find it at its new address. Its
-    // own pins first, so that a line to itself never leads to the former address.
-    for (std::int16_t i = 0; i < result->inputCount_; ++i)
-        if (result->inputs_[i]) result->inputs_[i]->sourceMoved(former, result);
-    for (std::int16_t i = 0; i < result->outputCount_; ++i)
-        if (result->outputs_[i]) result->outputs_[i]->destinationMoved(former, result);
-    for (std::int16_t i = 0; i < result->inputCount_; ++i) {
-        const InputTerm* pin = result->inputs_[i];
-        NPortDevice* source = pin ? pin->sourceDevice() : nullptr;
-        if (source && source != result)
-            if (OutputTerm* out = source->outputAt(pin->sourcePin())) out->destinationMoved(former, result);
-    }
-    for (std::int16_t i = 0; i < result->outputCount_; ++i) {
-        const OutputTerm* pin = result->outputs_[i];
-        for (int k = 0; pin && k < pin->numConnections(); ++k)
-            if (pin->destDeviceAt(k) != result) pin->destDeviceAt(k)->inputAt(pin->destPinAt(k))->sourceMoved(former, result);
-    }
+    result->linesMovedFrom(former);
     return result;
-}
-
-std::size_t NPortDevice::allocatedSize() const {
-    // Each part as the allocator rounds it; an absent part still counts its minimum.
-    auto part = [](std::size_t n) { return std::max<std::size_t>((n + 15) & ~std::size_t{7}, 16); };
-    std::size_t total = DepObject::allocatedSize() + part(onFree_.size() * sizeof(OnFree));
-    for (std::int16_t i = 0; i < inputCount_; ++i) total += inputs_[i] ? part(inputs_[i]->allocatedSize()) : 16;
-    for (std::int16_t i = 0; i < outputCount_; ++i) total += outputs_[i] ? part(outputs_[i]->allocatedSize()) : 16;
-    total += part(4 * inputs_.size()) + part(4 * outputs_.size());
-    return total + part(helpLink_ ? helpLink_->size() : 0);
 }
 
 NPortDevice* NPortDevice::notifyOnFree(Object* receiver, Selector sel) {

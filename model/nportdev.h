@@ -161,6 +161,11 @@ public:
     Container* inputSignalAt(std::int16_t n) const;
     Container* outputSignalAt(std::int16_t n) const;
     bool outputValidAt(std::int16_t n) const;
+    // What an input at the far end of output n's line asks of it; none of the two
+    // acts on an output that is not there. The type stays the output's.
+    InferredType* lineSourceTypeAt(std::int16_t n) const;
+    void lineSourceRenumberedAt(std::int16_t n, NPortDevice* destination, std::int16_t oldNumber,
+                                std::int16_t newNumber);
     InputTerm* inputNamed(const char* text) const;
     OutputTerm* outputNamed(const char* text) const;
     std::int16_t offsetOfInputNamed(const char* text) const;
@@ -424,6 +429,10 @@ private:
     template <class Pin>
     void removePin(std::vector<Pin*>& pins, std::int16_t& count, std::int16_t n);
     void sendOnFreeNotifications();
+    void freePins();
+    // After transformInto: the pins' host, then the lines' far ends, leave the former address.
+    void hostPinsMovedFrom(const NPortDevice* former);
+    void linesMovedFrom(const NPortDevice* former);
 
     struct OnFree {
         Object* receiver;

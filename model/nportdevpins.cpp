@@ -1,6 +1,7 @@
-// The object's pins: queries, default names, adding and deleting, connecting, and the
-// graph walks over the lines.
+// The object's pins: queries, default names, the pins' part in the object's life cycle,
+// adding and deleting, connecting, and the graph walks over the lines.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -85,6 +86,16 @@ Container* NPortDevice::outputSignalAt(std::int16_t n) const {
 bool NPortDevice::outputValidAt(std::int16_t n) const {
     checkOutput(n);
     return active_ && outputs_[n]->isValid();
+}
+
+InferredType* NPortDevice::lineSourceTypeAt(std::int16_t n) const {
+    const OutputTerm* output = outputAt(n);
+    return output ? output->inferredType() : nullptr;
+}
+
+void NPortDevice::lineSourceRenumberedAt(std::int16_t n, NPortDevice* destination, std::int16_t oldNumber,
+                                         std::int16_t newNumber) {
+    if (OutputTerm* output = outputAt(n)) output->changePinNumberForTo(destination, oldNumber, newNumber);
 }
 
 InputTerm* NPortDevice::inputNamed(const char* text) const {
@@ -189,6 +200,56 @@ const char* NPortDevice::nextOutputName() const {
     do shared = outputCandidate(k++);
     while (hasPinNamed(shared.c_str()));
     return shared.c_str();
+}
+
+// The pins with the object
+
+std::size_t NPortDevice::allocatedSize() const {
+    // Each part as the allocator rounds it; an absent part still counts its minimum.
+    auto part = [](std::size_t n) { return std::max<std::size_t>((n + 15) & ~std::size_t{7}, 16); };
+    std::size_t total = DepObject::allocatedSize() + part(onFree_.size() * sizeof(OnFree));
+    for (std::int16_t i = 0; i < inputCount_; ++i) total += inputs_[i] ? part(inputs_[i]->allocatedSize()) : 16;
+    for (std::int16_t i = 0; i < outputCount_; ++i) total += outputs_[i] ? part(outputs_[i]->allocatedSize()) : 16;
+    total += part(4 * inputs_.size()) + part(4 * outputs_.size());
+    return total + part(helpLink_ ? helpLink_->size() : 0);
+}
+
+void NPortDevice::freePins() {
+    for (InputTerm* pin : inputs_)
+        if (pin) pin->free();
+    for (OutputTerm* pin : outputs_)
+        if (pin) pin->free();
+    inputs_.clear();
+    outputs_.clear();
+    inputCount_ = outputCount_ = 0;
+}
+
+// The pins moved over with the fields; their host is this object now.
+void NPortDevice::hostPinsMovedFrom(const NPortDevice* former) {
+    for (std::int16_t i = 0; i < inputCount_; ++i)
+        if (inputs_[i] && inputs_[i]->hostDevice() == former) inputs_[i]->hostDevice(this);
+    for (std::int16_t i = 0; i < outputCount_; ++i)
+        if (outputs_[i] && outputs_[i]->hostDevice() == former) outputs_[i]->hostDevice(this);
+}
+
+// The objects at the other ends of its lines must find it at its new address. Its own
+// pins first, so that a line to itself never leads to the former address.
+void NPortDevice::linesMovedFrom(const NPortDevice* former) {
+    for (std::int16_t i = 0; i < inputCount_; ++i)
+        if (inputs_[i]) inputs_[i]->sourceMoved(former, this);
+    for (std::int16_t i = 0; i < outputCount_; ++i)
+        if (outputs_[i]) outputs_[i]->destinationMoved(former, this);
+    for (std::int16_t i = 0; i < inputCount_; ++i) {
+        const InputTerm* pin = inputs_[i];
+        NPortDevice* source = pin ? pin->sourceDevice() : nullptr;
+        if (source && source != this)
+            if (OutputTerm* out = source->outputAt(pin->sourcePin())) out->destinationMoved(former, this);
+    }
+    for (std::int16_t i = 0; i < outputCount_; ++i) {
+        const OutputTerm* pin = outputs_[i];
+        for (int k = 0; pin && k < pin->numConnections(); ++k)
+            if (pin->destDeviceAt(k) != this) pin->destDeviceAt(k)->inputAt(pin->destPinAt(k))->sourceMoved(former, this);
+    }
 }
 
 // Adding and deleting

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "model/context.h"
 #include "model/inferredtype.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"

@@ -3,16 +3,12 @@
 #include "model/exectrail.h"
 #include "model/modelsession.h"
 #include "model/nportdev.h"
-#include "runtime/errors.h"
-#include "runtime/namederrors.h"
 #include "values/compatmode.h"
 #include "values/runsession.h"
 
 namespace qel {
 
 namespace {
-
-RunEngine* engine_ = nullptr;
 
 RunState& state() { return modelSession().runState; }
 
@@ -24,21 +20,6 @@ void show(RunState s) {
 
 }  // namespace
 
-RunEngine* executeEngine() {
-    if (!engine_) errNamed(NamedError::noEngineInstalled);
-    return engine_;
-}
-
-bool hasExecuteEngine() { return engine_ != nullptr; }
-
-void installExecuteEngine(RunEngine* engine) { engine_ = engine; }
-
-bool isRunning() { return state() == RunState::Run; }
-bool isPaused() { return state() == RunState::Pause; }
-bool isStopped() { return state() == RunState::Stop; }
-bool breakpointHit() { return state() == RunState::Break; }
-bool errorOccurred() { return state() == RunState::Error; }
-
 void setRunState() {
     if (isRunning()) return;
     NPortDevice* program = runSession().program;
@@ -48,12 +29,13 @@ void setRunState() {
 }
 
 void setStopState() {
-    if (engine_ && isCompilerEnabled()) {
-        if (engine_->isRunning()) {
-            engine_->stopProgram();
+    if (hasExecuteEngine() && isCompilerEnabled()) {
+        RunEngine* engine = executeEngine();
+        if (engine->isRunning()) {
+            engine->stopProgram();
             return;
         }
-        engine_->stopTasks();
+        engine->stopTasks();
     }
     if (isStopped()) return;
     concludeTascorTrail();
