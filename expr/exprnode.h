@@ -11,6 +11,7 @@
 #include <string>
 
 #include "runtime/depobject.h"
+#include "expr/symfunccaller.h"
 #include "runtime/qdc.h"
 #include "values/exprop.h"
 #include "values/functable.h"
@@ -29,7 +30,7 @@ struct FuncNameEntry;
 struct NsItem;
 struct SimpleValue;
 
-class ExprNode : public DepObject {
+class ExprNode : public DepObject, public SymFuncCaller {
     QEL_CLASS(ExprNode, DepObject)
 public:
     // Print text of an operator code; "unknown op" for any other code.
@@ -72,7 +73,7 @@ public:
     // Tells the bound function and forgets it; unless a program runs, the owner's code
     // is compiled again.
     ExprNode* unbind();
-    ExprNode* unbindFromSymFunc() { symFunc_ = nullptr; return this; }
+    void unbindFromSymFunc() override { symFunc_ = nullptr; }
     const FuncNameEntry* funcRow() const { return funcRow_; }
     ExprNode* funcRow(const FuncNameEntry* row) { funcRow_ = row; return this; }
     InferredType* inferredType() const { return inferredType_; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "expr/exprnode.h"
+#include "expr/symfunccaller.h"
 #include "extcall/dlllib.h"
 #include "runtime/classrecord.h"
 #include "runtime/escapeframe.h"
@@ -139,7 +139,7 @@ void DLLFunc::unbindAll() {
     while (!callers_.empty()) {
         Object* caller = callers_.back();
         callers_.pop_back();
-        if (auto* node = dynamic_cast<ExprNode*>(caller)) node->unbindFromSymFunc();
+        if (auto* bound = dynamic_cast<SymFuncCaller*>(caller)) bound->unbindFromSymFunc();
     }
 }
 

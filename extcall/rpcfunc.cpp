@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "expr/exprnode.h"
+#include "expr/symfunccaller.h"
 #include "extcall/netman.h"
 #include "extcall/rpclib.h"
 #include "runtime/classrecord.h"
@@ -44,7 +44,7 @@ Object* RPCFunc::free() {
     while (!callers_.empty()) {
         Object* caller = callers_.back();
         callers_.pop_back();
-        if (auto* node = dynamic_cast<ExprNode*>(caller)) node->unbindFromSymFunc();
+        if (auto* bound = dynamic_cast<SymFuncCaller*>(caller)) bound->unbindFromSymFunc();
     }
     return DepObject::free();
 }

@@ -15,6 +15,7 @@
 #include "model/rootcontext.h"
 #include "model/userfunc.h"
 #include "runtime/classrecord.h"
+#include "runtime/collection.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
@@ -72,6 +73,12 @@ Object* Call::initialize() {
     return this;
 }
 
+Object* Call::free() {
+    waitingFor_ = nullptr;
+    dropBinding();
+    return NPortDevice::free();
+}
+
 PropertyList* Call::createPropertyList() {
     Owned<PropertyList> list(NPortDevice::createPropertyList());
     TypedProps<Call>(list.get())
@@ -82,6 +89,7 @@ PropertyList* Call::createPropertyList() {
 }
 
 Call* Call::function(const char* name) {
+    if (symFunc_) unbind();
     functionName_ = name ? name : "";
     return this;
 }
@@ -130,19 +138,50 @@ void Call::pingFunctionName() {
     const Container* value = pin ? pin->signal() : nullptr;
     const char* text = value ? value->str() : "";
     if (!SymbolicExpr::isValidDotNameIsIO(text, false)) errorNumberWithStr(629, text);
+    if (symFunc_) unbind();
     functionName_ = text;
     changed(Change::value);
 }
 
-Object* Call::symFunc() const {
+void Call::findAndBindToSymFunc() {
+    if (symFunc_) unbind();
     const char* name = functionName_.c_str();
     auto* scope = dynamic_cast<NameScope*>(context());
+    Object* found = nullptr;
     if (is50CompatMode() && !std::strchr(name, '.') && scope) {
         NsItem item;
-        return scope->findClosestItemNamedInto(name, &item) && item.type == NS_USER_FUNCTION ? item.value : nullptr;
+        if (scope->findClosestItemNamedInto(name, &item) && item.type == NS_USER_FUNCTION) found = item.value;
+    } else if (auto* root = dynamic_cast<RootContext*>(rootContext())) {
+        found = root->symFuncNamed(name);
     }
-    auto* root = dynamic_cast<RootContext*>(rootContext());
-    return root ? root->symFuncNamed(name) : nullptr;
+    auto* callee = dynamic_cast<FormulaCallee*>(found);
+    if (!callee) return;
+    callee->bindCaller(this);
+    symFunc_ = found;
+}
+
+Object* Call::boundFunction() const {
+    if (!symFunc_) const_cast<Call*>(this)->findAndBindToSymFunc();
+    return symFunc_;
+}
+
+void Call::dropBinding() {
+    if (auto* callee = dynamic_cast<FormulaCallee*>(std::exchange(symFunc_, nullptr))) callee->unbindCaller(this);
+}
+
+void Call::unbind() {
+    dropBinding();
+    if (!isRunning()) uncompile();
+}
+
+// A function goes while its program is freed too: nothing is compiled again from here,
+// the edit that renamed or deleted the function has its own.
+void Call::unbindFromSymFunc() { symFunc_ = nullptr; }
+
+Collection* Call::allCallees() const {
+    Collection* callees = Collection::new_();
+    if (symFunc_) callees->add(symFunc_);
+    return callees;
 }
 
 void Call::checkOutputs(const char* name, int functionOutputs) const {
@@ -154,7 +193,7 @@ void Call::checkOutputs(const char* name, int functionOutputs) const {
 }
 
 void Call::execute() {
-    Object* function = symFunc();
+    Object* function = boundFunction();
     if (!function) errorNumberWithStr(517, functionName_.c_str());
     if (dynamic_cast<DLLFunc*>(function)) return callCompiled(function);
     if (auto* remote = dynamic_cast<RPCFunc*>(function)) return callRemote(remote);
@@ -224,7 +263,7 @@ void Call::callUserFunction(Object* function) {
 
 ControlCode Call::executeWith(InterpThread* t) {
     if (waitingFor_) return finishUserFunction(t);
-    auto* f = dynamic_cast<UserFunc*>(symFunc());
+    auto* f = dynamic_cast<UserFunc*>(boundFunction());
     if (!f) return NPortDevice::executeWith(t);
     return startUserFunction(f, t);
 }
@@ -279,7 +318,7 @@ NPortDevice* Call::preRun() {
 }
 
 NPortDevice* Call::calledFunction() const {
-    return isCompilerEnabled() ? dynamic_cast<UserFunc*>(symFunc()) : nullptr;
+    return isCompilerEnabled() ? dynamic_cast<UserFunc*>(boundFunction()) : nullptr;
 }
 
 NPortDevice* Call::executeCallStart(void*) {

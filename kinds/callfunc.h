@@ -3,11 +3,13 @@
 // Call Function: calls a function by name, a user function of the program or of an
 // imported program file, or a compiled function, with the values of its data inputs
 // in order, and puts the function's results on its data outputs in order. The name is
-// looked up at every call, so a function deleted since is never reached.
+// looked up at the first call and the function kept until the name changes or the
+// function goes or is renamed, which unbinds the object.
 
 #include <cstdint>
 #include <string>
 
+#include "expr/symfunccaller.h"
 #include "model/nportdev.h"
 
 namespace qel {
@@ -15,7 +17,7 @@ namespace qel {
 class RPCFunc;
 class UserFunc;
 
-class Call : public NPortDevice {
+class Call : public NPortDevice, public SymFuncCaller {
     QEL_CLASS(Call, NPortDevice)
 public:
     // How a compiled function's one-level char * parameter counts: an output too (rev30
@@ -24,6 +26,7 @@ public:
     enum ParmMode : std::int16_t { rev30 = 1, rev2x22 = 2, rev2x30 = 3 };
 
     Object* initialize() override;
+    Object* free() override;
     PropertyList* createPropertyList() override;
 
     const char* function() const { return functionName_.c_str(); }
@@ -42,8 +45,14 @@ public:
     // 629 for a name that is not a valid (dotted) name.
     void pingFunctionName();
 
-    // The function the name stands for now; nil when none.
-    Object* symFunc() const;
+    // The function the object is bound to; nil while unbound.
+    Object* symFunc() const { return symFunc_; }
+    // Binds the object to the function its name stands for, if any.
+    void findAndBindToSymFunc() override;
+    void unbind();
+    void unbindFromSymFunc() override;
+    int numCallees() const override { return 1; }
+    Collection* allCallees() const override;
     // The data pins follow the function's parameters: pins whose names the function
     // does not have go, pins it lacks are made, and every data pin takes the name (and an
     // input the type and shape) of the parameter at its place. Pins that keep their
@@ -72,6 +81,10 @@ public:
     void queryOutputPinsState(std::uint8_t* fired) const override;
 
 private:
+    // The bound function, bound first when the object is not; nil when none.
+    Object* boundFunction() const;
+    // Leaves the function's callers, compiling nothing again.
+    void dropBinding();
     void callCompiled(Object* function);
     void callRemote(RPCFunc* function);
     void callUserFunction(Object* function);
@@ -82,6 +95,9 @@ private:
     std::string functionName_ = "myFunction";
     std::int16_t parmMode_ = rev2x22;
     bool locked_ = false;
+    // Kept as the function's caller, which unbinds it when it goes: the binding is a
+    // look-up's result, so the const questions may bind too.
+    mutable Object* symFunc_ = nullptr;
     // The function whose tasks run for this object in the 3.x mode; nil when none.
     UserFunc* waitingFor_ = nullptr;
 };

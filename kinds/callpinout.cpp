@@ -96,7 +96,7 @@ void matchPins(Call* c, bool input, const std::vector<std::string>& names) {
 }  // namespace
 
 void Call::configurePinout() {
-    Object* f = symFunc();
+    Object* f = boundFunction();
     if (f) {
         const Signature s = signatureOf(f, parmMode_ != rev2x22);
         std::vector<std::string> inputNames;
@@ -125,6 +125,8 @@ void Call::configurePinout() {
         }
     }
     setModified();
+    // The next call looks the name up again, as the editor's pins now follow it.
+    if (symFunc_) unbind();
     uncompile();
 }
 

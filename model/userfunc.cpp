@@ -141,7 +141,7 @@ UserFunc* UserFunc::unbindall() {
     while (callers_ && callers_->size() > 0) {
         Object* caller = callers_->at(callers_->size() - 1);
         callers_->remove(caller);
-        if (auto* node = dynamic_cast<ExprNode*>(caller)) node->unbindFromSymFunc();
+        if (auto* bound = dynamic_cast<SymFuncCaller*>(caller)) bound->unbindFromSymFunc();
     }
     callingDevice_ = nullptr;
     return this;

@@ -16,6 +16,7 @@
 #include "model/outputterm.h"
 #include "model/rootcontext.h"
 #include "model/userfunc.h"
+#include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "values/runsession.h"
@@ -39,6 +40,38 @@ TEST_P(CallObject, CallsTheFunctionWithTheValuesOfItsInputs) {
     EXPECT_EQ(sortedRun(p), expected);
     // A second run calls the function afresh.
     EXPECT_EQ(sortedRun(p), expected);
+}
+
+// The object keeps the function it found and is listed among the function's callers
+// (where Find looks); renaming or deleting the function unbinds it, so that the next run
+// looks the name up again rather than reaching a function that is gone.
+TEST_P(CallObject, KeepsItsFunctionUntilTheFunctionIsRenamedOrDeleted) {
+    RootContext* p = load(program);
+    ASSERT_NE(p, nullptr);
+    auto* call = dynamic_cast<Call*>(deviceNamed(p, "Call Half"));
+    auto* half = dynamic_cast<UserFunc*>(p->localFunctionNamed("Half"));
+    ASSERT_TRUE(call && half);
+    const Log expected = sortedRun(p);
+    ASSERT_EQ(call->symFunc(), half);
+    EXPECT_TRUE(half->callers() && half->callers()->contains(call));
+
+    half->name("Halved");
+    EXPECT_EQ(call->symFunc(), nullptr);
+    EXPECT_EQ(run(p).back(), "-> error 517");
+    call->function("Halved");
+    EXPECT_EQ(sortedRun(p), expected);
+    EXPECT_EQ(call->symFunc(), half);
+
+    {
+        // As the editor deletes a function of the program it shows.
+        RunSession shown;
+        shown.program = p;
+        RunSessionScope scope(shown);
+        p->removeUF(half);
+        p->deleteLocalUF(half);
+    }
+    EXPECT_EQ(call->symFunc(), nullptr);
+    EXPECT_EQ(run(p).back(), "-> error 517");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CallObject, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
