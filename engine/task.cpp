@@ -125,17 +125,17 @@ bool Task::stopsAt(const NPortDevice* device, bool breaks) {
 }
 
 TaskStatus Task::executeNextStep(std::int32_t level, bool breaks) {
-    bool handedOver = false;
-    const TaskStatus status = step(level, breaks, &handedOver);
-    // An object that handed its turn to a subthread (a loop to its body): the subthread's
-    // first step follows within this one when nothing could stop the engine in between.
+    TaskStatus status = step(level, breaks);
+    // While every other task only waits and nothing could stop the engine in between, the
+    // steps that follow (a loop's turns and its body's) are taken here, not one a round
+    // of the engine's task list.
     bool breaksNext = false;
-    if (!handedOver || status != TaskStatus::Ran || !process_ || !process_->takesNextStepStraight(this, &breaksNext))
-        return status;
-    return step(level, breaksNext, &handedOver);
+    while (status == TaskStatus::Ran && process_ && process_->takesNextStepStraight(this, &breaksNext))
+        status = step(interpSession().priorityLevel, breaksNext);
+    return status;
 }
 
-TaskStatus Task::step(std::int32_t level, bool breaks, bool* handedOver) {
+TaskStatus Task::step(std::int32_t level, bool breaks) {
     if (NPortDevice* d = pending_) {
         pending_ = nullptr;
         return run(top() ? top() : baseThread_, d);
@@ -156,10 +156,7 @@ TaskStatus Task::step(std::int32_t level, bool breaks, bool* handedOver) {
                 pending_ = d;
                 return TaskStatus::Break;
             }
-            const std::size_t depth = stack_.size();
-            const TaskStatus status = run(t, d);
-            *handedOver = stack_.size() > depth;
-            return status;
+            return run(t, d);
         }
         if (!t->isEmpty()) return waiting(t);
         stack_.pop_back();

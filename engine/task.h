@@ -67,9 +67,8 @@ public:
     Task* pushPendingDevice(NPortDevice* device);
 
     // One step: the pending object, else the next object of the top thread that is
-    // served at this level. Breakpoints count when breaks is set. When the object handed
-    // its turn to a subthread and the engine would take this task's next step straight
-    // away, that step is taken too.
+    // served at this level. Breakpoints count when breaks is set. Where the engine would
+    // take this task's next step straight away, that step is taken too, and so on.
     TaskStatus executeNextStep(std::int32_t level, bool breaks);
     // The object that would run next (it has left its thread: the engine keeps it as
     // the pending object); nil with the status that says why there is none.
@@ -78,8 +77,7 @@ public:
     TaskStatus executeDeepStep(InterpProcess* process);
 
 private:
-    // handedOver is set when the object run put a subthread on top.
-    TaskStatus step(std::int32_t level, bool breaks, bool* handedOver);
+    TaskStatus step(std::int32_t level, bool breaks);
     static bool stopsAt(const NPortDevice* device, bool breaks);
     // The top thread is a loop's body whose one object ran through, and the loop would be
     // next on the thread below: the body runs dry and the loop is taken straight, not

@@ -180,8 +180,18 @@ bool RealPlan::run(Object* symTab, Container* spare, bool quiet) {
     // it is evaluated in now.
     Object* owner = root_->owningNPort();
     const bool targetOutside = target_ && targetOffset_ < 0;
-    Object* where = namesOutside_ || targetOutside ? root_->closestContext() : nullptr;
     const std::uint32_t generation = DeclSymTab::generation();
+    Object* where = nullptr;
+    if (namesOutside_ || targetOutside) {
+        // An object given another context moves the generation; one with no owner is
+        // in whatever the workspace runs.
+        if (!owner || owner != whereOwner_ || generation != whereGeneration_) {
+            where_ = root_->closestContext();
+            whereOwner_ = owner;
+            whereGeneration_ = generation;
+        }
+        where = where_;
+    }
     Number stack[maxHeight];
     int top = 0;
     for (const Step& s : steps_) {

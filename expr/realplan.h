@@ -73,6 +73,11 @@ private:
     const ClassRecord* tableClass_ = nullptr;
     const ClassRecord* realClass_ = nullptr;
     const ClassRecord* int32Class_ = nullptr;
+    // The context the owner was last found in, while neither it nor the generation of
+    // where names are found has changed.
+    const Object* whereOwner_ = nullptr;
+    Object* where_ = nullptr;
+    std::uint32_t whereGeneration_ = 0;
     // The answer value the last run wrote, as that run left it: while it is unchanged
     // (the same container, data and count of changes), its name is still its class's.
     const Container* spare_ = nullptr;

@@ -350,6 +350,8 @@ Context* Context::transformIntoKind(ClassRecord* kind) {
         if (buffer) buffer->contextMovedTo(result);
     // The new object has a new address: the objects inside must point at it too.
     for (int i = 0; i < result->numDevices(); ++i) result->deviceAt(i)->contextMovedTo(result);
+    // What found names in the old one looks again.
+    DeclSymTab::namesMoved();
     if (result->nameSpace_) result->nameSpace_->valueMovedTo(this, result);
     if (result->popupPanel_) msgSend(result->popupPanel_, "model:", reinterpret_cast<Word>(result));
     return result;
@@ -361,8 +363,6 @@ NPortDevice* Context::context(NPortDevice* newContext) {
     // Found only when asked for: the walk up is as long as the nesting is deep.
     NPortDevice* formerRoot = told ? rootContext() : nullptr;
     NPortDevice::context(newContext);
-    // Names inside are now found along another path.
-    if (former != newContext) DeclSymTab::namesMoved();
     if (!told) return this;
     if (newContext) {
         if (rootContext() && rootContext() == processSession().program)

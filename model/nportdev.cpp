@@ -21,6 +21,7 @@
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
 #include "values/container.h"
+#include "values/declsymtab.h"
 
 namespace qel {
 
@@ -251,6 +252,8 @@ NPortDevice* NPortDevice::context(NPortDevice* newContext) {
         varDeclared_ = false;
         if (!isRunning()) context_->uncompileAll();
     }
+    // Names the object reads are now found along another path.
+    if (context_ != newContext) DeclSymTab::namesMoved();
     context_ = newContext;
     if (!isInNamespace() || varDeclared_ || !newContext) return this;
     // A name the new context already has, or none, becomes the next free one.

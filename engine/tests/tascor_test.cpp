@@ -165,8 +165,9 @@ TEST_F(Compat, ALoopBodyLeftOtherwiseByATurnRunsOnAsFromAFreshThread) {
 }
 
 // A For Count of three turns feeding B: whatever could stop the run or take a step
-// between a turn of the loop and its body's run still does so there, in the second
-// turn as in the first. T1 and T2, when there, are a second task's.
+// between a turn of the loop and its body's run, or between the body's run and the
+// loop's next turn, still does so there, in the second turn as in the first. T1 and T2,
+// when there, are a second task's.
 TEST_F(Compat, WhatStopsBetweenALoopTurnAndItsBodyStillDoes) {
     enum class During { nothing, pause, heartbeat };
     struct Case {
@@ -175,6 +176,7 @@ TEST_F(Compat, WhatStopsBetweenALoopTurnAndItsBodyStillDoes) {
         bool breakpoint, secondTask;
         std::vector<RunMode> runs;
         EventLog outcome;
+        bool inBody = false;  // during the body's second run instead
     };
     const auto go = RunMode::Continue;
     const auto step = RunMode::Step;
@@ -206,6 +208,20 @@ TEST_F(Compat, WhatStopsBetweenALoopTurnAndItsBodyStillDoes) {
          true,
          {go},
          {"T1", "T2", "B 1", "T3", "T4", "B 2", "T5", "T6", "B 3", "-> stop"}},
+        {"a pause asked by the body",
+         During::pause,
+         false,
+         false,
+         {go, go},
+         {"B 1", "B 2", "-> pause at For Count", "B 3", "-> stop"},
+         true},
+        {"the heartbeat during the body",
+         During::heartbeat,
+         false,
+         false,
+         {go, go},
+         {"B 1", "B 2", "service", "-> pause at For Count", "B 3", "-> stop"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,9 +230,16 @@ TEST_F(Compat, WhatStopsBetweenALoopTurnAndItsBodyStillDoes) {
         auto [loop, body] = loopOfThree(maker);
         body->breakpoint(c.breakpoint);
         int turns = 0;
+        int runs = 0;
+        const auto during = [&](int n) {
+            if (n == 2 && c.during == During::pause) engine->pauseProgram();
+            if (n == 2 && c.during == During::heartbeat) ++host.beat;
+        };
         loop->onExecute = [&] {
-            if (++turns == 2 && c.during == During::pause) engine->pauseProgram();
-            if (turns == 2 && c.during == During::heartbeat) ++host.beat;
+            if (!c.inBody) during(++turns);
+        };
+        body->onExecute = [&] {
+            if (c.inBody) during(++runs);
         };
         host.onService = [&] { engine->pauseProgram(); };
         put({loop, body});

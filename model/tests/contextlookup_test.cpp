@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "expr/exprnode.h"
 #include "expr/namescope.h"
+#include "expr/realplan.h"
 #include "expr/symbolicexpr.h"
 #include "expr/tests/parsecase.h"
 #include "model/context.h"
@@ -13,11 +15,13 @@
 #include "model/userfunc.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
+#include "runtime/qdccreate.h"
 #include "runtime/testsupport/raised.h"
 #include "values/compatmode.h"
 #include "values/container.h"
 #include "values/declsymtab.h"
 #include "values/hal.h"
+#include "values/termsymtab.h"
 
 namespace qel {
 namespace {
@@ -201,6 +205,12 @@ TEST_F(ContextLookup, UserFunctionsAreTheMainProgramsOwn) {
     EXPECT_EQ(make<Context>()->symFuncNamed("Scale"), nullptr);
 }
 
+// What a context turns into when it changes kind.
+class LookupOtherKind : public Context {
+    QEL_CLASS(LookupOtherKind, Context)
+};
+QEL_DEFINE_CLASS(LookupOtherKind, nullptr);
+
 Object* formulaScope = nullptr;
 Object* answerFormulaScope() { return formulaScope; }
 
@@ -282,6 +292,90 @@ TEST_F(ContextLookup, AFormulaEvaluatedAgainFollowsChangedDeclarations) {
     EXPECT_EQ(root->valueAtOffset(0)->realValue(), 1);  // g untouched
     ExprNode::setWorkspaceHooks(nullptr, nullptr);
     formulaScope = nullptr;
+}
+
+// A formula owned by an object, evaluated turn after turn as a running 3.x program
+// does: through the Real plan where it answers, else the tree evaluator.
+struct PlannedFormula {
+    PlannedFormula(const char* text, NPortDevice* owner)
+        : tree(SymbolicExpr::parseIsIOAllowGuzinta(text, false, true)), formula(dynamic_cast<ExprNode*>(tree.get())) {
+        if (!formula) return;
+        formula->owningNPort(owner);
+        plan = RealPlan::of(formula);
+    }
+    void turns(int n) {
+        for (int i = 0; i < n; ++i) {
+            if (plan->run(table.get(), answer.get())) {
+                ++planned;
+                continue;
+            }
+            Container* value = formula->evalSingleExprInto(table.get(), answer.get());
+            if (value != answer.get()) answer.reset(value);
+        }
+    }
+    Owned<Object> tree;
+    ExprNode* formula;
+    std::unique_ptr<RealPlan> plan;
+    Owned<TermSymTab> table{TermSymTab::new_()};
+    Owned<Container> answer;
+    int planned = 0;  // turns the plan answered
+};
+
+// A formula assigning y, evaluated turn after turn as a running 3.x program does (the
+// Real plan where it answers), follows its object into another context, and follows
+// the formula handed to another object.
+TEST_F(ContextLookup, APlannedFormulaAssignsWhereItsObjectIsNow) {
+    ModeScope mode(COMPAT_3X);
+    enum class Change { objectMoved, formulaHandedOn };
+    for (const Change change : {Change::objectMoved, Change::formulaHandedOn}) {
+        SCOPED_TRACE(change == Change::objectMoved ? "object moved" : "formula handed on");
+        outer->setDeclaredVariableValue("y", realScalar(2));
+        root->setDeclaredVariableValue("y", realScalar(1));
+        NPortDevice* first = NPortDevice::new_();
+        outer->addDevice(first);
+        NPortDevice* second = NPortDevice::new_();
+        root->addDevice(second);
+        PlannedFormula f("y = y + 0.5", first);
+        ASSERT_NE(f.plan, nullptr);
+        f.turns(3);
+        EXPECT_EQ(outer->valueAtOffset(0)->realValue(), 3.5);
+        const int plannedBefore = f.planned;
+        if (change == Change::objectMoved) {
+            outer->removeDevice(first);
+            root->addDevice(first);
+        } else {
+            f.formula->owningNPort(second);
+        }
+        f.turns(3);
+        EXPECT_EQ(root->valueAtOffset(1)->realValue(), 2.5);
+        EXPECT_EQ(outer->valueAtOffset(0)->realValue(), 3.5);
+        // The plan answered on both sides of the change.
+        EXPECT_GT(plannedBefore, 0);
+        EXPECT_GT(f.planned, plannedBefore);
+    }
+}
+
+// A formula assigning y (reading no other name) in a context that then changes kind,
+// and so address, assigns there; y's data shared, so that it is not stored in place.
+TEST_F(ContextLookup, APlannedFormulaAssignsInAContextThatChangedKind) {
+    ModeScope mode(COMPAT_3X);
+    Context* box = Context::new_();
+    outer->addDevice(box);
+    declare(box, "y", 5);
+    NPortDevice* owner = NPortDevice::new_();
+    box->addDevice(owner);
+    PlannedFormula f("y = 0.5 + 1", owner);
+    ASSERT_NE(f.plan, nullptr);
+    f.turns(2);
+    Context* changed = box->transformIntoKind(LookupOtherKind::classRecord());
+    changed->setDeclaredVariableValue("y", realScalar(5));
+    const int plannedBefore = f.planned;
+    Owned<Container> sharer(
+        Container::makeContainerWrapperFor(qdcRetain(const_cast<QDC*>(changed->valueAtOffset(0)->qdp()))));
+    f.turns(2);
+    EXPECT_EQ(changed->valueAtOffset(0)->realValue(), 1.5);
+    EXPECT_EQ(sharer->realValue(), 5);
+    EXPECT_GT(f.planned, plannedBefore);
 }
 
 }  // namespace
