@@ -211,7 +211,11 @@ bool Connection::updateLineColor() {
     ColorIndex color = colorOf(Hue::plain);
     bool thick = false;
     NPortDevice* source = endModel(sourceDevice_);
-    if (const InferredType* inferred = source ? source->outputInferredTypeAt(sourcePin_) : nullptr) {
+    const InferredType* inferred = source ? source->outputInferredTypeAt(sourcePin_) : nullptr;
+    // A sequence line carries nothing, known without inference: an object that inference
+    // does not reach (an input left unwired) keeps its sequence lines' colour.
+    if (!inferred && source && sourcePin_ == 0) color = colorOf(Hue::sequenceOut);
+    if (inferred) {
         std::int16_t type = 0, shape = 0;
         inferred->queryUnionShape(type, shape);
         switch (type) {

@@ -217,11 +217,11 @@ public:
     // clipboard. 900 while running.
     ContextView* cloneDevicesIn(Collection* frames);
     // The function of the window (an imported one) copied into the program's own user
-    // functions (contextviewpasteuf.cpp); it is not placed or opened.
+    // functions and opened, as a pasted one (contextviewpasteuf.cpp).
     ContextView* cloneExtUF(ContextCarrier* window);
     // A program read from the clipboard that holds a user function and no objects: its
-    // first function joins this program's, opened when asked. Answers whether it did.
-    bool pasteFunctionOf(RootContext* program, bool open);
+    // first function joins this program's and opens. Answers whether it did.
+    bool pasteFunctionOf(RootContext* program);
     // The function joins the program's own, renamed when its name is taken; open shows
     // its window.
     ContextView* pasteUFDisplayCarrier(NPortDevice* function, bool open);

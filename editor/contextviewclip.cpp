@@ -38,6 +38,7 @@ namespace qel {
 namespace {
 
 constexpr int invalidFormat = 729;
+constexpr int securedProgram = 733;
 
 }  // namespace
 
@@ -109,6 +110,8 @@ RootContext* ContextView::readObjectsFrom(MemStream* in, ContextView*& area) {
             escRaise(code);
         });
     modelSession().modified = wasModified;
+    // A secured program's objects are not taken into another.
+    if (program && program->locked()) errNumberWithStr(securedProgram, in->fileName() ? in->fileName() : "(clipboard)");
     return program.release();
 }
 
@@ -261,7 +264,7 @@ ContextView* ContextView::pasteObjects() {
     ContextView* from = nullptr;
     Owned<RootContext> program(readObjectsText(text, from));
     sc_free(text);
-    if (!pasteFunctionOf(program.get(), true)) placeObjectsOf(program.get(), from);
+    if (!pasteFunctionOf(program.get())) placeObjectsOf(program.get(), from);
     return this;
 }
 

@@ -140,7 +140,7 @@ ContextView* ContextView::cloneDevicesIn(Collection* list) {
     if (text.empty() || (!function && framesInContextOrder(list).empty())) return this;
     ContextView* from = nullptr;
     Owned<RootContext> program(readObjectsText(text.c_str(), from));
-    if (!pasteFunctionOf(program.get(), true)) placeObjectsOf(program.get(), from);
+    if (!pasteFunctionOf(program.get())) placeObjectsOf(program.get(), from);
     if (currentDispDriver) currentDispDriver->setClipboardObjectsLength(text.c_str(), static_cast<int>(text.size()));
     return this;
 }

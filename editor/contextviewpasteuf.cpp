@@ -25,16 +25,16 @@ ContextView* ContextView::cloneExtUF(ContextCarrier* window) {
     const std::string text = objectsText(none.get(), function);
     ContextView* from = nullptr;
     Owned<RootContext> copy(readObjectsText(text.c_str(), from));
-    pasteFunctionOf(copy.get(), false);
+    pasteFunctionOf(copy.get());
     return this;
 }
 
-bool ContextView::pasteFunctionOf(RootContext* program, bool open) {
+bool ContextView::pasteFunctionOf(RootContext* program) {
     LocUFLib* functions = program ? program->localFunctions() : nullptr;
     if (!functions || functions->size() == 0 || program->numDevices() > 0) return false;
     auto* pasted = static_cast<NPortDevice*>(functions->at(0));
     program->removeUF(pasted);
-    pasteUFDisplayCarrier(pasted, open);
+    pasteUFDisplayCarrier(pasted, true);
     return true;
 }
 

@@ -127,8 +127,9 @@ Object* Context::free() {
         if (*part) (*part)->free();
         *part = nullptr;
     }
-    clear();
-    inferredState_ = inferenceSuspended;
+    // The pins go too, so the lines to their objects need no cutting.
+    freeObjects();
+    freeBuffers();
     for (Object** part : {reinterpret_cast<Object**>(&deviceList_), &pCode_}) {
         if (*part) (*part)->free();
         *part = nullptr;
@@ -169,8 +170,23 @@ void Context::freeBuffers() {
     freeAll(outputBuffers_);
 }
 
+// A pin that stays needs the object inside that stands for it: a save or a run reads
+// it, and the window's pin strips show it.
+void Context::cutBufferLines() {
+    for (InBuffer* buffer : inputBuffers_)
+        for (std::int16_t n = 0; buffer && n <= buffer->numOutputs(); ++n) buffer->disconnectOutput(n);
+    for (OutBuffer* buffer : outputBuffers_)
+        for (std::int16_t n = 0; buffer && n <= buffer->numInputs(); ++n) buffer->disconnectInput(n);
+}
+
 Context* Context::clear() {
     const SuspendInference suspended(this);
+    cutBufferLines();
+    freeObjects();
+    return this;
+}
+
+void Context::freeObjects() {
     // The error source may be any object, even a freed one: it is only followed when
     // it is one of the objects about to be freed.
     if (holds(errorState.errorSource)) clearErrorSource();
@@ -182,10 +198,8 @@ Context* Context::clear() {
         for (int i = 0; i < taken->size(); ++i) static_cast<NPortDevice*>(taken->at(i))->context(nullptr);
         for (int i = 0; i < taken->size(); ++i) taken->at(i)->free();
     }
-    freeBuffers();
     locked_ = false;
     nextIDNumber_ = 0;
-    return this;
 }
 
 // Object list

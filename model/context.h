@@ -55,7 +55,8 @@ public:
     // Raised past the identifiers in use.
     Context* nextIDNumber(std::int32_t id);
     int numChildDevices() const;
-    // Frees every object and every pin object; the context's own pins stay.
+    // Frees every object; the context's own pins stay with the objects that stand for
+    // them inside, their lines cut.
     Context* clear();
     void renumberContext() override;
     // "A/B": the user object B inside the user object A; the path is only read.
@@ -446,7 +447,9 @@ private:
     void compileThreads();
     void getConfigurationFrom(Stream* reader);
     void getUserFunctionsFrom(Stream* reader);
+    void freeObjects();
     void freeBuffers();
+    void cutBufferLines();
     void notifyExplorer(const char* selector, Object* a1, Object* a2 = nullptr) const;
     // The current program's names and the undeclared globals; asked already tells
     // whether the walk passed the program's name space.

@@ -206,6 +206,8 @@ public:
     // Joins input n to output `pin` of source; an input has one source (304).
     NPortDevice* connectInputTo(std::int16_t n, NPortDevice* source, std::int16_t pin);
     NPortDevice* disconnectInput(std::int16_t n) override;
+    // Every line from output n goes; the pin stays.
+    NPortDevice* disconnectOutput(std::int16_t n);
     NPortDevice* disconnectInputFrom(std::int16_t n, NPortDevice*, std::int16_t) { return disconnectInput(n); }
 
     // Pins offered to the editor.

@@ -393,6 +393,12 @@ NPortDevice* NPortDevice::deleteInput(std::int16_t n) {
 }
 
 NPortDevice* NPortDevice::deleteOutput(std::int16_t n) {
+    disconnectOutput(n);
+    removePin(outputs_, outputCount_, n);
+    return this;
+}
+
+NPortDevice* NPortDevice::disconnectOutput(std::int16_t n) {
     checkOutput(n);
     for (OutputTerm* output = outputs_[n]; output->hasSuccessors();) {
         NPortDevice* destination = output->destDeviceAt(0);
@@ -403,7 +409,6 @@ NPortDevice* NPortDevice::deleteOutput(std::int16_t n) {
         else
             output->disconnectFrom(destination, pin);
     }
-    removePin(outputs_, outputCount_, n);
     return this;
 }
 

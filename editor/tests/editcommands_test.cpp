@@ -29,6 +29,7 @@
 #include "model/runcontrol.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
+#include "runtime/scinstall.h"
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/menubar.h"
@@ -294,13 +295,16 @@ TEST_F(EditCommandsTest, ACopyPastesIntoANewProgram) {
     EXPECT_EQ(context()->deviceAt(1)->inputAt(0)->sourceDevice(), context()->deviceAt(0));
 }
 
-// Edits are refused while a program runs, and a text that holds no objects is refused;
-// neither leaves anything changed.
+// Edits are refused while a program runs, and a text that holds no objects or comes from
+// a secured program is refused; none leaves anything changed.
 TEST_F(EditCommandsTest, RefusedEditsChangeNothing) {
     openDrawn();
     select({0});
     area()->copySelectedObjects();
     const std::string copied = *answering->clipboard;
+    const std::string securedCopy = folder.path() + "/drawn.qxe";
+    ASSERT_TRUE(frame->saveToFile(securedCopy.c_str(), true));
+    const std::string secured = fileText(securedCopy);
     select({0});
     struct Case {
         const char* what;
@@ -315,6 +319,7 @@ TEST_F(EditCommandsTest, RefusedEditsChangeNothing) {
         {"paste of a text without objects", false,
          [&] { area()->pasteTextAt("(saveFormat \"2.3\")\n(device 0 ROOTCONTEXT)\n", area()->origin()); }, 729},
         {"paste of no program", false, [&] { area()->pasteTextAt("not a program", area()->origin()); }, 729},
+        {"paste of a secured program", false, [&] { area()->pasteTextAt(secured.c_str(), area()->origin()); }, 733},
         {"a menu text that is no object", false, [&] { frame->createObject("(device 0 \"Formula\")"); }, 999},
     };
     for (const Case& c : cases) {
@@ -515,45 +520,65 @@ TEST_F(EditCommandsTest, AUserObjectFromTheMenuOpensAtItsWorkAreasSize) {
 
 // While the program runs, the main panel's first field that does not act on each change
 // takes the keys at every change of run state; stopped, the keys stay where they are.
+// The field is a Toggle's, or a Constant's entry field.
 TEST_F(EditCommandsTest, TheMainPanelsFirstFieldTakesTheKeysWhileTheProgramRuns) {
     // mainpanel.qel: the main window shows its panel, a Toggle on it.
-    frame->getProgramFrom(copyOfProgram("mainpanel.qel").c_str());
-    RootCarrier* main = frame->rootCarrier();
-    ASSERT_TRUE(main->panelViewActive());
-    auto* panel = dynamic_cast<PanelView*>(main->panelView());
-    ASSERT_NE(panel, nullptr);
-    View* field = panel->firstEditFieldNoAutoExec();
-    ASSERT_NE(field, nullptr);
-    driver->setFocus(static_cast<View*>(nullptr));
-    context()->changed(Change::runState);
-    EXPECT_EQ(driver->getFocus(), nullptr);
-    setRunning(true);
-    context()->changed(Change::runState);
-    EXPECT_EQ(driver->getFocus(), field);
-    // Showing its work area, the window takes no keys: the focus stays where it was.
-    main->toDetail();
-    driver->setFocus(field);
-    context()->changed(Change::runState);
-    EXPECT_EQ(driver->getFocus(), field);
-    EXPECT_FALSE(main->couldTakeFocus());
-    setRunning(false);
+    const std::string toggle = fileText(program("mainpanel.qel"));
+    std::string constant = toggle;
+    const std::size_t from = constant.find("  (device 1 TOGGLE25");
+    const std::size_t to = constant.find("  (configuration");
+    ASSERT_NE(from, std::string::npos);
+    constant.replace(from, to - from,
+                     "  (device 1 CONSTANT\n   (properties (name \"Level\"))\n"
+                     "   (interface (output 1 (name \"Real\") (lock name constraints)))\n"
+                     "   (implementation (value Real (data 1.5)))\n  )\n");
+    for (const auto& [what, text] : {std::pair{"Toggle", toggle}, std::pair{"Constant", constant}}) {
+        SCOPED_TRACE(what);
+        const std::string path = folder.path() + "/" + what + ".qel";
+        std::ofstream(path, std::ios::binary) << text;
+        frame->getProgramFrom(path.c_str());
+        RootCarrier* main = frame->rootCarrier();
+        ASSERT_TRUE(main->panelViewActive());
+        auto* panel = dynamic_cast<PanelView*>(main->panelView());
+        ASSERT_NE(panel, nullptr);
+        View* field = panel->firstEditFieldNoAutoExec();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->model(), context()->deviceAt(0));
+        driver->setFocus(static_cast<View*>(nullptr));
+        context()->changed(Change::runState);
+        EXPECT_EQ(driver->getFocus(), nullptr);
+        setRunning(true);
+        context()->changed(Change::runState);
+        EXPECT_EQ(driver->getFocus(), field);
+        // Showing its work area, the window takes no keys: the focus stays where it was.
+        main->toDetail();
+        driver->setFocus(field);
+        context()->changed(Change::runState);
+        EXPECT_EQ(driver->getFocus(), field);
+        EXPECT_FALSE(main->couldTakeFocus());
+        setRunning(false);
+    }
 }
 
-// A program of format 2.0 with a main panel pops it up whenever it runs; a later one as
-// its settings say.
+// A program of format 2.0 with a main panel pops it up whenever it runs, and so does any
+// in the run-only edition; a later one in the development edition as its settings say.
 TEST_F(EditCommandsTest, AMainPanelOfFormat20PopsUpOnEveryRun) {
     const struct Case {
         const char* format;
+        bool runOnlyEdition;
         bool popsUp;
-    } cases[] = {{"2.0", true}, {"2.3", false}};
+    } cases[] = {{"2.0", false, true}, {"2.3", false, false}, {"2.3", true, true}};
     for (const Case& c : cases) {
+        const std::string what = std::string(c.format) + (c.runOnlyEdition ? " run-only" : "");
         std::string text = fileText(program("mainpanel.qel"));
         text.replace(text.find("\"2.3\""), 5, std::string("\"") + c.format + "\"");
         const std::string path = folder.path() + "/main" + c.format + ".qel";
         std::ofstream(path, std::ios::binary) << text;
+        runOnly = c.runOnlyEdition;
         frame->getProgramFrom(path.c_str());
-        EXPECT_EQ(context()->showOnExec(), c.popsUp) << c.format;
-        EXPECT_EQ(context()->popupPanel() != nullptr, c.popsUp) << c.format;
+        runOnly = false;
+        EXPECT_EQ(context()->showOnExec(), c.popsUp) << what;
+        EXPECT_EQ(context()->popupPanel() != nullptr, c.popsUp) << what;
     }
 }
 

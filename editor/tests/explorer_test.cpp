@@ -339,7 +339,7 @@ TEST_F(ExplorerTest, DeleteAsksFirstAndShiftDeleteDoesNot) {
 
 // An imported function goes into the program's own functions as a copy, by the menu (only
 // at a debug level above 0 and while no own function has its name) or by Insert (at any
-// level); a taken name becomes the next free one.
+// level); a taken name becomes the next free one, and the copy's window opens.
 TEST_F(ExplorerTest, AnImportedFunctionIsCopiedIntoTheProgramsOwn) {
     frame->getProgramFrom(program("calls.qel").c_str());
     importFunctions({"Twice", "Half"});
@@ -377,6 +377,7 @@ TEST_F(ExplorerTest, AnImportedFunctionIsCopiedIntoTheProgramsOwn) {
         ASSERT_EQ(copy->numDevices(), 1);
         EXPECT_STREQ(copy->deviceAt(0)->name(), "Inner");
         EXPECT_NE(itemNamed(copiedAs), nullptr) << "the tree shows the copy";
+        EXPECT_TRUE(frame->isInMDIWindowList(ContextCarrier::forContext(copy))) << "the copy opens";
     }
     EXPECT_NE(root->localFunctionNamed("Half"), nullptr) << "the local Half stays";
     EXPECT_EQ(tools->size(), 2) << "the library keeps its functions";

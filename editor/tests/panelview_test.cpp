@@ -203,7 +203,7 @@ TEST_F(Panels, AddToPanelPlacesCopiesOfTheOpenViewsOnTheGridAndShowsThePanel) {
 
 // Clear empties the context: the window shows its empty work area, with no panel and no
 // view buttons left; a window whose work area was never built gets an empty one at its
-// own size.
+// own size. A context's pins stay, and the program saves.
 TEST_F(Panels, ClearLeavesTheWindowOnItsEmptyWorkArea) {
     const struct Case {
         const char* what;
@@ -243,9 +243,12 @@ TEST_F(Panels, ClearLeavesTheWindowOnItsEmptyWorkArea) {
         if (!c.built) {
             EXPECT_EQ(w->outsideExtent(), size) << c.what;
         }
-        // What is saved now holds no panel.
-        if (c.built) {
-            EXPECT_EQ(saved().find("(panel"), std::string::npos) << c.what;
+        // What is saved now holds no panel; the function keeps its output pin, unwired.
+        const std::string text = saved();
+        EXPECT_EQ(text.find("(panel"), std::string::npos) << c.what;
+        EXPECT_EQ(text.find("(connect"), std::string::npos) << c.what;
+        if (!c.built) {
+            EXPECT_NE(text.find("(name \"X\")"), std::string::npos) << c.what;
         }
     }
 }

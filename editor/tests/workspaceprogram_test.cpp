@@ -456,6 +456,30 @@ TEST_F(WorkspaceProgramTest, LinesTakeTheirTypeColoursAsTheProgramOpens) {
     }
 }
 
+// Deleting the line into the Formula leaves it unreached by type inference: its sequence
+// line keeps the sequence colour, and the Constant's line into it its own.
+TEST_F(WorkspaceProgramTest, AfterDeleteLineTheLinesKeepTheColoursTheyCanKnow) {
+    using Hue = Connection::Hue;
+    frame->getProgramFrom(program("drawnprogram.qel").c_str());
+    auto lineInto = [&](int destination, std::int16_t pin) {
+        LineEnd* into = area()->presentationViewFor(frame->rootContext()->deviceAt(destination));
+        return into ? static_cast<Connection*>(into->inputConnectionAt(pin)) : nullptr;
+    };
+    ASSERT_NE(lineInto(1, 1), nullptr);
+    ConViewUtils::deleteLine(lineInto(1, 1));
+    ASSERT_EQ(lineInto(1, 1), nullptr);
+    const struct {
+        int destination;
+        std::int16_t pin;
+        Hue hue;
+    } cases[] = {{2, 0, Hue::sequenceOut}, {1, 2, Hue::string}};
+    for (const auto& c : cases) {
+        Connection* line = lineInto(c.destination, c.pin);
+        ASSERT_NE(line, nullptr) << c.destination << ":" << c.pin;
+        EXPECT_EQ(line->colorIndex(), Connection::colorOf(c.hue)) << c.destination << ":" << c.pin;
+    }
+}
+
 // A program wider than its window gets a horizontal scroll bar, and paging with the bar
 // brings the object at the far right into sight.
 TEST_F(WorkspaceProgramTest, TheScrollBarReachesAnObjectFarRight) {

@@ -13,6 +13,7 @@
 #include "model/tests/modeltesting.h"
 #include "runtime/collection.h"
 #include "runtime/list.h"
+#include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
 #include "values/runsession.h"
@@ -263,13 +264,18 @@ TEST_F(Contexts, UnpackingMovesEveryObjectOrNoneWhenOneIsFedFromAContextInput) {
     EXPECT_EQ(parent->deviceAt(3)->context(), parent);
 }
 
-TEST_F(Contexts, ClearingFreesTheObjectsAndBuffersAndKeepsThePins) {
+TEST_F(Contexts, ClearingFreesTheObjectsAndKeepsThePinsWithTheirBuffersUnwired) {
     Context* ctx = context();
     ctx->addInput()->name("A");
     ctx->addOutput()->name("X");
+    ctx->addOutput()->name("Y");
+    InBuffer* a = ctx->inputBufferAt(1);
+    OutBuffer* x = ctx->outputBufferAt(1);
+    OutBuffer* y = ctx->outputBufferAt(2);
     FakeKind* d = fake(ctx, 1, 1);
-    d->connectInputTo(1, ctx->inputBufferAt(1), 1);
-    ctx->outputBufferAt(1)->connectInputTo(1, d, 1);
+    d->connectInputTo(1, a, 1);
+    x->connectInputTo(1, d, 1);
+    y->connectInputTo(1, a, 1);  // a line straight through goes too
     ctx->inferredState(3);
     ctx->compiled(true);
     errorState.errorSource = d;
@@ -278,10 +284,31 @@ TEST_F(Contexts, ClearingFreesTheObjectsAndBuffersAndKeepsThePins) {
     EXPECT_EQ(ctx->numDevices(), 0);
     EXPECT_EQ(ctx->nextIDNumber(), 0);
     EXPECT_EQ(ctx->numInputs(), 1);
-    EXPECT_EQ(ctx->numInputBuffers(), 0);
-    EXPECT_EQ(ctx->numOutputBuffers(), 0);
+    // The window's pin strips hold these very objects.
+    EXPECT_EQ(ctx->inputBufferAt(1), a);
+    EXPECT_EQ(ctx->outputBufferAt(1), x);
+    EXPECT_EQ(ctx->outputBufferAt(2), y);
+    EXPECT_FALSE(a->outputAt(1)->hasSuccessors());
+    EXPECT_FALSE(x->inputAt(1)->hasConnection());
+    EXPECT_FALSE(y->inputAt(1)->hasConnection());
     EXPECT_EQ(ctx->inferredState(), 3);
     EXPECT_TRUE(ctx->compiled());
+
+    // The emptied context saves with its pins and no line.
+    Owned<MemStream> out(MemStream::new_());
+    ctx->saveImplementationToLevel(out.get(), 1);
+    for (int n = 1; n <= 2; ++n) ctx->saveOutputToLevel(static_cast<std::int16_t>(n), out.get(), 1);
+    const std::string text = out->readBuffer();
+    EXPECT_NE(text.find("configuration"), std::string::npos) << text;
+    EXPECT_EQ(text.find("connect"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Y\""), std::string::npos) << text;
+
+    // New objects wire to the kept pins as before.
+    FakeKind* e = fake(ctx, 1, 1);
+    e->connectInputTo(1, a, 1);
+    x->connectInputTo(1, e, 1);
+    EXPECT_EQ(a->outputAt(1)->destDeviceAt(0), e);
+    EXPECT_EQ(x->inputAt(1)->sourceDevice(), e);
 }
 
 TEST_F(Contexts, OnlyAnErrorSourceThatLeavesTheContextIsCleared) {
