@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "editor/cxfield.h"
 #include "editor/enumfield.h"
 #include "editor/genfield.h"
 #include "editor/recview.h"
@@ -13,12 +14,14 @@
 #include "toolkit/viewgroup.h"
 #include "values/container.h"
 #include "values/enum.h"
+#include "values/longint.h"
 
 namespace qel {
 
 QEL_DEFINE_CLASS(PDeclVar, nullptr, QEL_METHOD("nameEntered:with:", &PDeclVar::nameEntered),
                  QEL_METHOD("scopeChosen:", &PDeclVar::scopeChosen), QEL_METHOD("typeChosen:", &PDeclVar::typeChosen),
                  QEL_METHOD("numDimsChosen:", &PDeclVar::numDimsChosen),
+                 QEL_METHOD("numCoordDimsEntered:with:", &PDeclVar::numCoordDimsEntered),
                  QEL_METHOD("updateFromRecord:", &PDeclVar::updateFromRecord));
 
 namespace {
@@ -42,7 +45,9 @@ std::int32_t chosen(Object* value) { return static_cast<Enum*>(value)->enumValue
 
 }  // namespace
 
+// A copy comes here with the original's pointers: it makes its own parts.
 void PDeclVar::install() {
+    recordView_ = nullptr;
     makeHorizontal();
     edgeTopBottomLeftRight(2, 2, 2, 2);
     labels_ = ViewGroup::vertical()->edge(false)->canStretchX(false)->leftJustify();
@@ -67,16 +72,31 @@ void PDeclVar::install() {
         StringView::new_()->str(texts[i])->attachTo(labels_);
         rows[i]->attachTo(fields_);
     }
+    numCoordDimsLabel_ = StringView::new_()->str("Num Coord Dims");
+    numCoordDimsField_ = CXField::new_();
+    numCoordDimsField_->centerJustify();
+    numCoordDimsField_->privateModel(Container::ofType(EVAL_INT32));
+    numCoordDimsField_->dependentMessage(this, Selector("numCoordDimsEntered:with:"));
     createFieldList();
 }
 
 Object* PDeclVar::free() {
     if (recordView_ && !recordView_->superView()) recordView_->free();
     recordView_ = nullptr;
+    if (numCoordDimsField_ && !numCoordDimsField_->superView()) {
+        numCoordDimsLabel_->free();
+        numCoordDimsField_->free();
+    }
+    numCoordDimsLabel_ = nullptr;
+    numCoordDimsField_ = nullptr;
     return super::free();
 }
 
 DeclVar* PDeclVar::declVar() const { return dynamic_cast<DeclVar*>(device()); }
+
+CXField* PDeclVar::numCoordDimsField() const {
+    return numCoordDimsField_ && numCoordDimsField_->superView() ? numCoordDimsField_ : nullptr;
+}
 
 RecView* PDeclVar::recordView() const { return recordView_ && recordView_->superView() ? recordView_ : nullptr; }
 
@@ -121,6 +141,15 @@ PDeclVar* PDeclVar::numDimsChosen(Object* value) {
     return this;
 }
 
+PDeclVar* PDeclVar::numCoordDimsEntered(Object* value, int) {
+    if (DeclVar* m = declVar()) {
+        m->changeNumCoordDims(static_cast<Container*>(value)->longValue());
+        m->setModified();
+        refresh();
+    }
+    return this;
+}
+
 PDeclVar* PDeclVar::updateFromRecord(int code) {
     if (code == RecView::rebuilt) createFieldList();
     return this;
@@ -145,6 +174,18 @@ void PDeclVar::updateBecauseChangedAt(Object* sender, Change change, int index) 
     super::updateBecauseChangedAt(sender, change, index);
 }
 
+bool PDeclVar::showCoordRow(bool coord) {
+    if (coord == (numCoordDimsField_->superView() != nullptr)) return false;
+    if (coord) {
+        numCoordDimsLabel_->attachTo(labels_);
+        numCoordDimsField_->attachTo(fields_);
+    } else {
+        numCoordDimsLabel_->removeFromSuperView();
+        numCoordDimsField_->removeFromSuperView();
+    }
+    return true;
+}
+
 void PDeclVar::refresh() {
     DeclVar* m = declVar();
     Container* value = m ? m->dataContainer() : nullptr;
@@ -156,7 +197,9 @@ void PDeclVar::refresh() {
     typeField_->enumValue(type);
     numDimsField_->enumValue(value ? value->numDims() : 0);
     const bool record = value && value->isRecord();
-    bool relaid = false;
+    bool relaid = showCoordRow(type == EVAL_COORD);
+    static_cast<LongInt*>(numCoordDimsField_->model())->longValue(m->numCoordDims());
+    numCoordDimsField_->repaint();
     if (record) {
         if (!recordView_) {
             recordView_ = static_cast<RecView*>(RecView::new_());
@@ -177,7 +220,8 @@ void PDeclVar::refresh() {
         relaid = true;
     }
     const bool locked = heldByRun() || m->isRunning();
-    for (View* f : {static_cast<View*>(nameField_), static_cast<View*>(scopeField_), static_cast<View*>(typeField_)})
+    for (View* f : {static_cast<View*>(nameField_), static_cast<View*>(scopeField_), static_cast<View*>(typeField_),
+                    static_cast<View*>(numCoordDimsField_)})
         locked ? f->disableEditing() : f->enableEditing();
     locked || fixedShape(type) ? numDimsField_->disableEditing() : numDimsField_->enableEditing();
     if (relaid) {

@@ -8,10 +8,12 @@
 
 namespace qel {
 
+class CXField;
 class DeclVar;
 class EnumField;
 class GenField;
 class RecView;
+class StringView;
 class ViewGroup;
 
 class PDeclVar : public PValueView {
@@ -24,6 +26,8 @@ public:
     EnumField* scopeField() const { return scopeField_; }
     EnumField* typeField() const { return typeField_; }
     EnumField* numDimsField() const { return numDimsField_; }
+    // The number of Coord dimensions; nil unless the variable is a Coord.
+    CXField* numCoordDimsField() const;
     // The record's field names; nil unless the variable is a record.
     RecView* recordView() const;
 
@@ -31,6 +35,7 @@ public:
     PDeclVar* scopeChosen(Object* value);
     PDeclVar* typeChosen(Object* value);
     PDeclVar* numDimsChosen(Object* value);
+    PDeclVar* numCoordDimsEntered(Object* value, int element);
     PDeclVar* updateFromRecord(int code);
     PackedPoint defaultExtent() override;
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
@@ -40,12 +45,18 @@ protected:
     void refresh() override;
 
 private:
+    // Shows the Coord row for a Coord and takes it away otherwise; whether it moved.
+    bool showCoordRow(bool coord);
+
     ViewGroup* labels_ = nullptr;
     ViewGroup* fields_ = nullptr;
     GenField* nameField_ = nullptr;
     EnumField* scopeField_ = nullptr;
     EnumField* typeField_ = nullptr;
     EnumField* numDimsField_ = nullptr;
+    // Owned here: attached only while the variable is a Coord.
+    StringView* numCoordDimsLabel_ = nullptr;
+    CXField* numCoordDimsField_ = nullptr;
     RecView* recordView_ = nullptr;
 };
 

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "editor/cxfield.h"
+#include "editor/genfield.h"
+#include "editor/ownformat.h"
 #include "editor/realslider.h"
 #include "kinds/slider.h"
 #include "model/inputterm.h"
@@ -33,6 +35,7 @@ Object* PSlider::copy() const {
     twin->widget_ = nullptr;
     twin->page_ = {};
     if (twin->model()) twin->showValue();
+    if (widget_ && widget_->hasOwnFormatter()) twin->widget()->formatter(GenField::copyFormatter(widget_->formatter()));
     return twin;
 }
 
@@ -96,16 +99,7 @@ void PSlider::showValue() {
     Container* value = m ? m->dataContainer() : nullptr;
     if (!value) return;
     if (!value->isReal() && !value->isLongInt()) raiseNamed(this, NamedError::sliderModelType);
-    if (!widget_) {
-        widget_ = defaultRealSlider();
-        widget_->attachTo(this);
-        widget_->backgroundColorIndex(backgroundColorIndex());
-        widget_->foregroundColorIndex(foregroundColorIndex());
-        widget_->font(font());
-        widget_->dependentMessage(this, Selector("updateFromSlider::"));
-        if (fastMode_) widget_->fastModeOn();
-        orient();
-    }
+    widget();
     if (widget_->model() != value) widget_->model(value);
     widget_->isLogarithmic(logarithmic_);
     widget_->doSliderTics(tics_);
@@ -115,6 +109,19 @@ void PSlider::showValue() {
     if (m->inputTagged("MinValue")) widget_->minText()->disableEditing();
     if (m->inputTagged("Detents")) m->disableDetent();
     if (superView()) extent(extent());
+}
+
+RealSlider* PSlider::widget() {
+    if (widget_) return widget_;
+    widget_ = defaultRealSlider();
+    widget_->attachTo(this);
+    widget_->backgroundColorIndex(backgroundColorIndex());
+    widget_->foregroundColorIndex(foregroundColorIndex());
+    widget_->font(font());
+    widget_->dependentMessage(this, Selector("updateFromSlider::"));
+    if (fastMode_) widget_->fastModeOn();
+    orient();
+    return widget_;
 }
 
 RealSlider* PSlider::defaultRealSlider() {
@@ -183,9 +190,14 @@ void PSlider::updateBecauseChangedAt(Object* sender, Change change, int index) {
     super::updateBecauseChangedAt(sender, change, index);
 }
 
+Formatter* PSlider::ownNumberFormat() { return widget_ && widget_->hasOwnFormatter() ? widget_->formatter() : nullptr; }
+
+void PSlider::ownNumberFormat(Formatter* f) { widget()->formatter(f); }
+
 void PSlider::saveToLevel(Stream* writer, int level) {
     super::saveToLevel(writer, level);
     const auto n = static_cast<std::int16_t>(level);
+    if (Formatter* own = ownNumberFormat()) saveFormatterBlock(writer, level, own);
     writer->atPutNameValue(n, "layout", vertical_ ? "vertical" : "horizontal");
     writer->atPutNameValue(n, "fastmode", fastMode_ ? "on" : "off");
     // Each kind writes only what differs from its widget's default.
@@ -196,7 +208,9 @@ void PSlider::saveToLevel(Stream* writer, int level) {
 }
 
 void PSlider::getFrom(const char* keyword, Stream* reader) {
-    if (textIs(keyword, "layout")) {
+    if (textIs(keyword, "formatter")) {
+        widget()->formatter(readFormatterBlock(reader));
+    } else if (textIs(keyword, "layout")) {
         textIs(reader->nextArg(), "horizontal") ? makeHorizontal() : makeVertical();
     } else if (textIs(keyword, "fastmode")) {
         textIs(reader->nextArg(), "on") ? fastModeOn() : fastModeOff();

@@ -50,6 +50,12 @@ public:
     ViewGroup* privateMainVG() override;
     void setPrivateMain(ViewGroup* page) override;
     PTabVG* cancelledPropertiesFrom(PropDlg* dialog) override;
+    // The "Number" page formats the widget: integer formats for an Int32 value, real
+    // formats otherwise.
+    PTabVG* addPropertiesTo(PropDlg* dialog) override;
+    bool hasNumberFormat() override { return true; }
+    Formatter* ownNumberFormat() override;
+    void ownNumberFormat(Formatter* f) override;
     // The "Logarithmic" box's actions: the detent row counts steps per decade.
     PSlider* logScaleOn();
     PSlider* logScaleOff();
@@ -72,7 +78,15 @@ public:
     using PTabVG::getFrom;
     void getFrom(const char* keyword, Stream* reader) override;
 
+protected:
+    // The page applies them in its order: the start flags first, the execution settings
+    // after the detent, which may be refused.
+    bool pageAppliesStartGroups() const override { return page_.layout != nullptr; }
+
 private:
+    // The widget, made on first need: when the value first shows, or when a saved
+    // format arrives before it.
+    RealSlider* widget();
     void showValue();
     void takeLimits();
     void orient();

@@ -6,6 +6,7 @@
 #include "editor/dialogparts.h"
 #include "editor/enumfield.h"
 #include "editor/labelledgroup.h"
+#include "editor/numformatvg.h"
 #include "editor/propgroups.h"
 #include "editor/pslider.h"
 #include "editor/realslider.h"
@@ -100,10 +101,11 @@ double PSlider::detentFromPage(double entered) const {
     return entered < 1 ? 1 : std::round(entered);
 }
 
-// The start settings are the base's, applied before the page.
+// A refused detent leaves the execution settings and the modified mark as they were.
 void PSlider::setPrivateMain(ViewGroup*) {
     Slider* m = slider();
     if (!m || !widget_ || !page_.layout) return;
+    setInitGroup();
     if (page_.initial) {
         auto* typed = static_cast<Container*>(page_.initial->model());
         if (m->initialValue())
@@ -127,9 +129,20 @@ void PSlider::setPrivateMain(ViewGroup*) {
     const double detent = detentFromPage(static_cast<Container*>(page_.detent->model())->realValue());
     m->detentSize(&detent);
     m->changedAt(Change::range, 0);
+    setExecutionGroup();
     if (superView()) extent(extent());
     widget_->repaint();
     m->setModified();
+}
+
+PTabVG* PSlider::addPropertiesTo(PropDlg* dialog) {
+    super::addPropertiesTo(dialog);
+    if (NumFormatVG* number = numberPage()) {
+        const Slider* m = slider();
+        const bool integer = m && m->dataContainer() && m->dataContainer()->isLongInt();
+        number->showInt(integer)->showReal(!integer)->configurePanel();
+    }
+    return this;
 }
 
 PTabVG* PSlider::cancelledPropertiesFrom(PropDlg* dialog) {

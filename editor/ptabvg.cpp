@@ -101,7 +101,7 @@ void PTabVG::placeStartGroupsIn(PropDlg* dialog) {
     }
 }
 
-void PTabVG::setStartGroups() {
+void PTabVG::setInitGroup() {
     NPortDevice* m = device();
     if (auto* c = dynamic_cast<Clearable*>(m); c && initGroup_) {
         c->clearAtPrerun(initGroup_->isInitPrerunCBActive());
@@ -109,6 +109,11 @@ void PTabVG::setStartGroups() {
     } else if (auto* k = dynamic_cast<Constant*>(m); k && initGroup_ && executionGroup_) {
         k->initializeAtPrerun(initGroup_->isInitPrerunCBActive());
         k->initializeAtActivate(initGroup_->isInitActivateCBActive());
+    }
+}
+
+void PTabVG::setExecutionGroup() {
+    if (auto* k = dynamic_cast<Constant*>(device()); k && initGroup_ && executionGroup_) {
         k->waitForEvent(executionGroup_->isWaitForEventCBActive());
         k->isAutoTrigger(executionGroup_->isAutoExecuteCBActive());
     }
@@ -133,7 +138,10 @@ PTabVG* PTabVG::addPropertiesTo(PropDlg* dialog) {
 // Applied in the reverse of the adding order.
 PTabVG* PTabVG::setPropertiesFrom(PropDlg*) {
     if (numberPage_) numberPage_->accept();
-    setStartGroups();
+    if (!pageAppliesStartGroups()) {
+        setInitGroup();
+        setExecutionGroup();
+    }
     if (colorsPage_) setPrivateColors(colorsPage_);
     if (fontsPage_) setPrivateFonts(fontsPage_);
     if (mainPage_) setPrivateMain(mainPage_);

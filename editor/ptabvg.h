@@ -103,10 +103,17 @@ public:
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
     void saveToLevel(Stream* writer, int level) override;
 
+protected:
+    // A kind whose page applies the start settings itself, in its own order among its
+    // settings (so that a refused setting leaves the later ones unapplied).
+    virtual bool pageAppliesStartGroups() const { return false; }
+    // The "Initialization" group's boxes, then the "Execution" group's, into the object.
+    void setInitGroup();
+    void setExecutionGroup();
+
 private:
     void addStartGroupsTo(PropDlg* dialog);
     void placeStartGroupsIn(PropDlg* dialog);
-    void setStartGroups();
     // Fields that input pin i feeds: editable or not.
     void feedFields(int i, bool editable);
 

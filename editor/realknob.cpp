@@ -162,12 +162,17 @@ void RealKnob::eraseThePrevKnobLine(DispDriver& d, Region* clip) {
                                            ruleCopy);
 }
 
-// Only the pointer moves: the square inside the ring is drawn again.
+// Only the pointer moves: the box round the old and the new pointer is drawn again,
+// through the views, so that a window over the knob stays whole.
 void RealKnob::updateBecauseChangedAt(Object* sender, Change change, int index) {
     View3d::updateBecauseChangedAt(sender, change, index);
     if (!currentDispDriver || !isAttachedToDisplay()) return;
-    const int r = std::max(radius_ - ringWidth_, 0);
-    displayAtSize(origin() + center_ - PackedPoint(r, r), {2 * r + 1, 2 * r + 1});
+    const PackedPoint c = origin() + center_;
+    const PackedPoint old = pointerDrawn_ ? origin() + pointerEnd_ : c;
+    const PackedPoint now = TicMarks::lineEndFromRadianPos(radianPosFromValue(realValue()), c, radius_ - ringWidth_);
+    const PackedPoint from = PackedPoint::min(PackedPoint::min(c, old), now);
+    const PackedPoint to = PackedPoint::max(PackedPoint::max(c, old), now);
+    displayAtSize(from, to - from + PackedPoint(1, 1));
 }
 
 // ---- Mouse

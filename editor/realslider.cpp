@@ -279,6 +279,21 @@ View* RealSlider::font(FontIndex f) {
     return this;
 }
 
+RealSlider* RealSlider::formatter(Formatter* f) {
+    if (!f) f = GenField::defaultFormatter();
+    for (GenField* label : {static_cast<GenField*>(minText_), static_cast<GenField*>(maxText_), zero_})
+        label->formatter(GenField::copyFormatter(f));
+    digital_->formatter(f);
+    tics_->labelFormatter(hasOwnFormatter() ? f : nullptr);
+    organizeContents();
+    repaint();
+    return this;
+}
+
+Formatter* RealSlider::formatter() const { return digital_->formatter(); }
+
+bool RealSlider::hasOwnFormatter() const { return formatter() && formatter() != GenField::defaultFormatter(); }
+
 View* RealSlider::enableEditing() {
     editEnabled_ = true;
     minText_->enableEditing();

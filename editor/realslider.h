@@ -16,6 +16,7 @@
 namespace qel {
 
 class CXField;
+class Formatter;
 class GenField;
 class Real;
 class TicMarks;
@@ -77,6 +78,13 @@ public:
     using View3d::foregroundColorIndex;
     View* font(FontIndex f) override;
     using View3d::font;
+    // The read-out and the scale take f itself, each limit label and the zero label a
+    // copy; nil goes back to the fields' shared format and the scale's own labels.
+    RealSlider* formatter(Formatter* f);
+    // The read-out's format.
+    Formatter* formatter() const;
+    // Whether the read-out has a format of its own, not the fields' shared one.
+    bool hasOwnFormatter() const;
     View* enableEditing() override;
     View* disableEditing() override;
 

@@ -263,6 +263,7 @@ DeclVar* DeclVar::changeType(std::int16_t evaltype) {
         static_cast<Record*>(fresh.get())->addFieldNamed(real.get(), "field1");
     }
     if (evaltype == EVAL_ENUM) static_cast<Enum*>(fresh.get())->addEnumStr("JUNK");
+    if (evaltype == EVAL_COORD) fresh->numExplicitFields(coordDims_);
     shapeAs(fresh.get(), allowedNumDims(evaltype, value_ ? value_->numDims() : 0, 0));
     fresh->name(name_.c_str());
     if (value_ && (value_->isRecord() || value_->isComObject())) changed(Change::cleared);
@@ -279,6 +280,15 @@ DeclVar* DeclVar::changeNumDims(std::int16_t n) {
     if (n == value_->numDims()) return this;
     if (value_->isRecord()) changed(Change::cleared);
     redeclare([&] { shapeAs(value_, n); });
+    return this;
+}
+
+DeclVar* DeclVar::changeNumCoordDims(std::int32_t n) {
+    const bool fellBack = n < 2 || n > 10;
+    coordDims_ = fellBack ? 2 : static_cast<std::int16_t>(n);
+    if (value_ && value_->evaltype() == EVAL_COORD && value_->numExplicitFields() != coordDims_)
+        redeclare([&] { value_->numExplicitFields(coordDims_); });
+    if (fellBack) changed(Change::value);
     return this;
 }
 
@@ -335,6 +345,7 @@ void DeclVar::getComponentFrom(const char* key, Stream* reader) {
         if (!value) return cautionWithStr("unknown datatype %s", type.c_str());
         value->getFrom(reader);
         value->name(name_.c_str());
+        if (value->evaltype() == EVAL_COORD) coordDims_ = value->numExplicitFields();
         if (value_) value_->free();
         value_ = value.release();
     } else if (k == "noname") {

@@ -47,6 +47,10 @@ public:
     // the views hear of the new configuration.
     DeclVar* changeType(std::int16_t evaltype);
     DeclVar* changeNumDims(std::int16_t n);
+    // The number of Coord dimensions, kept for the next Coord template while the variable
+    // is of another type. Outside 2 to 10 it falls back to 2, and the views hear of it.
+    std::int16_t numCoordDims() const { return coordDims_; }
+    DeclVar* changeNumCoordDims(std::int32_t n);
 
     // Declares or removes the declaration as the object is placed, moved or removed; a
     // Global one stays while the object only moves.
@@ -80,6 +84,7 @@ private:
     Container* value_ = nullptr;
     std::int32_t scope_ = globalScope;
     std::string name_ = "global1";
+    std::int16_t coordDims_ = 2;
     bool declared_ = false;
 };
 

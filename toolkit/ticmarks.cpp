@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "runtime/classrecord.h"
 #include "toolkit/dispdriver.h"
+#include "values/longint.h"
 #include "values/real.h"
 
 namespace qel {
@@ -146,8 +148,11 @@ TicMarks* TicMarks::labelFormat(TicLabelFormat format, void* context) {
 // Integer tics show whole numbers, as a field over an integer value would.
 namespace {
 
-std::string formattedLabel(double v, bool, void* format) {
-    const char* text = Real::formatRealUsingWidth(v, static_cast<Formatter*>(format), 999);
+std::string formattedLabel(double v, bool integer, void* format) {
+    auto* f = static_cast<Formatter*>(format);
+    const bool fits = v >= INT32_MIN && v <= INT32_MAX;
+    const char* text = integer && fits ? LongInt::formatIntUsingWidth(static_cast<std::int32_t>(v), f, 999)
+                                       : Real::formatRealUsingWidth(v, f, 999);
     return text ? text : "";
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "editor/cxfield.h"
 #include "editor/enumfield.h"
 #include "editor/genfield.h"
 #include "editor/pdeclvar.h"
@@ -110,6 +112,57 @@ TEST_F(PDeclVarTest, ANewNameIsDeclaredAndABadOneRefused) {
     EXPECT_EQ(code, 622);
     EXPECT_STREQ(v->nameField()->str(), "gain");
     EXPECT_TRUE(context->declaredVarEvenNotSet("gain"));
+}
+
+// A Coord shows the number of its dimensions below Num Dims; a number typed there is
+// declared, one outside 2 to 10 falls back to 2. Another type takes the row away, and a
+// Coord chosen again has the number last kept.
+TEST_F(PDeclVarTest, ACoordsNumberOfDimensionsIsTypedInItsOwnRow) {
+    EXPECT_EQ(v->numCoordDimsField(), nullptr);
+    choose(v->typeField(), EVAL_COORD, &PDeclVar::typeChosen);
+    ASSERT_NE(v->numCoordDimsField(), nullptr);
+    EXPECT_STREQ(v->numCoordDimsField()->str(), "2");
+    struct Case {
+        const char* typed;
+        std::int16_t kept;
+    };
+    for (const Case c : {Case{"3", 3}, Case{"11", 2}, Case{"10", 10}, Case{"1", 2}, Case{"4", 4}}) {
+        SCOPED_TRACE(c.typed);
+        m->clearModified();
+        driver->setFocus(v->numCoordDimsField());
+        v->numCoordDimsField()->killBuffer();
+        feed({{c.typed}});
+        driver->setFocus(nullptr);
+        EXPECT_EQ(m->dataContainer()->numExplicitFields(), c.kept);
+        ASSERT_NE(declared("level"), nullptr);
+        EXPECT_EQ(declared("level")->numExplicitFields(), c.kept);
+        EXPECT_EQ(v->numCoordDimsField()->str(), std::to_string(c.kept));
+        EXPECT_TRUE(m->isModified());
+    }
+    choose(v->typeField(), EVAL_REAL, &PDeclVar::typeChosen);
+    EXPECT_EQ(v->numCoordDimsField(), nullptr);
+    choose(v->typeField(), EVAL_COORD, &PDeclVar::typeChosen);
+    EXPECT_EQ(m->dataContainer()->numExplicitFields(), 4);
+    ASSERT_NE(v->numCoordDimsField(), nullptr);
+    EXPECT_STREQ(v->numCoordDimsField()->str(), "4");
+}
+
+// A copy of the view of a record shows the record in a view of its own, which outlives
+// the original view.
+TEST_F(PDeclVarTest, ACopyShowsTheRecordInItsOwnView) {
+    choose(v->typeField(), EVAL_RECORD, &PDeclVar::typeChosen);
+    ASSERT_NE(v->recordView(), nullptr);
+    auto* twin = static_cast<PDeclVar*>(v->copy());
+    ASSERT_NE(twin->recordView(), nullptr);
+    EXPECT_NE(twin->recordView(), v->recordView());
+    v->free();
+    v = twin;
+    v->attachTo(driver);
+    choose(v->typeField(), EVAL_INT32, &PDeclVar::typeChosen);
+    EXPECT_EQ(v->recordView(), nullptr);
+    choose(v->typeField(), EVAL_RECORD, &PDeclVar::typeChosen);
+    ASSERT_NE(v->recordView(), nullptr);
+    EXPECT_STREQ(v->recordView()->nameButtonAt(0)->label(), "field1");
 }
 
 }  // namespace

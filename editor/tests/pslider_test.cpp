@@ -6,9 +6,11 @@
 #include "editor/pknob.h"
 #include "editor/propdlg.h"
 #include "editor/propgroups.h"
+#include "editor/numformatvg.h"
 #include "editor/pslider.h"
 #include "editor/realknob.h"
 #include "editor/realslider.h"
+#include "toolkit/ticmarks.h"
 #include "editor/tests/fieldfixture.h"
 #include "kinds/slider.h"
 #include "model/inputterm.h"
@@ -20,10 +22,13 @@
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/buttonset.h"
 #include "editor/enumfield.h"
+#include "editor/genfield.h"
+#include "toolkit/rolodex.h"
 #include "toolkit/stringview.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/tests/recordingdriver.h"
 #include "values/container.h"
+#include "values/formatter.h"
 #include "values/real.h"
 #include "values/tests/valuetesting.h"
 
@@ -232,6 +237,28 @@ TEST_F(PSliderTest, TheDetentEnteredIsTakenAsTheValuesTypeAllows) {
     }
 }
 
+// The page applies its settings in order: the start flags before the detent, the
+// execution settings after it, so a refused detent leaves those as they were.
+TEST_F(PSliderTest, ARefusedDetentLeavesTheExecutionSettingsAsTheyWere) {
+    for (const double entered : {3.0, 3e10}) {
+        SCOPED_TRACE(entered);
+        const bool refused = entered > 2147483647.0;
+        m->waitForEvent(false);
+        m->initializeAtPrerun(false);
+        Owned<PropDlg> dialog(PropDlg::new_());
+        dialog->addMainTab();
+        v->addPropertiesTo(dialog.get());
+        ASSERT_NE(v->executionGroup(), nullptr);
+        v->executionGroup()->setStateWaitForEventCB(true);
+        v->initGroup()->setStateInitPrerunCB(true);
+        static_cast<Real*>(v->detentField()->container())->realValue(entered);
+        EXPECT_EQ(raisedCode([&] { v->setPropertiesFrom(dialog.get()); }), refused ? 401 : 0);
+        EXPECT_TRUE(m->initializeAtPrerun());
+        EXPECT_EQ(m->waitForEvent(), !refused);
+        v->cancelledPropertiesFrom(dialog.get());
+    }
+}
+
 // In brief mode the read-out leaves the view and its keys, and the track or the knob
 // takes its room; a copy of the view keeps its orientation, scale and brief mode.
 TEST_F(PSliderTest, BriefModeHidesTheReadOutAndACopyKeepsTheLooks) {
@@ -272,6 +299,60 @@ TEST_F(PSliderTest, BriefModeHidesTheReadOutAndACopyKeepsTheLooks) {
     v->fastModeOn();
     knob->extent(knob->extent());
     EXPECT_GT(knob->radius(), radius);
+}
+
+// The "Number" page formats the widget: integer formats for an Int32 value, real ones
+// otherwise. A format of its own shows on the read-out, the limit labels and the scale,
+// is saved as the view's "formatter" block, read back and kept by a copy; a view on the
+// shared format writes no block.
+TEST_F(PSliderTest, TheNumberPageFormatsTheReadOutsAndTheScale) {
+    const auto saved = [](PSlider* view) {
+        Owned<MemStream> out(MemStream::new_());
+        view->saveToLevel(out.get(), 1);
+        return std::string(out->readBuffer() ? out->readBuffer() : "");
+    };
+    EXPECT_EQ(saved(v).find("formatter"), std::string::npos) << saved(v);
+    struct Case {
+        bool integer;
+        const char* label200;  // the scale's label of 200
+    };
+    for (const Case c : {Case{true, "#Hc8"}, Case{false, "2.0000E+002"}}) {
+        SCOPED_TRACE(c.integer);
+        const double lo = 0, hi = 300;
+        m->setRange(&lo, &hi);
+        m->dataContainer(c.integer ? longScalar(200) : realScalar(200));
+        Owned<PropDlg> dialog(PropDlg::new_());
+        dialog->addMainTab();
+        v->addPropertiesTo(dialog.get());
+        NumFormatVG* page = v->numberPage();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(dialog->roloDex()->vgAtLabel("Number"), page);
+        EXPECT_EQ(page->baseField()->superView() != nullptr, c.integer);
+        EXPECT_EQ(page->notationField()->superView() != nullptr, !c.integer);
+        page->globalBox()->selectEdit();
+        page->baseField()->enumValue(3);  // hexadecimal
+        page->notationField()->enumValue(Formatter::scientific);
+        v->setPropertiesFrom(dialog.get());
+        RealSlider* w = v->sliderWidget();
+        EXPECT_EQ(w->ticMarks()->formatValue(200), c.label200);
+        EXPECT_EQ(w->digitalView()->formatter(), w->formatter());
+        EXPECT_NE(w->maxText()->formatter(), w->formatter()) << "each label has its own copy";
+        EXPECT_NE(w->maxText()->formatter(), GenField::defaultFormatter());
+        const std::string keys = saved(v);
+        ASSERT_NE(keys.find("(formatter"), std::string::npos) << keys;
+
+        Owned<PSlider> read(static_cast<PSlider*>(PSlider::new_()));
+        Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(keys.c_str())));
+        read->getFrom(in.get());
+        read->model(m.get());
+        EXPECT_EQ(read->sliderWidget()->ticMarks()->formatValue(200), c.label200);
+        EXPECT_EQ(saved(read.get()), keys);
+        Owned<PSlider> twin(static_cast<PSlider*>(v->copy()));
+        EXPECT_EQ(twin->sliderWidget()->ticMarks()->formatValue(200), c.label200);
+        EXPECT_NE(twin->sliderWidget()->formatter(), w->formatter());
+        v->ownNumberFormat(nullptr);
+    }
+    EXPECT_EQ(saved(v).find("formatter"), std::string::npos) << "back on the shared format";
 }
 
 // Repairing part of the view, as when a window edge or the work area's border cuts it,

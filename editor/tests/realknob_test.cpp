@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "editor/cxfield.h"
@@ -10,6 +11,7 @@
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/ticmarks.h"
+#include "toolkit/tests/recordingdriver.h"
 #include "values/real.h"
 
 namespace qel {
@@ -162,6 +164,27 @@ TEST_F(RealKnobTest, ThePointerIsDrawnOnlyInsideTheRange) {
     EXPECT_EQ(knob->pointerEnd(), at(-1.05, knob->radius() - knob->ringWidth()));
     value->realValue(5);
     EXPECT_EQ(pointerLines(), 0);
+}
+
+// A new value draws again only the box round the old and the new pointer, not the face
+// around them.
+TEST_F(RealKnobTest, ANewValueRedrawsOnlyAroundThePointer) {
+    knob->realValue(0);
+    knob->display();
+    const PackedPoint c = knob->origin() + knob->center();
+    const PackedPoint old = knob->origin() + knob->pointerEnd();
+    value->realValue(0.5);
+    driver->takeLog();
+    knob->updateBecauseChangedAt(value.get(), Change::value, 0);
+    const std::vector<std::string> log = driver->takeLog();
+    const PackedPoint now = knob->origin() + knob->pointerEnd();
+    EXPECT_EQ(now, at(1.57, knob->radius() - knob->ringWidth()));
+    const PackedPoint from = PackedPoint::min(PackedPoint::min(c, old), now);
+    const PackedPoint size = PackedPoint::max(PackedPoint::max(c, old), now) - from + PackedPoint(1, 1);
+    EXPECT_EQ(RecordingDriver::filledOutside(log, from, size), std::vector<std::string>{}) << RecordingDriver::text(from);
+    int lines = 0;
+    for (const std::string& call : log) lines += call.starts_with("line");
+    EXPECT_GT(lines, 0) << "the pointer was drawn anew";
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ void Walkthrough::SetUp() {
 
 void Walkthrough::launch() {
     window_ = 0;
-    qel_ = Child({qelPath(), "-nologo", "-geometry", "800x600+0+0", program_}, "", folder_.file("qel.err"));
+    qel_ = Child({qelPath(), "-nologo", "-geometry", "800x600+0+0", program_}, folder_.file("qel.out"), folder_.file("qel.err"));
     ASSERT_TRUE(qel_.started());
     // A first start under the sanitizers on a busy machine takes many seconds.
     const std::string title = "Xo Qel - " + baseName(program_);
@@ -108,6 +108,8 @@ Picture Walkthrough::settled() {
     ADD_FAILURE() << "the screen kept changing; last seen in " << keep(last, "unsettled");
     return last;
 }
+
+std::string Walkthrough::printed() const { return fileText(folder_.file("qel.out")); }
 
 Box Walkthrough::window() { return x_->windowBox(window_); }
 

@@ -80,6 +80,8 @@ protected:
     // The picture equals the golden PNG of that name within a tolerance; with
     // QEL_WRITE_GOLDEN set the PNG is written instead.
     void expectGolden(const Picture& picture, const char* name);
+    // What qel wrote to its standard output so far.
+    std::string printed() const;
     // Saves a picture where a failure report can point to.
     std::string keep(const Picture& picture, const std::string& name);
 
