@@ -3,6 +3,8 @@
 // figures: meter_s and alpha_s, the run of each; cold, the first run after the program
 // is read; warm, the best of the runs after it; and each ratio, the meter's over the
 // AlphaNumeric's (goal: 1.2 or less: the views show the values at the screen's pace).
+// The figures are the second round's: the process's own first-time costs fall on the
+// first round, whichever program it reads first.
 // The X server is the DISPLAY given, else an Xvfb of the benchmark's own.
 
 #include <benchmark/benchmark.h>
@@ -26,12 +28,13 @@ double since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A For Count whose count goes to the display, its open view on the work area.
+// A For Range of 100,000 reals (the type the meter's input takes, so neither display
+// converts) going to the display, its open view on the work area.
 std::string programText(const char* display, const char* properties, const char* extent) {
     return std::string("(saveFormat \"2.3\")\n(execMode ole)\n(device 0 ROOTCONTEXT\n (deviceList\n"
-                       "  (device 1 FORCOUNT (properties (count ") +
+                       "  (device 1 FORRANGE (properties (from 1) (thru ") +
            std::to_string(updates) +
-           "))\n   (interface (output 1 (name \"Count\") (lock name constraints))))\n"
+           ") (step 1))\n   (interface (output 1 (name \"Data\") (lock name constraints))))\n"
            "  (device 2 " +
            display + " (properties " + properties +
            ")\n   (interface (input 1 (name \"Data\"))))\n"
@@ -96,7 +99,7 @@ void BM_MeterUpdate(benchmark::State& state) {
     state.counters["ratio_warm"] = a.warm > 0 ? m.warm / a.warm : 0;
 }
 
-BENCHMARK(BM_MeterUpdate)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_MeterUpdate)->Unit(benchmark::kSecond)->Iterations(2);
 
 }  // namespace
 }  // namespace qel
