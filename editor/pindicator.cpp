@@ -23,16 +23,14 @@ QEL_DEFINE_CLASS(PIndicator, nullptr);
 
 namespace {
 
-
-// Half away from zero, kept in 16 bits as the driver's coordinates are.
-int pindicatorRounded(double x) { return static_cast<std::int16_t>(x >= 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5)); }
-
 ColorIndex colorNamed(const char* name) { return currentDispDriver ? currentDispDriver->allocColorByName(name) : -1; }
 
 }  // namespace
 
 Object* PIndicator::initialize() {
     PValueView::initialize();
+    // Each kind places its own parts.
+    doLayout(false);
     defaultHi_ = hi_ = colorNamed("Warning Red");
     defaultMid_ = mid_ = colorNamed("Yellow");
     defaultLow_ = low_ = colorNamed("Green");
@@ -139,7 +137,9 @@ PIndicator* PIndicator::zoneColors(ColorIndex hi, ColorIndex mid, ColorIndex low
 
 ColorIndex PIndicator::black() const { return colorNamed("Black"); }
 
-int PIndicator::readOutHeight(DispDriver& d) const { return brief_ ? 0 : d.heightOf(font()) + 4; }
+int PIndicator::digitalHeight(DispDriver& d) const { return d.heightOf(font()) + 4; }
+
+int PIndicator::rounded(double x) { return static_cast<std::int16_t>(x >= 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5)); }
 
 void PIndicator::drawReadOut(DispDriver& d, int y, Region* clip) {
     const int h = readOutHeight(d);
@@ -176,10 +176,10 @@ void PIndicator::drawPiece(DispDriver& d, double a, double b, ColorIndex c, Pack
     const int h = width / 2;
     PackedPoint at, size;
     if (vertical_) {
-        const int yb = pindicatorRounded(start.y() - length * fb), ya = pindicatorRounded(start.y() - length * fa);
+        const int yb = rounded(start.y() - length * fb), ya = rounded(start.y() - length * fa);
         at = {start.x() - h, yb}, size = {width, ya + 1 - yb};
     } else {
-        const int xb = pindicatorRounded(start.x() + length * fb), xa = pindicatorRounded(start.x() + length * fa);
+        const int xb = rounded(start.x() + length * fb), xa = rounded(start.x() + length * fa);
         at = {xa, start.y() - h}, size = {xb + 1 - xa, width};
     }
     // A piece whose end lies below its start (limits set reversed) draws nothing.
@@ -237,7 +237,7 @@ void PIndicator::getFrom(const char* keyword, Stream* reader) {
     } else if (textIs(keyword, "layout")) {
         orient(!textIs(reader->nextArg(), "horizontal"));
     } else if (textIs(keyword, "extratics")) {
-        tics_->drawTicMarks(true)->drawTicLabels(true);
+        showTics(true);
     } else if (textIs(keyword, "noTics")) {
         tics_->drawTicLabels(false)->drawTicMarks(false);
     } else if (textIs(keyword, "logDevice")) {

@@ -85,7 +85,11 @@ protected:
     DepObject* watchedPart() override;
     void refresh() override;
     // The read-out's height, 0 when brief.
-    int readOutHeight(DispDriver& d) const;
+    int readOutHeight(DispDriver& d) const { return brief_ ? 0 : digitalHeight(d); }
+    // The read-out's height when shown.
+    int digitalHeight(DispDriver& d) const;
+    // Half away from zero, kept in 16 bits as the driver's coordinates are.
+    static int rounded(double x);
     // The read-out across the view, its top y below the view's top.
     void drawReadOut(DispDriver& d, int y, Region* clip);
     // The scale's tic marks take the range and the view's settings.

@@ -8,7 +8,6 @@
 
 #include "editor/alarmlamp.h"
 #include "kinds/coloralarm.h"
-#include "kinds/meter.h"
 #include "runtime/classrecord.h"
 #include "runtime/stream.h"
 #include "runtime/textis.h"
@@ -21,15 +20,11 @@ QEL_DEFINE_CLASS(PBarIndicator, nullptr);
 QEL_DEFINE_CLASS(PThermometer, nullptr);
 QEL_DEFINE_CLASS(PFillBar, nullptr);
 QEL_DEFINE_CLASS(PTank, nullptr);
-QEL_DEFINE_CLASS(PUmeter, nullptr, QEL_METHOD("subRangeSwitched", &PUmeter::subRangeSwitched));
 QEL_DEFINE_CLASS(PColorAlarm, nullptr);
 
 namespace {
 
 constexpr int pindicatorsMargin = 8;
-// The meter's arc: from the minimum at 150 degrees clockwise over 120 degrees.
-constexpr double arcStart = 5 * std::numbers::pi / 6;
-constexpr double arcSweep = -2 * std::numbers::pi / 3;
 
 }  // namespace
 
@@ -96,63 +91,6 @@ void PBarIndicator::displayView(DispDriver& d, Region* clip) {
     }
     drawBody(d, at, size, clip);
     drawFill(d, start, length, width, clip);
-}
-
-// ---- Meter
-
-Object* PUmeter::initialize() {
-    PIndicator::initialize();
-    // A meter is horizontal, and shows its tic marks only when its file or template says so.
-    makeHorizontal();
-    ticMarks()->drawTicLabels(false)->drawTicMarks(false);
-    return this;
-}
-
-double PUmeter::needleAngle(double v) const {
-    const double min = minValue(), max = maxValue();
-    double f = 0;
-    if (isLogarithmic() && v > 0 && min > 0 && max > 0)
-        f = (std::log10(v) - std::log10(min)) / (std::log10(max) - std::log10(min));
-    else if (max != min)
-        f = (v - min) / (max - min);
-    return arcStart + std::clamp(std::isnan(f) ? 0.0 : f, 0.0, 1.0) * arcSweep;
-}
-
-void PUmeter::displayView(DispDriver& d, Region* clip) {
-    const PackedPoint o = origin(), e = extent();
-    d.fillColorIndexAtSizeRuleClipBy(backgroundColorIndex(), o, e, ruleCopy, clip);
-    const int top = readOutHeight(d);
-    drawReadOut(d, 0, clip);
-    prepareTics();
-    const bool labels = ticMarks()->drawingTicLabels();
-    const int labelRoom = labels ? d.heightOf(font()) + 8 : 4;
-    // Labels in a wide number format need more room beside the arc's ends than above it.
-    int sideRoom = labelRoom;
-    for (double v : {minValue(), maxValue()})
-        if (labels) sideRoom = std::max(sideRoom, ticMarks()->widthOfValue(v, d) + 4);
-    // The arc's ends lie at sin 60 degrees of the radius either side of the centre.
-    const int across = static_cast<int>((e.x() / 2 - sideRoom - 8) / 0.87);
-    const int radius = std::max(10, std::min(across, e.y() - top - labelRoom - 16));
-    const PackedPoint centre = o + PackedPoint(e.x() / 2, e.y() - 12);
-    // The first sub-range under the others: the template's nest the third in the second in the first.
-    auto* meter = static_cast<Meter*>(device());
-    const ColorIndex bands[Meter::subRanges] = {hiColor(), midColor(), lowColor()};
-    for (int k = 0; meter && k < Meter::subRanges; ++k) {
-        const Meter::SubRange& s = meter->subRange(k);
-        if (!s.shown) continue;
-        const double a = needleAngle(s.min), b = needleAngle(s.max);
-        d.drawArcRadiusStartSweepColorIndexLineTypeRuleWidthClipBy(centre, radius - 4, a, b - a, bands[k], 1, ruleCopy, 7,
-                                                                   clip);
-    }
-    d.drawArcRadiusStartSweepColorIndexLineTypeRuleWidthClipBy(centre, radius, arcStart, arcSweep, black(), 1, ruleCopy, 1,
-                                                               clip);
-    ticMarks()->drawCircularTicMarks(d, arcStart, arcSweep, centre, radius, black(), clip);
-    if (meter && meter->container() && !meter->isCleared()) {
-        const PackedPoint tip = TicMarks::lineEndFromRadianPos(needleAngle(realValue()), centre, radius - 2);
-        d.drawLineFromToColorIndexLineTypeRuleClipBy(centre, tip, black(), 1, ruleCopy, clip);
-    }
-    d.fillArcRadiusStartSweepColorIndexLineTypeRuleWidthClipBy(centre, 4, 0, 2 * std::numbers::pi, black(), 1, ruleCopy, 0,
-                                                               clip);
 }
 
 // ---- Color Alarm

@@ -46,10 +46,14 @@ protected:
     void drawBody(DispDriver& d, PackedPoint at, PackedPoint size, Region* clip) override;
 };
 
+// The meter: the range's minimum and maximum fields in the top corners, the read-out
+// across the bottom and the arc's radius from what room they leave; the needle turns
+// about a pivot that may lie below the read-out and is cut where the read-out begins.
 class PUmeter : public PIndicator {
     QEL_CLASS(PUmeter, PIndicator)
 public:
     Object* initialize() override;
+    Object* free() override;
     // The common page with the "Sub-Range Configuration" group: each sub-range switched
     // on or off, its colour and its bounds (read-only while a pin feeds one).
     ViewGroup* privateMainVG() override;
@@ -63,16 +67,58 @@ public:
         CXField* max = nullptr;
     };
     const SubRangeRow& subRangeRow(int k) const { return rows_[k]; }
+
+    using PIndicator::extent;
+    Rectangle* extent(PackedPoint e) override;
+    PackedPoint defaultExtent() override;
     void displayView(DispDriver& d, Region* clip) override;
-    PackedPoint defaultExtent() override { return {160, 120}; }
     // The needle's angle for v, clamped to the arc (radians, counter-clockwise from 3 o'clock).
-    double needleAngle(double v) const;
+    double angleOf(double v) const;
+    int scaleRadius() const { return scaleRadius_; }
+    // The needle's pivot and its tip as last drawn, from the view's origin.
+    PackedPoint barStart() const { return pivot_; }
+    PackedPoint fillEnd() const { return tip_; }
+
+    // The fields of the range's ends; each edits the model's end in place.
+    CXField* minField() const { return ends_[0]; }
+    CXField* maxField() const { return ends_[1]; }
+    // An end fed by a pin: taken out of the view while tic marks label that end instead,
+    // otherwise left in place without its border and not editable.
+    enum class EndState : std::uint8_t { enabled, removed, disabled };
+    EndState minFieldState() const { return endState_[0]; }
+    EndState maxFieldState() const { return endState_[1]; }
+    PIndicator* showTics(bool flag) override;
+    // The fields show the ends in the object's number format too.
+    using PIndicator::ownNumberFormat;
+    void ownNumberFormat(Formatter* f) override;
+    // Sent by either end's field after an edit.
+    PUmeter* setRange();
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
+
+protected:
+    void install() override;
 
 private:
     // Whether a pin feeds bound k's minimum or maximum.
     bool boundOnPin(int k, bool max) const;
+    void layOut();
+    // The fields show the model's ends, each editable unless a pin feeds it.
+    void bindRange();
+    void giveFormat();
+    void endOnPin(int end, bool fed);
+    void disableEnd(int end);
+    void enableEnd(int end);
+    void drawScale(DispDriver& d, Region* clip);
+    void drawSubRange(DispDriver& d, double from, double to, int width, ColorIndex c, Region* clip, bool tics);
+    void drawMark(DispDriver& d, double angle);
+    void showLine(DispDriver& d, Region* clip);
 
     SubRangeRow rows_[3];
+    CXField* ends_[2] = {};
+    EndState endState_[2] = {};
+    int scaleRadius_ = 0;
+    PackedPoint pivot_;
+    PackedPoint tip_;
 };
 
 class PColorAlarm : public PIndicator {

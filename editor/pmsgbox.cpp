@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "editor/custombuttonsdlg.h"
 #include "kinds/msgbox.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
@@ -110,7 +111,9 @@ void PMsgBox::store(const Setting& s, Container* mirror) {
         super::store(s, mirror);
         return;
     }
-    if (msgboxRowIs(s.input, buttonsRow))
+    if (msgboxRowIs(s.input, buttonsRow) && mirror->longValue() == MsgBox::customSet)
+        CustomButtonsDlg::customDlg(m);
+    else if (msgboxRowIs(s.input, buttonsRow))
         m->buttons(mirror->longValue());
     else
         m->bdefault(mirror->longValue());

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "editor/custombuttonsdlg.h"
 #include "editor/cxfield.h"
 #include "editor/enumcycfield.h"
 #include "editor/enumfield.h"
@@ -18,6 +20,7 @@
 #include "kinds/fileselect.h"
 #include "kinds/inputdlg.h"
 #include "kinds/msgbox.h"
+#include "kinds/operatordialogs.h"
 #include "model/ipfiler.h"
 #include "model/outputterm.h"
 #include "runtime/change.h"
@@ -162,6 +165,79 @@ TEST_F(DialogViewsTest, TheMessageBoxsButtonsAndSymbolAreChosenInPlace) {
     EXPECT_STREQ(v->symbolPicture()->fileName(), "critical_intBmp");
     type(v->fieldAt(0), "Replace the fuse");
     EXPECT_STREQ(m->messageStr(), "Replace the fuse");
+}
+
+// The refusals the custom-buttons dialog shows, recorded in place of the pop-up; after
+// one the operator cancels the dialog.
+std::vector<MessageRequest> customButtonsRefusals;
+std::function<void()> customButtonsAfterRefusal;
+bool recordCustomButtonsRefusal(const MessageRequest& request, PopupAnswer& answer) {
+    customButtonsRefusals.push_back(request);
+    answer.chosen = 0;
+    customButtonsAfterRefusal();
+    return true;
+}
+
+// "<Custom...>" in Buttons opens the labels' dialog: what OK takes becomes the outputs and
+// the default's choices, an empty set is refused while the dialog stays, and Cancel goes
+// back to "OK  Cancel" unless custom labels were in use already.
+TEST_F(DialogViewsTest, CustomButtonsAreTypedInTheirOwnDialog) {
+    struct Case {
+        const char* what;
+        bool customBefore;
+        std::vector<const char*> typed;  // one label a field; nil: Cancel
+        std::vector<std::string> outputs;
+        int refusals;
+    };
+    const Case cases[] = {
+        {"an empty set refused, then cancelled", false, {"", "", "", nullptr}, {"OK", "Cancel"}, 1},
+        {"one label, in the second field", false, {"", "Retry", ""}, {"Retry"}, 0},
+        {"two labels around an empty one", false, {"Go", "", "Stop"}, {"Go", "Stop"}, 0},
+        {"cancelled from a preset set", false, {nullptr}, {"OK", "Cancel"}, 0},
+        {"cancelled over custom labels", true, {nullptr}, {"Again", "Quit"}, 0},
+    };
+    const auto saved = operatorDialogs().messageBox;
+    operatorDialogs().messageBox = recordCustomButtonsRefusal;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        customButtonsRefusals.clear();
+        auto* m = kind<MsgBox>("MESSAGEBOX");
+        m->buttons(c.customBefore ? MsgBox::customSet : 2);
+        if (c.customBefore) m->setButtonLabels("Again", "Quit", "");
+        auto* v = view<PMsgBox>(m);
+        CustomButtonsDlg* shown = nullptr;
+        // The labels typed, then Enter (OK) or Escape (Cancel), as the operator ends it.
+        pump.steps.push_back([&] {
+            for (View* at = driver->getFocus(); at && !shown; at = at->superView()) shown = dynamic_cast<CustomButtonsDlg*>(at);
+            ASSERT_NE(shown, nullptr);
+            std::size_t i = 0;
+            for (; i < c.typed.size() && c.typed[i]; ++i) shown->labelField(static_cast<int>(i))->str(c.typed[i]);
+            LoopTest::type(i == 0 ? "\x1b" : "\r");
+        });
+        customButtonsAfterRefusal = [&] { pump.steps.push_back([&] { LoopTest::type("\x1b"); }); };
+        // "<Custom...>" is the last choice, below "Retry  Cancel"; with custom labels in use
+        // already the dialog is opened again from the object.
+        if (c.customBefore)
+            CustomButtonsDlg::customDlg(m);
+        else
+            pick(v->rowField(2), MsgBox::customSet - m->buttons());
+        m->changed(Change::configuration);
+        EXPECT_EQ(outputs(m), c.outputs);
+        auto* def = static_cast<Enum*>(v->rowField(3)->model());
+        ASSERT_EQ(def->numEnumPairs(), static_cast<int>(c.outputs.size()));
+        EXPECT_EQ(def->enumStrAt(0), c.outputs[0]);
+        EXPECT_EQ(static_cast<int>(customButtonsRefusals.size()), c.refusals);
+        for (const MessageRequest& r : customButtonsRefusals) {
+            EXPECT_EQ(r.message, "You must specify at least one button label.");
+            EXPECT_EQ(r.place.title, "Custom Buttons");
+            EXPECT_EQ(r.symbol, 3);
+        }
+        if (c.customBefore) {
+            EXPECT_EQ(m->buttons(), MsgBox::customSet);
+        }
+    }
+    operatorDialogs().messageBox = saved;
+    customButtonsAfterRefusal = nullptr;
 }
 
 // The pop-up's title and time-out on the page of each dialog kind: turning the

@@ -113,20 +113,30 @@ TEST_F(IndicatorPictures, BarsFillZoneByZoneInBothOrientations) {
 }
 
 // The template's sub-ranges nested on -1 to 1: the needle at the minimum, in the third
-// (low colour), the second and the first sub-range, and past the maximum.
+// (low colour), the second and the first sub-range, and past the maximum; the range's
+// fields in the top corners, the read-out at the bottom.
 TEST_F(IndicatorPictures, MeterNeedleOverItsBands) {
     ASSERT_NE(driver, nullptr);
-    std::vector<PIndicator*> row;
-    for (double v : {-1.0, 0.0, 0.65, -0.9, 3.0}) {
-        Meter* m = model<Meter>(v);
-        const double lo = -1, hi = 1;
-        m->setRange(&lo, &hi);
-        m->setSubRange(0, -1, 1)->setSubRange(1, -0.8, 0.8)->setSubRange(2, -0.5, 0.5);
-        auto* view = this->view<PUmeter>(m);
-        view->ticMarks()->drawTicMarks(true)->drawTicLabels(true);
-        row.push_back(view);
+    struct Case {
+        bool vertical;
+        const char* file;
+    };
+    for (const Case& c : {Case{false, "meters.png"}, Case{true, "metersvertical.png"}}) {
+        SCOPED_TRACE(c.file);
+        std::vector<PIndicator*> row;
+        for (double v : {-1.0, 0.0, 0.65, -0.9, 3.0}) {
+            Meter* m = model<Meter>(v);
+            const double lo = -1, hi = 1;
+            m->setRange(&lo, &hi);
+            m->setSubRange(0, -1, 1)->setSubRange(1, -0.8, 0.8)->setSubRange(2, -0.5, 0.5);
+            auto* view = this->view<PUmeter>(m);
+            if (c.vertical) view->makeVertical();
+            view->showTics(true);
+            row.push_back(view);
+        }
+        // A horizontal meter a little larger than its default, a vertical one at its default.
+        expectBoard(row, c.vertical ? row[0]->defaultExtent() : PackedPoint(160, 120), true, c.file);
     }
-    expectBoard(row, {160, 120}, true, "meters.png");
 }
 
 // Limits 0.33 and 0.66: each zone's lamp with its text, round and rectangular, with and
