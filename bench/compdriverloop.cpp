@@ -2,14 +2,17 @@
 // For Count feeding a Component Driver object of the example driver dmm.id, whose GET
 // actions send "INIT" and "MEAS:VOLT?" and read the number), beside the same exchange by a
 // Direct I/O object in the same loop, both to one simulated serial instrument with no
-// delays. The sides take turns in each iteration; the figures are the first (cold) and the
-// best (warm) wall time of each whole process and their ratios (goal: the Component Driver
-// at most 1.3 times Direct I/O).
+// delays. The driver's instrument is configured without error checking, so that both sides
+// make one exchange a read; the driver with its error check (a "SYST:ERR?" exchange after
+// every read) is timed as well. The sides take turns in each iteration; the figures are the
+// first (cold) and the best (warm) wall time of each whole process and their ratios (goal:
+// the Component Driver at most 1.3 times Direct I/O).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,10 +33,16 @@ namespace {
 
 constexpr int reads = 10000;
 
-std::string ioConfig(const std::string& driver) {
-    return "(sysconfig\n (iodevice \"dvm\"\n  (type Serial)\n  (channel 9)\n  (timeout 5)\n  (idFileName \"" + driver +
-           "\")\n ))\n";
+std::string ioConfig(const std::string& driver, bool errorChecking) {
+    return "(sysconfig\n (iodevice \"dvm\"\n  (type Serial)\n  (channel 9)\n  (timeout 5)\n  (errorChecking " +
+           std::string(errorChecking ? "1" : "0") + ")\n  (idFileName \"" + driver + "\")\n ))\n";
 }
+
+struct Times {
+    std::vector<double> runs;
+    double cold() const { return runs.front(); }
+    double warm() const { return *std::min_element(runs.begin(), runs.end()); }
+};
 
 std::string loop(const std::string& body) {
     return "(saveFormat \"2.3\")\n(execMode fast)\n(device 0 ROOTCONTEXT\n (deviceList\n"
@@ -49,7 +58,7 @@ std::string componentDriver() {
 
 std::string directIO() {
     return loop("  (device 2 IODEVICE\n   (properties (transactions 3 \"WRITE TEXT \\\"INIT\\\" EOL\""
-                " \"WRITE TEXT \\\"MEAS:VOLT?\\\" EOL\" \"READ TEXT reading REAL64\"))\n"
+                " \"WRITE TEXT \\\"MEAS:VOLT?\\\" EOL\" \"READ TEXT reading REAL\"))\n"
                 "   (interface (output 1 (name \"reading\")))\n   (implementation (iopath \"dvm\")))\n");
 }
 
@@ -65,26 +74,36 @@ void BM_ComponentDriverReadLoop(benchmark::State& state) {
     const ScopedEnv units("QEL_TARQ_UNITS", folder.write("tarq.units", "9 COM1 serial " + sim.value("pty.dvm") + "\n").c_str());
     const ScopedEnv libraries("LD_LIBRARY_PATH", tarqFolder());
     const ScopedEnv config("XDG_CONFIG_HOME", folder.path().c_str());
-    const std::string ioFile = "-qelio" + folder.write("qel.io", ioConfig(folder.file("dmm.cid")));
+    const std::string sameExchange = "-qelio" + folder.write("same.io", ioConfig(folder.file("dmm.cid"), false));
+    const std::string errorChecked = "-qelio" + folder.write("checked.io", ioConfig(folder.file("dmm.cid"), true));
     const std::string driverProgram = folder.write("driver.qel", componentDriver());
     const std::string directProgram = folder.write("direct.qel", directIO());
-    std::vector<double> driver, direct;
+    struct Side {
+        const char* name;
+        const std::string& config;
+        const std::string& program;
+        Times times;
+    };
+    Side sides[] = {{"driver", sameExchange, driverProgram, {}},
+                    {"checked_driver", errorChecked, driverProgram, {}},
+                    {"directio", sameExchange, directProgram, {}}};
     for (auto _ : state) {
-        bool ok = true;
-        driver.push_back(seconds([&] { ok = runQuietly({qelrunPath(), ioFile.c_str(), driverProgram.c_str()}); }));
-        if (!ok) return state.SkipWithError("qelrun did not run the Component Driver loop to a 0 exit");
-        direct.push_back(seconds([&] { ok = runQuietly({qelrunPath(), ioFile.c_str(), directProgram.c_str()}); }));
-        if (!ok) return state.SkipWithError("qelrun did not run the Direct I/O loop to a 0 exit");
+        for (Side& side : sides) {
+            bool ok = true;
+            side.times.runs.push_back(seconds([&] { ok = runQuietly({qelrunPath(), side.config.c_str(), side.program.c_str()}); }));
+            if (!ok) return state.SkipWithError((std::string("qelrun did not run the loop of ") + side.name + " to a 0 exit").c_str());
+        }
     }
-    if (driver.empty()) return;
-    const double warmDriver = *std::min_element(driver.begin(), driver.end());
-    const double warmDirect = *std::min_element(direct.begin(), direct.end());
-    state.counters["cold_driver_ms"] = driver.front() * 1e3;
-    state.counters["cold_directio_ms"] = direct.front() * 1e3;
-    state.counters["cold_times_directio"] = driver.front() / direct.front();
-    state.counters["warm_driver_ms"] = warmDriver * 1e3;
-    state.counters["warm_directio_ms"] = warmDirect * 1e3;
-    state.counters["warm_times_directio"] = warmDriver / warmDirect;
+    const Times& direct = sides[2].times;
+    if (direct.runs.empty()) return;
+    for (const Side& side : sides) {
+        state.counters[std::string("cold_") + side.name + "_ms"] = side.times.cold() * 1e3;
+        state.counters[std::string("warm_") + side.name + "_ms"] = side.times.warm() * 1e3;
+    }
+    for (const Side& side : std::span(sides, 2)) {
+        state.counters[std::string("cold_") + side.name + "_times_directio"] = side.times.cold() / direct.cold();
+        state.counters[std::string("warm_") + side.name + "_times_directio"] = side.times.warm() / direct.warm();
+    }
 }
 BENCHMARK(BM_ComponentDriverReadLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
 

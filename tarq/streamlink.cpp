@@ -19,6 +19,7 @@ namespace qel::tq {
 
 namespace {
 constexpr std::size_t inputSize = 64 * 1024;
+constexpr std::size_t smallRead = 64;
 constexpr std::int32_t requestBytesWaiting = 14;
 constexpr std::int32_t flushInput = 1;
 constexpr std::int32_t flushOutput = 2;
@@ -73,6 +74,16 @@ int StreamLink::receive(char* buffer, std::int32_t count, int term, const Deadli
         // A read that found less than room left nothing behind: wait before the next.
         if (drained_)
             if (const int e = waitReady(fd_, POLLIN, deadline)) return lost(e);
+        // A small read (a driver reads byte by byte) fills the link's own buffer, so that a
+        // message costs one system call, not one a byte; the rest stays for the next reads.
+        if (static_cast<std::size_t>(count) < smallRead) {
+            std::size_t n = 0;
+            if (const int e = take(input_.data(), input_.size(), n)) return e;
+            drained_ = n < input_.size();
+            begin_ = 0;
+            end_ = n;
+            continue;
+        }
         // Straight into the caller's buffer: what lies past the message's end comes back
         // through giveBack, which only a device that sends ahead of the reads makes happen.
         std::size_t n = 0;

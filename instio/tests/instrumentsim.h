@@ -21,10 +21,11 @@ const char* tarqLibraryPath();
 class InstrumentSim {
 public:
     // serial: the simulator's serial instruments that become the ports COM1, COM2 ... of
-    // select codes 9, 10 ...
-    explicit InstrumentSim(const std::string& script, const std::vector<std::string>& serial = {"dvm"})
+    // select codes 9, 10 ...; tcp: the one whose socket is select code 20.
+    explicit InstrumentSim(const std::string& script, const std::vector<std::string>& serial = {"dvm"},
+                           const std::string& tcp = "dvm")
         : sim_(qelsimPath(), {folder_.write("script.qelsim", script)}),
-          units_("QEL_TARQ_UNITS", folder_.write("tarq.units", unitLines(serial)).c_str()) {
+          units_("QEL_TARQ_UNITS", folder_.write("tarq.units", unitLines(serial, tcp)).c_str()) {
         SysConfig::tarqLibraryName(tarqLibraryPath());
         SysConfig::initTarq();
     }
@@ -48,7 +49,7 @@ public:
     }
 
 private:
-    std::string unitLines(const std::vector<std::string>& serial) const {
+    std::string unitLines(const std::vector<std::string>& serial, const std::string& tcpName) const {
         std::string lines;
         for (std::size_t i = 0; i < serial.size(); ++i)
             if (const std::string pty = sim_.value("pty." + serial[i]); !pty.empty())
@@ -61,8 +62,8 @@ private:
         // its register-based instruments.
         if (const std::string vxi = sim_.value("vxi.vxi0"); !vxi.empty())
             lines += "16 vxi0 vxi 127.0.0.1:" + vxi + "\n17 scpi0 scpi vxi0\n";
-        // 20: the socket of its instrument "dvm", when the script gives it one.
-        if (const std::string tcp = sim_.value("tcp.dvm"); !tcp.empty()) lines += "20 dvmtcp tcp 127.0.0.1:" + tcp + "\n";
+        // 20: the socket of its instrument tcpName, when the script gives it one.
+        if (const std::string tcp = sim_.value("tcp." + tcpName); !tcp.empty()) lines += "20 dvmtcp tcp 127.0.0.1:" + tcp + "\n";
         return lines + "21 dvmlan vxi11 127.0.0.1:" + sim_.value("vxi11") + " inst0\n" +
                "7 gpib1 vxi11 127.0.0.1:" + sim_.value("vxi11") + " gpib0\n";
     }

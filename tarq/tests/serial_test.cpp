@@ -72,6 +72,28 @@ TEST_F(SerialUnit, QueryRoundTripGivesTheReasonBits) {
     EXPECT_EQ(tq_close(id), TQ_EBADID);
 }
 
+// A driver reads its answer a byte at a time: each byte comes in order, the terminator ends
+// the answer, and the next answer, already arrived, is left whole for the next read.
+TEST_F(SerialUnit, AnAnswerReadByteByByteLeavesTheNextAnswerWhole) {
+    const std::int32_t id = open();
+    peer_.send("+1.5E+00\n0,\"No error\"\n");
+    std::string answer;
+    std::int32_t reason = 0;
+    for (int i = 0; i < 20 && !(reason & TQ_REASON_TERM); ++i) {
+        const Read got = read(id, 1);
+        ASSERT_EQ(got.status, 0);
+        answer += got.bytes;
+        reason = got.reason;
+    }
+    EXPECT_EQ(answer, "+1.5E+00\n");
+    EXPECT_EQ(reason, TQ_REASON_TERM | TQ_REASON_COUNT);
+    const Read next = read(id, 100);
+    EXPECT_EQ(next.status, 0);
+    EXPECT_EQ(next.reason, TQ_REASON_TERM);
+    EXPECT_EQ(next.bytes, "0,\"No error\"\n");
+    tq_close(id);
+}
+
 TEST_F(SerialUnit, TimeOutKeepsThePartialAnswer) {
     const std::int32_t id = open(100);
     peer_.send("1.25");

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/testsupport/simprocess.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "toolkit/tests/xvfb/xvfbdisplay.h"
 #include "toolkit/tests/xvfb/xwindowpicture.h"
@@ -28,6 +29,11 @@ const char* qelrunPath();
 const char* programPath();
 const char* askingProgramPath();
 const char* askingValueProgramPath();
+const char* panelProgramPath();
+const char* qelsimPath();
+const char* xoidcPath();
+const char* driversDir();
+const char* tarqFolder();
 }
 
 namespace {
@@ -54,6 +60,22 @@ protected:
         posix_spawn_file_actions_addopen(&actions, 2, (folder_.path() + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ASSERT_EQ(::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
+    }
+    // Runs a program to its end, its output and errors to a file of the folder; its exit status.
+    int run(std::vector<std::string> words) {
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, (folder_.path() + "/run.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = 0;
+        const bool spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        if (!spawned || ::waitpid(pid, &status, 0) != pid) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     // Runs xdotool to its end; its standard output.
     std::string xdotool(const std::vector<std::string>& args) {
@@ -245,6 +267,48 @@ TEST_F(QelWindowProcess, InputDialogTakesOnlyAnAcceptedValue) {
     xdotool({"key", "--window", id, "Return"});
     EXPECT_EQ(ended(1200), 0) << diagnosis();
     EXPECT_EQ(printed(), "value 7\n");
+}
+
+// The example voltmeter's Panel Driver, its panel open, against the simulator's voltmeter on
+// a serial line: a range chosen with the pointer from the list its field opens is sent to
+// the instrument.
+TEST_F(QelWindowProcess, ARangeChosenOnADriversPanelIsSentToTheInstrument) {
+    qel::SimProcess sim(qel::qelsimPath(),
+                        {folder_.write("dvm.qelsim", "(instrument \"dvm\" (idn \"Simulated,DVM-1,0001,1.0\") (serial)\n"
+                                                     "  (setting \"VOLT:RANG\" \"10\" (allowed \"0.1\" \"1\" \"10\" \"100\"))\n"
+                                                     "  (setting \"TRIG:SOUR\" \"IMM\" (allowed \"IMM\" \"BUS\" \"EXT\"))\n"
+                                                     "  (command \"INIT\") (command \"*RST\") (command \"*CLS\")\n"
+                                                     "  (query \"MEAS:VOLT?\" \"+1.23450000E+00\"))\n")});
+    ASSERT_TRUE(sim.ready()) << sim.readyLine();
+    ASSERT_EQ(run({qel::xoidcPath(), "-o", folder_.path(), std::string(qel::driversDir()) + "/dmm.id"}), 0);
+    const qel::ScopedEnv units("QEL_TARQ_UNITS", folder_.write("tarq.units", "9 COM1 serial " + sim.value("pty.dvm") + "\n").c_str());
+    const qel::ScopedEnv libraries("LD_LIBRARY_PATH", qel::tarqFolder());
+    const std::string io = folder_.write("qel.io", "(sysconfig\n (iodevice \"dvm\"\n  (type Serial)\n  (channel 9)\n  (timeout 5)\n"
+                                                   "  (idFileName \"" + folder_.file("dmm.cid") + "\")))\n");
+    start({"-nologo", "-geometry", "640x480+0+0", "-qelio" + io, qel::panelProgramPath()});
+    const std::string id = window("^Xo Qel - dvmpanel.qel$");
+    ASSERT_FALSE(id.empty()) << "no window titled with the program; " << diagnosis();
+    const std::vector<std::uint32_t> shown = drawnPicture(id);
+    ASSERT_FALSE(shown.empty()) << "the panel was not drawn; " << diagnosis();
+    // The range field at the panel's foot opens the list of ranges: "1 V" is its second
+    // line, above the dialog's OK.
+    constexpr std::size_t dialogPixels = 2000;
+    const auto asking = [&](const std::vector<std::uint32_t>& now) { return qel::differingPixels(shown, now) > dialogPixels; };
+    bool opened = false;
+    for (int tries = 0; tries < 10 && !opened; ++tries) {
+        xdotool({"mousemove", "--window", id, "70", "266", "click", "1"});
+        opened = pictureBecomes(id, asking);
+    }
+    ASSERT_TRUE(opened) << "the range field opened no list; " << diagnosis();
+    xdotool({"mousemove", "--window", id, "110", "320", "click", "1"});
+    xdotool({"mousemove", "--window", id, "138", "377", "click", "1"});
+    const std::string sent = "serial dvm in - \"VOLT:RANG 1\\n\"";
+    std::string transcript;
+    for (int i = 0; i < 600 && transcript.find(sent) == std::string::npos; ++i) {
+        transcript = sim.control("transcript");
+        ::usleep(100000);
+    }
+    EXPECT_NE(transcript.find(sent), std::string::npos) << transcript << diagnosis();
 }
 
 }  // namespace
