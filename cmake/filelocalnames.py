@@ -7,8 +7,8 @@ batch. Reads lines "target<TAB>source" (sources relative to ROOT); reports each 
 "target: name: first.cpp, second.cpp" and exits 1 when there is one.
 
 File-local here means declared at namespace scope inside an unnamed namespace, static, a
-const or constexpr variable, or a macro; names of local .inc and .def files a source
-includes count as the source's own.
+const or constexpr variable, an enumerator of an unnamed enum, or a macro; names of local
+.inc and .def files a source includes count as the source's own.
 Usage: filelocalnames.py ROOT LISTFILE
 """
 import re
@@ -23,6 +23,7 @@ MACRO_CALL = re.compile(r"\s*[A-Z][A-Z0-9_]*\s*\(")
 ADL_HOOKS = {"PrintTo"}
 END_OF_INITIALISER = re.compile(r"\s*[;,]")
 ATTRIBUTE = re.compile(r"\[\[.*?\]\]", re.S)
+UNSCOPED_ENUM = re.compile(r"\benum\b(?!\s+(?:class|struct)\b)\s*(\w*)\s*(?::[\w\s:]*)?$")
 KEYWORDS = {
     "const", "constexpr", "static", "inline", "volatile", "unsigned", "signed", "long",
     "short", "int", "char", "bool", "float", "double", "void", "auto", "struct", "class",
@@ -131,6 +132,11 @@ def local_names(text):
             else:
                 if in_namespaces:
                     note(names, head, stack)
+                    # An unscoped enum's enumerators join the enclosing namespace; an
+                    # unnamed enum's are the source's own wherever it is declared.
+                    enum = UNSCOPED_ENUM.search(head)
+                    if enum and (not enum.group(1) or any(stack)):
+                        names.update(dict.fromkeys(enumerators(text, i), None))
                 stack.append(None)
             head_start = i + 1
         elif c == "}":
@@ -146,6 +152,23 @@ def local_names(text):
             note(names, text[head_start:i], stack)
             head_start = i + 1
     return names
+
+
+def enumerators(text, brace):
+    """The names an enumerator list opened at BRACE declares."""
+    items, depth, start = [], 0, brace + 1
+    for k in range(brace + 1, len(text)):
+        c = text[k]
+        if c in "([{":
+            depth += 1
+        elif c in ")]" or (c == "}" and depth):
+            depth -= 1
+        elif (c == "," and not depth) or c == "}":
+            items.append(text[start:k])
+            start = k + 1
+            if c == "}":
+                break
+    return [m.group(0) for m in (IDENT.match(item.strip()) for item in items) if m]
 
 
 def note(names, head, stack):

@@ -15,7 +15,7 @@ QEL_DEFINE_CLASS(RoloDex, nullptr, QEL_METHOD("activeTabOffset", &RoloDex::activ
 namespace {
 
 FontIndex labelFontDefault = -1;
-ColorIndex black = 0;
+ColorIndex outlineBlack = 0;
 
 }  // namespace
 
@@ -24,7 +24,7 @@ Object* RoloDex::initialize() {
     DispDriver* d = currentDispDriver;
     if (labelFontDefault == -1 && d && d->fontTable()) {
         labelFontDefault = d->allocFontByPropertyName("Dialog Box Text");
-        black = d->allocColorByName("Black");
+        outlineBlack = d->allocColorByName("Black");
     }
     labelFont_ = std::max<FontIndex>(labelFontDefault, 0);
     borderWidth(0);
@@ -139,9 +139,9 @@ void RoloDex::paintTab(DispDriver& d, int i, PackedPoint at, int w, int h, Regio
     if (!follows) line(highlight_, x, y + 2, x + 2, y);
     fill(highlight_, x + 2, y, w - 4, 1);
     const int r = x + w - 1;
-    line(black, r - 1, y + 1, r, y + 2);
+    line(outlineBlack, r - 1, y + 1, r, y + 2);
     fill(shadow_, r - 1, y + 2, 1, h - 1);
-    fill(black, r, y + 3, 1, h - 2);
+    fill(outlineBlack, r, y + 3, 1, h - 2);
 }
 
 void RoloDex::paintTabLabel(DispDriver& d, int i, PackedPoint at, int w, int h, Region* clip) {
@@ -171,13 +171,13 @@ void RoloDex::displayView(DispDriver& d, Region* region) {
         if (fw > 0 && fh > 0) d.fillColorIndexAtSizeRuleClipBy(c, {fx, fy}, {fw, fh}, 3, region);
     };
     fill(highlight_, ox, oy + tabH, 1, Eh - tabH);
-    fill(black, ox + Ew - 1, oy + tabH, 1, Eh - tabH);
+    fill(outlineBlack, ox + Ew - 1, oy + tabH, 1, Eh - tabH);
     fill(shadow_, ox + Ew - 2, oy + tabH, 1, Eh - tabH);
     const int a = std::max<int>(activeIndex_, 0);
     if (activeIndex_ > 0) fill(highlight_, ox, oy + tabH, leftOfTab(d, a), 1);
     const int R = (tabCount() > 0 ? widthOfTab(d, a) + leftOfTab(d, a) : 0) + 4;
     fill(highlight_, ox + R, oy + tabH, Ew - R - 1, 1);
-    fill(black, ox, oy + Eh - 1, Ew, 1);
+    fill(outlineBlack, ox, oy + Eh - 1, Ew, 1);
     fill(shadow_, ox + 1, oy + Eh - 2, Ew - 2, 1);
 }
 

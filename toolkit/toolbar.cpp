@@ -26,7 +26,7 @@ namespace {
 ToolBarMenus* installedMenus = nullptr;
 bool sharedAllocated = false;
 FontIndex sharedFont = 0;
-ColorIndex gray = 0;
+ColorIndex backgroundGray = 0;
 // The text of the last menu item that could not be found.
 std::string missingItem;
 
@@ -35,7 +35,7 @@ constexpr PackedPoint standardButton{24, 22};
 void allocShared() {
     if (sharedAllocated || !currentDispDriver || !currentDispDriver->colorTable()) return;
     sharedFont = currentDispDriver->fontTable() ? currentDispDriver->allocFontByPropertyName("Dialog Box Text") : 0;
-    gray = currentDispDriver->allocColorByName("Gray");
+    backgroundGray = currentDispDriver->allocColorByName("Gray");
     sharedAllocated = true;
 }
 
@@ -66,7 +66,7 @@ Object* ToolBar::initialize() {
     barFont_ = sharedFont;
     barColor_ = 0;
     paintTopShading_ = true;
-    backgroundColorIndex(gray);
+    backgroundColorIndex(backgroundGray);
     borderWidth(0);
     redrawOnResize(false);
     return this;
@@ -113,7 +113,7 @@ Button* ToolBar::addButtonOfTypeOfSize(const char* label, int kind, PackedPoint 
         b->setState(initialState);
     }
     b->flatButton(true)->onAction(onAction)->offAction(offAction);
-    b->backgroundColorIndex(gray);
+    b->backgroundColorIndex(backgroundGray);
     b->foregroundColorIndex(barColor_);
     titleOff(b);
     b->createToolTip(description);
@@ -167,7 +167,7 @@ Button* ToolBar::addButtonMenuBarStrMenuItemStr(const char* label, const char* m
     tip->statusBarStr(reinterpret_cast<const char*>(msgSend(found, "descriptionStr")));
     tip->setDefaultExtent();
     b->flatButton(true)->onAction(Block::new_()->receiverSelector(found, "execute"))->offAction(off);
-    b->backgroundColorIndex(gray);
+    b->backgroundColorIndex(backgroundGray);
     b->foregroundColorIndex(barColor_);
     titleOff(b);
     b->toolTip(tip);
@@ -189,7 +189,7 @@ View3d* ToolBar::addSpace(int pixels) {
 
 View3d* ToolBar::addSeparator() {
     auto* s = Separator::new_();
-    s->backgroundColorIndex(gray);
+    s->backgroundColorIndex(backgroundGray);
     s->outsideExtent({6, 22});
     addFixture(s);
     return s;

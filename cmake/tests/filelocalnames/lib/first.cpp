@@ -22,11 +22,14 @@ int Writer::put(int x) { return x; }
 
 [[gnu::format(printf, 1, 2)]] std::string formatted(const char* format, ...);
 
+enum Shade { dark, light = 2 };
+
 }  // namespace
 
 static int counter = 0;
 constexpr double twoPi = 6.28318;
 const int* notLocal = nullptr;
+enum { lineMax = std::max(72, 80), pageSize };
 int shown(int x) { return x + counter; }
 
 }  // namespace qel

@@ -20,11 +20,15 @@ struct Writer {
 
 [[gnu::format(printf, 1, 2)]] char* formatted(const char* format, ...) { return nullptr; }
 
+enum : int { light };
+enum class Tone { dark, pageSize };
+
 }  // namespace
 
 static int counter = 1;
 constexpr double twoPi = 6.28318;
 const int* notLocal = nullptr;
+enum { lineMax = 72 };
 int shown(int x) { return x; }
 
 }  // namespace qel
