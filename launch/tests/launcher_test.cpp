@@ -333,8 +333,9 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
     return listed;
 }
 
-// Every program of the kinds' tests, run by qelrun as a user would run it, one after the
-// other (QEL_KINDS_PROGRAM names one to run alone). Those tests stand their probe on the Meter's row (probekind.h); here
+// Every program of the kinds' tests, run by qelrun as a user would run it; CTest runs
+// each as a test of its own, naming it in QEL_KINDS_PROGRAM (unset: all of them, one
+// after the other). Those tests stand their probe on the Meter's row (probekind.h); here
 // the probes are real Meters, which show what they are handed.
 class KindsPrograms : public LauncherTest {
 protected:
