@@ -22,6 +22,7 @@ class Connection;
 class Context;
 class ContextCarrier;
 class DevCarrier;
+class DeviceRun;
 class EchoBox;
 class NPortDevice;
 class PPConfig;
@@ -417,7 +418,7 @@ private:
     // The object that stands for the new context joins the context and its outer joins,
     // gets its frame and lines, centred on the box the selection filled when centre, and
     // is selected.
-    DevCarrier* placeStandIn(NPortDevice* stand, Context* into, const SelectionSplit& split, PackedPoint low,
+    DevCarrier* placeStandIn(NPortDevice* stand, DeviceRun* into, const SelectionSplit& split, PackedPoint low,
                              PackedPoint high, bool centre);
     // The outsides of the frames relative to the group's top-left, and the group's extent.
     std::vector<std::pair<PackedPoint, PackedPoint>> frameOutline(PackedPoint& extent) const;

@@ -77,7 +77,7 @@ ContextView* ContextView::moveFramesInto(Context* into, const SelectionSplit& sp
     return inner;
 }
 
-DevCarrier* ContextView::placeStandIn(NPortDevice* stand, Context* into, const SelectionSplit& split, PackedPoint low,
+DevCarrier* ContextView::placeStandIn(NPortDevice* stand, DeviceRun* into, const SelectionSplit& split, PackedPoint low,
                                       PackedPoint high, bool centre) {
     Context* ctx = contextModel();
     ctx->addDevice(stand);

@@ -26,7 +26,7 @@ K* as(NPortDevice* d) {
     return dynamic_cast<K*>(d);
 }
 
-Container* named(NPortDevice* d, const char* name) { return d ? d->componentNamed(name) : nullptr; }
+Container* named(DevicePins* d, const char* name) { return d ? d->componentNamed(name) : nullptr; }
 
 }  // namespace
 
