@@ -134,7 +134,10 @@ MenuView* PCall::defaultMenu() {
 
 bool PCall::canConfigurePinout() {
     Call* call = callOf(device());
-    return call && !call->isLocked() && !call->isRunning() && !call->isPaused() && call->symFunc();
+    if (!call || call->isLocked() || call->isRunning() || call->isPaused()) return false;
+    // The name is looked up: the object binds only when it calls.
+    RootContext* program = programOf(call);
+    return program && program->symFuncNamed(call->function());
 }
 
 PCall* PCall::configurePinout() {

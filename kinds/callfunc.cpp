@@ -144,7 +144,8 @@ void Call::pingFunctionName() {
 }
 
 void Call::findAndBindToSymFunc() {
-    if (symFunc_) unbind();
+    // A name change unbinds first, so a kept binding is still the name's.
+    if (symFunc_) return;
     const char* name = functionName_.c_str();
     auto* scope = dynamic_cast<NameScope*>(context());
     Object* found = nullptr;

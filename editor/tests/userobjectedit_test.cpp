@@ -15,9 +15,11 @@
 #include "editor/devcarrier.h"
 #include "editor/iconview.h"
 #include "editor/linedialog.h"
+#include "editor/pcall.h"
 #include "editor/propdlg.h"
 #include "editor/tests/workspacetesting.h"
 #include "editor/uocarrier.h"
+#include "kinds/callfunc.h"
 #include "model/context.h"
 #include "model/inbuffer.h"
 #include "model/inputterm.h"
@@ -674,6 +676,12 @@ TEST_F(UserFunctionWindowTest, GenerateCommandsPlaceObjectsCallingTheFunction) {
         EXPECT_EQ(inputs, c.inputs) << c.what;
         ASSERT_NE(frameOf(made), nullptr) << c.what;
         expectNear(frameOf(made)->outsideOrigin(), place);
+        if (dynamic_cast<Call*>(made)) {
+            // Nothing has called the function yet: Configure Pinout finds it by name.
+            Owned<PCall> view(static_cast<PCall*>(PCall::new_()));
+            view->model(made);
+            EXPECT_TRUE(view->canConfigurePinout()) << c.what;
+        }
     }
     setRunning(true);
     EXPECT_FALSE(window->genCallBoxAllowed());
