@@ -193,9 +193,20 @@ void Call::checkOutputs(const char* name, int functionOutputs) const {
     errorNumberWithStrWithStrWithStr(309, "", "", "");
 }
 
+void Call::raiseNoFunction() const {
+    const char* name = functionName_.c_str();
+    auto* scope = dynamic_cast<NameScope*>(context());
+    NsItem item;
+    // The 5.0 mode's look-up may have met something else of that name: say what it is.
+    if (is50CompatMode() && !std::strchr(name, '.') && scope && scope->findClosestItemNamedInto(name, &item) &&
+        item.type != NS_USER_FUNCTION)
+        errorNumberWithStrWithStrWithStr(440, nameSpaceTypeName(item.type), ", expected a User Function for ", name);
+    errorNumberWithStr(517, name);
+}
+
 void Call::execute() {
     Object* function = boundFunction();
-    if (!function) errorNumberWithStr(517, functionName_.c_str());
+    if (!function) raiseNoFunction();
     if (dynamic_cast<DLLFunc*>(function)) return callCompiled(function);
     if (auto* remote = dynamic_cast<RPCFunc*>(function)) return callRemote(remote);
     if (dynamic_cast<UserFunc*>(function)) return callUserFunction(function);
@@ -325,7 +336,7 @@ NPortDevice* Call::calledFunction() const {
 NPortDevice* Call::executeCallStart(void*) {
     // The name may have come to stand for another kind of function since the compile.
     auto* f = static_cast<UserFunc*>(calledFunction());
-    if (!f) errorNumberWithStr(517, functionName_.c_str());
+    if (!f) raiseNoFunction();
     if (f->numInputs() != numDataInputs())
         errorNumberWithIntWithIntWithStr(640, f->numInputs(), numDataInputs(), " input arguments");
     checkOutputs(f->name(), f->numDataOutputs());

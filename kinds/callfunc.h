@@ -58,7 +58,7 @@ public:
     // input the type and shape) of the parameter at its place. Pins that keep their
     // names keep their lines. Without a function nothing but the notices is changed.
     void configurePinout();
-    // 517 for a name nothing has, 309 when the function's outputs and the object's
+    // 517 for a name nothing has (440 naming what the 5.0 mode found instead), 309 when the function's outputs and the object's
     // differ, and what the function raises.
     void execute() override;
 
@@ -89,6 +89,7 @@ private:
     void callRemote(RPCFunc* function);
     void callUserFunction(Object* function);
     void checkOutputs(const char* name, int functionOutputs) const;
+    [[noreturn]] void raiseNoFunction() const;
     ControlCode startUserFunction(UserFunc* function, InterpThread* thread);
     ControlCode finishUserFunction(InterpThread* thread);
 

@@ -72,6 +72,10 @@ TEST_P(CallObject, KeepsItsFunctionUntilTheFunctionIsRenamedOrDeleted) {
     }
     EXPECT_EQ(call->symFunc(), nullptr);
     EXPECT_EQ(run(p).back(), "-> error 517");
+
+    // The 5.0 mode's look-up finds the program's own name and says it is no user function.
+    call->function("Main");
+    EXPECT_EQ(run(p).back(), GetParam() == COMPAT_50 ? "-> error 440" : "-> error 517");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CallObject, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
