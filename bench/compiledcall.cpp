@@ -10,27 +10,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
-#include "bench/enginestart.h"
-#include "bench/kinds/benchkinds.h"
-#include "bench/kinds/realformula.h"
+#include "bench/callingloop.h"
 #include "bench/looptiming.h"
 #include "bench/pythonfigure.h"
-#include "bench/quiethost.h"
-#include "engine/pcodeengine.h"
 #include "extcall/compiledservices.h"
 #include "extcall/dlllib.h"
-#include "model/inbuffer.h"
-#include "model/inputterm.h"
-#include "model/ipfiler.h"
-#include "model/outbuffer.h"
-#include "model/outputterm.h"
 #include "model/rootcontext.h"
-#include "model/runcontrol.h"
-#include "model/userfunc.h"
-#include "values/compatmode.h"
-#include "values/runsession.h"
 
 namespace qel {
 
@@ -41,81 +27,16 @@ namespace {
 
 constexpr std::int64_t calls = 1'000'000;
 
-enum class Callee { compiled, userFunction };
+// The library of the tests' own functions, imported as tf.
+void addTestLibrary(RootContext* main) {
+    installCompiledFunctionServices();
+    auto* library = static_cast<DLLLib*>(DLLLib::new_());
+    library->name("tf");
+    library->importFromFile(testFuncsLibrary(), testFuncsHeader());
+    main->addLibrary(library, Library::compiledFunctions);
+}
 
-// The program: the library or the user function, the loop and its Formula.
-class CallingLoop {
-public:
-    explicit CallingLoop(Callee callee) {
-        startEngineBenchmark();
-        installCompiledFunctionServices();
-        IPFiler::bindClasses([](const char* name) -> ClassRecord* {
-            const std::string_view n = name;
-            if (n == "RootContext") return RootContext::classRecord();
-            if (n == "ForCount") return BenchForCount::classRecord();
-            return nullptr;
-        });
-        setCompatMode(COMPAT_4X);
-        main_ = RootContext::new_();
-        main_->name("Main");
-        processSession().program = main_;
-        if (callee == Callee::compiled) {
-            auto* library = static_cast<DLLLib*>(DLLLib::new_());
-            library->name("tf");
-            library->importFromFile(testFuncsLibrary(), testFuncsHeader());
-            main_->addLibrary(library, Library::compiledFunctions);
-        } else {
-            UserFunc* twice = UserFunc::new_();
-            twice->name("Twice");
-            twice->addInput()->name("A");
-            twice->addOutput()->name("X");
-            main_->addLocalUF(twice);
-            RealFormula* body = formula(twice, "A*2", "A");
-            body->connectInputTo(1, twice->inputBufferAt(1), 1);
-            twice->outputBufferAt(1)->connectInputTo(1, body, 1);
-        }
-        loop_ = BenchForCount::new_();
-        loop_->name("For Count");
-        loop_->optMask(0x20);
-        loop_->addOutput()->name("X");
-        main_->addDevice(loop_);
-        RealFormula* call = formula(main_, callee == Callee::compiled ? "twice(i)" : "Twice(i)", "i");
-        call->connectInputTo(1, loop_, 1);
-        engine_ = PCodeEngine::new_();
-        engine_->host(&host_);
-        installExecuteEngine(engine_);
-        main_->compile();
-    }
-    ~CallingLoop() {
-        installExecuteEngine(nullptr);
-        engine_->free();
-        main_->free();
-        processSession().program = nullptr;
-        IPFiler::unbindClasses();
-    }
-    void run(std::int64_t n) {
-        loop_->count = static_cast<double>(n);
-        main_->preRun();
-        engine_->initStartupThreadContext(nullptr, main_);
-        (void)engine_->continueTasks(runSession());
-    }
-
-private:
-    static RealFormula* formula(Context* holder, const char* text, const char* input) {
-        RealFormula* f = RealFormula::new_();
-        f->name("Formula");
-        f->text = text;
-        f->addInput()->name(input);
-        f->addOutput()->name("X");
-        holder->addDevice(f);
-        return f;
-    }
-
-    RootContext* main_ = nullptr;
-    BenchForCount* loop_ = nullptr;
-    PCodeEngine* engine_ = nullptr;
-    QuietHost host_;
-};
+void addTwice(RootContext* main) { addUserFunction(main, "Twice", "A*2"); }
 
 // CPython calling the same function through ctypes: ns per call.
 double ctypesNsPerCall() {
@@ -133,7 +54,7 @@ double ctypesNsPerCall() {
 
 // The same loop calling the user function: ns per call, the best of five runs.
 double userFunctionNsPerCall() {
-    CallingLoop program(Callee::userFunction);
+    CallingLoop program("Twice(i)", addTwice);
     program.run(calls);
     double best = 1e9;
     for (int i = 0; i < 5; ++i) {
@@ -147,7 +68,7 @@ double userFunctionNsPerCall() {
 void BM_CompiledCallWarm(benchmark::State& state) {
     const double py = ctypesNsPerCall();
     const double userNs = userFunctionNsPerCall();
-    CallingLoop program(Callee::compiled);
+    CallingLoop program("twice(i)", addTestLibrary);
     const LoopFigures f = timeLoop(state, calls, 1000, 100000, [&](std::int64_t n) {
         program.run(n);
         return 0.0;
@@ -164,7 +85,7 @@ void BM_CompiledCallCold(benchmark::State& state) {
     double best = 1e9;
     for (auto _ : state) {
         const double start = cpuSeconds();
-        CallingLoop program(Callee::compiled);
+        CallingLoop program("twice(i)", addTestLibrary);
         program.run(1);
         best = std::min(best, cpuSeconds() - start);
     }
