@@ -19,8 +19,6 @@ QEL_DEFINE_CLASS(PEventView, nullptr);
 
 namespace {
 
-constexpr const char* noneConfigured = "No Xo-IB or VXI instruments configured";
-
 ViewGroup* peventviewColumn(const View* v, int k) {
     const View* table = v && v->subViews() && v->subViews()->size() > 0 ? static_cast<View*>(v->subViews()->at(0)) : nullptr;
     return table && table->subViews() && table->subViews()->size() > k ? static_cast<ViewGroup*>(table->subViews()->at(k))
@@ -86,23 +84,7 @@ void PEventView::showChoices(EnumField* field, const std::vector<EventChoice>& r
     field->repaint();
 }
 
-int PEventView::pickFirst(const FirstChoice& first) const {
-    const NPortDevice* asker = device();
-    const auto noChoice = [&] {
-        for (const char* line : first.lines) asker->addCautionInfo(line);
-        asker->caution(noneConfigured);
-        return -1;
-    };
-    if (first.configured == 0 || first.usable.empty()) return noChoice();
-    if (first.configured == 1) return first.usable.front().value;
-    std::vector<std::string> names;
-    for (const EventChoice& row : first.usable) names.push_back(row.text);
-    const ListChoice choice = ioConfigDialogs().listBox(first.title, names);
-    if (choice.cancelled) escRaise(0);
-    if (choice.row < 0 || choice.row >= static_cast<int>(names.size()))
-        asker->errorNumberWithStr(800, (std::string(first.unknown) + " " + choice.typed).c_str());
-    return first.usable[static_cast<std::size_t>(choice.row)].value;
-}
+int PEventView::pickFirst(const FirstChoice& first) const { return pickFirstChoice(device(), first); }
 
 // The first time a view is given an object never configured, the user chooses.
 void PEventView::updateBecauseChangedAt(Object* sender, Change change, int index) {

@@ -5,10 +5,10 @@
 // instrument, the mask). An event list of one entry cannot be changed. A view given an
 // object that never had its interface or instrument chosen has the user choose one first.
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "editor/firstchoice.h"
 #include "editor/pvalueview.h"
 #include "kinds/eventwait.h"
 
@@ -26,15 +26,7 @@ public:
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
 protected:
-    struct FirstChoice {
-        int configured;                        // what the configuration holds, usable or not
-        std::vector<EventChoice> usable;       // what the object can wait on
-        const char* title;                     // the list box's
-        const char* unknown;                   // 800's text for a name no row has
-        std::initializer_list<const char*> lines;  // before the caution of no choice
-    };
-    // The value of the user's choice; -1 for none (the object then asks for a new
-    // instrument). 800 for a typed name no row has; Cancel ends silently (error 0).
+    // The user's choice in the object's name.
     int pickFirst(const FirstChoice& first) const;
 
     void install() override;

@@ -244,6 +244,8 @@ PIOPath* PIOPath::editTransAt(int index) {
     if (!list || !list->editable() || !canDoTransOperations()) return nullptr;
     const int j = index > 0 ? index : 0;
     const int last = list->numLines() - 1;
+    // A list with no line at all, not even the empty one, takes a new line too.
+    if (last < 0) return insertTransAt(0);
     if (j >= last && !*list->lineAt(last) && j >= list->numTransactions()) return insertTransAt(last);
     bool accepted = false;
     escGuard([&] { accepted = list->editAt(j, {outsideOrigin().x() + outsideWidth(), outsideOrigin().y()}); },

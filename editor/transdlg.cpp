@@ -440,7 +440,10 @@ void TransDlg::transPrintDlgFor(MIOPath* list, int index, PrintLayout* layout) {
 
 std::string TransDlg::invalidNamesFor(GenField* field) {
     if (!field || !isPlaced(field)) return {};
-    const char* typed = field->str();
+    return reservedNamesIn(field->str());
+}
+
+std::string TransDlg::reservedNamesIn(const char* typed) {
     if (!typed || !*typed) return {};
     Object* parsed = nullptr;
     escGuard([&] { parsed = SymbolicExpr::parseIsIO(typed, false); }, [&](int) { errClear(); });

@@ -46,6 +46,8 @@ public:
     void checkFields();
     // The reserved words an expression field names, or "" (also for a field not placed).
     std::string invalidNamesFor(GenField* field);
+    // The names of an expression's text that are reserved words, or "".
+    static std::string reservedNamesIn(const char* text);
 
     TransBuffer& record() { return record_; }
     // A drop-down list, or a button that steps through its entries where a click is enough.

@@ -48,6 +48,7 @@
 #include "editor/ptabvg.h"
 #include "editor/pplug.h"
 #include "editor/pintfevent.h"
+#include "editor/pintftrans.h"
 #include "editor/piodevice.h"
 #include "editor/piopath.h"
 #include "editor/piostreamviews.h"

@@ -135,6 +135,11 @@ Object* IntfTrans::copyFrom(const Object* other) {
     return this;
 }
 
+const char* IntfTrans::busMessageMnemonic(int code) {
+    const BusMessage* m = busMessageOf(code);
+    return m ? m->mnemonic : nullptr;
+}
+
 IntfTrans* IntfTrans::command(std::int16_t code) {
     command_ = code;
     mode_ = Execute;

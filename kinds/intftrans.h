@@ -17,6 +17,7 @@ namespace qel {
 
 class IODriver;
 class TermSymTab;
+struct IntfTransDialogValues;
 
 class IntfTrans : public IOTrans {
     QEL_CLASS(IntfTrans, IOTrans)
@@ -55,6 +56,16 @@ public:
     // "SEND CMD 63, 95", "EXECUTE TRIGGER ALL ON": the grammar reads it back to the same
     // line; 999 for a mode, operation or bus message that has no word.
     const char* str() const override;
+
+    // The bus message's mnemonic ("DCL" for 26); nil outside 20 to 29.
+    static const char* busMessageMnemonic(int code);
+
+    // The exchange with the line's dialog. init resets the record to the defaults of the
+    // interface kind its lists are for and fills this line's empty fields with them;
+    // load shows the line, unload takes the dialog's choices and argument text.
+    void initTransBuffer(IntfTransDialogValues& record);
+    void loadTransBuffer(IntfTransDialogValues& record);
+    void unloadTransBuffer(const IntfTransDialogValues& record);
 
     // Runs the line on the interface, its expressions evaluated over the symbol table.
     // An interface that is not GPIB takes only its own operations (821 naming its kind).

@@ -7,6 +7,7 @@
 #include "instio/iodriver.h"
 #include "kinds/eventwait.h"
 #include "kinds/intftrans.h"
+#include "kinds/intftransdialogvalues.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
@@ -53,6 +54,13 @@ int MIntfTrans::busType() const {
     return d ? d->busType() : -1;
 }
 
+std::vector<EventChoice> MIntfTrans::interfaceChoices() {
+    std::vector<EventChoice> rows;
+    for (int i = 0; i < IODriver::driverCount(); ++i)
+        if (IODriver* d = IODriver::getDriverAt(i); operatedInterfaces().usable(d->busType())) rows.push_back({d->name(), i});
+    return rows;
+}
+
 MIntfTrans* MIntfTrans::timeout(double seconds) {
     timeout_ = seconds > 0 ? seconds : 0;
     return this;
@@ -67,8 +75,27 @@ void MIntfTrans::reNameDevice() {
 
 IOTrans* MIntfTrans::parse(const char* text) { return IntfTrans::parse(text); }
 
-IOTrans* MIntfTrans::defaultTransaction() { return parse("SEND CMD 0"); }
+// Empty: the dialog fills it with its interface's defaults.
+IOTrans* MIntfTrans::defaultTransaction() { return IntfTrans::new_(); }
 ClassRecord* MIntfTrans::transactionClass() const { return IntfTrans::classRecord(); }
+
+// The dialog exchange.
+
+MIntfTrans* MIntfTrans::getTransAt(IntfTransDialogValues& record, int index) {
+    if (index < 0 || index > numTransactions()) errorNumber(431);
+    if (index == numTransactions()) insertTransactionAt(IntfTrans::new_(), index);
+    static_cast<IntfTrans*>(transAt(index))->loadTransBuffer(record);
+    return this;
+}
+
+MIntfTrans* MIntfTrans::putTransAt(const IntfTransDialogValues& record, int index) {
+    if (index < 0 || index > numTransactions()) errorNumber(431);
+    if (index == numTransactions()) insertTransactionAt(IntfTrans::new_(), index);
+    static_cast<IntfTrans*>(transAt(index))->unloadTransBuffer(record);
+    updateTextAt(index);
+    uncompile();
+    return this;
+}
 
 // Running.
 

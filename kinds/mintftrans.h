@@ -7,13 +7,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kinds/eventobject.h"
+#include "kinds/eventwait.h"
 #include "kinds/translist.h"
 
 namespace qel {
 
 class IODriver;
+struct IntfTransDialogValues;
 
 class MIntfTrans : public WithTimeoutInput<TransList> {
     QEL_CLASS(MIntfTrans, TransList)
@@ -28,6 +31,9 @@ public:
     MIntfTrans* channelAtGateway(int selectCode, const char* gateway);
     // The bus type of the interface, asked of the drivers each time; -1 without one.
     int busType() const;
+    // The configured interfaces the object can work on (GPIB, GPIO, serial, VXI), by
+    // name, each with its place among the drivers.
+    static std::vector<EventChoice> interfaceChoices();
     double timeout() const { return timeout_; }
     // 0 or less is stored as 0.
     MIntfTrans* timeout(double seconds);
@@ -36,6 +42,11 @@ public:
     IOTrans* parse(const char* text) override;
     IOTrans* defaultTransaction() override;
     ClassRecord* transactionClass() const override;
+
+    // Line index into the dialog's record, and back; an index one past the last line
+    // appends a new line first, any further one is 431.
+    MIntfTrans* getTransAt(IntfTransDialogValues& record, int index);
+    MIntfTrans* putTransAt(const IntfTransDialogValues& record, int index);
 
     NPortDevice* preRun() override;
     void execute() override;

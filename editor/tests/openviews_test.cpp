@@ -160,8 +160,14 @@ TEST_F(OpenViewTable, AnIconOffersTheOpenViewsIconMenu) {
 
 // A file's block for a view not built yet stays as it came; the stand-in would lose it.
 TEST_F(OpenViewTable, ASavedBlockOfAViewNotBuiltIsKeptAsText) {
-    const int index = IPFiler::indexOfDeviceName("XOIBTRANSACTION");
-    ASSERT_EQ(IPFiler::entryAt(index).detailViewClass, nullptr) << "pick a kind whose view is not built";
+    // A kind that can be made but whose open view is not built yet.
+    int index = -1;
+    for (const Row& row : detailColumn()) {
+        const int at = IPFiler::indexOfDeviceName(row.keyword);
+        if (row.planned && IPFiler::canMakeKind(at)) index = at;
+    }
+    if (index < 0) GTEST_SKIP() << "every kind that can be made has its open view";
+    ASSERT_EQ(IPFiler::entryAt(index).detailViewClass, nullptr);
     NPortDevice* m = IPFiler::newDeviceOfKind(index);
     made.push_back(m);
     DevCarrier* f = frame(m, {10, 10}, {150, 90});
