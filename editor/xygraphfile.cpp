@@ -65,6 +65,8 @@ XYGraphView* XYGraphView::addScale() {
     // Placed by the next layout; until then the labels have no room.
     rightTicOrigins_.emplace_back();
     rightTicExtents_.emplace_back();
+    createRangeFields(i);
+    createPolarLabels(i);
     applyMode();
     return this;
 }

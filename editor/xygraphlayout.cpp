@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/cxfield.h"
 #include "editor/pointfield.h"
 #include "editor/xydisplay.h"
 #include "editor/xygraphview.h"
@@ -32,18 +33,7 @@ double mag() { return currentDispDriver ? currentDispDriver->magnification() : 1
 int innerBorder() { return static_cast<int>(mag() * 5.0); }
 int smallSpace() { return static_cast<int>(mag() * 3.0); }
 
-// The polar annotations: the span, and the size of one division.
-std::string spanText(double span) {
-    char text[48];
-    std::snprintf(text, sizeof text, "Span:%.4G", span);
-    return text;
-}
-
-std::string unitsText(double major) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.3G/Div", major);
-    return text;
-}
+int defaultWidthOf(View* v) { return v ? v->defaultExtent().x() : 0; }
 
 // A scale's own number format labels its tics; without one the plain labels stand.
 void useFormat(TicMarks* tics, bool own, Formatter* f) { tics->labelFormatter(own ? f : nullptr); }
@@ -87,13 +77,10 @@ bool XYGraphView::rightScaleShown(int i) const {
 int XYGraphView::rightColumnWidth(int i, DispDriver& d) const {
     const int ss = smallSpace();
     const bool names = displayMode_ & showScaleFields, tics = displayMode_ & showTicLabels;
-    XYGraticule* s = display_->scaleNumber(i);
     const int button = names ? yNameButtons_[static_cast<std::size_t>(i)]->outsideExtent().x() : 0;
     if (display_->isPolar()) {
         if (!names) return 0;
-        const int span = d.widthOfStringInFont(spanText(s->polarVertSpan()).c_str(), ticFont_);
-        const int units = d.widthOfStringInFont(unitsText(std::fabs(s->range().major)).c_str(), ticFont_);
-        return std::max({button, span, units}) + 2 * ss;
+        return std::max({button, defaultWidthOf(spanLabel(i)), defaultWidthOf(unitsLabel(i))}) + 2 * ss;
     }
     TicMarks* t = rightTics_[static_cast<std::size_t>(i - 1)];
     const int labels = tics && t->getUserLabelSpacing() != 0 ? t->computeFieldWidth(t->getUpperLimit(), t->getLowerLimit(), d) : 0;
@@ -111,11 +98,10 @@ int XYGraphView::topSpace(bool extraShown, bool extraSpacing) const {
 int XYGraphView::leftSpace(bool extraShown, DispDriver& d) const {
     const int ss = smallSpace();
     const bool polar = display_->isPolar();
-    XYGraticule* s0 = display_->scaleNumber(0);
     int w1 = 0;
     if (displayMode_ & showScaleFields) {
-        const int span = polar ? d.widthOfStringInFont(spanText(s0->polarVertSpan()).c_str(), ticFont_) : 0;
-        const int units = polar ? d.widthOfStringInFont(unitsText(std::fabs(s0->range().major)).c_str(), ticFont_) : 0;
+        const int span = polar ? defaultWidthOf(spanLabel(0)) : 0;
+        const int units = polar ? defaultWidthOf(unitsLabel(0)) : 0;
         if (!extraShown) w1 = std::max({int(yNameButtons_[0]->outsideExtent().x()), span, units}) + 2 * ss;
         else if (polar) w1 = std::max(span, units) + 2 * ss;
     }
@@ -205,6 +191,7 @@ void XYGraphView::layOut() {
     const PackedPoint o = origin(), c = o + extent();
     syncButtons();
     syncTics();
+    updateUnits();
     display_->updateMarkerFormatters();
     const bool polar = display_->isPolar();
     const bool names = displayMode_ & showScaleFields, bars = displayMode_ & showScrollBars;
@@ -259,8 +246,16 @@ void XYGraphView::layOut() {
     Button* b0 = yNameButtons_[0];
     const int b0h = b0->outsideExtent().y();
     b0->outsideOrigin({o.x() + ss, o.y() + ss});
-    spanAt_.assign(static_cast<std::size_t>(display_->numScales()), {});
-    spanAt_[0] = PackedPoint(o.x() + ss, o.y() + ss + b0h + ss) - o;
+    // Under a scale's name button its span, and its units one line lower.
+    const auto placeLabels = [&](int i, PackedPoint at) {
+        StringView* span = spanLabel(i);
+        StringView* units = unitsLabel(i);
+        span->outsideExtent(span->defaultExtent());
+        units->outsideExtent(units->defaultExtent());
+        span->outsideOrigin(at);
+        units->outsideOrigin({at.x(), at.y() + span->outsideHeight() + ss});
+    };
+    placeLabels(0, {o.x() + ss, o.y() + ss + b0h + ss});
     // The right-hand scales' columns.
     rightTicOrigins_.assign(rightTics_.size(), {});
     rightTicExtents_.assign(rightTics_.size(), {});
@@ -273,7 +268,7 @@ void XYGraphView::layOut() {
         rightTicExtents_[k] = {widths[static_cast<std::size_t>(i)] - 2 * ss, pe.y()};
         Button* b = yNameButtons_[static_cast<std::size_t>(i)];
         b->outsideOrigin({column, o.y() + ss});
-        spanAt_[static_cast<std::size_t>(i)] = PackedPoint(column, o.y() + ss + b->outsideExtent().y() + ss) - o;
+        placeLabels(i, {column, o.y() + ss + b->outsideExtent().y() + ss});
         x += widths[static_cast<std::size_t>(i)];
     }
     // The bottom row, stacked upward from the bottom-left corner.
@@ -304,7 +299,7 @@ void XYGraphView::layOut() {
     }
     // The trace buttons share the height between the names above and the bottom row.
     int y0 = o.y() + ss;
-    if (names) y0 = polar ? o.y() + spanAt_[0].y() + 2 * (fh + ss) : b0->outsideOrigin().y() + b0h + ss;
+    if (names) y0 = (polar ? unitsLabel(0)->outsideBottom() : b0->outsideOrigin().y() + b0h) + ss;
     const int n = static_cast<int>(traceButtons_.size());
     if (n > 0) {
         const int h = traceButtons_[0]->outsideExtent().y();
@@ -328,16 +323,27 @@ PackedPoint XYGraphView::defaultExtent() {
     const bool polar = display_->isPolar();
     const PackedPoint xName = xNameButton_->defaultExtent(), yName = yNameButtons_[0]->defaultExtent();
     const PackedPoint autoB = autoScaleButton_->defaultExtent();
+    const PackedPoint xMin = xMinField_->defaultExtent(), xMax = xMaxField_->defaultExtent();
     const int xLabels = xTics_->computeFieldWidth(xTics_->getUpperLimit(), xTics_->getLowerLimit(), d);
-    const int bottomWidth = xName.x() + xLabels + ss;
-    const int bottomHeight = (polar ? std::max<int>(autoB.y(), fh) + fh : xName.y() + fh) + 3 * ss +
-                             hScrollBar_->defaultExtent().y();
+    // The range fields count as though they stood under the plot, beside the X name.
+    const int bottomWidth = std::max(xMin.x() + xMax.x() + ss, xName.x() + xLabels + ss);
+    const int bottomHeight =
+        (polar ? std::max<int>(autoB.y(), refRadiusLabel_->defaultExtent().y()) +
+                     std::max<int>(refValueField_->defaultExtent().y(), refCornerLabel_->defaultExtent().y())
+               : std::max<int>(xMin.y(), xMax.y()) + std::max<int>(xName.y(), 2 * fh)) +
+        3 * ss + hScrollBar_->defaultExtent().y();
     const bool labelled = (displayMode_ & showTicLabels) && !polar && yTics_->getUserLabelSpacing() != 0 &&
                           yTics_->getUserLabelSpacing() != 10000;
     const int yLabels = labelled ? yTics_->computeFieldWidth(yTics_->getUpperLimit(), yTics_->getLowerLimit(), d) : 0;
-    int columnWidth = std::max({int(yName.x()), yLabels}) + vScrollBar_->defaultExtent().x() + ss;
+    // Scale 0's column: its range fields (a polar scale's span label for the lower one),
+    // its name and its labels.
+    const PackedPoint yMax = yMaxFields_[0]->defaultExtent();
+    const PackedPoint lower = polar ? spanLabel(0)->defaultExtent() : yMinFields_[0]->defaultExtent();
+    const int yLabelWidth = yTics_->computeFieldWidth(yTics_->getUpperLimit(), yTics_->getLowerLimit(), d);
+    int columnWidth = std::max({int(yMax.x()), int(yName.x()), yLabelWidth, int(lower.x())}) +
+                      vScrollBar_->defaultExtent().x() + ss;
     columnWidth = std::max(columnWidth, autoB.x() + ib);
-    int columnHeight = yName.y() + fh + 4 * ss;
+    int columnHeight = yMax.y() + yName.y() + fh + lower.y() + 4 * ss;
     const int rows = std::max(display_->numTraces(), 4);
     for (int k = 0; k < rows; ++k) {
         Button* b = traceButton(k) ? traceButton(k) : traceButton(0);
@@ -381,7 +387,7 @@ void XYGraphView::drawSampleTraces(DispDriver& d, Region* clip) {
     }
 }
 
-// The tic labels, the polar spans and units and the trace samples: the parts that are
+// The tic labels, the step size and the trace samples: the parts that are
 // not views of their own.
 void XYGraphView::displayView(DispDriver& d, Region* clip) {
     super::displayView(d, clip);
@@ -393,20 +399,10 @@ void XYGraphView::displayView(DispDriver& d, Region* clip) {
     };
     syncTics();
     const PackedPoint o = origin();
-    const int fh = d.heightOf(ticFont_), ss = smallSpace();
+    const int ss = smallSpace();
     const bool names = displayMode_ & showScaleFields, tics = displayMode_ & showTicLabels;
     if (displayMode_ & showTraces) drawSampleTraces(d, clip);
-    if (display_->isPolar()) {
-        for (int i = 0; i < display_->numScales() && names; ++i) {
-            if (!scaleShown(i)) continue;
-            XYGraticule* s = display_->scaleNumber(i);
-            const PackedPoint at = o + spanAt_[static_cast<std::size_t>(i)];
-            text(spanText(s->polarVertSpan()), at);
-            const bool smith = s->gridType() == gridSmith || s->gridType() == gridInvSmith;
-            text(smith ? " " : unitsText(std::fabs(s->range().major)), {at.x(), at.y() + fh + ss});
-        }
-        return;
-    }
+    if (display_->isPolar()) return;
     if (names && display_->trackingEnabled()) text(stepText(), o + stepAt_);
     if (!tics) return;
     xTics_->drawTicMarksAt(d, xTicOrigin_, xTicExtent_, o, fg, clip);

@@ -40,12 +40,11 @@ Button* XYGraphView::partButton(const char* text, const char* tip, const char* s
 }
 
 Button* XYGraphView::yNameButton(int scale) const {
-    return scale >= 0 && scale < static_cast<int>(yNameButtons_.size()) ? yNameButtons_[static_cast<std::size_t>(scale)]
-                                                                         : nullptr;
+    return partAt(yNameButtons_, scale);
 }
 
 Button* XYGraphView::traceButton(int t) const {
-    return t >= 0 && t < static_cast<int>(traceButtons_.size()) ? traceButtons_[static_cast<std::size_t>(t)] : nullptr;
+    return partAt(traceButtons_, t);
 }
 
 bool XYGraphView::scaleShown(int i) const {
@@ -59,6 +58,8 @@ void XYGraphView::removeParts() {
     for (Button* b : yNameButtons_) detach(b);
     for (Button* b : traceButtons_) detach(b);
     for (View* v : refParts()) detach(v);
+    for (int i = 0; i < static_cast<int>(spanLabels_.size()); ++i)
+        for (View* v : polarLabels(i)) detach(v);
     detach(hScrollBar_);
     detach(vScrollBar_);
     hScrollBar_->model(nullptr);
@@ -75,8 +76,12 @@ void XYGraphView::applyMode() {
     };
     if (displayMode_ & showScaleFields) {
         if (!display_->isPolar()) attach(xNameButton_);
-        for (int i = 0; i < static_cast<int>(yNameButtons_.size()); ++i)
-            if (scaleShown(i)) attach(yNameButtons_[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < static_cast<int>(yNameButtons_.size()); ++i) {
+            if (!scaleShown(i)) continue;
+            attach(yNameButtons_[static_cast<std::size_t>(i)]);
+            if (display_->isPolar())
+                for (View* v : polarLabels(i)) v->attachTo(this);
+        }
         if (display_->isPolar()) attachRefParts();
     }
     if (displayMode_ & showTraces)

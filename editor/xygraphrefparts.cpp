@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/cxfield.h"
+#include "editor/enumfield.h"
 #include "editor/xydisplay.h"
 #include "editor/xygraphview.h"
 #include "editor/xygraticule.h"
@@ -46,8 +47,15 @@ bool ringsShown(std::int16_t grid) { return grid == gridLines || grid == gridSmi
 }  // namespace
 
 void XYGraphView::createRefParts() {
-    refCornerLabel_ = referenceLabel(polarRefCornerName(0));
+    refCornerEnum_ = EnumField::new_();
+    refCornerEnum_->name("Polar Reference Location");
+    for (const PolarRefCornerName& c : polarRefCornerNames) refCornerEnum_->addEnumStrValue(c.text, c.code);
+    refCornerEnum_->enumValue(0);
+    refCornerEnum_->centerJustify();
+    refCornerEnum_->dependentMessage(this, "vpolarRefValue");
+    refCornerLabel_ = referenceLabel(refCornerEnum_->str());
     refValueField_ = referenceField(PComplex::new_());
+    refValueField_->dependentMessage(this, "vpolarRefValue");
     refRadiusField_ = referenceField(newReal(0.0));
     refRadiusLabel_ = referenceLabel("Ref Radius:");
 }
@@ -64,6 +72,7 @@ void XYGraphView::freeRefParts() {
         if (v->superView()) v->removeFromSuperView();
         v->free();
     }
+    refCornerEnum_->free();
 }
 
 void XYGraphView::attachRefParts() {
@@ -81,7 +90,8 @@ void XYGraphView::syncRefParts() {
             rings ? v->attachTo(this) : v->removeFromSuperView();
     }
     XYGraticule* s = display_->scaleNumber(0);
-    const char* corner = polarRefCornerName(s->polarRefCorner());
+    if (refCornerEnum_->enumValue() != s->polarRefCorner()) refCornerEnum_->enumValue(s->polarRefCorner());
+    const char* corner = refCornerEnum_->str();
     if (!refCornerLabel_->str() || std::string(refCornerLabel_->str()) != corner) refCornerLabel_->str(corner);
     auto* value = static_cast<PComplex*>(refValueField_->container());
     const double* now = value->pcomplexValue();
@@ -94,6 +104,14 @@ void XYGraphView::syncRefParts() {
         radius->realValue(s->polarRadius());
         radius->changed();
     }
+}
+
+XYGraphView* XYGraphView::vpolarRefValue() {
+    const double* v = static_cast<PComplex*>(refValueField_->container())->pcomplexValue();
+    display_->scaleNumber(0)->polarRefValueCorner(v[0], v[1], static_cast<std::int16_t>(refCornerEnum_->enumValue()));
+    display_->changedAt(static_cast<Change>(13), 0);
+    setModified();
+    return this;
 }
 
 // The corner and value from p leftward-up, the radius at the right end of the row;

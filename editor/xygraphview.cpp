@@ -44,7 +44,10 @@ QEL_DEFINE_CLASS(XYGraphView, nullptr, QEL_METHOD("plotObject", &XYGraphView::pl
                  QEL_METHOD("moreScalesAllowed", &XYGraphView::moreScalesAllowed),
                  QEL_METHOD("addScaleAndLayout", &XYGraphView::addScaleAndLayout),
                  QEL_METHOD("setRightScale:", &XYGraphView::setRightScale),
-                 QEL_METHOD("setTraceAttributes:", &XYGraphView::setTraceAttributes));
+                 QEL_METHOD("setTraceAttributes:", &XYGraphView::setTraceAttributes),
+                 QEL_METHOD("vxmin", &XYGraphView::vxmin), QEL_METHOD("vxmax", &XYGraphView::vxmax),
+                 QEL_METHOD("vymin", &XYGraphView::vymin), QEL_METHOD("vymax", &XYGraphView::vymax),
+                 QEL_METHOD("vpolarRefValue", &XYGraphView::vpolarRefValue));
 
 Object* XYGraphView::initialize() {
     super::initialize();
@@ -63,6 +66,8 @@ Object* XYGraphView::initialize() {
     autoScaleButton_->font(ticFont_);
     autoScaleButton_->outsideExtent(autoScaleButton_->defaultExtent());
     createRefParts();
+    createRangeFields(0);
+    createPolarLabels(0);
     xNameButton_ = partButton("X name", "Edit X Scale", "setRightScale:", -1);
     yNameButtons_.push_back(partButton("Y name", "Edit Y Scale", "setRightScale:", 0));
     vScrollBar_ = VScrollBar::new_();
@@ -89,6 +94,8 @@ Object* XYGraphView::free() {
     if (XYDevice* g = graph()) g->removeDependent(this);
     removeParts();
     freeRefParts();
+    freeRangeFields();
+    freePolarLabels();
     autoScaleButton_->free();
     xNameButton_->free();
     for (Button* b : yNameButtons_) b->free();
@@ -158,6 +165,8 @@ View* XYGraphView::foregroundColorIndex(ColorIndex c) {
     if (!xNameButton_) return this;
     for (Button* b : partButtons()) b->foregroundColorIndex(c);
     for (View* v : refParts()) v->foregroundColorIndex(c);
+    for (int i = 0; i < static_cast<int>(spanLabels_.size()); ++i)
+        for (View* v : polarLabels(i)) v->foregroundColorIndex(c);
     hScrollBar_->foregroundColorIndex(c);
     vScrollBar_->foregroundColorIndex(c);
     return this;
@@ -168,6 +177,12 @@ View* XYGraphView::font(FontIndex f) {
     if (!xNameButton_) return this;
     for (Button* b : partButtons()) b->font(f);
     for (View* v : refParts()) v->font(f);
+    for (int i = 0; i < static_cast<int>(spanLabels_.size()); ++i)
+        for (View* v : polarLabels(i)) v->font(f);
+    for (CXField* field : {xMinField_, xMaxField_}) field->font(f);
+    for (CXField* field : yMinFields_)
+        if (field) field->font(f);
+    for (CXField* field : yMaxFields_) field->font(f);
     return this;
 }
 
@@ -252,6 +267,9 @@ void XYGraphView::updateBecauseChangedAt(Object* sender, Change change, int inde
     // New limits: the labels may take another width, so the whole view is drawn again.
     if (sender == display_ && (code == 13 || code == 0)) {
         if (syncButtons()) traceNameEdited();
+        syncRangeFields();
+        updateUnits();
+        if (display_->isPolar()) syncRefParts();
         if (superView() && !isErased()) {
             layOut();
             display();

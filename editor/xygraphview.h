@@ -18,6 +18,7 @@ namespace qel {
 
 class Button;
 class CXField;
+class EnumField;
 class StringView;
 class Formatter;
 class MenuView;
@@ -117,6 +118,29 @@ public:
     StringView* refCornerLabel() const { return refCornerLabel_; }
     CXField* refValueField() const { return refValueField_; }
     CXField* refRadiusField() const { return refRadiusField_; }
+    // Holds the corner the reference sits at; never shown.
+    EnumField* refCornerEnum() const { return refCornerEnum_; }
+    // The scale's reference takes the value and corner the two fields hold.
+    XYGraphView* vpolarRefValue();
+    // A polar scale's span ("Span:%.4G") and the size of one division ("2/Div").
+    StringView* spanLabel(int scale) const;
+    StringView* unitsLabel(int scale) const;
+    std::string spanLabelForScale(int scale) const;
+    XYGraphView* updateUnits();
+    // The ranges of the scales as values, kept equal to the scales' own; never shown.
+    // An accepted value goes to the scale (the Y max of a polar scale is its span): a
+    // value the scale refuses or changes shows the scale's instead, and a span of 0 or
+    // less raises 402.
+    CXField* xMinField() const { return xMinField_; }
+    CXField* xMaxField() const { return xMaxField_; }
+    CXField* yMinField(int scale) const;
+    CXField* yMaxField(int scale) const;
+    XYGraphView* vxmin();
+    XYGraphView* vxmax();
+    XYGraphView* vymin();
+    XYGraphView* vymax();
+    XYGraphView* vyminFor(int scale);
+    XYGraphView* vymaxFor(int scale);
     VScrollBar* hScrollBar() const { return hScrollBar_; }
     VScrollBar* vScrollBar() const { return vScrollBar_; }
     // The trace buttons' texts become the names of the graph's trace pins.
@@ -171,6 +195,19 @@ public:
     bool keyboardEvent() override;
 
 private:
+    // Part i of a per-scale or per-trace list; nil past its end.
+    template <class T>
+    static T* partAt(const std::vector<T*>& parts, int i) {
+        return i >= 0 && i < static_cast<int>(parts.size()) ? parts[static_cast<std::size_t>(i)] : nullptr;
+    }
+    void createRangeFields(int scale);
+    void freeRangeFields();
+    XYGraphView* takeShownScales(XYGraphView* (XYGraphView::*take)(int));
+    // Answers whether a limit changed.
+    bool syncRangeFields();
+    void createPolarLabels(int scale);
+    void freePolarLabels();
+    std::vector<View*> polarLabels(int scale) const;
     void createRefParts();
     std::vector<View*> refParts() const;
     void attachRefParts();
@@ -224,9 +261,14 @@ private:
     CXField* refValueField_ = nullptr;
     CXField* refRadiusField_ = nullptr;
     StringView* refRadiusLabel_ = nullptr;
-    // Polar graphs: where each scale's span text stands, relative to the view's origin;
-    // its units text stands one line lower.
-    std::vector<PackedPoint> spanAt_;
+    EnumField* refCornerEnum_ = nullptr;
+    std::vector<StringView*> spanLabels_;
+    std::vector<StringView*> unitsLabels_;
+    CXField* xMinField_ = nullptr;
+    CXField* xMaxField_ = nullptr;
+    // A scale made while the graph was polar has no Y min field.
+    std::vector<CXField*> yMinFields_;
+    std::vector<CXField*> yMaxFields_;
     PackedPoint stepAt_;
     std::int32_t displayMode_ = 63;
     Pages* pages_ = nullptr;

@@ -301,8 +301,10 @@ Rectangle* XYMarker::extent(PackedPoint e) {
     const auto place = [&](View* v, int x) { v->outsideCenterLeft({x, left.y()}); };
     place(traceField_, left.x() + markerBitmapExtent().x() + 2 * g);
     place(domainLabelView_, traceField_->outsideRight() + 2 * g - 2 * traceField_->borderWidth() + 2);
-    const int room = std::max(0, (right() - 6 * g - domainLabelView_->outsideRight() - domainLabelView_->outsideWidth() -
-                                  rangeLabelView_->outsideWidth() + 1) / 2);
+    // What is left right of the first label, less the gaps and the second label, with 2g
+    // kept clear at the right end.
+    const int room =
+        std::max(0, (right() - 6 * g - domainLabelView_->outsideRight() - rangeLabelView_->outsideWidth() + 1) / 2);
     domainField_->outsideWidth(room);
     rangeField_->outsideWidth(room);
     place(domainField_, domainLabelView_->outsideRight() + g);
@@ -346,6 +348,8 @@ void XYMarker::displayMarkerKey(DispDriver& d, Region* clip) {
     if (several != traceField_->editEnabled()) {
         traceField_->borderWidth(several ? 1 : 0);
         several ? traceField_->enableEditing() : traceField_->disableEditing();
+        // The first label stands by the trace sample's border.
+        extent(extent());
     }
     displayMarkerAt(d, bitmapNumber_, {x, y}, clip);
 }

@@ -91,6 +91,48 @@ TEST_F(MarkerReadout, TheReadoutLineLaysItsPartsOutInARow) {
     EXPECT_EQ(m->domainField()->outsideWidth(), m->rangeField()->outsideWidth());
 }
 
+// The two values take all the room right of the first label but the gaps and the second
+// label, up to 2g (8 pixels at magnification 1) before the line's right end.
+TEST_F(MarkerReadout, TheValuesFillTheLineUpToItsRightMargin) {
+    XYGraphView* v = shownViewWithData();
+    v->showMarkers(1);
+    XYMarker* m = v->xyDisplay()->markerNumber(0);
+    for (int width : {300, 420, 301}) {
+        SCOPED_TRACE(width);
+        m->extent({width, m->extent().y()});
+        // Its last pixel 2g + 2 short of the line's end, one more when the room halves
+        // unevenly.
+        EXPECT_NEAR(m->rangeField()->outsideRight(), m->right() - 8 - 2, 1);
+    }
+}
+
+// The first label stands 2g right of the trace sample, closer by the sample's border; when
+// the number of traces takes the border away or gives it back, the label follows at once.
+TEST_F(MarkerReadout, TheFirstLabelFollowsTheSamplesBorder) {
+    XYGraphView* v = shownViewWithData();
+    v->showMarkers(1);
+    XYMarker* m = v->xyDisplay()->markerNumber(0);
+    StringView* first = nullptr;
+    for (int i = 0; i < m->subViews()->size(); ++i) {
+        auto* s = dynamic_cast<StringView*>(static_cast<View*>(m->subViews()->at(i)));
+        if (s && std::string(s->str()) == "x:") first = s;
+    }
+    ASSERT_NE(first, nullptr);
+    TraceField* f = m->traceField();
+    const auto expectBeside = [&](int border) {
+        ASSERT_EQ(f->borderWidth(), border);
+        EXPECT_EQ(first->outsideLeft(), f->outsideRight() + 8 - 2 * border + 2);
+    };
+    v->display();
+    expectBeside(1);
+    v->deleteTrace(1);
+    v->display();
+    expectBeside(0);
+    v->addTrace();
+    v->display();
+    expectBeside(1);
+}
+
 // With two traces the sample takes clicks: each moves the marker to the next trace, the
 // last on to the first. A press that leaves the sample before its release does nothing.
 TEST_F(MarkerReadout, ClickingTheSampleMovesTheMarkerToTheNextTrace) {
