@@ -10,6 +10,9 @@ cleanup() {
 }
 trap cleanup EXIT
 mkfifo "$work/input"
+# Made before the simulator opens it, which happens only once the fifo has its writer: the
+# wait below may look first.
+: >"$work/ready"
 "$build/tools/qelsim" "$simscript" <"$work/input" >"$work/ready" &
 exec 3>"$work/input"
 until grep -q '^READY' "$work/ready"; do sleep 0.05; done
