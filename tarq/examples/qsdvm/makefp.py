@@ -84,6 +84,12 @@ def kind_data(kind, default):
     return struct.pack(">iiii", 0, 0, len(default), len(body)) + body
 
 
+def place(c):
+    """A control's y and x: two columns, the right one set a little higher, as panels drawn by hand often are."""
+    row, column = divmod(c, 2)
+    return 50 + 60 * row - 10 * column, 20 + 200 * column
+
+
 class Image:
     """Bytes with offsets patched in once the parts after them are placed."""
 
@@ -150,7 +156,8 @@ def build():
         img.place(("controls", f))
         for c, (kind, pos, tid, label, _, help_text) in enumerate(controls):
             img.ref(("ctrl", f, c) if help_text else ("none",))
-            img.add(struct.pack(">hhhHbbh", 20 + 40 * c, 10, pos, tid, CTRL_TYPE[kind], 0, 0) + bytes(4) + name32(label))
+            y, x = place(c)
+            img.add(struct.pack(">hhhHbbh", y, x, pos, tid, CTRL_TYPE[kind], 0, 0) + bytes(4) + name32(label))
         for kind, _, _, _, default, _ in controls:
             img.add(kind_data(kind, default))
     img.help(("node", 0), nodes[0][3], True)
