@@ -85,9 +85,10 @@ def kind_data(kind, default):
 
 
 def place(c):
-    """A control's y and x: two columns, the right one set a little higher, as panels drawn by hand often are."""
+    """A control's y and x: two columns, the right one set a little higher, as panels drawn by hand
+    often are; the left one leaves room for a slider's labels."""
     row, column = divmod(c, 2)
-    return 50 + 60 * row - 10 * column, 20 + 200 * column
+    return 50 + 60 * row - 10 * column, 90 + 170 * column
 
 
 class Image:
