@@ -88,7 +88,7 @@ def place(c):
     """A control's y and x: two columns, the right one set a little higher, as panels drawn by hand
     often are; the left one leaves room for a slider's labels."""
     row, column = divmod(c, 2)
-    return 50 + 60 * row - 10 * column, 90 + 170 * column
+    return 50 + 80 * row - 10 * column, 90 + 170 * column
 
 
 class Image:
@@ -152,7 +152,7 @@ def build():
         img.add(struct.pack(">ihhhh", 0, 0, 0, 1, 0))
         img.ref(("panel", f))
         img.ref(("controls", f))
-        img.add(struct.pack(">hhhhhh", len(controls), 0, 0, 0, 200, 400) + bytes(4) + name32(name))
+        img.add(struct.pack(">hhhhhh", len(controls), 0, 0, 0, 260, 400) + bytes(4) + name32(name))
     for f, (name, _, controls) in enumerate(FUNCTIONS):
         img.place(("controls", f))
         for c, (kind, pos, tid, label, _, help_text) in enumerate(controls):
