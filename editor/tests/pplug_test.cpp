@@ -20,6 +20,7 @@
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/collection.h"
+#include "runtime/editmodel.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/testsupport/cautionrecorder.h"
@@ -27,6 +28,7 @@
 #include "runtime/testsupport/tempfolder.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/button.h"
+#include "toolkit/editview.h"
 #include "toolkit/buttonset.h"
 #include "toolkit/help.h"
 #include "toolkit/pixmaptoggle.h"
@@ -315,6 +317,27 @@ TEST_F(PPlugTest, ControlsAreInTheTabOrderOfAnOperatorPanel) {
     view->editTransAt(0);
     // The ID Query toggle lies 10 pixels above the resource name, to its right.
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+// A message of the panel is text to read: shown whole, never edited, never in the Tab
+// order.
+TEST_F(PPlugTest, AMessageIsShownAndNotEdited) {
+    object->addTransStr("qsdvm_read(instrHandle, r)");
+    std::string text;
+    bool focusable = true, editable = true;
+    inPanel(
+        [&](PlugDlg* d) {
+            auto* message = dynamic_cast<EditView*>(d->controlAt(3));
+            ASSERT_NE(message, nullptr);
+            text = message->editModel()->strAt(0);
+            focusable = message->canTakeFocus();
+            editable = message->editEnabled();
+        },
+        "Cancel");
+    view->editTransAt(0);
+    EXPECT_EQ(text, "Waits for the trigger.");
+    EXPECT_FALSE(focusable);
+    EXPECT_FALSE(editable);
 }
 
 // Instr Help opens the driver's help file at the function's topic.

@@ -18,7 +18,7 @@ TYPES = [
     (1006, "ViString", -1), (1007, "ViPSession", -1), (1008, "ViPReal64", -1),
     (1009, "ViReal64[]", 0), (1010, "ViChar[]", 0),
 ]
-INPUT, OUTPUT, BINARY, RING_ASSOC, RETVAL = "input", "output", "binary", "assoc", "retval"
+INPUT, OUTPUT, BINARY, RING_ASSOC, RETVAL, MESSAGE = "input", "output", "binary", "assoc", "retval", "message"
 # function, help, controls: (kind, parameter position, type id, label, default or pairs, help)
 FUNCTIONS = [
     ("qsdvm_init", "Opens a session to the simulated voltmeter.", [
@@ -36,7 +36,8 @@ FUNCTIONS = [
     ("qsdvm_read", "Takes one reading.", [
         (INPUT, 0, 1000, "Instrument Handle", "", ""),
         (OUTPUT, 1, 1008, "Reading", None, "The voltage."),
-        (RETVAL, -1, 1001, "Status", None, "")]),
+        (RETVAL, -1, 1001, "Status", None, ""),
+        (MESSAGE, -1, 0, "", "Waits for the trigger.", "")]),
     ("qsdvm_readMany", "Adds several readings to the values given.", [
         (INPUT, 0, 1000, "Instrument Handle", "", ""),
         (INPUT, 1, 1005, "Count", "5", ""),
@@ -60,7 +61,7 @@ FUNCTIONS = [
         (INPUT, 0, 1000, "Instrument Handle", "", ""),
         (RETVAL, -1, 1001, "Status", None, "")]),
 ]
-CTRL_TYPE = {INPUT: 1, OUTPUT: 2, BINARY: 4, RING_ASSOC: 5, RETVAL: 6}
+CTRL_TYPE = {INPUT: 1, OUTPUT: 2, BINARY: 4, RING_ASSOC: 5, RETVAL: 6, MESSAGE: 8}
 
 
 def name32(text):
@@ -72,7 +73,7 @@ def texts(*items):
 
 
 def kind_data(kind, default):
-    if kind == INPUT:
+    if kind in (INPUT, MESSAGE):
         body = default.encode() + b"\0"
         return struct.pack(">i", len(body)) + body
     if kind in (OUTPUT, RETVAL):
