@@ -344,7 +344,11 @@ View* PlugDlg::buildControlFor(const FpControl& c, int k) {
     }
     case fpAssoc: {
         EnumSlider* s = EnumSlider::new_();
-        for (const std::string& label : c.labels) s->addEnumStr(label.c_str());
+        Enum* choices = Enum::new_();
+        for (const std::string& label : c.labels) choices->addEnumStr(label.c_str());
+        s->privateModel(choices);
+        // Choosing makes the slider lay out its labels, whose width its own extent takes.
+        if (!c.labels.empty()) s->str(c.labels.front().c_str());
         s->dependentMessage(this, "fieldChanged:");
         s->setDefaultExtent();
         widget = s;

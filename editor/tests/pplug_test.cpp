@@ -319,6 +319,26 @@ TEST_F(PPlugTest, ControlsAreInTheTabOrderOfAnOperatorPanel) {
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
+// A ring slider is wide enough for its labels, which lie whole inside it, left of a
+// track that starts one pixel right of the control's place.
+TEST_F(PPlugTest, ARingSliderHoldsItsLabels) {
+    object->addTransStr("qsdvm_configure(instrHandle, 2.5, QSDVM_TRIG_BUS)");
+    TextLines outside;
+    int labels = 0;
+    inPanel(
+        [&](PlugDlg* d) {
+            auto* ring = static_cast<EnumSlider*>(d->controlAt(2));
+            labels = ring->numLabels();
+            const int left = ring->outsideOrigin().x();
+            for (int i = 0; i < ring->numLabels(); ++i)
+                if (ring->labelAt(i)->outsideOrigin().x() < left) outside.emplace_back(ring->labelAt(i)->str());
+        },
+        "Cancel");
+    view->editTransAt(0);
+    EXPECT_EQ(labels, 2);
+    EXPECT_EQ(outside, TextLines{});
+}
+
 // A message of the panel is text to read: shown whole, never edited, never in the Tab
 // order.
 TEST_F(PPlugTest, AMessageIsShownAndNotEdited) {
