@@ -10,6 +10,7 @@
 #include "editor/enumfield.h"
 #include "editor/enumslider.h"
 #include "editor/genfield.h"
+#include "editor/panelview.h"
 #include "editor/spinfield.h"
 #include "expr/exprnode.h"
 #include "expr/symbolicexpr.h"
@@ -22,9 +23,11 @@
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/editmodel.h"
 #include "runtime/escapeframe.h"
 #include "runtime/sctext.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/editview.h"
 #include "toolkit/help.h"
 #include "toolkit/pixmaptoggle.h"
 #include "toolkit/rolodex.h"
@@ -85,6 +88,13 @@ std::string argumentText(const ExprNode* a) {
     return a->text();
 }
 
+// The format real ring values are written in, shared by every dialog.
+Formatter* realRingFormatter() {
+    static Formatter* const format =
+        Formatter::new_()->realNotation(Formatter::standard)->realSigDigits(7);
+    return format;
+}
+
 // An empty value is written as an empty text constant.
 void appendStr(std::string& out, const std::string& text) { out += text.empty() ? "\"\"" : text; }
 
@@ -104,6 +114,7 @@ Object* PlugDlg::initialize() {
     addCancelButton();
     addButtonMessageReceiver("Help", "help", this);
     addButtonMessageReceiver("Instr Help", "instrHelp", this);
+    helpFont();
     return this;
 }
 
@@ -178,25 +189,25 @@ bool PlugDlg::runEdit(Plug* model, int index) {
     controlsArea_ = FixedView::new_()->minimumExtent({panel_->width, panel_->height});
     controlsArea_->doLayout(false);
     controlsArea_->borderWidth(2);
+    controlsArea_->makeFlat();
     controlsArea_->attachTo(page);
-    std::vector<std::pair<PackedPoint, int>> order;
+    std::vector<View*> widgets;
     for (int k = 0; k < static_cast<int>(panel_->controls.size()); ++k) {
-        const FpControl& c = panel_->controls[static_cast<std::size_t>(k)];
-        controls_.push_back(buildControlFor(c, k));
-        if (controls_.back()) order.push_back({{c.x, c.y}, k});
+        controls_.push_back(buildControlFor(panel_->controls[static_cast<std::size_t>(k)], k));
+        if (controls_.back()) widgets.push_back(controls_.back());
     }
-    // Tab order follows the panel's rows, then its columns.
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-        return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
-    });
-    for (const auto& [at, k] : order) {
-        View* w = controls_[static_cast<std::size_t>(k)];
+    // Attached in the Tab order an operator panel gives frames at the same places.
+    for (View* w : PanelView::tabOrderOf(widgets)) {
         w->attachTo(controlsArea_);
-        labelControl(panel_->controls[static_cast<std::size_t>(k)], w);
+        labelControl(panel_->controls[static_cast<std::size_t>(controlIndexOf(w))], w);
     }
 
     callArea_ = FixedView::new_()->minimumExtent({panel_->width, 3 * fontHeight()});
+    callArea_->makeVertical();
     callArea_->canStretchX(true);
+    callArea_->makeStatusField();
+    callArea_->stretchViewsToFill(false)->spaceViewsEqually(false);
+    callArea_->edge(false);
     callArea_->attachTo(page);
     std::string text = trans_->str();
     if (text.find('(') == std::string::npos) text = createEditLineStrWithParms();
@@ -213,10 +224,25 @@ bool PlugDlg::runEdit(Plug* model, int index) {
     tabs_->activeOffset(0);
     setDefaultExtent();
     if (currentDispDriver) centerWithin(currentDispDriver);
-    if (!edit()) return false;
+    if (!runModal()) return false;
     trans_->parseNewStr(callText_.c_str());
     model->updateTextAt(index);
     return true;
+}
+
+// Function keys come here while the dialog runs, and only then: a closed dialog is kept
+// until the next one opens.
+bool PlugDlg::runModal() {
+    if (!currentDispDriver) return edit() != nullptr;
+    currentDispDriver->addFuncKeyFocus(this);
+    bool accepted = false;
+    escGuard([&] { accepted = edit() != nullptr; },
+             [&](int code) {
+                 currentDispDriver->removeFuncKeyFocus(this);
+                 escRaise(code);
+             });
+    currentDispDriver->removeFuncKeyFocus(this);
+    return accepted;
 }
 
 void PlugDlg::transParseTestAt(Plug* model, int index) {
@@ -318,7 +344,11 @@ View* PlugDlg::buildControlFor(const FpControl& c, int k) {
     }
     case fpAssoc: {
         EnumSlider* s = EnumSlider::new_();
-        for (const std::string& label : c.labels) s->addEnumStr(label.c_str());
+        Enum* choices = Enum::new_();
+        for (const std::string& label : c.labels) choices->addEnumStr(label.c_str());
+        s->privateModel(choices);
+        // Choosing makes the slider lay out its labels, whose width its own extent takes.
+        if (!c.labels.empty()) s->str(c.labels.front().c_str());
         s->dependentMessage(this, "fieldChanged:");
         s->setDefaultExtent();
         widget = s;
@@ -334,10 +364,16 @@ View* PlugDlg::buildControlFor(const FpControl& c, int k) {
         break;
     }
     case fpMessage: {
-        StringView* s = StringView::new_();
-        s->str(c.text.c_str());
-        s->setDefaultExtent();
-        widget = s;
+        EditView* e = EditView::new_();
+        auto* text = static_cast<EditModel*>(EditModel::new_());
+        text->readFromStr(c.text.c_str());
+        e->privateModel(text);
+        e->borderWidth(0);
+        e->disableEditing();
+        e->disableVScrollbar();
+        e->disableHScrollbar();
+        e->setDefaultExtent();
+        widget = e;
         break;
     }
     default: return nullptr;
@@ -455,8 +491,11 @@ void PlugDlg::newFunctionCallString(const std::string& text) {
     }
     callView_ = ViewGroup::createTextVGStrMaxWidthBackgroundIndexForegroundIndex(
         font(), text.c_str(), std::max(40, panel_->width - 24), backgroundColorIndex(), foregroundColorIndex());
+    callArea_->scrollHomeUp();
     callView_->attachTo(callArea_);
     callView_->setDefaultExtent();
+    callArea_->enableVScrollbar();
+    callArea_->resetScrollbarOffsets();
     // Setting the extent lays the area out again, with the new text in it.
     callArea_->extent(callArea_->extent());
     callArea_->repaint();
@@ -578,10 +617,14 @@ std::string PlugDlg::currentStringValueOfControl(int k, int p) {
     }
     case fpOutput: return w->model() && w->model()->isKindOf(CString::classRecord()) ? "" : "0";
     case fpSlideRing: {
-        if (c.ringType != 3) return static_cast<GenField*>(w)->str();
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.7G", static_cast<SpinField*>(w)->realValue());
-        return buffer;
+        auto* f = static_cast<GenField*>(w);
+        if (c.ringType != 3) return f->str();
+        // The field's own format is for showing; the call is written in seven digits.
+        Formatter* own = f->formatter();
+        f->releaseFormatter()->formatter(realRingFormatter());
+        const std::string text = f->str();
+        f->releaseFormatter()->formatter(own);
+        return text;
     }
     case fpBinary: {
         const bool on = static_cast<PixmapToggle*>(w)->isActive();

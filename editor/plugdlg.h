@@ -94,8 +94,18 @@ public:
     PlugDlg* help();
     PlugDlg* instrHelp();
 
+    // The driver's help texts (plugdlghelp.cpp): a right click on a control shows its
+    // help, elsewhere on the tabs the function's; F1 the function's. Nothing to show
+    // beeps.
+    bool rightButtonDown() override;
+    bool keyboardEvent() override;
+    void showHelpDlg(const char* title, const char* text);
+    // The help dialog being shown, nil when none.
+    static DlgBox* openHelpDialog();
+
 private:
     bool runEdit(Plug* model, int index);
+    bool runModal();
     View* buildControlFor(const FpControl& c, int k);
     void labelControl(const FpControl& c, View* widget);
     bool isOutputOnly(int position) const;
@@ -108,6 +118,9 @@ private:
     void buildConfigTab(const ExprNode* call);
     void buildParmRow(ViewGroup* into, int position, const ExprNode* argument);
     void makeTerminals();
+    // The function's help dialog, or a beep when the panel has no help.
+    void showFunctionHelp();
+    static FontIndex helpFont();
 
     RoloDex* tabs_ = nullptr;
     FixedView* controlsArea_ = nullptr;

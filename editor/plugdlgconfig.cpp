@@ -90,14 +90,19 @@ void PlugDlg::buildConfigTab(const ExprNode* call) {
     area->makeVertical();
     area->edge(false);
     area->canStretchX(true);
+    area->makeStatusField();
     area->stretchViewsToFill(false)->spaceViewsEqually(false);
     ViewGroup* groups = ViewGroup::vertical()->canStretchY(false);
     groups->leftJustify()->stretchViewsToFill(false)->spaceViewsEqually(false);
+    groups->edge(true);
     const std::vector<ExprNode*> args = PlugTrans::argumentsOf(call);
     for (int p = first; p < numParms() && p < static_cast<int>(args.size()); ++p)
         buildParmRow(groups, p, args[static_cast<std::size_t>(p)]);
     groups->attachTo(area);
-    area->minimumExtent({std::max(40, panel_->width - 20), groups->defaultExtent().y()});
+    // As high as the Panel tab: a function of many parameters scrolls.
+    const int panelHeight = static_cast<View*>(static_cast<Object*>(tabs_->vgList()->at(0)))->defaultExtent().y();
+    area->minimumExtent({std::max(40, panel_->width - 20), panelHeight});
+    area->enableVScrollbar();
     area->attachTo(page);
 }
 

@@ -29,7 +29,10 @@ public:
     static void help(const char* key);
     // Command 0 stands for helpContents.
     static void helpInFileKey(const char* topic, const char* file, int command);
-    static void helpInFile(const char* topic, const char* file) { helpInFileKey(topic, file, helpContents); }
+    // At the topic, or at the file's contents when the topic is nil.
+    static void helpInFile(const char* topic, const char* file) {
+        helpInFileKey(topic, file, topic ? helpCommand : helpContents);
+    }
     // The file name goes unexpanded.
     static void helpContextInFile(int context, const char* file);
     static void helpInstrFile(const char* title, const char* file);

@@ -6,9 +6,11 @@
 
 #include "editor/enumslider.h"
 #include "editor/genfield.h"
+#include "editor/helpwindows.h"
 #include "editor/plugchooser.h"
 #include "editor/plugdlg.h"
 #include "editor/pplug.h"
+#include "extcall/dllfunc.h"
 #include "extcall/plugdvr.h"
 #include "extcall/pplib.h"
 #include "instio/iodevcreat.h"
@@ -18,6 +20,7 @@
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/collection.h"
+#include "runtime/editmodel.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/testsupport/cautionrecorder.h"
@@ -25,8 +28,11 @@
 #include "runtime/testsupport/tempfolder.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/button.h"
+#include "toolkit/editview.h"
 #include "toolkit/buttonset.h"
+#include "toolkit/help.h"
 #include "toolkit/pixmaptoggle.h"
+#include "toolkit/statusbar.h"
 #include "toolkit/tests/widgetfixture.h"
 #include "toolkit/treeview.h"
 #include "values/container.h"
@@ -38,6 +44,26 @@ const char* vxipnpFolder();
 namespace {
 
 using TextLines = std::vector<std::string>;
+
+// The help asked for while it lives, as "file command topic"; then the editor's help
+// windows again.
+struct HelpAsked {
+    HelpAsked() {
+        asked().clear();
+        Help::viewer(&viewer);
+    }
+    ~HelpAsked() { installHelpWindows(); }
+    HelpAsked(const HelpAsked&) = delete;
+    HelpAsked& operator=(const HelpAsked&) = delete;
+    static TextLines& asked() {
+        static TextLines lines;
+        return lines;
+    }
+    static void engine(const char* file, int command, const char* topic, int) {
+        asked().push_back(std::string(file) + " " + std::to_string(command) + " " + (topic ? topic : "nil"));
+    }
+    static constexpr Help::Viewer viewer{&engine, [](const char*, const char*) {}, [] {}};
+};
 
 // An object on the example driver's voltmeter "dvm", in its open view. Dialogs opened
 // while a test runs get their steps from the scripted pump.
@@ -117,6 +143,22 @@ protected:
         return out;
     }
     PlugTrans* transAt(int i) const { return static_cast<PlugTrans*>(object->transAt(i)); }
+    void rightClick(PackedPoint p) {
+        send(InputMessage::rightButtonDown, {.point = p});
+        send(InputMessage::rightButtonUp, {.point = p});
+    }
+    static PackedPoint centreOf(View* v) { return v->outsideOrigin() + v->outsideExtent().half(); }
+    // The next help dialog to open: its title is kept, then OK closes it after the keys
+    // of press.
+    void inHelp(std::vector<std::string>& titles, std::vector<int> press = {}) {
+        pump.steps.push_back([=, this, &titles] {
+            DlgBox* help = PlugDlg::openHelpDialog();
+            ASSERT_NE(help, nullptr);
+            titles.emplace_back(help->titleBar() ? help->titleBar()->str() : "no title");
+            for (int key : press) this->press(key);
+            click(centreOf(help->buttonNamed("OK")));
+        });
+    }
 
     ScopedEnv framework_{"VXIPNPPATH", vxipnpFolder()};
     CautionRecorder cautions;
@@ -223,6 +265,146 @@ TEST_F(PPlugTest, ConstantAndVariableSwitchTheCallTextAndTheTerminals) {
     ASSERT_NE(view->editTransAt(0), nullptr);
     EXPECT_EQ(pinNames(true), TextLines{"Volts"});
     EXPECT_EQ(pinNames(false), TextLines{"mv"});
+}
+
+// A right click on a control shows the control's help, elsewhere on the panel the
+// function's, and a control without help beeps; F1 shows the function's help, and beeps
+// while a help dialog is open. Once the dialog has closed, F1 no longer reaches it.
+TEST_F(PPlugTest, RightClickAndF1ShowTheDriversHelp) {
+    object->addTransStr("qsdvm_configure(instrHandle, 2.5, QSDVM_TRIG_BUS)");
+    const HelpAsked help;
+    std::vector<std::string> titles;
+    const int beeps = driver->beeps;
+    PlugDlg* d = nullptr;
+    pump.steps.push_back([&] {
+        d = PPlug::lastTransDialog();
+        rightClick(centreOf(d->controlAt(1)));
+    });
+    inHelp(titles);
+    pump.steps.push_back([&] {
+        // The status control has no help of its own.
+        rightClick(centreOf(d->controlAt(3)));
+        // The controls area's far corner holds no control.
+        View* area = d->controlAt(1)->superView();
+        rightClick(area->origin() + area->extent() - PackedPoint(10, 10));
+    });
+    inHelp(titles, {vkF1});
+    pump.steps.push_back([&] { press(vkF1); });
+    inHelp(titles);
+    pump.steps.push_back([&] { click(centreOf(d->buttonNamed("Cancel"))); });
+    EXPECT_EQ(view->editTransAt(0), nullptr);
+    EXPECT_EQ(titles, (TextLines{"Help for control Range", "Help for function qsdvm_configure",
+                                 "Help for function qsdvm_configure"}));
+    EXPECT_EQ(driver->beeps - beeps, 2);
+    press(vkF1);
+    EXPECT_NO_THROW(dispatchNext());
+    EXPECT_EQ(PlugDlg::openHelpDialog(), nullptr);
+}
+
+// The controls take the Tab order of an operator panel: a row is every control less than
+// 30 pixels below the highest one left, taken from the left.
+TEST_F(PPlugTest, ControlsAreInTheTabOrderOfAnOperatorPanel) {
+    object->addTransStr("qsdvm_init(\"dvmlan\", VI_TRUE, VI_FALSE, vi)");
+    std::vector<int> order;
+    inPanel(
+        [&](PlugDlg* d) {
+            Collection* subs = d->controlAt(0)->superView()->subViews();
+            for (int i = 0; i < subs->size(); ++i)
+                for (int k = 0; k < d->numControls(); ++k)
+                    if (d->controlAt(k) == static_cast<View*>(static_cast<Object*>(subs->at(i)))) order.push_back(k);
+        },
+        "Cancel");
+    view->editTransAt(0);
+    // The ID Query toggle lies 10 pixels above the resource name, to its right.
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+// A ring slider is wide enough for its labels, which lie whole inside it, left of a
+// track that starts one pixel right of the control's place.
+TEST_F(PPlugTest, ARingSliderHoldsItsLabels) {
+    object->addTransStr("qsdvm_configure(instrHandle, 2.5, QSDVM_TRIG_BUS)");
+    TextLines outside;
+    int labels = 0;
+    inPanel(
+        [&](PlugDlg* d) {
+            auto* ring = static_cast<EnumSlider*>(d->controlAt(2));
+            labels = ring->numLabels();
+            const int left = ring->outsideOrigin().x();
+            for (int i = 0; i < ring->numLabels(); ++i)
+                if (ring->labelAt(i)->outsideOrigin().x() < left) outside.emplace_back(ring->labelAt(i)->str());
+        },
+        "Cancel");
+    view->editTransAt(0);
+    EXPECT_EQ(labels, 2);
+    EXPECT_EQ(outside, TextLines{});
+}
+
+// A message of the panel is text to read: shown whole, never edited, never in the Tab
+// order.
+TEST_F(PPlugTest, AMessageIsShownAndNotEdited) {
+    object->addTransStr("qsdvm_read(instrHandle, r)");
+    std::string text;
+    bool focusable = true, editable = true;
+    inPanel(
+        [&](PlugDlg* d) {
+            auto* message = dynamic_cast<EditView*>(d->controlAt(3));
+            ASSERT_NE(message, nullptr);
+            text = message->editModel()->strAt(0);
+            focusable = message->canTakeFocus();
+            editable = message->editEnabled();
+        },
+        "Cancel");
+    view->editTransAt(0);
+    EXPECT_EQ(text, "Waits for the trigger.");
+    EXPECT_FALSE(focusable);
+    EXPECT_FALSE(editable);
+}
+
+// Instr Help opens the driver's help file at the function's topic.
+TEST_F(PPlugTest, InstrHelpOpensTheDriversHelpAtTheFunction) {
+    const HelpAsked help;
+    object->addTransStr("qsdvm_read(instrHandle, r)");
+    std::string file;
+    inPanel(
+        [&](PlugDlg*) {
+            file = object->library()->helpFileName();
+            PlugDlg* d = PPlug::lastTransDialog();
+            d->buttonNamed("Instr Help")->selectEdit();
+        },
+        "Cancel");
+    view->editTransAt(0);
+    EXPECT_EQ(HelpAsked::asked(), TextLines{file + " 258 qsdvm_read"});
+}
+
+// Opening an instrument can take seconds: the status bar says so while init runs, and
+// shows its earlier text again after, also when init fails.
+TEST_F(PPlugTest, TheStatusBarNamesTheInitWhileItRuns) {
+    StatusBar* bar = StatusBar::new_();
+    bar->outsideOrigin({0, 460});
+    bar->outsideExtent({640, 20});
+    bar->attachTo(driver);
+    bar->clearErasedFlag();
+    bar->display();
+    StatusBar::mainBar(bar);
+    auto* lost = static_cast<PPDevice*>(PPDevice::new_());
+    lost->vxippPrefix("qsdvm")->vxippAddrString("noSuchUnit");
+    IODevCreat::manager()->addDeviceNamedAt(lost, "lost", 0);
+    StatusBar::displayStr("Editing");
+    driver->takeLog();
+    PlugDvr* session = PlugDvr::createPlugDvrForIODeviceName("lost");
+    int code = 0;
+    escGuard([&] { session->doInitIfNeeded(); }, [&](int c) { code = c; });
+    errClear();
+    EXPECT_EQ(code, 816);
+    EXPECT_FALSE(session->isOpen());
+    int shown = 0;
+    for (const std::string& line : driver->takeLog())
+        shown += line.rfind("text 'Calling qsdvm_init(), this may take a few seconds'", 0) == 0;
+    EXPECT_EQ(shown, 1);
+    EXPECT_STREQ(StatusBar::currentStr(), "Editing");
+    IODevCreat::manager()->removeDeviceNamed("lost");
+    StatusBar::mainBar(nullptr);
+    bar->free();
 }
 
 // NOP keeps the edit and disables the transaction.

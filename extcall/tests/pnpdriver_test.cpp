@@ -256,6 +256,32 @@ TEST_F(PnpDriver, DriverFilesAreFoundInTheFramework) {
     lib->free();
 }
 
+// A driver without its error_message function: an init that fails says what is missing,
+// not the driver's reason.
+TEST_F(PnpDriver, AnInitErrorWithoutErrorMessageNamesTheMissingFunction) {
+    TempFolder framework;
+    const std::string home = framework.path() + "/linux/qsdvm/";
+    const std::string source = qsdvmSourceFolder();
+    std::filesystem::create_directories(home);
+    std::ifstream in(source + "/qsdvm.h");
+    std::ofstream header(home + "qsdvm.h");
+    for (std::string line; std::getline(in, line);)
+        if (line.find("qsdvm_error_message") == std::string::npos) header << line << "\n";
+    header.close();
+    std::filesystem::create_symlink(std::string(vxipnpFolder()) + "/linux/bin/qsdvm_64.so", home + "qsdvm_64.so");
+    std::filesystem::copy_file(source + "/qsdvm.fp", home + "qsdvm.fp");
+    ScopedEnv here("VXIPNPPATH", framework.path().c_str());
+    PPLib::freeAll();
+    configure("nowhere", "qsdvm", "noSuchUnit");
+    PlugDvr* session = PlugDvr::createPlugDvrForIODeviceName("nowhere");
+    EXPECT_EQ(raisedText([&] { session->doInitIfNeeded(); }),
+              "517 Function or UserFunction: 'PREFIX_error_message' is unknown | Trying to call error message function to get more info on an error. | "
+              "Required error_message function not found | Function should be named: | qsdvm_error_message | "
+              "VXIplug&play VPP-3.x requires this function");
+    EXPECT_FALSE(session->isOpen());
+    EXPECT_FALSE(session->needClose());
+}
+
 // A framework folder of drivers that list a child driver, and a name that is no panel
 // file, in their function panel files.
 class PnpChildren : public PnpDriver {

@@ -63,11 +63,13 @@ TEST_F(HelpTest, EachKeyChoosesItsFileCommandAndTopic) {
 TEST_F(HelpTest, FileFormsPassTheirCommandAndAContextGoesUnexpanded) {
     ScopedDirs dirs{"/opt/q", "/home/u", "/work"};
     Help::helpInFile("Topic", "~/a.hlp");
+    Help::helpInFile(nullptr, "~/a.hlp");
     Help::helpInFileKey("Topic", "~/a.hlp", Help::helpFinder);
     Help::helpContextInFile(42, "~/a.hlp");
     Help::helpInstruments();
-    EXPECT_EQ(calls, (std::vector<std::string>{"/home/u/a.hlp 3 'Topic'", "/home/u/a.hlp 11 'Topic'",
-                                               "~/a.hlp 1 nil 42", "pick"}));
+    // A topic opens at the topic, none at the file's contents.
+    EXPECT_EQ(calls, (std::vector<std::string>{"/home/u/a.hlp 258 'Topic'", "/home/u/a.hlp 3 nil",
+                                               "/home/u/a.hlp 11 'Topic'", "~/a.hlp 1 nil 42", "pick"}));
 }
 
 TEST_F(HelpTest, WithoutAViewerNothingShows) {

@@ -18,7 +18,7 @@ TYPES = [
     (1006, "ViString", -1), (1007, "ViPSession", -1), (1008, "ViPReal64", -1),
     (1009, "ViReal64[]", 0), (1010, "ViChar[]", 0),
 ]
-INPUT, OUTPUT, BINARY, RING_ASSOC, RETVAL = "input", "output", "binary", "assoc", "retval"
+INPUT, OUTPUT, BINARY, RING_ASSOC, RETVAL, MESSAGE = "input", "output", "binary", "assoc", "retval", "message"
 # function, help, controls: (kind, parameter position, type id, label, default or pairs, help)
 FUNCTIONS = [
     ("qsdvm_init", "Opens a session to the simulated voltmeter.", [
@@ -36,7 +36,8 @@ FUNCTIONS = [
     ("qsdvm_read", "Takes one reading.", [
         (INPUT, 0, 1000, "Instrument Handle", "", ""),
         (OUTPUT, 1, 1008, "Reading", None, "The voltage."),
-        (RETVAL, -1, 1001, "Status", None, "")]),
+        (RETVAL, -1, 1001, "Status", None, ""),
+        (MESSAGE, -1, 0, "", "Waits for the trigger.", "")]),
     ("qsdvm_readMany", "Adds several readings to the values given.", [
         (INPUT, 0, 1000, "Instrument Handle", "", ""),
         (INPUT, 1, 1005, "Count", "5", ""),
@@ -60,7 +61,7 @@ FUNCTIONS = [
         (INPUT, 0, 1000, "Instrument Handle", "", ""),
         (RETVAL, -1, 1001, "Status", None, "")]),
 ]
-CTRL_TYPE = {INPUT: 1, OUTPUT: 2, BINARY: 4, RING_ASSOC: 5, RETVAL: 6}
+CTRL_TYPE = {INPUT: 1, OUTPUT: 2, BINARY: 4, RING_ASSOC: 5, RETVAL: 6, MESSAGE: 8}
 
 
 def name32(text):
@@ -72,7 +73,7 @@ def texts(*items):
 
 
 def kind_data(kind, default):
-    if kind == INPUT:
+    if kind in (INPUT, MESSAGE):
         body = default.encode() + b"\0"
         return struct.pack(">i", len(body)) + body
     if kind in (OUTPUT, RETVAL):
@@ -82,6 +83,13 @@ def kind_data(kind, default):
         return struct.pack(">hbb", len(body), 0, 1) + body
     body = b"".join(texts(label, value) for label, value in default)
     return struct.pack(">iiii", 0, 0, len(default), len(body)) + body
+
+
+def place(c):
+    """A control's y and x: two columns, the right one set a little higher, as panels drawn by hand
+    often are; the left one leaves room for a slider's labels."""
+    row, column = divmod(c, 2)
+    return 50 + 80 * row - 10 * column, 90 + 170 * column
 
 
 class Image:
@@ -145,12 +153,13 @@ def build():
         img.add(struct.pack(">ihhhh", 0, 0, 0, 1, 0))
         img.ref(("panel", f))
         img.ref(("controls", f))
-        img.add(struct.pack(">hhhhhh", len(controls), 0, 0, 0, 200, 400) + bytes(4) + name32(name))
+        img.add(struct.pack(">hhhhhh", len(controls), 0, 0, 0, 260, 400) + bytes(4) + name32(name))
     for f, (name, _, controls) in enumerate(FUNCTIONS):
         img.place(("controls", f))
         for c, (kind, pos, tid, label, _, help_text) in enumerate(controls):
             img.ref(("ctrl", f, c) if help_text else ("none",))
-            img.add(struct.pack(">hhhHbbh", 20 + 40 * c, 10, pos, tid, CTRL_TYPE[kind], 0, 0) + bytes(4) + name32(label))
+            y, x = place(c)
+            img.add(struct.pack(">hhhHbbh", y, x, pos, tid, CTRL_TYPE[kind], 0, 0) + bytes(4) + name32(label))
         for kind, _, _, _, default, _ in controls:
             img.add(kind_data(kind, default))
     img.help(("node", 0), nodes[0][3], True)
