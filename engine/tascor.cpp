@@ -1,5 +1,6 @@
 #include "engine/tascor.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,7 @@ void Tascor::addTask(InterpTask* task) {
     // Every task is one of the engine's own (installEngine makes them).
     static_cast<Task*>(task)->activate(this);
     tasks_->add(task);
+    members_.push_back(static_cast<Task*>(task));
 }
 
 Tascor* Tascor::removeTask(Task* task) {
@@ -79,11 +81,18 @@ Tascor* Tascor::removeTask(Task* task) {
 void Tascor::taskFreed(InterpTask* task) {
     if (current_ == task) current_ = nullptr;
     tasks_->remove(task);
+    forgetMember(task);
 }
 
 void Tascor::dropTask(Task* task) {
     tasks_->remove(task);
+    forgetMember(task);
     task->leave(this);
+}
+
+void Tascor::forgetMember(const InterpTask* task) {
+    const auto at = std::find(members_.begin(), members_.end(), task);
+    if (at != members_.end()) members_.erase(at);
 }
 
 void Tascor::dropAllTasks() {
@@ -91,6 +100,7 @@ void Tascor::dropAllTasks() {
     if (!tasks_) return;
     for (int i = 0; i < tasks_->size(); ++i) taskOf(tasks_->at(i))->leave(this);
     tasks_->clear();
+    members_.clear();
 }
 
 int Tascor::numTasks() const { return tasks_->size(); }
@@ -252,10 +262,8 @@ bool Tascor::takesNextStepStraight(const InterpTask* task, bool* breaks) {
     if (engineState() != EngineState::Running || pausePending() || session.pauseRequests > 1 ||
         heartBeat_->load(std::memory_order_relaxed) != lastBeat_)
         return false;
-    for (int i = 0, n = tasks_->size(); i < n; ++i) {
-        const Task* other = taskOf(tasks_->at(i));
+    for (const Task* other : members_)
         if (other != task && !onlyWaits(other, session.priorityLevel)) return false;
-    }
     // The step after the first of a continue.
     *breaks = breakpointsActive();
     return true;

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "engine/executeengine.h"
 #include "model/exectrail.h"
@@ -89,6 +90,7 @@ private:
     void freeChild();
     // Out of the list, and the task no longer tells this engine when it is freed.
     void dropTask(Task* task);
+    void forgetMember(const InterpTask* task);
     void dropAllTasks();
     void clearPause();
     // Services the user interface when the display driver's heartbeat has moved.
@@ -103,6 +105,9 @@ private:
     void programCompleted();
 
     List* tasks_ = nullptr;
+    // The same tasks in no particular order, read inline: whether every other task only
+    // waits is asked between any two steps of a joined run.
+    std::vector<const Task*> members_;
     Task* current_ = nullptr;
     Task* mainTask_ = nullptr;  // owned
     PCodeEngineHost* host_ = nullptr;
