@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "editor/confirmkeys.h"
 #include "editor/elistbox.h"
 #include "editor/filedlg.h"
 #include "editor/inputpopup.h"
@@ -45,6 +46,7 @@ DispDriver* popupDriver() {
     screen.failed = !screen.opened;
     currentDispDriver = screen.opened;
     if (!screen.opened) return nullptr;
+    offerConfirmKeysTo(screen.opened);
     // The driver paints no background of its own: where a pop-up over another (an
     // input's refusal) closes, the backdrop repaints the screen.
     View3d* backdrop = screen.backdrop = View3d::new_();
