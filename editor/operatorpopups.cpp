@@ -74,9 +74,26 @@ std::string withLineBreaks(const std::string& text) {
     return out;
 }
 
+}  // namespace
+
+// The box's font reaches its buttons too, so theirs comes after it.
+void applyPopupLook(DlgBox* box, const PopupLookIndices& look) {
+    if (const int c = look[LookRole::titleBarBG]; c >= 0) box->titleBarBackgroundColorIndex(c);
+    if (const int c = look[LookRole::titleBarText]; c >= 0) box->titleBarForegroundColorIndex(c);
+    if (const int f = look[LookRole::titleFont]; f >= 0 && box->titleBar()) box->titleBar()->font(f);
+    if (const int c = look[LookRole::background]; c >= 0) box->backgroundColorIndex(c);
+    if (const int c = look[LookRole::text]; c >= 0) box->foregroundColorIndex(c);
+    if (const int f = look[LookRole::textFont]; f >= 0) box->font(f);
+    if (const int f = look[LookRole::buttonFont]; f >= 0)
+        for (int i = 0; i < box->buttonCount(); ++i) box->buttonAt(i)->font(f)->setDefaultExtent();
+}
+
+namespace {
+
 void place(DlgBox* box, const PopupPlace& where) {
     box->title(where.title.c_str());
     if (!where.showTitle) box->titleOff();
+    applyPopupLook(box, where.look);
     box->setDefaultExtent();
     if (where.centered)
         box->centerWithin(currentDispDriver);
@@ -127,9 +144,11 @@ bool showMessageBox(const MessageRequest& request, PopupAnswer& answer) {
     if (!popupDriver()) return false;
     Owned<OKBox> box(OKBox::new_());
     box->printLines(withLineBreaks(request.message).c_str());
-    addSymbol(box.get(), request);
     box->removeAllButtons();
     for (const std::string& label : request.buttons) box->addButton(label.c_str());
+    // The symbol's square follows the text's size in the message's font.
+    applyPopupLook(box.get(), request.place.look);
+    addSymbol(box.get(), request);
     if (request.defaultButton >= 0 && request.defaultButton < static_cast<int>(request.buttons.size()))
         box->setDefaultButton(request.defaultButton);
     place(box.get(), request.place);
@@ -174,6 +193,8 @@ bool showList(const ListRequest& request, PopupAnswer& answer) {
     box->cancelButtonText(request.cancelText.c_str());
     box->selAllButtonText(request.selectAllText.c_str());
     box->clrAllButtonText(request.clearAllText.c_str());
+    if (const int f = request.place.look[LookRole::textFont]; f >= 0) box->listEntryFont(f);
+    if (const int f = request.place.look[LookRole::buttonFont]; f >= 0) box->buttonFont(f);
     box->numElements(request.visibleLines);
     box->multipleSelection(request.multiple);
     const std::size_t first = request.defaultEntry >= 0 &&
