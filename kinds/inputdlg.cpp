@@ -80,6 +80,7 @@ Object* InputDlg::initialize() {
     maxNumOutputs(2);
     numButtons(2);
     valueConstraint_ = newExpr(this);
+    valueConstraint_->addDependent(this);
     lookSlots(inputdlgLook);
     return this;
 }
@@ -176,6 +177,12 @@ InputDlg* InputDlg::setErrorMsgPos(std::int32_t x, std::int32_t y) {
     errorX_ = x;
     errorY_ = y;
     return this;
+}
+
+void InputDlg::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender != valueConstraint_) return Dialog::updateBecauseChangedAt(sender, change, index);
+    // The constraint typed into the open view is the program's change.
+    if (!isRunning()) setModified();
 }
 
 SymbolicExpr* InputDlg::constraint() {

@@ -66,6 +66,7 @@ public:
     // Asks the operator; 914 when no pop-up can be shown.
     void execute() override;
     NPortDevice* inferTypes() override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
 private:
     // The constraint of this run: the "Value Constraint" input's text, else the property's.

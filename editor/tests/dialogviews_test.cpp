@@ -127,7 +127,9 @@ TEST_F(DialogViewsTest, TheInputDialogsTextsAreEditedInPlace) {
     EXPECT_EQ(constraint->model(), static_cast<Object*>(m->valueConstraint()));
     type(v->fieldAt(0), "Serial number:");
     type(v->fieldAt(1), "100");
+    m->clearModified();
     type(v->fieldAt(2), "value>99");
+    EXPECT_TRUE(m->isModified()) << "the constraint typed";
     type(v->fieldAt(3), "Too small.");
     EXPECT_STREQ(m->promptStr(), "Serial number:");
     EXPECT_STREQ(m->initialValueStr(), "100");
