@@ -17,6 +17,7 @@
 #include "toolkit/okbox.h"
 #include "toolkit/pixmapview.h"
 #include "toolkit/screendriver.h"
+#include "toolkit/tabvg.h"
 #include "toolkit/view3d.h"
 
 namespace qel {
@@ -128,16 +129,20 @@ void addSymbol(OKBox* box, const MessageRequest& request) {
     const int mode = custom ? request.pictureMode : 0;
     picture->pictureMode(mode);
     picture->borderWidth(0);
+    PackedPoint size = picture->defaultExtent();
     if (mode == 0) {
         const PackedPoint text = box->textView()->defaultExtent();
         const int side = std::max(32, static_cast<int>(0.7 * std::min(text.x(), text.y())));
-        picture->extent(PackedPoint(side, side));
-    } else {
-        picture->setDefaultExtent();
+        size = PackedPoint(side, side);
     }
+    // The box lays its fields out at their natural sizes: the frame holds the picture to its own.
+    FixedView* frame = FixedView::new_();
+    frame->minimumExtent(size);
+    frame->edge(false);
+    picture->attachTo(frame);
     box->fieldVG()->makeHorizontal()->betweenSpace(15);
-    picture->attachTo(box->fieldVG());
-    picture->moveToBack();
+    frame->attachTo(box->fieldVG());
+    frame->moveToBack();
 }
 
 bool showMessageBox(const MessageRequest& request, PopupAnswer& answer) {
