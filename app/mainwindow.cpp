@@ -8,6 +8,7 @@
 #include "app/web/webmanager.h"
 #include "app/workspace.h"
 #include "editor/aboutbox.h"
+#include "editor/confirmkeys.h"
 #include "editor/contextview.h"
 #include "editor/internalsmenu.h"
 #include "editor/prefdlg.h"
@@ -166,6 +167,7 @@ std::unique_ptr<MainWindowSession> MainWindowSession::open(const StartSettings& 
 
 std::unique_ptr<MainWindowSession> MainWindowSession::adopt(const StartSettings& s, DispDriver* driver) {
     currentDispDriver = driver;
+    offerConfirmKeysTo(driver);
     std::unique_ptr<MainWindowSession> session(new MainWindowSession(s, driver));
     return session;
 }

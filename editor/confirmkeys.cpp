@@ -22,29 +22,44 @@ QEL_DEFINE_CLASS(ConfirmKeyReceiver, nullptr);
 
 namespace {
 
-std::map<Confirm*, ConfirmKeyReceiver*>& receivers() {
-    static std::map<Confirm*, ConfirmKeyReceiver*> all;
+// Each object's receiver and the display it was offered to, nil while none was open.
+struct ConfirmKeyOffer {
+    ConfirmKeyReceiver* receiver;
+    DispDriver* on;
+};
+
+std::map<Confirm*, ConfirmKeyOffer>& offers() {
+    static std::map<Confirm*, ConfirmKeyOffer> all;
     return all;
 }
 
 void offerKeys(Confirm* ok) {
-    DispDriver* d = currentDispDriver;
-    if (!d || receivers().count(ok)) return;
+    if (offers().count(ok)) return;
     auto* r = static_cast<ConfirmKeyReceiver*>(ConfirmKeyReceiver::new_());
     r->owner = ok;
-    d->addFuncKeyFocus(r);
-    receivers()[ok] = r;
+    offers()[ok] = {r, nullptr};
+    offerConfirmKeysTo(currentDispDriver);
 }
 
 void withdrawKeys(Confirm* ok) {
-    const auto at = receivers().find(ok);
-    if (at == receivers().end()) return;
-    if (currentDispDriver) currentDispDriver->removeFuncKeyFocus(at->second);
-    at->second->free();
-    receivers().erase(at);
+    const auto at = offers().find(ok);
+    if (at == offers().end()) return;
+    // A display that has closed since holds it no more.
+    if (at->second.on && at->second.on == currentDispDriver) currentDispDriver->removeFuncKeyFocus(at->second.receiver);
+    at->second.receiver->free();
+    offers().erase(at);
 }
 
 }  // namespace
+
+void offerConfirmKeysTo(DispDriver* d) {
+    if (!d) return;
+    for (auto& [ok, offer] : offers())
+        if (offer.on != d) {
+            d->addFuncKeyFocus(offer.receiver);
+            offer.on = d;
+        }
+}
 
 // A field being edited gives up the focus, and so takes its text, before the run goes
 // on; it gets the focus back when nothing else took it.

@@ -4,6 +4,7 @@
 
 #include "editor/dialogparts.h"
 #include "editor/genfield.h"
+#include "editor/operatorpopups.h"
 #include "kinds/operatordialogs.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
@@ -51,6 +52,8 @@ void InputPopup::refuse() {
     Owned<OKBox> box(OKBox::new_());
     box->printLines(request_->refusal.c_str());
     box->title(request_->refusalTitle.c_str());
+    // Drawn as the pop-up it refuses for.
+    applyPopupLook(box.get(), request_->place.look);
     // Enter closes it wherever the focus starts.
     box->setDefaultButton(0);
     box->setDefaultExtent();

@@ -9,6 +9,7 @@
 #include "editor/enumfield.h"
 #include "editor/linesbox.h"
 #include "editor/ptabvg.h"
+#include "editor/symexprfield.h"
 #include "model/nportdev.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
@@ -123,8 +124,11 @@ View* LabeledFieldsView::newField(const Row& row) {
         return b;
     }
     case Field::text:
-    case Field::value: {
-        GenField* f = row.field == Field::value ? CXField::new_() : GenField::new_();
+    case Field::value:
+    case Field::expression: {
+        GenField* f = row.field == Field::value        ? CXField::new_()
+                      : row.field == Field::expression ? static_cast<GenField*>(SymExprField::new_())
+                                                       : GenField::new_();
         f->centerJustify();
         f->borderWidth(2);
         f->dependentMessage(this, edited);

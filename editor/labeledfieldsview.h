@@ -32,6 +32,7 @@ public:
         choice,  // a drop-down list of the enumeration's strings
         cycle,   // a button that steps to the next string
         lines,   // a button "Edit..." that edits the texts of an array one per line
+        expression,  // typed text is stored into the object's expression, which parses it
     };
     struct Row {
         const char* component;          // the model's value of that name

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "editor/confirmkeys.h"
 #include "editor/elistbox.h"
 #include "editor/filedlg.h"
 #include "editor/inputpopup.h"
@@ -16,6 +17,7 @@
 #include "toolkit/okbox.h"
 #include "toolkit/pixmapview.h"
 #include "toolkit/screendriver.h"
+#include "toolkit/tabvg.h"
 #include "toolkit/view3d.h"
 
 namespace qel {
@@ -45,6 +47,7 @@ DispDriver* popupDriver() {
     screen.failed = !screen.opened;
     currentDispDriver = screen.opened;
     if (!screen.opened) return nullptr;
+    offerConfirmKeysTo(screen.opened);
     // The driver paints no background of its own: where a pop-up over another (an
     // input's refusal) closes, the backdrop repaints the screen.
     View3d* backdrop = screen.backdrop = View3d::new_();
@@ -72,9 +75,26 @@ std::string withLineBreaks(const std::string& text) {
     return out;
 }
 
+}  // namespace
+
+// The box's font reaches its buttons too, so theirs comes after it.
+void applyPopupLook(DlgBox* box, const PopupLookIndices& look) {
+    if (const int c = look[LookRole::titleBarBG]; c >= 0) box->titleBarBackgroundColorIndex(c);
+    if (const int c = look[LookRole::titleBarText]; c >= 0) box->titleBarForegroundColorIndex(c);
+    if (const int f = look[LookRole::titleFont]; f >= 0 && box->titleBar()) box->titleBar()->font(f);
+    if (const int c = look[LookRole::background]; c >= 0) box->backgroundColorIndex(c);
+    if (const int c = look[LookRole::text]; c >= 0) box->foregroundColorIndex(c);
+    if (const int f = look[LookRole::textFont]; f >= 0) box->font(f);
+    if (const int f = look[LookRole::buttonFont]; f >= 0)
+        for (int i = 0; i < box->buttonCount(); ++i) box->buttonAt(i)->font(f)->setDefaultExtent();
+}
+
+namespace {
+
 void place(DlgBox* box, const PopupPlace& where) {
     box->title(where.title.c_str());
     if (!where.showTitle) box->titleOff();
+    applyPopupLook(box, where.look);
     box->setDefaultExtent();
     if (where.centered)
         box->centerWithin(currentDispDriver);
@@ -109,25 +129,31 @@ void addSymbol(OKBox* box, const MessageRequest& request) {
     const int mode = custom ? request.pictureMode : 0;
     picture->pictureMode(mode);
     picture->borderWidth(0);
+    PackedPoint size = picture->defaultExtent();
     if (mode == 0) {
         const PackedPoint text = box->textView()->defaultExtent();
         const int side = std::max(32, static_cast<int>(0.7 * std::min(text.x(), text.y())));
-        picture->extent(PackedPoint(side, side));
-    } else {
-        picture->setDefaultExtent();
+        size = PackedPoint(side, side);
     }
+    // The box lays its fields out at their natural sizes: the frame holds the picture to its own.
+    FixedView* frame = FixedView::new_();
+    frame->minimumExtent(size);
+    frame->edge(false);
+    picture->attachTo(frame);
     box->fieldVG()->makeHorizontal()->betweenSpace(15);
-    picture->attachTo(box->fieldVG());
-    picture->moveToBack();
+    frame->attachTo(box->fieldVG());
+    frame->moveToBack();
 }
 
 bool showMessageBox(const MessageRequest& request, PopupAnswer& answer) {
     if (!popupDriver()) return false;
     Owned<OKBox> box(OKBox::new_());
     box->printLines(withLineBreaks(request.message).c_str());
-    addSymbol(box.get(), request);
     box->removeAllButtons();
     for (const std::string& label : request.buttons) box->addButton(label.c_str());
+    // The symbol's square follows the text's size in the message's font.
+    applyPopupLook(box.get(), request.place.look);
+    addSymbol(box.get(), request);
     if (request.defaultButton >= 0 && request.defaultButton < static_cast<int>(request.buttons.size()))
         box->setDefaultButton(request.defaultButton);
     place(box.get(), request.place);
@@ -172,6 +198,8 @@ bool showList(const ListRequest& request, PopupAnswer& answer) {
     box->cancelButtonText(request.cancelText.c_str());
     box->selAllButtonText(request.selectAllText.c_str());
     box->clrAllButtonText(request.clearAllText.c_str());
+    if (const int f = request.place.look[LookRole::textFont]; f >= 0) box->listEntryFont(f);
+    if (const int f = request.place.look[LookRole::buttonFont]; f >= 0) box->buttonFont(f);
     box->numElements(request.visibleLines);
     box->multipleSelection(request.multiple);
     const std::size_t first = request.defaultEntry >= 0 &&

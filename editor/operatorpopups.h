@@ -7,6 +7,8 @@
 
 namespace qel {
 
+class DlgBox;
+struct PopupLookIndices;
 struct ScreenStartOptions;
 
 void installOperatorPopups();
@@ -15,5 +17,7 @@ void installOperatorPopups();
 void operatorPopupsScreen(const ScreenStartOptions& options, const char* display);
 // Closes the screen the pop-ups opened, if they did; the editor's window is not theirs.
 void closeOperatorPopupsScreen();
+// A kind's colours and fonts on a pop-up of its own, before the pop-up takes its size.
+void applyPopupLook(DlgBox* box, const PopupLookIndices& look);
 
 }  // namespace qel

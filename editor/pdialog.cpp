@@ -1,7 +1,11 @@
 #include "editor/pdialog.h"
 
+#include <optional>
+
+#include "editor/colorfield.h"
 #include "editor/cxfield.h"
 #include "editor/dialogparts.h"
+#include "editor/fontfield.h"
 #include "editor/labelledgroup.h"
 #include "editor/propdlg.h"
 #include "toolkit/editview.h"
@@ -93,6 +97,52 @@ void PDialog::setPrivateMain(ViewGroup*) {
     m->autoTimeoutTimeout(page_.timeoutOn->isActive(), seconds);
     m->showTitle(page_.showTitle->isActive());
     m->popupTitle(PropDlg::textOf(page_.title));
+}
+
+ViewGroup* PDialog::privateColorsVG() { return lookPageVG(false); }
+ViewGroup* PDialog::privateFontsVG() { return lookPageVG(true); }
+void PDialog::setPrivateColors(ViewGroup*) { takeLook(false); }
+void PDialog::setPrivateFonts(ViewGroup*) { takeLook(true); }
+
+ViewGroup* PDialog::lookPageVG(bool fonts) {
+    Dialog* m = dialogModel();
+    if (!m) return nullptr;
+    const PopupLook& look = m->popupLook();
+    if (fonts)
+        page_.fonts.assign(look.size(), nullptr);
+    else
+        page_.colors.assign(look.size(), nullptr);
+    ViewGroup* page = nullptr;
+    std::optional<LabelledGroup> group;
+    for (std::size_t i = 0; i < look.size(); ++i) {
+        if (look.slot(i).isFont() != fonts) continue;
+        if (!group) {
+            page = ViewGroup::vertical()->canStretchX(false)->canStretchY(false)->edge(false);
+            group.emplace(page, "Pop-Up Panel", fonts ? -1 : 15);
+        }
+        if (fonts)
+            page_.fonts[i] = group->add(look.slot(i).label, newFontField(look.defaultAt(i), look.at(i)));
+        else
+            page_.colors[i] = group->add(look.slot(i).label, newColorField(look.defaultAt(i), look.at(i)));
+    }
+    return page;
+}
+
+void PDialog::takeLook(bool fonts) {
+    Dialog* m = dialogModel();
+    if (!m) return;
+    PopupLook& look = m->popupLook();
+    bool changed = false;
+    for (std::size_t i = 0; i < look.size(); ++i) {
+        const ColorField* colour = i < page_.colors.size() ? page_.colors[i] : nullptr;
+        const FontField* font = i < page_.fonts.size() ? page_.fonts[i] : nullptr;
+        if (fonts ? !font : !colour) continue;
+        const std::int32_t chosen = fonts ? font->fontValue() : colour->enumValue();
+        if (chosen == look.at(i)) continue;
+        look.set(i, chosen);
+        changed = true;
+    }
+    if (changed) setModified();
 }
 
 PTabVG* PDialog::cancelledPropertiesFrom(PropDlg* dialog) {

@@ -1,10 +1,13 @@
 #include "editor/pinputdlg.h"
 
+#include <cstring>
+
 #include "editor/cxfield.h"
 #include "editor/dialogparts.h"
 #include "editor/labelledgroup.h"
 #include "editor/propdlg.h"
 #include "toolkit/editview.h"
+#include "expr/symbolicexpr.h"
 #include "kinds/inputdlg.h"
 #include "runtime/classrecord.h"
 #include "toolkit/bistatecontrol.h"
@@ -15,14 +18,26 @@ namespace qel {
 
 QEL_DEFINE_CLASS(PInputDlg, nullptr);
 
+namespace {
+
+constexpr const char* constraintRow = "Value Constraint";
+
+}  // namespace
+
 std::vector<PropertyFieldsView::Setting> PInputDlg::settings() {
     return {{"prompt", "Prompt", Field::text, "Prompt/Label"},
             {"initialValue", "Default Value", Field::text, "Default Value"},
-            {"valueConstraint", "Value Constraint", Field::text, "Value Constraint"},
+            {nullptr, constraintRow, Field::expression, "Value Constraint"},
             {"vErrorMessage", "Error Message", Field::text, "Error Message"}};
 }
 
 InputDlg* PInputDlg::inputModel() const { return dynamic_cast<InputDlg*>(device()); }
+
+Container* PInputDlg::valueOf(const Row& row) {
+    InputDlg* m = inputModel();
+    if (m && std::strcmp(row.component, constraintRow) == 0) return m->valueConstraint();
+    return super::valueOf(row);
+}
 
 ViewGroup* PInputDlg::privateMainVG() {
     InputDlg* m = inputModel();

@@ -27,6 +27,10 @@ public:
     };
     const InputPage& inputPage() const { return page_; }
 
+protected:
+    // The constraint's field edits the object's expression itself.
+    Container* valueOf(const Row& row) override;
+
 private:
     InputDlg* inputModel() const;
     InputPage page_;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "editor/custombuttonsdlg.h"
+#include "editor/customsymboldlg.h"
 #include "kinds/msgbox.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
@@ -62,7 +63,8 @@ void PMsgBox::refresh() {
     PixmapView* picture = symbolPicture();
     if (!m || !picture) return;
     const bool custom = m->iconVal() == MsgBox::customSymbol;
-    const char* file = custom ? m->customFilename().c_str() : MsgBox::symbolBitmap(m->iconVal());
+    const std::string customFile = custom ? m->customFilePath() : "";
+    const char* file = custom ? customFile.c_str() : MsgBox::symbolBitmap(m->iconVal());
     const char* now = picture->fileName();
     if (std::strcmp(now ? now : "", file ? file : "") == 0) return;
     picture->fileNameNoCaution(file && *file ? file : nullptr);
@@ -107,6 +109,13 @@ void PMsgBox::load(const Setting& s, Container* mirror) {
 
 void PMsgBox::store(const Setting& s, Container* mirror) {
     MsgBox* m = msgModel();
+    // A custom symbol is chosen in a dialog of its own; during a run the object refuses it.
+    if (m && s.property && msgboxRowIs(s.property, "symbol") && mirror->longValue() == MsgBox::customSymbol &&
+        m->iconVal() != MsgBox::customSymbol && !m->isRunning()) {
+        // Cancelled, the field shows the symbol kept once the edit is done.
+        CustomSymbolDlg::customSymbolDlg(m);
+        return;
+    }
     if (s.property || !m) {
         super::store(s, mirror);
         return;

@@ -114,6 +114,7 @@ void Dialog::getComponentFrom(const char* name, Stream* reader) {
         reader->nextReal();
         return;
     }
+    if (look_.read(this, name, reader)) return;
     NPortDevice::getComponentFrom(name, reader);
 }
 
@@ -140,6 +141,7 @@ PopupPlace Dialog::place() const {
     p.showTitle = showTitle_;
     getPosition(&p.x, &p.y);
     p.timeout = autoTimeout_ ? timeout_ : 0;
+    look_.fill(p.look);
     return p;
 }
 

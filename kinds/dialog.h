@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kinds/popuplook.h"
 #include "model/nportdev.h"
 
 namespace qel {
@@ -48,6 +49,10 @@ public:
     // A data output at n named so, its name locked.
     OutputTerm* addOutputTermAt(std::int16_t n, const char* name);
 
+    // The colours and fonts of the pop-up, as the kind lists them.
+    PopupLook& popupLook() { return look_; }
+    const PopupLook& popupLook() const { return look_; }
+
     std::int16_t numButtons() const { return numButtons_; }
     std::int16_t firedOutput() const { return firedOutput_; }
 
@@ -72,6 +77,7 @@ protected:
     // 914: nothing can show the pop-up.
     [[noreturn]] void cannotAsk() const;
     void numButtons(std::int16_t n) { numButtons_ = n; }
+    void lookSlots(std::span<const LookSlot> slots) { look_ = PopupLook(slots); }
     OutputTerm* firedPin() const;
 
 private:
@@ -84,6 +90,7 @@ private:
     std::string popupTitle_;
     std::int16_t firedOutput_ = 0;
     std::int16_t numButtons_ = 0;
+    PopupLook look_;
 };
 
 }  // namespace qel

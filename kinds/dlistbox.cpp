@@ -42,11 +42,25 @@ std::vector<std::string> textsOf(const Container* value) {
 
 }  // namespace
 
+namespace {
+
+// The title bar, the entries and the buttons, in the order they are saved and set.
+constexpr LookSlot dlistboxLook[] = {
+    {"titleBarBGColor", "Dialog Box Title Bar", LookRole::titleBarBG, "Title Bar Background:"},
+    {"titleBarTextColor", "Dialog Box Title Bar Text", LookRole::titleBarText, "Title Bar Text:"},
+    {"titleBarTextFont", "Dialog Box Title Bar Text", LookRole::titleFont, "Title Bar Text:"},
+    {"listTextFont", "Dialog Box Text", LookRole::textFont, "List Entry Text:"},
+    {"buttonTextFont", "Dialog Box Text", LookRole::buttonFont, "Button Text:"},
+};
+
+}  // namespace
+
 Object* DListBox::initialize() {
     Dialog::initialize();
     numButtons(3);
     maxNumInputs(2);
     maxNumOutputs(3);
+    lookSlots(dlistboxLook);
     return this;
 }
 
@@ -143,6 +157,7 @@ void DListBox::saveImplementationToLevel(Stream* writer, int level) {
         writer->closeBlockAt(at);
     }
     writer->atPutName(at, "defaultValue")->putStr(entries_.empty() ? "" : defaultText())->closeBlock();
+    popupLook().saveToLevel(this, writer, level);
 }
 
 void DListBox::getComponentFrom(const char* name, Stream* reader) {

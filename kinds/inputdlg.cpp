@@ -60,12 +60,28 @@ bool isNonZero(Container* value) {
 
 }  // namespace
 
+namespace {
+
+// The title bar, the prompt and the buttons, in the order they are saved and set.
+constexpr LookSlot inputdlgLook[] = {
+    {"titleBarBGColor", "Dialog Box Title Bar", LookRole::titleBarBG, "Title Bar Background:"},
+    {"titleBarTextColor", "Dialog Box Title Bar Text", LookRole::titleBarText, "Title Bar Text:"},
+    {"promptTextColor", "Dialog Box Text", LookRole::text, "Prompt Text:"},
+    {"titleBarTextFont", "Dialog Box Title Bar Text", LookRole::titleFont, "Title Bar Text:"},
+    {"promptTextFont", "Dialog Box Text", LookRole::textFont, "Prompt Text:"},
+    {"buttonTextFont", "Dialog Box Text", LookRole::buttonFont, "Button Text:"},
+};
+
+}  // namespace
+
 Object* InputDlg::initialize() {
     Dialog::initialize();
     maxNumInputs(4);
     maxNumOutputs(2);
     numButtons(2);
     valueConstraint_ = newExpr(this);
+    valueConstraint_->addDependent(this);
+    lookSlots(inputdlgLook);
     return this;
 }
 
@@ -163,6 +179,12 @@ InputDlg* InputDlg::setErrorMsgPos(std::int32_t x, std::int32_t y) {
     return this;
 }
 
+void InputDlg::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender != valueConstraint_) return Dialog::updateBecauseChangedAt(sender, change, index);
+    // The constraint typed into the open view is the program's change.
+    if (!isRunning()) setModified();
+}
+
 SymbolicExpr* InputDlg::constraint() {
     const InputTerm* in = inputNamed("Value Constraint");
     if (!in || !in->signal()) return valueConstraint_;
@@ -222,6 +244,7 @@ StrArray* InputDlg::dataInputNames() const {
 void InputDlg::saveImplementationToLevel(Stream* writer, int level) {
     Dialog::saveImplementationToLevel(writer, level);
     writer->atPutName(static_cast<std::int16_t>(level), "inputType")->putStr(types[inputType_].saved)->closeBlock();
+    popupLook().saveToLevel(this, writer, level);
 }
 
 void InputDlg::getComponentFrom(const char* name, Stream* reader) {

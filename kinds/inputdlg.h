@@ -34,6 +34,8 @@ public:
     InputDlg* promptStr(const char* text);
     const char* initialValueStr() const { return initialValue_.c_str(); }
     InputDlg* initialValueStr(const char* text);
+    // The expression an entered value must satisfy, the object's own.
+    SymbolicExpr* valueConstraint() const { return valueConstraint_; }
     const char* valueConstraintStr() const;
     InputDlg* valueConstraintStr(const char* text);
     const char* vErrorMessageStr() const { return errorMessage_.c_str(); }
@@ -64,6 +66,7 @@ public:
     // Asks the operator; 914 when no pop-up can be shown.
     void execute() override;
     NPortDevice* inferTypes() override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
 private:
     // The constraint of this run: the "Value Constraint" input's text, else the property's.

@@ -46,6 +46,17 @@ constexpr ButtonSet presets[] = {
     {"<Custom...>", {"", "", ""}},
 };
 
+// Title bar, message area and buttons, in the order they are saved and set.
+constexpr LookSlot msgboxLook[] = {
+    {"titleBarBGColor", "Dialog Box Title Bar", LookRole::titleBarBG, "Title Bar Background:"},
+    {"titleBarTextColor", "Dialog Box Title Bar Text", LookRole::titleBarText, "Title Bar Text:"},
+    {"messageBGColor", "Dialog Box", LookRole::background, "Message Background:"},
+    {"messageTextColor", "Dialog Box Text", LookRole::text, "Message Text:"},
+    {"titleBarTextFont", "Dialog Box Title Bar Text", LookRole::titleFont, "Title Bar Text:"},
+    {"messageTextFont", "Dialog Box Text", LookRole::textFont, "Message Text:"},
+    {"buttonTextFont", "Dialog Box Text", LookRole::buttonFont, "Button Text:"},
+};
+
 constexpr std::int32_t presetCount = static_cast<std::int32_t>(std::size(presets));
 
 std::int16_t countLabels(const std::array<std::string, 3>& labels) {
@@ -61,6 +72,7 @@ Object* MsgBox::initialize() {
     maxNumInputs(3);
     maxNumOutputs(0);
     numButtons(2);
+    lookSlots(msgboxLook);
     return this;
 }
 
@@ -90,6 +102,18 @@ MsgBox* MsgBox::customFilename(const char* path) {
     // with the installation.
     OwnedBlock<char> relative(path && *path ? sc_installrelpath(path, installBitmaps) : nullptr);
     customFilename_ = relative ? relative.get() : path ? path : "";
+    return this;
+}
+
+std::string MsgBox::customFilePath() const {
+    if (customFilename_.empty()) return "";
+    OwnedBlock<char> path(sc_installpath(customFilename_.c_str(), installBitmaps));
+    // A path of its own stays as it is.
+    return sc_isabspath(customFilename_.c_str()) || !path ? customFilename_ : path.get();
+}
+
+MsgBox* MsgBox::displayMode(std::int32_t mode) {
+    displayMode_ = mode;
     return this;
 }
 
@@ -201,6 +225,7 @@ void MsgBox::saveImplementationToLevel(Stream* writer, int level) {
     writer->atPutName(at, "bdefault")->putStr(numButtons() ? labels_[static_cast<std::size_t>(bdefault_)].c_str() : "")
         ->closeBlock();
     if (symbol_ == customSymbol) writer->atPutName(at, "customFilename")->putStr(customFilename_.c_str())->closeBlock();
+    popupLook().saveToLevel(this, writer, level);
 }
 
 void MsgBox::getComponentFrom(const char* name, Stream* reader) {
@@ -255,9 +280,7 @@ void MsgBox::execute() {
     request.symbol = symbol_;
     if (const InputTerm* in = inputNamed("Symbol"); in && in->signal()) request.symbol = in->signal()->longValue();
     if (request.symbol == customSymbol) {
-        OwnedBlock<char> path(sc_installpath(customFilename_.c_str(), installBitmaps));
-        // A path of its own stays as it is; a bare name lies in the install folder's bitmaps.
-        request.customFile = sc_isabspath(customFilename_.c_str()) || !path ? customFilename_ : path.get();
+        request.customFile = customFilePath();
         request.pictureMode = displayMode_;
     }
     request.defaultButton = bdefault_;

@@ -29,6 +29,11 @@ public:
     // The picture file of a custom symbol.
     const std::string& customFilename() const { return customFilename_; }
     MsgBox* customFilename(const char* path);
+    // Where the custom symbol's file lies: a bare name in the install folder's bitmaps.
+    std::string customFilePath() const;
+    // How a custom symbol is drawn (a picture mode).
+    std::int32_t displayMode() const { return displayMode_; }
+    MsgBox* displayMode(std::int32_t mode);
     // The preset set (0 "OK" to 5 "Retry  Cancel", 6 the custom labels); outputs and the
     // default-button choices follow. Changing the number of buttons during a run is
     // refused (313).

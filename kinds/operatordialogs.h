@@ -11,13 +11,25 @@
 
 namespace qel {
 
-// Where the pop-up opens and how long it may stay: timeout in seconds, 0 for none.
+// The parts of a pop-up a kind gives a colour or a font of its own.
+enum class LookRole : unsigned char { titleBarBG, titleBarText, background, text, titleFont, textFont, buttonFont, count };
+
+// Colour and font indices of the drawing tables, by role; -1 where the pop-up keeps its own.
+struct PopupLookIndices {
+    int at[static_cast<int>(LookRole::count)] = {-1, -1, -1, -1, -1, -1, -1};
+    int operator[](LookRole role) const { return at[static_cast<int>(role)]; }
+    int& operator[](LookRole role) { return at[static_cast<int>(role)]; }
+};
+
+// Where the pop-up opens, how long it may stay (timeout in seconds, 0 for none) and
+// the colours and fonts it is drawn in.
 struct PopupPlace {
     std::string title;
     bool showTitle = true;
     int x = 200, y = 200;
     bool centered = false;
     double timeout = 0;
+    PopupLookIndices look;
 };
 
 // The operator's answer: the index of the button chosen (0 first), timedOut after the

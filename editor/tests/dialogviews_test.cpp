@@ -1,21 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "editor/colorfield.h"
 #include "editor/custombuttonsdlg.h"
+#include "editor/customsymboldlg.h"
 #include "editor/cxfield.h"
 #include "editor/enumcycfield.h"
 #include "editor/enumfield.h"
+#include "editor/fontfield.h"
+#include "editor/listview.h"
 #include "editor/pdialog.h"
 #include "editor/pdlistbox.h"
 #include "editor/pfileselect.h"
 #include "editor/pinputdlg.h"
 #include "editor/pmsgbox.h"
 #include "editor/propdlg.h"
+#include "editor/radiovg.h"
+#include "editor/selectpixmapvg.h"
+#include "editor/symexprfield.h"
 #include "editor/tests/valueviewfixture.h"
 #include "editor/viewclasses.h"
+#include "expr/symbolicexpr.h"
 #include "kinds/dlistbox.h"
 #include "kinds/fileselect.h"
 #include "kinds/inputdlg.h"
@@ -23,8 +32,13 @@
 #include "kinds/operatordialogs.h"
 #include "model/ipfiler.h"
 #include "model/outputterm.h"
+#include "runtime/appearance.h"
 #include "runtime/change.h"
+#include "runtime/scinstall.h"
+#include "runtime/sctext.h"
+#include "runtime/testsupport/tempfolder.h"
 #include "toolkit/bistatecontrol.h"
+#include "toolkit/dispdriver.h"
 #include "toolkit/editview.h"
 #include "toolkit/pixmapview.h"
 #include "values/container.h"
@@ -107,9 +121,15 @@ TEST_F(DialogViewsTest, TheInputDialogsTextsAreEditedInPlace) {
     auto* v = view<PInputDlg>(m);
     EXPECT_EQ(labels(v, 4),
               (std::vector<std::string>{"Prompt/Label", "Default Value", "Value Constraint", "Error Message"}));
+    // The constraint is typed into the object's own expression, which parses it.
+    auto* constraint = dynamic_cast<SymExprField*>(v->rowField(2));
+    ASSERT_NE(constraint, nullptr);
+    EXPECT_EQ(constraint->model(), static_cast<Object*>(m->valueConstraint()));
     type(v->fieldAt(0), "Serial number:");
     type(v->fieldAt(1), "100");
+    m->clearModified();
     type(v->fieldAt(2), "value>99");
+    EXPECT_TRUE(m->isModified()) << "the constraint typed";
     type(v->fieldAt(3), "Too small.");
     EXPECT_STREQ(m->promptStr(), "Serial number:");
     EXPECT_STREQ(m->initialValueStr(), "100");
@@ -238,6 +258,125 @@ TEST_F(DialogViewsTest, CustomButtonsAreTypedInTheirOwnDialog) {
     }
     operatorDialogs().messageBox = saved;
     customButtonsAfterRefusal = nullptr;
+}
+
+// "<Custom...>" in Symbol opens the picture chooser: OK makes the picture chosen, in the
+// mode chosen, the symbol (a picture of the install folder's bitmaps kept by its name
+// there) and the open view shows it; Cancel keeps the symbol there was.
+TEST_F(DialogViewsTest, ACustomSymbolIsChosenInItsOwnDialog) {
+    TempFolder install;
+    std::filesystem::create_directories(install.file("bitmaps"));
+    install.write("bitmaps/dot.xbm", "#define m_width 8\n#define m_height 1\nstatic unsigned char m_bits[] = {\n 0x01 };\n");
+    char* savedInstall = installDir;
+    installDir = sc_strdup(install.path().c_str());
+    struct Case {
+        const char* what;
+        bool ok;
+        int mode;
+        int symbol;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"chosen, scaled", true, pictureScaled, MsgBox::customSymbol, "dot.xbm"},
+        {"chosen, at its own size", true, pictureActual, MsgBox::customSymbol, "dot.xbm"},
+        {"cancelled", false, pictureScaled, 3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* m = kind<MsgBox>("MESSAGEBOX");
+        m->iconVal(3);
+        auto* v = view<PMsgBox>(m);
+        int firstMode = -1;
+        pump.steps.push_back([&] {
+            auto* shown = dynamic_cast<CustomSymbolDlg*>(DispDriver::topModalView());
+            ASSERT_NE(shown, nullptr);
+            SelectPixmapVG* chooser = shown->chooser();
+            firstMode = chooser->displayMode();
+            chooser->fileList()->highlightAndShow(0);
+            chooser->fileListChanged();
+            chooser->modeButtons()->value(c.mode);
+            chooser->displayModeChanged();
+            LoopTest::type(c.ok ? "\r" : "\x1b");
+        });
+        // "<Custom...>" is the last symbol, two below Stop.
+        pick(v->rowField(1), 2);
+        m->changed(Change::configuration);
+        EXPECT_EQ(firstMode, pictureActual) << "a first custom symbol starts at its own size";
+        EXPECT_EQ(m->iconVal(), c.symbol);
+        EXPECT_EQ(m->customFilename(), c.file);
+        if (!c.ok) continue;
+        EXPECT_EQ(m->displayMode(), c.mode);
+        const char* shown = v->symbolPicture()->fileName();
+        EXPECT_EQ(std::string(shown ? shown : ""), install.file("bitmaps/dot.xbm"));
+    }
+    sc_free(installDir);
+    installDir = savedInstall;
+}
+
+// The Colors and Fonts pages hold a field for each colour and font of the pop-up, each
+// offering the kind's default; what is accepted there is the object's.
+TEST_F(DialogViewsTest, ThePopUpsColoursAndFontsAreSetOnTheirPages) {
+    struct Case {
+        const char* keyword;
+        std::size_t colours, fonts;
+    };
+    const Case cases[] = {{"MESSAGEBOX", 4, 3}, {"INPUTDLG", 3, 3}, {"DLISTBOX", 2, 3}};
+    // The defaults are the display's, as start-up makes its tables the objects'.
+    const AppearanceSource savedSource = appearanceSource();
+    appearanceSource([]() -> Appearance* { return currentDispDriver; });
+    const ColorIndex red = driver->allocColorByName("Red");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        PDialog* v = nullptr;
+        Dialog* m = nullptr;
+        if (std::string(c.keyword) == "MESSAGEBOX") {
+            auto* box = kind<MsgBox>(c.keyword);
+            m = box, v = view<PMsgBox>(box);
+        } else if (std::string(c.keyword) == "INPUTDLG") {
+            auto* input = kind<InputDlg>(c.keyword);
+            m = input, v = view<PInputDlg>(input);
+        } else {
+            auto* list = kind<DListBox>(c.keyword);
+            m = list, v = view<PDListBox>(list);
+        }
+        const PopupLook& look = m->popupLook();
+        ViewGroup* colours = v->privateColorsVG();
+        ViewGroup* fonts = v->privateFontsVG();
+        ASSERT_NE(colours, nullptr);
+        ASSERT_NE(fonts, nullptr);
+        const PDialog::DialogPage& p = v->dialogPage();
+        std::size_t nColours = 0, nFonts = 0;
+        std::size_t firstColour = look.size(), lastFont = look.size();
+        for (std::size_t i = 0; i < look.size(); ++i) {
+            if (ColorField* f = p.colors[i]) {
+                ++nColours;
+                if (firstColour == look.size()) firstColour = i;
+                EXPECT_EQ(f->enumValue(), look.defaultAt(i)) << look.slot(i).key;
+            }
+            if (FontField* f = p.fonts[i]) {
+                ++nFonts;
+                lastFont = i;
+                EXPECT_EQ(f->fontValue(), look.defaultAt(i)) << look.slot(i).key;
+            }
+        }
+        EXPECT_EQ(nColours, c.colours);
+        EXPECT_EQ(nFonts, c.fonts);
+        const FontIndex other = look.defaultAt(lastFont) == driver->allocFontByPropertyName("Dialog Box Text")
+                                    ? driver->allocFontByPropertyName("Dialog Box Title Bar Text")
+                                    : driver->allocFontByPropertyName("Dialog Box Text");
+        p.colors[firstColour]->enumValue(red);
+        p.fonts[lastFont]->fontValue(other);
+        m->clearModified();
+        v->setPrivateColors(colours);
+        v->setPrivateFonts(fonts);
+        v->cancelledPropertiesFrom(nullptr);
+        colours->free();
+        fonts->free();
+        EXPECT_TRUE(m->isModified());
+        EXPECT_EQ(look.at(firstColour), red);
+        EXPECT_EQ(look.at(lastFont), other);
+    }
+    appearanceSource(savedSource);
 }
 
 // The pop-up's title and time-out on the page of each dialog kind: turning the

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/confirmkeys.h"
 #include "editor/enumfield.h"
 #include "editor/pconfirm.h"
 #include "editor/pstart.h"
@@ -181,6 +182,26 @@ TEST_F(OKPageTest, AFunctionKeyAssignedStandsBeforeTheNameAndConfirms) {
     accept(true, 6);
     EXPECT_STREQ(ok->name(), "Plain");
     EXPECT_EQ(ok->assignedToFKey(), 6);
+}
+
+// An object given its key while no display was open (a program read before the first
+// window) is offered the key once one opens, and only then.
+TEST_F(OKPageTest, AKeyGivenBeforeTheDisplayOpensIsOfferedWhenItOpens) {
+    Owned<Confirm> early(static_cast<Confirm*>(Confirm::new_()));
+    DispDriver* display = currentDispDriver;
+    currentDispDriver = nullptr;
+    early->assignToFKey(4);
+    currentDispDriver = display;
+    early->executeAsyncStart();
+    const auto pressed = [&] {
+        early->terminate();
+        feed({{nullptr, vkF1 + 3}});
+        return early->triggered();
+    };
+    EXPECT_FALSE(pressed()) << "not offered to a display it was never given";
+    offerConfirmKeysTo(display);
+    EXPECT_TRUE(pressed());
+    early->executeAsyncStop();
 }
 
 // Cancelling the page keeps the key the object had.

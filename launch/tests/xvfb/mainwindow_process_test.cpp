@@ -29,6 +29,7 @@ const char* qelrunPath();
 const char* programPath();
 const char* askingProgramPath();
 const char* askingValueProgramPath();
+const char* redMessageProgramPath();
 const char* panelProgramPath();
 const char* qelsimPath();
 const char* xoidcPath();
@@ -267,6 +268,21 @@ TEST_F(QelWindowProcess, InputDialogTakesOnlyAnAcceptedValue) {
     xdotool({"key", "--window", id, "Return"});
     EXPECT_EQ(ended(1200), 0) << diagnosis();
     EXPECT_EQ(printed(), "value 7\n");
+}
+
+// A Message Box whose message area the program colours red is drawn so; unanswered, its
+// time-out ends the run.
+TEST_F(QelWindowProcess, AMessageBoxIsDrawnInItsOwnColours) {
+    start({qel::redMessageProgramPath()}, qel::qelrunPath());
+    const std::string id = window("^qel$", qel::WindowField::windowClass);
+    ASSERT_FALSE(id.empty()) << "no window appeared for the pop-up; " << diagnosis();
+    // The message area is far larger than this; nothing else on the screen is red.
+    constexpr std::ptrdiff_t areaPixels = 2000;
+    const auto redArea = [&](const std::vector<std::uint32_t>& now) {
+        return std::ranges::count(now, std::uint32_t{0xFF0000}) > areaPixels;
+    };
+    EXPECT_TRUE(pictureBecomes(id, redArea)) << "no red message area; " << diagnosis();
+    EXPECT_EQ(ended(1200), 0) << diagnosis();
 }
 
 // The example voltmeter's Panel Driver, its panel open, against the simulator's voltmeter on
