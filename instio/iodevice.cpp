@@ -11,6 +11,7 @@
 #include "instio/iodriver.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/memory.h"
 #include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/stream.h"
@@ -319,6 +320,12 @@ IODevice* IODevice::localLockout() { unsupported("LOCAL LOCKOUT"); }
 IODevice* IODevice::downloadStateFromNumBytes(const void*, int) { unsupported("Download State"); }
 IODevice* IODevice::downloadStateFromNumBytesCmnd(const void*, int, const char*) { unsupported("Download State"); }
 IOBuffer* IODevice::execute(int) { unsupported("Command"); }
+
+IOPath* IODevice::downloadLearnedState(Object* state, const char* command) {
+    auto* learned = static_cast<Memory*>(state);
+    if (command) return downloadStateFromNumBytesCmnd(learned->rawBits(), learned->capacity(), command);
+    return downloadStateFromNumBytes(learned->rawBits(), learned->capacity());
+}
 
 IOPath* IODevice::writeIntValueEncodePrefixFieldWidthPrecisionJustifyCount(
     Container* value, int encoding, int signPrefix, int prefixKind, const char* prefixText, bool widthGiven, int width,

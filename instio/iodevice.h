@@ -113,6 +113,9 @@ public:
     virtual IODevice* localLockout();
     virtual IODevice* downloadStateFromNumBytes(const void* state, int count);
     virtual IODevice* downloadStateFromNumBytesCmnd(const void* state, int count, const char* command);
+    // WRITE STATE: the learned state (a Memory) goes back through the two above, after the
+    // transaction's own command when it has one.
+    IOPath* downloadLearnedState(Object* state, const char* command) override;
     // The commands of EXECUTE this kind carries out; the base carries out none.
     IOBuffer* execute(int command) override;
 

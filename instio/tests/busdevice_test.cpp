@@ -221,6 +221,37 @@ TEST_F(BusDeviceTest, TheLearnStringIsReadByCountOrToEnd) {
     EXPECT_STREQ(device->resetCmndStr(), "*RST");
 }
 
+TEST_F(BusDeviceTest, AWriteStateSendsTheLearnedStateBack) {
+    struct Case {
+        int standard;
+        const char* configured;  // the instrument's own download command
+        const char* command;     // the transaction's command
+        const char* state;
+        int raised;
+        const char* enableMask;  // what "*ESE?" answers afterwards
+    } cases[] = {
+        {BusDevice::Ieee4882, nullptr, nullptr, "*ESE 36", 0, "36"},
+        {BusDevice::Ieee4882, nullptr, "*ESE ", "20", 0, "20"},
+        {BusDevice::Ieee488, "*ESE ", nullptr, "8", 0, "8"},
+        {BusDevice::Ieee488, nullptr, "*ESE ", "4", 0, "4"},
+        {BusDevice::Ieee488, nullptr, nullptr, "*ESE 2", 642, "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        device->standard(static_cast<std::int16_t>(c.standard))->downloadStateCmndStr(c.configured);
+        Owned<Memory> state(Memory::new_());
+        state->capacity(static_cast<std::int32_t>(std::strlen(c.state)));
+        std::memcpy(state->rawBits(), c.state, std::strlen(c.state));
+        IOPath* path = device;
+        EXPECT_EQ(raisedCode([&] { path->downloadLearnedState(state.get(), c.command); }), c.raised);
+        errClear();
+        device->flushBuffers();
+        ask("*ESE?");
+        EXPECT_STREQ(device->nextToken(), c.enableMask);
+        device->flushBuffers();
+    }
+}
+
 TEST_F(BusDeviceTest, AnIeee4882InstrumentSavesNoBlockFormOrLearnString) {
     device->binblockFormat(BusDevice::ABlock)->uploadStateCmndStr("LRN?")->stateSize(40);
     const auto saved = [&] {

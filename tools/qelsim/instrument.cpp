@@ -66,10 +66,8 @@ void Instrument::command(std::string_view unit, std::string& answers) {
         if (!answers.empty()) answers += ';';
         answers += text;
     };
-    if (header.starts_with('*')) {
-        if (!common(header, argument, answer)) status_.push(InstrumentError::UndefinedHeader);
-        return;
-    }
+    // A script may add common queries of its own (such as a learn query) beside the built-in ones.
+    if (header.starts_with('*') && common(header, argument, answer)) return;
     if (header == "SYST:ERR?" || header == "SYSTEM:ERROR?") return answer(status_.popError());
     for (const SettingSpec& setting : spec_.settings) {
         const std::string name = upper(setting.name);

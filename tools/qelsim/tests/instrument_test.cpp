@@ -16,8 +16,8 @@ InstrumentSpec dvmSpec() {
     spec.name = "dvm";
     spec.idn = "Maker,DVM,1,2";
     spec.settings = {{"VOLT:RANG", "10", {"1", "10", "AUTO"}}, {"LABEL", "none", {}}};
-    spec.commands = {"INIT"};
-    spec.queries = {{"CONF?", "VOLT {VOLT:RANG} {LABEL} {UNKNOWN}"}};
+    spec.commands = {"INIT", "*PSC"};
+    spec.queries = {{"CONF?", "VOLT {VOLT:RANG} {LABEL} {UNKNOWN}"}, {"*LRN?", "VOLT:RANG {VOLT:RANG}"}};
     spec.blocks = {{"CURV?", SampleFormat::Int16, true, true, 8}};
     return spec;
 }
@@ -47,6 +47,8 @@ TEST(QelsimInstrument, AnswersQueriesSettingsAndCommonCommands) {
          "-224,\"Illegal parameter value\";-113,\"Undefined header\";-109,\"Missing parameter\";"
          "-224,\"Illegal parameter value\";0,\"No error\"\n"},
         {"*ESR?;*ESR?", "48;0\n"},
+        {"*lrn?;*PSC 1;*IDN?", "VOLT:RANG 10;Maker,DVM,1,2\n"},
+        {"*NOPE;*NOPE?;SYST:ERR?;SYST:ERR?;SYST:ERR?", "-113,\"Undefined header\";-113,\"Undefined header\";0,\"No error\"\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(ask(dvm, c.message), c.answer) << c.message;
 }
