@@ -41,15 +41,8 @@ TEST_P(MergeAProgram, TheMergedObjectsStandWhereClickedAndAreSavedWithTheProgram
     const std::string merged = folder_.write("merged.qel", fileText(layoutlessProgram()));
     const Picture start = settled();
     ASSERT_EQ(start.count(mergePlaceBox, frameBodyColor), 0) << "the place is not empty";
-    click(fileTitle);
-    Box menu;
-    const Picture open = settledWhen(
-        [&](const Picture& s) {
-            menu = s.changed(start, {0, menuBarBottom, s.width, s.height - menuBarBottom});
-            return !menu.empty() && textBands(s, menu).size() > mergeEntryRow;
-        },
-        "file-menu");
-    click({menu.x + 30, textBands(open, menu)[mergeEntryRow]});
+    Picture open;
+    const Box menu = chooseFromMenu(start, fileTitle, mergeEntryRow, "file-menu", open);
     settledWhen([&](const Picture& s) { return s.crop(menu) != open.crop(menu); }, "merge-dialog");
     xdotool({"type", "--delay", "20", merged});
     key("Return");
