@@ -7,6 +7,7 @@
 #include "editor/devcarrier.h"
 #include "editor/ppconfig.h"
 #include "editor/ptabvg.h"
+#include "kinds/note.h"
 #include "model/context.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
@@ -42,7 +43,8 @@ DevCarrier* DevCarrier::printAllUsingDriver(const char* title, PPConfig* options
 }
 
 // A copy of the frame showing what the page shows of it: a user object as it is, an
-// object without an open view as its shown icon, any other its open view.
+// object without an open view as its shown icon, any other its open view (a note's at
+// its default size).
 DevCarrier* DevCarrier::printPicture() {
     NPortDevice* m = device();
     const bool userObject = m && m->isUserObject();
@@ -52,7 +54,9 @@ DevCarrier* DevCarrier::printPicture() {
     if (userObject || !openView()) return c;
     const PackedPoint e = openView()->outsideExtent();
     c->setClientView(clientOpen);
-    if (e.x() <= 0 || e.y() <= 0)
+    // A note's page shows its whole text, whatever part of it the work area shows.
+    const bool note = m && m->isKindOf(Note::classRecord());
+    if (note || e.x() <= 0 || e.y() <= 0)
         c->setDefaultExtent();
     else
         c->clientViewExtent(e);

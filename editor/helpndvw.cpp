@@ -28,7 +28,9 @@ FontIndex helpTextFont() {
 
 Object* HelpNdVw::initialize() {
     super::initialize();
-    textView()->font(helpTextFont());
+    // Locked: the box gives its own font to its contents when shown, and the width is
+    // counted in the help font's columns.
+    textView()->lockFont(helpTextFont());
     textView()->enableVScrollbar();
     removeAllButtons();
     for (auto [label, message] : {std::pair{"Next", "nextPage"}, {"Prev", "prevPage"}, {"Done", "done"}})

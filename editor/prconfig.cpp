@@ -1,14 +1,12 @@
 #include "editor/prconfig.h"
 
-#include <algorithm>
 #include <string>
 
-#include "editor/dialogparts.h"
 #include "editor/genfield.h"
 #include "runtime/classrecord.h"
 #include "toolkit/bistatecontrol.h"
+#include "toolkit/dispdriver.h"
 #include "toolkit/printsettings.h"
-#include "toolkit/viewgroup.h"
 
 namespace qel {
 
@@ -18,16 +16,13 @@ namespace {
 
 PrConfig* prconfigShared = nullptr;
 
-GenField* textLine(const char* label, const std::string& text, ViewGroup* into) {
-    ViewGroup* line = ViewGroup::horizontal()->edge(false)->leftJustify();
-    line->spaceViewsEqually(false)->stretchViewsToFill(false)->canStretchY(false);
-    line->attachTo(into);
-    addLabel(label, line);
+// Wide enough for a path or a printer's name.
+constexpr int printerNameChars = 40;
+
+GenField* printerNameField(const std::string& text) {
     GenField* field = GenField::new_();
     field->str(text.c_str());
-    field->setDefaultExtent();
-    field->outsideWidth(std::max<int>(field->outsideWidth(), 300));
-    field->attachTo(line);
+    field->fieldWidth(printerNameChars);
     return field;
 }
 
@@ -48,14 +43,16 @@ void PrConfig::freeGlobalPrintConfig() {
 Object* PrConfig::initialize() {
     super::initialize();
     const PrinterChoice& choice = printerChoice();
-    ViewGroup* fields = ViewGroup::vertical()->edge(true)->leftJustify();
-    fields->spaceViewsEqually(false)->stretchViewsToFill(false);
-    toFile_ = addBox<CheckBox>("Print to PDF File", !choice.outputFile.empty() || choice.printerName.empty(), fields);
-    file_ = textLine("File Name:", choice.outputFile.empty() ? "printout.pdf" : choice.outputFile, fields);
-    printer_ = textLine("Printer:", choice.printerName, fields);
-    addField(fields);
-    addOKButton();
-    addCancelButton();
+    toFile_ = CheckBox::new_();
+    toFile_->label("Print to PDF File");
+    toFile_->setState(!choice.outputFile.empty() || choice.printerName.empty());
+    toFile_->setDefaultExtent();
+    addLineLabelArg(toFile_, toFile_);
+    file_ = printerNameField(choice.outputFile.empty() ? "printout.pdf" : choice.outputFile);
+    addLineLabeledArg("File Name:", file_);
+    printer_ = printerNameField(choice.printerName);
+    addLineLabeledArg("Printer:", printer_);
+    layoutLines();
     return this;
 }
 
@@ -69,11 +66,14 @@ PrConfig* PrConfig::takeChoice() {
 }
 
 PrConfig* PrConfig::edit() {
-    if (!DlgBox::edit()) return nullptr;
+    if (!NVDialog::edit()) return nullptr;
     return takeChoice();
 }
 
+// Asked for on its own, not by a printout that has placed it.
 PrConfig* PrConfig::printSetup() {
+    setDefaultExtent();
+    if (currentDispDriver) centerWithin(currentDispDriver);
     edit();
     return this;
 }

@@ -4,15 +4,15 @@
 // a PDF file the user names or to a printer of the system's print service (its default
 // when no name is given); the choice stays for the printer driver of the next printout.
 
-#include "toolkit/dlgbox.h"
+#include "editor/nvdialog.h"
 
 namespace qel {
 
 class CheckBox;
 class GenField;
 
-class PrConfig : public DlgBox {
-    QEL_CLASS(PrConfig, DlgBox)
+class PrConfig : public NVDialog {
+    QEL_CLASS(PrConfig, NVDialog)
 public:
     static PrConfig* globalPrintConfig();
     // Frees the shared instance (end of session).

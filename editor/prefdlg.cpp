@@ -9,6 +9,7 @@
 
 #include "editor/dialogparts.h"
 #include "editor/enumfield.h"
+#include "editor/genfield.h"
 #include "editor/numformatvg.h"
 #include "model/rootcontext.h"
 #include "runtime/block.h"
@@ -39,7 +40,8 @@ QEL_DEFINE_CLASS(PrefDlg, nullptr, QEL_METHOD("savePreferences", &PrefDlg::saveP
                  QEL_METHOD("fontPropValueChanged", &PrefDlg::fontPropValueChanged),
                  QEL_METHOD("printColorPropNameChanged", &PrefDlg::printColorPropNameChanged),
                  QEL_METHOD("bwPropValueChanged", &PrefDlg::bwPropValueChanged),
-                 QEL_METHOD("magnitudeChanged", &PrefDlg::magnitudeChanged));
+                 QEL_METHOD("magnitudeChanged", &PrefDlg::magnitudeChanged),
+                 QEL_METHOD("alignSpacingChanged", &PrefDlg::alignSpacingChanged));
 
 namespace {
 
@@ -75,6 +77,12 @@ std::optional<long> numberOf(const std::string& typed) {
     const long n = std::strtol(typed.c_str(), &end, 10);
     if (typed.empty() || !end || *end != '\0') return std::nullopt;
     return n;
+}
+
+// The spacing typed, or the default for anything but a whole number from 1 to 1000.
+std::int16_t typedSpacing(const char* typed) {
+    const long n = numberOf(typed ? typed : "").value_or(0);
+    return n >= PrefDlg::minSpacing && n <= PrefDlg::maxSpacing ? static_cast<std::int16_t>(n) : PrefDlg::defaultSpacing;
 }
 
 // Created when missing, as the server's log would be.
@@ -149,9 +157,12 @@ PrefDlg* PrefDlg::addGeneralTab() {
     label->str("Alignment Spacing:  ");
     label->setDefaultExtent();
     label->attachTo(spacingRow);
-    spacing_ = EditView::new_();
-    spacing_->textSize(6, 1);
+    spacing_ = GenField::new_();
+    spacing_->str(std::to_string(defaultSpacing).c_str());
+    spacing_->centerJustify();
+    spacing_->borderWidth(2);
     spacing_->setDefaultExtent();
+    spacing_->dependentMessage(this, "alignSpacingChanged");
     spacing_->attachTo(spacingRow);
     binaryRunTime_ = addBox<CheckBox>("Binary RunTime File Format", false, development);
     return this;
@@ -204,7 +215,7 @@ PrefDlg* PrefDlg::setFieldValues() {
     saveColorsFonts_->setState(p.saveColorsFonts);
     disableDebug_->setState(!p.debuggingEnabled);
     binaryRunTime_->setState(p.binaryRunTime);
-    spacing_->editModel()->readFromStr(std::to_string(p.alignmentSpacing).c_str());
+    spacing_->str(std::to_string(p.alignmentSpacing).c_str());
     spacing_->repaint();
     dataFlow_->enumValue(std::clamp<std::int16_t>(p.dataFlowRate, 1, 10));
     const std::int16_t trig = program_ ? program_->trigMode() : programTrigModes[0];
@@ -221,6 +232,15 @@ PrefDlg* PrefDlg::addNumberTab() {
     number_->formatView(nullptr);
     number_->configurePanel();
     roloDex_->addTabVg(NumFormatVG::defaultTabName(), number_);
+    return this;
+}
+
+PrefDlg* PrefDlg::alignSpacingChanged() {
+    const std::string shown = std::to_string(typedSpacing(spacing_->str()));
+    if (shown != (spacing_->str() ? spacing_->str() : "")) {
+        spacing_->str(shown.c_str());
+        spacing_->repaint();
+    }
     return this;
 }
 
@@ -262,12 +282,7 @@ GeneralPreferences PrefDlg::fieldValues() const {
     p.saveColorsFonts = saveColorsFonts_->isActive();
     p.debuggingEnabled = !disableDebug_->isActive();
     p.binaryRunTime = binaryRunTime_->isActive();
-    EditModel* text = spacing_->editModel();
-    const std::string typed = text && text->size() > 0 && text->strAt(0) ? text->strAt(0) : "";
-    char* end = nullptr;
-    const long spacing = std::strtol(typed.c_str(), &end, 10);
-    const bool valid = !typed.empty() && end && *end == '\0' && spacing >= minSpacing && spacing <= maxSpacing;
-    p.alignmentSpacing = valid ? static_cast<std::int16_t>(spacing) : defaultSpacing;
+    p.alignmentSpacing = typedSpacing(spacing_->str());
     p.compatMode = static_cast<std::int16_t>(chosenMode());
     p.dataFlowRate = static_cast<std::int16_t>(dataFlow_->enumValue());
     return p;

@@ -19,6 +19,7 @@ class ColorField;
 class CXField;
 class DiamondBox;
 class EditView;
+class GenField;
 class EnumField;
 class FontField;
 class NumFormatVG;
@@ -119,6 +120,7 @@ public:
     PrefDlg* printColorPropNameChanged();
     PrefDlg* bwPropValueChanged();
     PrefDlg* magnitudeChanged();
+    PrefDlg* alignSpacingChanged();
 
     RoloDex* roloDex() const { return roloDex_; }
     CheckBox* autoLineRoutingBox() const { return autoLineRouting_; }
@@ -126,7 +128,7 @@ public:
     CheckBox* saveColorsFontsBox() const { return saveColorsFonts_; }
     CheckBox* disableDebugBox() const { return disableDebug_; }
     CheckBox* binaryRunTimeBox() const { return binaryRunTime_; }
-    EditView* spacingField() const { return spacing_; }
+    GenField* spacingField() const { return spacing_; }
     TitledVG* enableServerGroup() const { return enableServer_; }
     EditView* rootField() const { return root_; }
     EditView* portField() const { return port_; }
@@ -174,7 +176,7 @@ private:
     CheckBox* saveColorsFonts_ = nullptr;
     CheckBox* disableDebug_ = nullptr;
     CheckBox* binaryRunTime_ = nullptr;
-    EditView* spacing_ = nullptr;
+    GenField* spacing_ = nullptr;
     TitledVG* enableServer_ = nullptr;
     EditView* root_ = nullptr;
     EditView* port_ = nullptr;

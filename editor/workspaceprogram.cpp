@@ -245,6 +245,7 @@ WorkspaceFrame* WorkspaceFrame::getProgramFrom(const char* path) {
                 display.hold();
                 if (rootContext_->isSecured()) {
                     carrier->clientType(clientTypePanel);
+                    carrier->prepareToOpen();
                     openRootCarrier();
                 } else if (!runOnly) {
                     openSavedWindows();

@@ -95,6 +95,18 @@ TEST_F(HelpListTest, AViewerIsAtLeast48ColumnsWideAndAlways18LinesHigh) {
     EXPECT_EQ(viewer->outsideExtent().y(), least->outsideExtent().y());
 }
 
+// Shown, the box hands its own font to its contents; the text keeps the help font its
+// width was counted in, or it is drawn narrower than its box.
+TEST_F(HelpListTest, AShownViewerDrawsItsTextInTheHelpFont) {
+    showList("guide.hlp", {0, 0});
+    open(list, 1);
+    HelpNdVw* viewer = list->topicViewer();
+    ASSERT_TRUE(shown(viewer));
+    const FontIndex help = driver->allocFontByPropertyName("Instrument Driver Help Text");
+    ASSERT_NE(viewer->font(), help);
+    EXPECT_EQ(viewer->textView()->font(), help);
+}
+
 TEST_F(HelpListTest, NextAndPrevPageThroughTheTopicsAndStopAtTheEnds) {
     showList("guide.hlp", {0, 0});
     open(list, 0);

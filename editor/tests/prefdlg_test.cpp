@@ -84,7 +84,7 @@ protected:
         frame->setGlobalProperties();
         pump.steps.clear();
     }
-    static void typeSpacing(PrefDlg* d, const char* text) { d->spacingField()->editModel()->readFromStr(text); }
+    static void typeSpacing(PrefDlg* d, const char* text) { d->spacingField()->str(text); }
     static void typeInto(EditView* f, const std::string& text) { f->editModel()->readFromStr(text.c_str()); }
     FakeSettings settings;
 };
@@ -125,6 +125,24 @@ TEST_F(PrefDlgTest, SpacingOutOfRangeBecomesTheDefault) {
     for (const auto& c : cases) {
         withDialog([&](PrefDlg* d) { typeSpacing(d, c.typed); }, 0);
         EXPECT_EQ(settings.live.alignmentSpacing, c.taken) << c.typed;
+    }
+}
+
+// Leaving the spacing field puts the default in place of a spacing it would not take, so
+// the field shows what OK applies.
+TEST_F(PrefDlgTest, TheSpacingFieldShowsTheDefaultForASpacingItRefuses) {
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"1000", "1000"}, {"7", "7"}, {"5000", "20"}, {"0", "20"}, {"abc", "20"}, {"", "20"}};
+    for (const auto& c : cases) {
+        std::string shown;
+        withDialog([&](PrefDlg* d) {
+            typeSpacing(d, c.typed);
+            d->alignSpacingChanged();
+            shown = d->spacingField()->str() ? d->spacingField()->str() : "";
+        }, 3);
+        EXPECT_EQ(shown, c.shown) << c.typed;
     }
 }
 

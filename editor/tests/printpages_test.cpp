@@ -8,6 +8,8 @@
 #include "editor/prefdlg.h"
 #include "editor/ptabvg.h"
 #include "editor/tests/frametesting.h"
+#include "kinds/note.h"
+#include "runtime/owned.h"
 #include "runtime/strarray.h"
 #include "toolkit/printlayout.h"
 #include "toolkit/tests/paperdriver.h"
@@ -26,6 +28,15 @@ public:
 };
 
 QEL_DEFINE_CLASS(ListingView, nullptr);
+
+// An open view with a default size of its own, shown at another.
+class NotepadSizedView : public View {
+    QEL_CLASS(NotepadSizedView, View)
+public:
+    PackedPoint defaultExtent() override { return {50, 20}; }
+};
+
+QEL_DEFINE_CLASS(NotepadSizedView, nullptr);
 
 namespace {
 
@@ -110,6 +121,27 @@ TEST_F(ObjectPage, WithoutObjectViewsOrAnyPictureOnlyTheDescriptionIsLeft) {
     l->free();
     ASSERT_EQ(Paper::pages.size(), 1u);
     EXPECT_EQ(texts(Paper::pages[0]), (std::vector<std::string>{"'Description:'", "'     alone'"}));
+}
+
+// A note's picture is at its default size whatever size the work area shows it at; any
+// other object's is at the size shown.
+TEST_F(ObjectPage, ANotePrintsAtItsDefaultSizeOtherObjectsAsShown) {
+    for (bool note : {false, true}) {
+        NPortDevice* m = note ? static_cast<NPortDevice*>(Note::new_()) : object(1, 1);
+        if (note) made.push_back(m);
+        DevCarrier* f = frame(m, {10, 10}, {100, 80});
+        NotepadSizedView* open = NotepadSizedView::new_();
+        open->outsideExtent({80, 40});
+        f->openView(open);
+        Owned<DevCarrier> picture(f->printPicture());
+        ASSERT_TRUE(picture) << note;
+        if (note) {
+            EXPECT_EQ(picture->outsideExtent(), picture->defaultExtent());
+            EXPECT_NE(picture->clientView()->outsideExtent(), PackedPoint(80, 40));
+        } else {
+            EXPECT_EQ(picture->clientView()->outsideExtent(), PackedPoint(80, 40));
+        }
+    }
 }
 
 // The kind's own lines follow the page when object views are printed, and only then.

@@ -74,6 +74,9 @@ TEST_F(WorkspaceSaveTest, SecuredCopyLeavesTheProgramAsItWas) {
     frame->getProgramFrom(secured.c_str());
     EXPECT_TRUE(frame->rootContext()->isSecured());
     EXPECT_EQ(frame->rootCarrier()->clientType(), clientTypePanel);
+    // Its window shows the panel, read from the file's only view text.
+    ASSERT_NE(frame->rootCarrier()->panelViewIfExists(), nullptr);
+    EXPECT_EQ(frame->rootCarrier()->panelViewIfExists()->superView(), frame->rootCarrier());
     EXPECT_FALSE(frame->saveAllowed());
     EXPECT_FALSE(frame->fileSave());
     EXPECT_FALSE(frame->saveSecuredAllowed());

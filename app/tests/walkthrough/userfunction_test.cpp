@@ -35,15 +35,8 @@ TEST_P(UserFunctionFromASelection, TheSavedProgramPrintsWhatTheOriginalPrinted) 
     click(squareFrame);
     const Picture selected = settledWhen([&](const Picture& s) { return s.crop(squareBox) != start.crop(squareBox); },
                                          "selected");
-    click(editMenuTitle);
-    Box menu;
-    const Picture open = settledWhen(
-        [&](const Picture& s) {
-            menu = s.changed(selected, {0, menuBarBottom, s.width, s.height - menuBarBottom});
-            return !menu.empty() && textBands(s, menu).size() > createUserFunctionRow;
-        },
-        "edit-menu");
-    click({menu.x + 30, textBands(open, menu)[createUserFunctionRow]});
+    Picture open;
+    const Box menu = chooseFromMenu(selected, editMenuTitle, createUserFunctionRow, "edit-menu", open);
     // The name dialog comes up, above the middle of the screen and right of the menu, with
     // the next free name; Return accepts it.
     settledWhen(

@@ -123,6 +123,20 @@ void Walkthrough::moveTo(Point p) {
     xdotool({"mousemove", std::to_string(w.x + p.x), std::to_string(w.y + p.y)});
 }
 
+Box Walkthrough::chooseFromMenu(const Picture& before, Point title, size_t row, const char* name, Picture& open) {
+    click(title);
+    Box menu;
+    open = settledWhen(
+        [&](const Picture& s) {
+            menu = s.changed(before, {0, menuBarBottom, s.width, s.height - menuBarBottom});
+            return !menu.empty() && textBands(s, menu).size() > row;
+        },
+        name);
+    const std::vector<int> rows = textBands(open, menu);
+    if (rows.size() > row) click({menu.x + 30, rows[row]});
+    return menu;
+}
+
 void Walkthrough::click(Point p) {
     moveTo(p);
     xdotool({"click", "1"});

@@ -68,6 +68,10 @@ protected:
     Box titleBarShown(std::uint32_t colour, int top, int minWidth, const char* name);
     // The main window's inside, in root coordinates.
     Box window();
+    // Clicks the menu-bar title, waits for its menu to show past that row of entries
+    // (text bands, top to bottom) and clicks the row; answers the menu's box, the screen
+    // with it open in open.
+    Box chooseFromMenu(const Picture& before, Point title, size_t row, const char* name, Picture& open);
 
     // Input, in the main window's coordinates.
     void xdotool(std::vector<std::string> args);
