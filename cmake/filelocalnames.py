@@ -1,16 +1,21 @@
 #!/usr/bin/env python3
-"""Lists every file-local name that two sources of one batched target both define.
+"""Lists every file-local name that two sources of one batched target both define, or
+that one source defines and a header another source of the target includes declares.
 
 A batch compiles several sources as one, so two such names become a redefinition (or,
 for functions, overloads of each other) as soon as a new file puts the two sources in one
-batch. Reads lines "target<TAB>source" (sources relative to ROOT); reports each clash as
-"target: name: first.cpp, second.cpp" and exits 1 when there is one.
+batch; a header's name met after it does the same, or changes which function a call finds.
+Reads lines "target<TAB>source" (sources relative to ROOT); reports each clash as
+"target: name: first.cpp, second.cpp" or "target: namespace::name: source.cpp, header.h
+included by other.cpp", and exits 1 when there is one. A header counts in the namespace
+it declares the name in (any, for a macro); one the source includes itself does not.
 
 File-local here means declared at namespace scope inside an unnamed namespace, static, a
 const or constexpr variable, an enumerator of an unnamed enum, or a macro; names of local
 .inc and .def files a source includes count as the source's own.
 Usage: filelocalnames.py ROOT LISTFILE
 """
+import os
 import re
 import sys
 from collections import defaultdict
@@ -74,6 +79,10 @@ def declared_name(head):
         return None
     if re.search(r"\boperator\b", flat):
         return None
+    # A pointer to a function: the name stands in the first parentheses.
+    m = re.match(r"[^(=]*\(\s*[*&]\s*(\w+)\s*\)\s*\(", flat)
+    if m:
+        return m.group(1)
     cut = len(flat)
     depth = 0
     for k, c in enumerate(flat):
@@ -110,13 +119,15 @@ def is_local_variable(head):
     return re.match(r"(?:static\s+)?const\b[^*&(]*$", before) is not None
 
 
-def local_names(text):
-    """File-local names declared at namespace scope in TEXT (comments already stripped)."""
+def declarations(text):
+    """Names declared at namespace scope in TEXT (comments already stripped): a map of
+    (namespace, name) to (alias, whether file-local); a macro's namespace is "#"."""
     names = {}
     for m in re.finditer(r"^\s*#\s*define\s+(\w+)", text, re.M):
-        names[m.group(1)] = None
+        names[("#", m.group(1))] = (None, True)
     text = re.sub(r"^\s*#.*?(?<!\\)$", "", text, flags=re.M | re.S)
-    # Each open brace: None when it opens a body, else whether the namespace is unnamed.
+    # Each open brace: None when it opens a body, else the namespace it opens ("" when
+    # unnamed, "extern" for a linkage block).
     stack = []
     head_start = 0
     for m in re.finditer(r"[{};]", text):
@@ -126,17 +137,19 @@ def local_names(text):
             head = text[head_start:i]
             named = re.search(r"\bnamespace\s*([\w:]*)\s*$", head)
             if in_namespaces and named:
-                stack.append(named.group(1) == "")
+                stack.append(named.group(1))
             elif in_namespaces and re.search(r'extern\s*""\s*$', head):
-                stack.append(False)
+                stack.append("extern")
             else:
                 if in_namespaces:
                     note(names, head, stack)
                     # An unscoped enum's enumerators join the enclosing namespace; an
                     # unnamed enum's are the source's own wherever it is declared.
                     enum = UNSCOPED_ENUM.search(head)
-                    if enum and (not enum.group(1) or any(stack)):
-                        names.update(dict.fromkeys(enumerators(text, i), None))
+                    if enum:
+                        local = not enum.group(1) or "" in stack
+                        for name in enumerators(text, i):
+                            names[(namespace(stack), name)] = (None, local)
                 stack.append(None)
             head_start = i + 1
         elif c == "}":
@@ -152,6 +165,11 @@ def local_names(text):
             note(names, text[head_start:i], stack)
             head_start = i + 1
     return names
+
+
+def namespace(stack):
+    """The qualified name of the namespace STACK is in, unnamed and linkage blocks left out."""
+    return "::".join(s for s in stack if s and s != "extern")
 
 
 def enumerators(text, brace):
@@ -174,50 +192,126 @@ def enumerators(text, brace):
 def note(names, head, stack):
     if not head.strip() or MACRO_CALL.match(head):
         return
-    if not any(stack) and not is_local_variable(head):
-        return
     name = declared_name(head)
     if name and name not in ADL_HOOKS:
         alias = re.match(r"\s*using\s+\w+\s*=(.*)$", head, re.S)
-        names[name] = " ".join(alias.group(1).split()) if alias else None
+        local = "" in stack or is_local_variable(head)
+        names[(namespace(stack), name)] = (" ".join(alias.group(1).split()) if alias else None, local)
 
 
-def source_names(root, source):
-    """The file-local names of SOURCE and of the local .inc and .def files it includes."""
-    names, undefined = {}, set()
-    pending, seen = [source], {source}
-    while pending:
-        raw = (root / pending.pop()).read_text(errors="replace")
-        text = strip(raw)
-        names.update(local_names(text))
-        undefined |= set(re.findall(r"^\s*#\s*undef\s+(\w+)", text, re.M))
-        for inc in re.findall(r'^\s*#\s*include\s*"([^"]+\.(?:inc|def))"', raw, re.M):
-            if inc not in seen and (root / inc).is_file():
-                seen.add(inc)
-                pending.append(inc)
-    # A macro undefined again ends with the source.
-    return {name: alias for name, alias in names.items() if name not in undefined}
+class Tree:
+    """The sources and headers under ROOT, each read and scanned once."""
+
+    def __init__(self, root):
+        self.root = root
+        self.texts = {}
+        self.scanned = {}
+        self.closures = {}
+
+    def text(self, path):
+        """PATH's text, comments and literals blanked, and its quoted includes found under ROOT."""
+        if path not in self.texts:
+            raw = (self.root / path).read_text(errors="replace")
+            found = []
+            for inc in re.findall(r'^\s*#\s*include\s*"([^"]+)"', raw, re.M):
+                for candidate in (inc, os.path.normpath(os.path.join(os.path.dirname(path), inc))):
+                    if (self.root / candidate).is_file():
+                        found.append(candidate)
+                        break
+            self.texts[path] = (strip(raw), found)
+        return self.texts[path]
+
+    def declarations(self, path):
+        if path not in self.scanned:
+            self.scanned[path] = declarations(self.text(path)[0])
+        return self.scanned[path]
+
+    def closure(self, source):
+        """Every file SOURCE includes, directly or through another."""
+        if source not in self.closures:
+            seen, pending = set(), [source]
+            while pending:
+                for inc in self.text(pending.pop())[1]:
+                    if inc not in seen:
+                        seen.add(inc)
+                        pending.append(inc)
+            self.closures[source] = seen
+        return self.closures[source]
+
+    def source_names(self, source):
+        """The file-local names of SOURCE and of the local .inc and .def files it includes: a
+        map of (namespace, name) to alias."""
+        names, undefined = {}, set()
+        pending, seen = [source], {source}
+        while pending:
+            path = pending.pop()
+            text, found = self.text(path)
+            for key, (alias, local) in self.declarations(path).items():
+                if local:
+                    names[key] = alias
+            undefined |= set(re.findall(r"^\s*#\s*undef\s+(\w+)", text, re.M))
+            for inc in found:
+                if inc.endswith((".inc", ".def")) and inc not in seen:
+                    seen.add(inc)
+                    pending.append(inc)
+        # A macro undefined again ends with the source.
+        return {key: alias for key, alias in names.items() if key[1] not in undefined}
+
+
+def shared_names(target, sources, tree):
+    """Clashes of file-local names two sources of TARGET both define."""
+    where = defaultdict(list)
+    aliases = defaultdict(set)
+    for source in sources:
+        for (_, name), alias in tree.source_names(source).items():
+            if source not in where[name]:
+                where[name].append(source)
+            aliases[name].add(alias)
+    clashes = []
+    for name, files in sorted(where.items()):
+        # One alias declared again for the same type is no clash.
+        if len(files) > 1 and (None in aliases[name] or len(aliases[name]) > 1):
+            clashes.append(f"{target}: {name}: {', '.join(files)}")
+    return clashes
+
+
+def hidden_names(target, sources, tree):
+    """File-local names of a source of TARGET that a header another source includes declares
+    in the same namespace (or as a macro): batched after that source, the file-local name
+    would clash with the header's or change which one a call finds."""
+    declared = defaultdict(set)
+    for source in sources:
+        for header in tree.closure(source):
+            for space, name in tree.declarations(header):
+                declared[(space, name)].add(header)
+                declared[(None, name)].add(header)
+    clashes = []
+    for source in sources:
+        own = tree.closure(source)
+        for space, name in sorted(tree.source_names(source)):
+            # A macro meets a name in any namespace.
+            headers = declared[(None, name) if space == "#" else (space, name)] | declared[("#", name)]
+            for header in sorted(headers - own):
+                other = next(s for s in sources if header in tree.closure(s))
+                qualified = f"{space}::{name}" if space and space != "#" else name
+                clashes.append(f"{target}: {qualified}: {source}, {header} included by {other}")
+                break
+    return clashes
 
 
 def main():
     root, listing = Path(sys.argv[1]), Path(sys.argv[2])
-    targets = defaultdict(list)
+    targets = defaultdict(set)
     for line in listing.read_text().splitlines():
         if "\t" in line:
             target, source = line.split("\t", 1)
-            targets[target].append(source)
+            targets[target].add(source)
+    tree = Tree(root)
     clashes = []
     for target, sources in sorted(targets.items()):
-        where = defaultdict(list)
-        aliases = defaultdict(set)
-        for source in sorted(set(sources)):
-            for name, alias in source_names(root, source).items():
-                where[name].append(source)
-                aliases[name].add(alias)
-        for name, files in sorted(where.items()):
-            # One alias declared again for the same type is no clash.
-            if len(files) > 1 and (None in aliases[name] or len(aliases[name]) > 1):
-                clashes.append(f"{target}: {name}: {', '.join(files)}")
+        sources = sorted(sources)
+        clashes += shared_names(target, sources, tree)
+        clashes += hidden_names(target, sources, tree)
     for clash in clashes:
         print(clash)
     return 1 if clashes else 0

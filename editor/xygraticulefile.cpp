@@ -9,6 +9,7 @@
 #include "runtime/owned.h"
 #include "runtime/stream.h"
 #include "runtime/textis.h"
+#include "toolkit/dispdriver.h"
 #include "values/formatter.h"
 #include "values/pcomplex.h"
 
@@ -24,22 +25,16 @@ constexpr const char* cornerWords[] = {"center",    "upperLeft",   "upperCenter"
 constexpr std::int32_t defaultPenColors[] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00EE44, 0xFFDD00,
                                              0x0000FF, 0xFFAAAA, 0x00CCFF, 0xFF8700, 0x909090};
 
-std::int32_t colorDistSquared(std::int32_t a, std::int32_t b) {
-    std::int32_t sum = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const std::int32_t d = ((a >> shift) & 0xFF) - ((b >> shift) & 0xFF);
-        sum += d * d;
-    }
-    return sum;
-}
-
 }  // namespace
 
 std::int16_t penForDefaultColorValue(std::int32_t rgb) {
     std::int16_t pen = 1;
-    std::int32_t best = colorDistSquared(rgb, defaultPenColors[1]);
+    const auto distance = [rgb](std::int32_t color) {
+        return colorDistSquared(static_cast<std::uint32_t>(rgb), static_cast<std::uint32_t>(color));
+    };
+    long best = distance(defaultPenColors[1]);
     for (std::int16_t p = 0; p < static_cast<std::int16_t>(std::size(defaultPenColors)); ++p) {
-        const std::int32_t d = colorDistSquared(rgb, defaultPenColors[p]);
+        const long d = distance(defaultPenColors[p]);
         if (d == 0) return p;
         if (d < best) pen = p, best = d;
     }

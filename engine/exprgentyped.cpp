@@ -23,7 +23,7 @@ namespace qel {
 namespace {
 
 bool isInt(const ExprNode* n) { return n && n->inferredType() && n->inferredType()->isIntScalar(); }
-bool isReal(const ExprNode* n) { return n && n->inferredType() && n->inferredType()->isRealScalar(); }
+bool isRealNode(const ExprNode* n) { return n && n->inferredType() && n->inferredType()->isRealScalar(); }
 bool isRealArray(const ExprNode* n) { return n && n->inferredType() && n->inferredType()->isRealArray1D(); }
 bool isWaveform(const ExprNode* n) { return n && n->inferredType() && n->inferredType()->isWaveform(); }
 bool isComplex(const ExprNode* n) { return n && n->inferredType() && n->inferredType()->isComplexScalar(); }
@@ -157,7 +157,7 @@ void ExprGen::genTypedArithmetic(ExprNode* node) {
     if (t->isComplexScalar() || t->isPComplexScalar()) {
         const bool polar = t->isPComplexScalar();
         auto operand = [&](ExprNode* n) {
-            if (!isInt(n) && !isReal(n)) return n->qdcReg();
+            if (!isInt(n) && !isRealNode(n)) return n->qdcReg();
             const PCodeWord x = newReg();
             const PCodeOp convert = polar ? (isInt(n) ? int_to_pcomplex : real_to_pcomplex)
                                           : (isInt(n) ? int_to_complex : real_to_complex);
@@ -262,7 +262,7 @@ void ExprGen::genTypedCall(ExprNode* node) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         ExprNode* a = args[i];
         const bool toReal = call.conversion == ArgConversion::IntToReal && isInt(a);
-        const bool toInt = isReal(a) && (call.conversion == ArgConversion::RealToInt ||
+        const bool toInt = isRealNode(a) && (call.conversion == ArgConversion::RealToInt ||
                                          (call.conversion == ArgConversion::SecondRealToInt && i == 1));
         if (toReal) a->qdcReg(convertedToReal(a));
         else if (toInt) a->qdcReg(convertedToInt(a));
@@ -282,7 +282,7 @@ void ExprGen::genTypedAssign(ExprNode* node) {
     if (target->op() == ExprOp::ARRAY_SLICE) return genTypedAssignElement(node, target, value);
     if (target->op() != ExprOp::NAMECONST) return;
     const PCodeWord r = newReg();
-    if (isReal(value)) emit({w(create_real_scalar), r, w(assign_real), r, value->qdcReg()});
+    if (isRealNode(value)) emit({w(create_real_scalar), r, w(assign_real), r, value->qdcReg()});
     else emit({w(create_int_scalar), r, w(assign_int), r, value->qdcReg()});
     const char* name = target->opStr();
     if (regs_.offsetOfName(name) >= 0) {
@@ -300,11 +300,11 @@ void ExprGen::genTypedAssignElement(ExprNode* node, ExprNode* target, ExprNode* 
     using enum PCodeOp;
     genChildrenPCodeInto(target->childNode());
     const bool intElement = node->inferredType()->isIntScalar();
-    if (intElement && isReal(value)) value->qdcReg(convertedToInt(value));
+    if (intElement && isRealNode(value)) value->qdcReg(convertedToInt(value));
     else if (!intElement && isInt(value)) value->qdcReg(convertedToReal(value));
     const std::vector<ExprNode*> subscripts = itemsOf(target->childNode());
     for (ExprNode* s : subscripts)
-        if (isReal(s)) s->qdcReg(convertedToInt(s));
+        if (isRealNode(s)) s->qdcReg(convertedToInt(s));
     const PCodeWord r = newReg();
     emit({w(intElement ? create_int_scalar : create_real_scalar), r});
     // The element goes into a copy that the name is rebound to: a later read of the
@@ -345,7 +345,7 @@ void ExprGen::genTypedArraySlice(ExprNode* node) {
     }
     const std::vector<ExprNode*> subscripts = itemsOf(node->childNode());
     for (ExprNode* s : subscripts)
-        if (isReal(s)) s->qdcReg(convertedToInt(s));
+        if (isRealNode(s)) s->qdcReg(convertedToInt(s));
     std::vector<PCodeWord> words{w(intElement ? int_array_access : real_array_access), r, array};
     for (const ExprNode* s : subscripts) words.push_back(s->qdcReg());
     words.push_back(0);

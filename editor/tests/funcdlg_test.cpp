@@ -21,14 +21,14 @@
 namespace qel {
 namespace {
 
-std::vector<std::string> linesOf(const ListView* list) {
+std::vector<std::string> listLines(const ListView* list) {
     std::vector<std::string> out;
     for (int i = 0; i < list->modelSize(); ++i) out.emplace_back(list->formattedStrAt(i));
     return out;
 }
 
 int lineNamed(const ListView* list, const std::string& text) {
-    const std::vector<std::string> lines = linesOf(list);
+    const std::vector<std::string> lines = listLines(list);
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (lines[i] == text) return int(i);
     return -1;
@@ -108,7 +108,7 @@ TEST_F(FuncDlgTest, ModesOfferTheirKindsAndConfirmLabels) {
         made(c.userFunctionsOnly);
         EXPECT_EQ(dialog->titleBar() ? std::string(dialog->titleBar()->str()) : "", c.title);
         EXPECT_STREQ(dialog->buttonAt(1)->label(), c.closeLabel);
-        EXPECT_EQ(linesOf(dialog->typeList()), c.types);
+        EXPECT_EQ(listLines(dialog->typeList()), c.types);
         EXPECT_EQ(dialog->typeList()->formattedStrAt(dialog->typeIndex()), std::string(c.initialType));
         std::vector<std::string> labels;
         for (int i = 0; i < int(c.types.size()); ++i) {
@@ -146,9 +146,9 @@ TEST_F(FuncDlgTest, AChosenMemberGivesItsCallTextAndTheTextToInsert) {
         made(false);
         choose(c.type, c.category, c.member);
         if (!c.categories.empty()) {
-            EXPECT_EQ(linesOf(dialog->categoryList()), c.categories);
+            EXPECT_EQ(listLines(dialog->categoryList()), c.categories);
         }
-        EXPECT_EQ(linesOf(dialog->memberList()), c.members);
+        EXPECT_EQ(listLines(dialog->memberList()), c.members);
         EXPECT_EQ(dialog->callLine(), c.callLine);
         EXPECT_EQ(dialog->functionString(), c.inserted);
         if (!c.callLine.empty()) {

@@ -180,7 +180,7 @@ TEST_F(GraphViewSettings, TheMenusAutomaticScalingIsReadFromTheViewsBlock) {
     EXPECT_TRUE(v->graph()->autoAutoScaleY());
 }
 
-struct Block {
+struct BlockCase {
     const char* text;
     std::function<void(XYGraphView*)> check;
 };
@@ -188,7 +188,7 @@ struct Block {
 // Blocks as older files or people write them: absent keys keep the defaults, words are
 // read as the reader always read them.
 TEST_F(GraphViewSettings, ReadsBlocksThatItWouldNotWriteSo) {
-    const Block cases[] = {
+    const BlockCase cases[] = {
         {"",
          [](XYGraphView* v) {
              EXPECT_EQ(v->displayMode(), 63);
@@ -236,7 +236,7 @@ TEST_F(GraphViewSettings, ReadsBlocksThatItWouldNotWriteSo) {
              EXPECT_TRUE(v->xyDisplay()->markerInterpolate());
          }},
     };
-    for (const Block& c : cases) {
+    for (const BlockCase& c : cases) {
         XYGraphView* v = view();
         const Raised r = read(v, c.text);
         ASSERT_EQ(r.code, 0) << c.text << ": " << r.message;

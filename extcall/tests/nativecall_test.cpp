@@ -25,7 +25,7 @@ const char* testFuncsHeader();
 namespace {
 
 // The outputs of a call, or its error: its message and information lines.
-std::string raised(DLLFunc* f, std::vector<Container*> args) {
+std::string raisedBy(DLLFunc* f, std::vector<Container*> args) {
     std::string failure;
     escGuard([&] { f->executeWithArgs(args.data(), static_cast<int>(args.size())); },
              [&](int code) {
@@ -47,7 +47,7 @@ protected:
     }
     std::string call(const char* name, std::vector<Container*> args) {
         DLLFunc* f = library_->functionNamed(name);
-        if (f) return raised(f, std::move(args));
+        if (f) return raisedBy(f, std::move(args));
         for (Container* a : args)
             if (a) a->free();
         return "no function";
@@ -152,7 +152,7 @@ Owned<DLLLib> importedWith(const std::string& header) {
 
 TEST(NativeCallLimits, AnEntryTheLibraryLacksIsNotLoadable) {
     Owned<DLLLib> library = importedWith("long absent(long a);");
-    EXPECT_EQ(raised(library->functionAt(0), {integer(1)}), "error 604: Function was not loadable: absent");
+    EXPECT_EQ(raisedBy(library->functionAt(0), {integer(1)}), "error 604: Function was not loadable: absent");
 }
 
 TEST(NativeCallLimits, ArgumentsPastTheBlockOf148BytesAreRefusedBeforeTheCall) {
@@ -161,7 +161,7 @@ TEST(NativeCallLimits, ArgumentsPastTheBlockOf148BytesAreRefusedBeforeTheCall) {
     Owned<DLLLib> library = importedWith("long many(" + params + ");");
     std::vector<Container*> args;
     for (int i = 0; i < 37; ++i) args.push_back(integer(i));
-    EXPECT_EQ(raised(library->functionAt(0), args),
+    EXPECT_EQ(raisedBy(library->functionAt(0), args),
               "error 401: Value 148 out of bounds (valid range = [0..147]) | You have have overflowed the calling "
               "stack. | with parameter #36 named: 'a36' | Try reducing the number of parameters passed.");
 }

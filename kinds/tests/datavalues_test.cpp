@@ -181,7 +181,7 @@ TEST_F(Collecting, OneDimensionFlattensEveryValue) {
 }
 
 // The texts of a value, joined by "|".
-std::string textsOf(Container* value) {
+std::string joinedTexts(Container* value) {
     std::string joined;
     for (std::int32_t k = 0; value && k < value->curNumElements(); ++k) {
         joined += k ? "|" : "";
@@ -229,7 +229,7 @@ TEST_F(Collecting, TextsAreCollectedInEitherShape) {
             collector->executeDataPins();
         }
         collector->executeXeqPin();
-        EXPECT_EQ(textsOf(collector->outputAt(1)->signal()), c.collected);
+        EXPECT_EQ(joinedTexts(collector->outputAt(1)->signal()), c.collected);
     }
 }
 
@@ -425,7 +425,7 @@ TEST_F(DataValues, AllocateArrayMakesEveryTypeItOffers) {
     text->dimSizesAt(1)->longValue(2);
     text->initValue()->str("hi");
     text->execute();
-    EXPECT_EQ(textsOf(text->outputAt(1)->signal()), "hi|hi|hi|hi");
+    EXPECT_EQ(joinedTexts(text->outputAt(1)->signal()), "hi|hi|hi|hi");
     EXPECT_EQ(raised([&] { text->initEnum(AllocAry::linRamp); }), "-> error 999");
     auto* points = made<AllocAry>({}, {{"Array", "Array"}});
     points->type(EVAL_COORD)->componentNamed("Num Coord Dims")->str("1");
@@ -478,7 +478,7 @@ TEST_F(DataValues, ConcatenatorFlattensArraysAndLeavesOutMissingValues) {
     // A text among them makes every value a text.
     concat->inputAt(2)->newOwnedSignal(texts({"x", "y"}));
     concat->execute();
-    EXPECT_EQ(textsOf(concat->outputAt(1)->signal()), "1|2|3|4|x|y|5");
+    EXPECT_EQ(joinedTexts(concat->outputAt(1)->signal()), "1|2|3|4|x|y|5");
 }
 
 // A Real scalar for one value, else a one-dimensional array.

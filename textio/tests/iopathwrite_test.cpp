@@ -39,23 +39,23 @@ const bool utcZone = [] {
     return true;
 }();
 
-Container* wrap(QDC* qdc) { return Container::makeContainerWrapperFor(qdc); }
-Container* reals(std::vector<double> xs) {
-    return wrap(qdcCreateDouble1DArray(static_cast<int>(xs.size()), xs.data()));
+Container* wrapped(QDC* qdc) { return Container::makeContainerWrapperFor(qdc); }
+Container* realList(std::vector<double> xs) {
+    return wrapped(qdcCreateDouble1DArray(static_cast<int>(xs.size()), xs.data()));
 }
-Container* real(double x) { return wrap(qdcCreateDoubleScalar(x)); }
-Container* longs(std::vector<std::int32_t> ns) {
-    return wrap(qdcCreateLong1DArray(static_cast<int>(ns.size()), ns.data()));
+Container* real(double x) { return wrapped(qdcCreateDoubleScalar(x)); }
+Container* longList(std::vector<std::int32_t> ns) {
+    return wrapped(qdcCreateLong1DArray(static_cast<int>(ns.size()), ns.data()));
 }
-Container* integer(std::int32_t n) { return wrap(qdcCreateLongScalar(n)); }
+Container* integer(std::int32_t n) { return wrapped(qdcCreateLongScalar(n)); }
 Container* texts(std::vector<const char*> ts) {
-    return wrap(qdcCreateString1DArray(static_cast<int>(ts.size()), ts.data()));
+    return wrapped(qdcCreateString1DArray(static_cast<int>(ts.size()), ts.data()));
 }
-Container* text(const char* t) { return wrap(qdcCreateStringScalar(t)); }
-Container* complexPair(double re, double im) { return wrap(qdcCreateComplexScalar(re, im)); }
-Container* polarPair(double mag, double phase) { return wrap(qdcCreatePComplexScalar(mag, phase)); }
+Container* text(const char* t) { return wrapped(qdcCreateStringScalar(t)); }
+Container* complexPair(double re, double im) { return wrapped(qdcCreateComplexScalar(re, im)); }
+Container* polarPair(double mag, double phase) { return wrapped(qdcCreatePComplexScalar(mag, phase)); }
 Container* coord(std::vector<double> fields) {
-    return wrap(qdcCreateCoordScalar(static_cast<std::int16_t>(fields.size()), fields.data()));
+    return wrapped(qdcCreateCoordScalar(static_cast<std::int16_t>(fields.size()), fields.data()));
 }
 
 // The lines a raise added, then its message.
@@ -136,7 +136,7 @@ TEST_F(IOPathWrite, RealsInEveryNotation) {
          realText(ENCODING_REAL, NOTATION_STANDARD, SIGN_PLUS, true, 8, false, 0, JUSTIFY_LEFT), "+1.5    "},
         {"blank, right", real(-2), realText(ENCODING_REAL, NOTATION_FIXED, SIGN_BLANK, true, 7, true, 1), "   -2.0"},
         {"blank positive", real(2), realText(ENCODING_REAL, NOTATION_STANDARD, SIGN_BLANK, false, 0, false, 0), " 2"},
-        {"array", reals({1, 2, 3}), realText(ENCODING_REAL, NOTATION_STANDARD, SIGN_MINUS_ONLY, false, 0, false, 0),
+        {"array", realList({1, 2, 3}), realText(ENCODING_REAL, NOTATION_STANDARD, SIGN_MINUS_ONLY, false, 0, false, 0),
          "1,2,3"},
         {"complex", complexPair(1, 2), realText(ENCODING_CPX, NOTATION_STANDARD, SIGN_MINUS_ONLY, false, 0, false, 0),
          "(1, 2)"},
@@ -161,8 +161,8 @@ TEST_F(IOPathWrite, DefaultEncodingOfEachType) {
         std::string expected;
     };
     const Case cases[] = {
-        {"int16", wrap(qdcCreateShortScalar(-12)), "-12"},
-        {"int32 array", longs({1, -2}), "1,-2"},
+        {"int16", wrapped(qdcCreateShortScalar(-12)), "-12"},
+        {"int32 array", longList({1, -2}), "1,-2"},
         {"real", real(1.0 / 3), "0.3333333333333333"},
         {"tiny real", real(2.5e-300), "2.5E-300"},
         {"text array", texts({"a b", "c"}), "a b,c"},
@@ -210,7 +210,7 @@ TEST_F(IOPathWrite, IntegersWithPrefixesSignsAndDigits) {
     };
     for (const Case& c : cases) EXPECT_EQ(wrote(integer(c.value), c.write), c.expected) << c.label;
     // An Int16 value is written as Int32.
-    Container* small = wrap(qdcCreateShortScalar(-3));
+    Container* small = wrapped(qdcCreateShortScalar(-3));
     EXPECT_EQ(wrote(small, intText(ENCODING_INT32, SIGN_PLUS, PREFIX_NONE, nullptr)), "-3");
 }
 
@@ -278,8 +278,8 @@ TEST_F(IOPathWrite, TimeStamps) {
 
 TEST_F(IOPathWrite, CountsAndLayouts) {
     const auto all = [](IOPath* p, Container* v) { p->writeValueCount(v, v->size()); };
-    EXPECT_EQ(wrote(reals({1, 2, 3}), [](IOPath* p, Container* v) { p->writeValueCount(v, 0); }), "");
-    EXPECT_EQ(wrote(reals({1, 2, 3}), [](IOPath* p, Container* v) { p->writeValueCount(v, 2); }), "1,2");
+    EXPECT_EQ(wrote(realList({1, 2, 3}), [](IOPath* p, Container* v) { p->writeValueCount(v, 0); }), "");
+    EXPECT_EQ(wrote(realList({1, 2, 3}), [](IOPath* p, Container* v) { p->writeValueCount(v, 2); }), "1,2");
     EXPECT_EQ(wrote(texts({"a", "b c"}), all), "a,b c");
 
     // Block layout: each row is one line sent at once, whatever the count.
@@ -288,8 +288,8 @@ TEST_F(IOPathWrite, CountsAndLayouts) {
     const std::int32_t sizes[] = {2, 3};
     qdcSetNumDims(grid, 2);
     qdcSetDimSizes(grid, sizes);
-    EXPECT_EQ(wrote(wrap(grid), [](IOPath* p, Container* v) { p->writeValueCount(v, 1); }), "1,2,3\n|4,5,6\n|");
-    EXPECT_EQ(wrote(reals({1, 2}), realText(ENCODING_REAL, NOTATION_FIXED, SIGN_MINUS_ONLY, false, 0, true, 1)),
+    EXPECT_EQ(wrote(wrapped(grid), [](IOPath* p, Container* v) { p->writeValueCount(v, 1); }), "1,2,3\n|4,5,6\n|");
+    EXPECT_EQ(wrote(realList({1, 2}), realText(ENCODING_REAL, NOTATION_FIXED, SIGN_MINUS_ONLY, false, 0, true, 1)),
               "1.0,2.0");
 }
 
@@ -311,11 +311,11 @@ TEST_F(IOPathWrite, TooHighACountWritesNothing) {
     };
     for (const Case& c : cases) {
         path.reset(MemoryIOPath::new_());
-        const Outcome out = run(reals({1, 2, 3}), c.write);
+        const Outcome out = run(realList({1, 2, 3}), c.write);
         EXPECT_EQ(out.code, 431) << c.label;
         EXPECT_EQ(path->written(), "") << c.label;
     }
-    const Outcome out = run(reals({1, 2, 3}), cases[0].write);
+    const Outcome out = run(realList({1, 2, 3}), cases[0].write);
     EXPECT_NE(out.info.find("Requested count (4) > num values (3)"), std::string::npos) << out.info;
 }
 
@@ -330,13 +330,13 @@ TEST_F(IOPathWrite, EnumerationsAndCases) {
     const auto caseOf = [&](IOPath* p, Container* v) { p->writeEnumValuesCount(v, cases.get(), v->size()); };
     EXPECT_EQ(wrote(makeEnum(2), [](IOPath* p, Container* v) { p->writeValueCount(v, 1); }), "high");
     EXPECT_EQ(wrote(makeEnum(1), caseOf), "F2");
-    EXPECT_EQ(wrote(longs({2, 0}), caseOf), "F3,F1");
+    EXPECT_EQ(wrote(longList({2, 0}), caseOf), "F3,F1");
 
     path.reset(MemoryIOPath::new_());
     Outcome out = run(makeEnum(3), caseOf);
     EXPECT_EQ(out.code, 431);
     EXPECT_NE(out.info.find("Enum ordinal position 4 > number of cases 3"), std::string::npos) << out.info;
-    out = run(longs({1, -1}), caseOf);
+    out = run(longList({1, -1}), caseOf);
     EXPECT_EQ(out.code, 431);
     EXPECT_NE(out.info.find("Zero based index position -1 > number of cases 3"), std::string::npos) << out.info;
     EXPECT_EQ(path->written(), "");
@@ -370,7 +370,7 @@ TEST_F(IOPathWrite, BinaryImages) {
         {"int16 negative", integer(-2), ENCODING_INT16, false, bytes({0xFE, 0xFF})},
         {"int16 swapped", integer(1), ENCODING_INT16, true, bytes({0, 1})},
         {"byte keeps the low bits", integer(300), ENCODING_BYTE, true, bytes({44})},
-        {"int32 swapped", longs({1, 258}), ENCODING_INT32, true, bytes({0, 0, 0, 1, 0, 0, 1, 2})},
+        {"int32 swapped", longList({1, 258}), ENCODING_INT32, true, bytes({0, 0, 0, 1, 0, 0, 1, 2})},
         {"real64", real(1.5), ENCODING_REAL, false, image(1.5)},
         {"real64 swapped", real(1.5), ENCODING_REAL, true, image(1.5, true)},
         {"real32 rounds", real(0.1), ENCODING_REAL32, false, image(0.1f)},
@@ -397,12 +397,12 @@ TEST_F(IOPathWrite, BlockHeaders) {
             p->writeBinBlockEncodingAngleUnitsCount(v, encoding, ANGLE_RAD, v->size());
         };
     };
-    EXPECT_EQ(wrote(longs({1, 2, 3}), block(ENCODING_INT16)), "#16"s + bytes({1, 0, 2, 0, 3, 0}));
-    const std::string thousand = wrote(reals(std::vector<double>(1000, 0.5)), block(ENCODING_REAL));
+    EXPECT_EQ(wrote(longList({1, 2, 3}), block(ENCODING_INT16)), "#16"s + bytes({1, 0, 2, 0, 3, 0}));
+    const std::string thousand = wrote(realList(std::vector<double>(1000, 0.5)), block(ENCODING_REAL));
     EXPECT_EQ(thousand.substr(0, 6), "#48000");
     EXPECT_EQ(thousand.size(), 6u + 8000u);
     EXPECT_EQ(thousand.substr(6, 8), image(0.5));
-    EXPECT_EQ(wrote(reals({}), block(ENCODING_REAL)), "#10");
+    EXPECT_EQ(wrote(realList({}), block(ENCODING_REAL)), "#10");
 }
 
 TEST_F(IOPathWrite, ABlockThatCannotBeEncodedWritesNoHeader) {
@@ -415,7 +415,7 @@ TEST_F(IOPathWrite, ABlockThatCannotBeEncodedWritesNoHeader) {
     };
     const Case cases[] = {
         {"text block", texts({"a"}), ENCODING_STR, ANGLE_RAD, 999},
-        {"unknown encoding", reals({1}), 77, ANGLE_RAD, 999},
+        {"unknown encoding", realList({1}), 77, ANGLE_RAD, 999},
         {"polar without units", polarPair(1, 1), ENCODING_PCX, 0, 999},
         {"text as numbers", text("volts"), ENCODING_INT32, ANGLE_RAD, 464},
     };
@@ -440,7 +440,7 @@ TEST_F(IOPathWrite, ContainersAreWrittenWholeWithPhasesInRadians) {
     EXPECT_EQ(polar.substr(polar.size() - 2), ")\n");
 
     const std::string array =
-        wrote(reals({1, 2, 3}), [](IOPath* p, Container* v) { p->writeObjectEncodePrecision(v, 0, true, 1); });
+        wrote(realList({1, 2, 3}), [](IOPath* p, Container* v) { p->writeObjectEncodePrecision(v, 0, true, 1); });
     EXPECT_EQ(array.rfind("(Real\n", 0), 0u) << array;
     EXPECT_NE(array.find('3'), std::string::npos) << array;
 }
@@ -506,9 +506,9 @@ TEST_F(IOPathWrite, ContainersOfEveryValueTypeReadBack) {
         Container* value;
     };
     const Case cases[] = {
-        {"Int16", wrap(qdcCreateShortScalar(-7))},
-        {"Int32 matrix", wrap(grid)},
-        {"Real array", reals({0.1, -2e300, 3})},
+        {"Int16", wrapped(qdcCreateShortScalar(-7))},
+        {"Int32 matrix", wrapped(grid)},
+        {"Real array", realList({0.1, -2e300, 3})},
         {"Text array", texts({"a \"quoted\" word", "", "tab\there"})},
         {"Complex", complexPair(1.5, -2)},
         {"PComplex", polarPair(2, -1)},

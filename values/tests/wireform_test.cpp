@@ -72,11 +72,11 @@ Bytes wireOf(const QDC* qdc) {
 }
 
 // As deserialize reads a value, for kinds without a value class too.
-QDC* readValue(NetMsg* in) { return in->nextInt32() == 1 ? conDeserializeHandle(in) : nullptr; }
+QDC* readWireValue(NetMsg* in) { return in->nextInt32() == 1 ? conDeserializeHandle(in) : nullptr; }
 
 QDC* readBack(const Bytes& payload) {
     Msg msg(received(payload));
-    QDC* qdc = readValue(msg.get());
+    QDC* qdc = readWireValue(msg.get());
     EXPECT_EQ(msg->remaining(), 0);
     return qdc;
 }
@@ -272,7 +272,7 @@ TEST_F(WireForm, ATruncatedMessageIsRefusedAtEveryCut) {
         const Bytes whole = wireOf(value);
         for (std::size_t cut = 0; cut < whole.size(); ++cut) {
             Msg in(received(Bytes(whole.begin(), whole.begin() + static_cast<long>(cut))));
-            const Raised r = raised([&] { qdcFree(readValue(in.get())); });
+            const Raised r = raised([&] { qdcFree(readWireValue(in.get())); });
             EXPECT_THAT(r.message, HasSubstr("out of buffer space")) << "cut at " << cut;
         }
     }
@@ -343,7 +343,7 @@ TEST_F(WireForm, MalformedTypeTreesAreRefusedAndFreed) {
     };
     for (const Case& c : cases) {
         Msg in(received(c.payload));
-        const Raised r = raised([&] { qdcFree(readValue(in.get())); });
+        const Raised r = raised([&] { qdcFree(readWireValue(in.get())); });
         EXPECT_EQ(r.code, c.code) << c.name << ": " << r.message;
     }
     Msg deep(received(nestedRecords(conMaxWireDepth)));

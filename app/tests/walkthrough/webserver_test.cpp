@@ -19,6 +19,7 @@
 #include "app/tests/walkthrough/xsession.h"
 #include "app/web/tests/httpclient.h"
 #include "runtime/testsupport/simprocess.h"
+#include "runtime/testsupport/tempfolder.h"
 
 namespace qel {
 
@@ -28,25 +29,6 @@ const char* panelProgram();
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets an environment variable for the test's children and puts it back afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_.empty())
-            ::unsetenv(name_);
-        else
-            ::setenv(name_, old_.c_str(), 1);
-    }
-
-private:
-    const char* name_;
-    std::string old_;
-};
 
 class WebServerOnScreen : public testing::Test {
 protected:
@@ -75,8 +57,8 @@ protected:
     bool startEditor() {
         x_ = std::make_unique<XSession>(folder_, false, 1024, 768);
         if (!x_->ready()) return false;
-        config_.emplace("XDG_CONFIG_HOME", folder_ + "/cfg");
-        temporary_.emplace("TMPDIR", folder_ + "/tmp");
+        config_.emplace("XDG_CONFIG_HOME", (folder_ + "/cfg").c_str());
+        temporary_.emplace("TMPDIR", (folder_ + "/tmp").c_str());
         editor_ = Child({qelPath(), "-nologo", panelProgram()}, folder_ + "/qel.out", folder_ + "/qel.err");
         for (int i = 0; i < 300 && editor_.running(); ++i) {
             if (curl("/daemonDebug", "debug.html").starts_with("200")) return true;

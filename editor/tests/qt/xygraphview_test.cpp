@@ -29,7 +29,7 @@
 namespace qel {
 namespace {
 
-Container* reals(const std::vector<double>& v) {
+Container* realArrayOf(const std::vector<double>& v) {
     return Container::makeContainerWrapperFor(
         qdcCreateDouble1DArray(static_cast<std::int32_t>(v.size()), v.data()));
 }
@@ -74,8 +74,8 @@ protected:
     }
     // Both traces get a new array and the graph runs.
     void run(const std::vector<double>& a, const std::vector<double>& b) {
-        held.emplace_back(reals(a));
-        held.emplace_back(reals(b));
+        held.emplace_back(realArrayOf(a));
+        held.emplace_back(realArrayOf(b));
         graph->inputAt(1)->signal(held[held.size() - 2].get());
         graph->inputAt(2)->signal(held.back().get());
         int raised = 0;

@@ -24,6 +24,12 @@ int Writer::put(int x) { return x; }
 
 enum Shade { dark, light = 2 };
 
+int (*hook)(int) = nullptr;
+// Batched after lib/user.cpp, these would meet the names lib/api.h declares.
+double scale(double x) { return x; }
+struct Sheet {};
+constexpr int PAGE_WIDTH = 72;
+
 }  // namespace
 
 static int counter = 0;
@@ -31,5 +37,12 @@ constexpr double twoPi = 6.28318;
 const int* notLocal = nullptr;
 enum { lineMax = std::max(72, 80), pageSize };
 int shown(int x) { return x + counter; }
+
+namespace other {
+namespace {
+// Another namespace than the header's: no clash.
+int scale(int x) { return x; }
+}  // namespace
+}  // namespace other
 
 }  // namespace qel

@@ -1,4 +1,5 @@
 #include "lib/shared.inc"
+#include "lib/api.h"
 
 #define SCALE 3
 #define GONE 2
@@ -22,6 +23,10 @@ struct Writer {
 
 enum : int { light };
 enum class Tone { dark, pageSize };
+
+void (*hook)(const char*) = nullptr;
+// Declared by a header this source includes itself: an overload it already compiles with.
+static int shade(double x) { return 0; }
 
 }  // namespace
 
