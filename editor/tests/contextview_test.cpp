@@ -99,6 +99,37 @@ TEST_F(WorkAreas, FindTheFrameOfAnObjectAndFreeIt) {
     EXPECT_EQ(area->presentationViewFor(shown), nullptr);
 }
 
+// An open view takes the place of its icon around the same body centre, so an icon at
+// the top left opens past the area's edges; the scroll bars must then reach the rest.
+TEST_F(WorkAreas, AnIconOpenedAtTheTopLeftStandsPastTheEdgesWhereTheScrollBarsReachIt) {
+    area->attachTo(driver);  // a frame that is not shown leaves the bounds to its caller
+    TestFrame* f = object(area->origin() + PackedPoint(4, 4), 1, 1);
+    f->iconView(View::new_());
+    f->openView(View::new_());
+    f->openViewIfExists()->outsideExtent({200, 120});
+    f->setClientView(clientIcon);
+    f->clientViewExtent({40, 30});
+    area->computeBounds();
+    ASSERT_FALSE(area->vScrollShowing());
+    ASSERT_FALSE(area->hScrollShowing());
+    const PackedPoint centre = f->pinCenter();
+
+    f->open();
+    ASSERT_EQ(f->clientType(), clientOpen);
+    EXPECT_EQ(f->pinCenter(), centre);
+    EXPECT_LT(f->outsideOrigin().x(), area->left());
+    EXPECT_LT(f->outsideOrigin().y(), area->top());
+    EXPECT_TRUE(area->vScrollShowing());
+    EXPECT_TRUE(area->hScrollShowing());
+
+    area->scrollHomeUp();
+    area->scrollHomeLeft();
+    EXPECT_GE(f->outsideOrigin().x(), area->left());
+    EXPECT_GE(f->outsideOrigin().y(), area->top());
+    EXPECT_LE(f->outsideCorner().x(), area->right());
+    EXPECT_LE(f->outsideCorner().y(), area->bottom());
+}
+
 class HitTests : public WorkAreaTest {
 protected:
     void SetUp() override {
