@@ -202,6 +202,7 @@ TEST_P(InterfaceOperations, AnErrorNamesItsLine) {
     Owned<RootContext> program(readDeviceList(text));
     ASSERT_NE(program.get(), nullptr);
     EXPECT_EQ(KindRunTest::run(program.get()), (std::vector<std::string>{"-> error 800"}));
+    EXPECT_STREQ(errorState.errorMessageBuffer, "No such device or incorrect address  31");
     const std::vector<std::string> info = errorInfoLines();
     EXPECT_NE(std::find(info.begin(), info.end(), "In Transaction number 3"), info.end());
     errClear();
