@@ -132,8 +132,10 @@ void MIntfTrans::execute() {
         },
         [&](int code) {
             // A bus is left clean for the next run; a VXI interface keeps its state.
-            if (driver_->busType() != mintftransVxiBus) escGuard([&] { driver_->reset(); }, [](int) {});
-            driver_->release();
+            escCleanUpKeepingError([&] {
+                if (driver_->busType() != mintftransVxiBus) driver_->reset();
+                driver_->release();
+            });
             transactionFailed(currentTransNum_, code);
         });
 }

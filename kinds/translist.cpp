@@ -377,8 +377,10 @@ constexpr int busErrorSignal = 978;
 
 void TransList::deviceTransactionFailed(int index, int code, IODevice* device) {
     const bool vxi = device->busType() == translistVxiBus;
-    if (!vxi) device->resetIO();
-    device->unlockIO();
+    escCleanUpKeepingError([&] {
+        if (!vxi) device->resetIO();
+        device->unlockIO();
+    });
     if (!vxi || code != busErrorSignal) transactionFailed(index, code);
     nameFailedTransaction(index);
     errorNumberWithStr(804, device->name());

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "runtime/msgruntime.h"
+#include "runtime/sctext.h"
 
 namespace qel {
 
@@ -140,6 +141,28 @@ void escPollSignals() {
     const std::uint64_t lowest = pending & -pending;
     pendingSignals.fetch_and(~lowest, std::memory_order_relaxed);
     errFromSignal(std::countr_zero(lowest) + 1);
+}
+
+// Kept error
+
+KeptError::KeptError()
+    : code_(escGetCode()), source_(errorState.errorSource), info_(errorState.errorInfo) {
+    sc_strncpytobuf(message_, errorState.errorMessageBuffer, errorMessageSize);
+    sc_strncpytobuf(className_, errorState.errorSourceClassName, errorSourceNameSize);
+    // Taken out: a clearing on the way would release them.
+    errorState.errorInfo = nullptr;
+}
+
+KeptError::~KeptError() { errReleaseLines(info_); }
+
+void KeptError::restore() {
+    errClearOnlyInfo();
+    sc_strncpytobuf(errorState.errorMessageBuffer, message_, errorMessageSize);
+    sc_strncpytobuf(errorState.errorSourceClassName, className_, errorSourceNameSize);
+    errorState.errorSource = source_;
+    errorState.errorInfo = info_;
+    info_ = nullptr;
+    escSetCode(code_);
 }
 
 }  // namespace qel

@@ -53,6 +53,33 @@ void escGuard(Body&& body, Handler&& handler) {
     }
 }
 
+// The error on its way out of a failure, set aside while clean-up runs: its code,
+// message, source and information lines.
+class KeptError {
+public:
+    KeptError();
+    ~KeptError();
+    KeptError(const KeptError&) = delete;
+    KeptError& operator=(const KeptError&) = delete;
+    void restore();
+
+private:
+    int code_;
+    char message_[errorMessageSize];
+    char className_[errorSourceNameSize];
+    Object* source_;
+    StrArray* info_;
+};
+
+// Runs a clean-up on the way out of a failure. Resetting or releasing an interface may
+// clear the error state or raise of its own; the user is told the error that failed.
+template <class Cleanup>
+void escCleanUpKeepingError(Cleanup&& cleanup) {
+    KeptError kept;
+    escGuard(std::forward<Cleanup>(cleanup), [](int) {});
+    kept.restore();
+}
+
 // Signals. Action 0 restores the default, 1 installs escSignalHandler, 2 ignores.
 int escSetSignalAction(int signal, int action);
 void escSignalHandler(int signal);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -72,6 +73,21 @@ TEST_P(DirectIO, ATimeOutLeavesThroughTheErrorPin) {
     errClear();
     // The interface was reset and released: the next run talks again.
     EXPECT_EQ(run(program), (Log{"Id \"Sim,DVM,7,1.0\"", "-> stop"}));
+}
+
+// Resetting and releasing the serial port after a failed line leaves the user the
+// error that failed, its message and the line it names.
+TEST_P(DirectIO, ATimeOutKeepsItsMessage) {
+    sim_.sim().control("fault dvm noanswer");
+    device_->timeout(0.2);
+    RootContext* program = load("devicequery.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"-> error 811"}));
+    EXPECT_EQ(std::string(errorState.errorMessageBuffer).rfind("I/O error or timeout occurred", 0), 0u)
+        << errorState.errorMessageBuffer;
+    const std::vector<std::string> info = errorInfoLines();
+    EXPECT_NE(std::find(info.begin(), info.end(), "In Transaction number 2"), info.end());
+    errClear();
 }
 
 TEST_P(DirectIO, ADeviceNotLiveIsLeftAloneAndGivesZeroValues) {

@@ -14,8 +14,10 @@
 #include "instio/tests/instrumentsim.h"
 #include "kinds/intftrans.h"
 #include "kinds/mintftrans.h"
+#include "kinds/tests/heardrunninglines.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
+#include "model/modelsession.h"
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
@@ -200,12 +202,46 @@ TEST_P(InterfaceOperations, AnErrorNamesItsLine) {
     Owned<RootContext> program(readDeviceList(text));
     ASSERT_NE(program.get(), nullptr);
     EXPECT_EQ(KindRunTest::run(program.get()), (std::vector<std::string>{"-> error 800"}));
+    EXPECT_STREQ(errorState.errorMessageBuffer, "No such device or incorrect address  31");
     const std::vector<std::string> info = errorInfoLines();
     EXPECT_NE(std::find(info.begin(), info.end(), "In Transaction number 3"), info.end());
     errClear();
     const Lines log = busLog();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "unlock");
+}
+
+// With execution flow shown the views hear each line as it starts and the end of the
+// list; a failing line stays highlighted, flow shown or not.
+TEST_P(InterfaceOperations, TheRunningLineIsShown) {
+    std::string failing = fileDeviceList("intfops.qel");
+    failing.replace(failing.find("\"SEND LISTEN address\""), std::strlen("\"SEND LISTEN address\""),
+                    "\"EXECUTE PASS_CONTROL 31\"");
+    struct Case {
+        bool fails;
+        bool flow;
+        std::vector<int> heard;
+    };
+    const Case cases[] = {
+        {false, true, {0, 1, 2, 3, 4, 5, -1}},
+        {false, false, {}},
+        {true, true, {0, 1, 2, 2}},
+        {true, false, {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fails " << c.fails << ", flow " << c.flow);
+        Owned<RootContext> program(readDeviceList(c.fails ? failing : fileDeviceList("intfops.qel")));
+        ASSERT_NE(program.get(), nullptr);
+        NPortDevice* object = program->deviceAt(0);
+        Owned<HeardRunningLines> views(HeardRunningLines::new_());
+        object->addDependent(views.get());
+        modelSession().execFlowEnabled = c.flow;
+        KindRunTest::run(program.get());
+        modelSession().execFlowEnabled = false;
+        object->removeDependent(views.get());
+        errClear();
+        EXPECT_EQ(views->heard, c.heard);
+    }
 }
 
 // The file keeps the interface and the time-out; a program read binds the interface and
