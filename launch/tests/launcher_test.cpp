@@ -317,6 +317,7 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"inputdlg.qel", {255, "Cannot open display"}},
         {"fileselect.qel", {255, "Cannot open display"}},
         {"listbox.qel", {255, "Cannot open display"}},
+        {"dialoglooks.qel", {255, "Cannot open display"}},
         {"confirm.qel", {255, "every thread is blocked and no event can wake one"}},
         // The libraries' tests name the files to import themselves.
         {"compiledcall.qel", {255, "File 'HEADER' was not found"}},
