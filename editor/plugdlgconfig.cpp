@@ -15,6 +15,7 @@
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/block.h"
+#include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
