@@ -6,7 +6,6 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
-#include "runtime/sctext.h"
 #include "runtime/strarray.h"
 
 namespace qel {
@@ -63,29 +62,16 @@ ClassRecord* IPError::reporter(ClassRecord* shows) {
 }
 
 void IPError::addProgramLines(bool interactive) {
-    char message[errorMessageSize];
-    char className[errorSourceNameSize];
-    sc_strncpytobuf(message, errorState.errorMessageBuffer, errorMessageSize);
-    sc_strncpytobuf(className, errorState.errorSourceClassName, errorSourceNameSize);
-    Object* source = errorState.errorSource;
-    // Taken out while the lines are gathered: a raise on the way would clear them.
     StrArray* lines = errorState.errorInfo ? errorState.errorInfo : StrArray::new_();
-    errorState.errorInfo = nullptr;
-    const int code = escGetCode();
-    escGuard(
-        [&] {
-            if (interactive && errSeriousError(code))
-                for (const char* line : corruptionCaution) lines->addStr(line);
-            addSourceLines(lines);
-        },
-        [&](int) {
-            errClearOnlyInfo();
-            sc_strncpytobuf(errorState.errorMessageBuffer, message, errorMessageSize);
-            sc_strncpytobuf(errorState.errorSourceClassName, className, errorSourceNameSize);
-            errorState.errorSource = source;
-            escSetCode(code);
-        });
     errorState.errorInfo = lines;
+    const int code = escGetCode();
+    // The kept error holds the lines while they are gathered, so a raise on the way
+    // neither clears them nor replaces the error being reported.
+    escCleanUpKeepingError([&] {
+        if (interactive && errSeriousError(code))
+            for (const char* line : corruptionCaution) lines->addStr(line);
+        addSourceLines(lines);
+    });
 }
 
 }  // namespace qel

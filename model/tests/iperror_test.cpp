@@ -14,6 +14,21 @@
 #include "runtime/strarray.h"
 
 namespace qel {
+
+// An object whose kind name cannot be read once raises is set: asking for it raises.
+class UnnamedKind : public FakeKind {
+    QEL_CLASS(UnnamedKind, FakeKind)
+public:
+    const char* defaultName() const override {
+        if (!raises) return FakeKind::defaultName();
+        errAddInfo("from the kind name");
+        Object::classRecord()->errorNumberWithStr(302, "y");
+        return "";
+    }
+    bool raises = false;
+};
+QEL_DEFINE_CLASS(UnnamedKind, nullptr);
+
 namespace {
 
 // Keeps the information lines of the errors it is asked to show.
@@ -145,6 +160,31 @@ TEST_F(IPErrorTest, TheErrorsOwnLinesStayFirst) {
     errorState.errorSource = nullptr;
     ASSERT_EQ(shows.shown.size(), 1u);
     EXPECT_EQ(shows.shown[0], (std::vector<std::string>{"from the raise", "UserFunction:  G"}));
+}
+
+// A raise while the lines are gathered is dropped: the user is told the error that
+// failed, with the lines gathered before the raise.
+TEST_F(IPErrorTest, ARaiseWhileGatheringKeepsTheReportedError) {
+    auto* bad = placed(UnnamedKind::new_(), "Bad", program);
+    bad->raises = true;
+    std::string message;
+    int code = 0;
+    Object* source = nullptr;
+    escGuard([&] { Object::classRecord()->errorNumberWithStr(621, "x"); },
+             [&](int) {
+                 message = errorState.errorMessageBuffer;
+                 errorState.errorSource = bad;
+                 reporter->reportError();
+                 code = escGetCode();
+                 source = errorState.errorSource;
+             });
+    errorState.errorSource = nullptr;
+    ASSERT_EQ(shows.shown.size(), 1u);
+    EXPECT_EQ(shows.shown[0], (std::vector<std::string>{"Object title: Bad"}));
+    EXPECT_EQ(shows.message, message);
+    EXPECT_EQ(code, 621);
+    EXPECT_EQ(source, bad);
+    EXPECT_TRUE(bad->haveErrorHighlight());
 }
 
 }  // namespace
