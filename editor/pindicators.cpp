@@ -80,14 +80,19 @@ void PBarIndicator::displayView(DispDriver& d, Region* clip) {
         start = o + PackedPoint(barX + width / 2, y1);
         if (ticsShown) tics->drawTicMarksAt(d, o, {labels, length + 1}, {0, y0}, black(), clip);
     } else {
-        const int labels = ticsShown ? d.heightOf(font()) + 12 : 0;
-        width = barWidth(e.y() - top - labels - 2 * pindicatorsMargin);
+        // The scale stands above the bar: its ticks reach down to the bar's frame and its
+        // labels sit on top of them, clear of the fill (a label's top is 11 pixels plus
+        // its height above the strip's bottom edge).
+        const int strip = ticsShown ? d.heightOf(font()) + 11 : 0;
+        const int scaleTop = top + pindicatorsMargin, y = scaleTop + (ticsShown ? strip + 4 : 0);
+        // A short view narrows the bar rather than push its frame out of the bottom.
+        const int room = e.y() - y - pindicatorsMargin / 2;
+        width = std::max(2, std::min(barWidth(room), room));
         const int x0 = pindicatorsMargin + bulbRoom() + 10, x1 = e.x() - pindicatorsMargin - 10;
         length = x1 - x0;
-        const int y = top + pindicatorsMargin;
         at = o + PackedPoint(x0, y), size = {length + 1, width};
         start = o + PackedPoint(x0, y + width / 2);
-        if (ticsShown) tics->drawTicMarksAt(d, o, {length + 1, labels}, {x0, y + width + 4}, black(), clip);
+        if (ticsShown) tics->drawTicMarksAt(d, o, {length + 1, strip}, {x0, scaleTop}, black(), clip);
     }
     drawBody(d, at, size, clip);
     drawFill(d, start, length, width, clip);

@@ -11,7 +11,7 @@ namespace qel {
 class FontField;
 class GenField;
 
-// A bar beside its scale, vertical (the scale on the left) or horizontal (below).
+// A bar beside its scale, vertical (the scale on the left) or horizontal (above).
 class PBarIndicator : public PIndicator {
     QEL_CLASS(PBarIndicator, PIndicator)
 public:
