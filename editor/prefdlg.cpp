@@ -365,7 +365,11 @@ DlgBox* PrefDlg::accept() {
     programChanged_ = programChanged_ || (saved && (colors || fonts));
     if (number_) number_->accept();
     if (settings_ && magnification_) settings_->applyPrintPreferences(printFieldValues());
-    return super::accept();
+    DlgBox* accepted = super::accept();
+    // A colour or font now in force shows everywhere, not only where the dialog lay.
+    erase();
+    if (currentDispDriver) currentDispDriver->repaint();
+    return accepted;
 }
 
 // Written whatever the apply answered: the file then holds what the session holds.
@@ -380,7 +384,9 @@ PrefDlg* PrefDlg::resetFromQelrc() {
     setFieldValues();
     // The file's settings are in force already: there is nothing left to cancel.
     if (Button* cancel = cancelButtonIndex() >= 0 ? buttonAt(cancelButtonIndex()) : nullptr) cancel->disableEditing();
-    repaint();
+    // What lies under the dialog was saved in the colours the file may just have replaced.
+    forgetBackground();
+    if (currentDispDriver) currentDispDriver->repaint();
     return this;
 }
 

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,32 @@ struct FakeSettings final : PreferenceSettings {
     std::vector<std::string> calls;
 };
 
+// The colour of the last fill that reached the point through the clip then in force, -1
+// when none did: what the screen shows there after the log is drawn, areas that lines or
+// texts cross aside.
+int lastFillAt(const std::vector<std::string>& log, PackedPoint p) {
+    const auto has = [&](const std::string& box) {
+        int x = 0, y = 0, w = 0, h = 0;
+        std::sscanf(box.c_str(), "%d,%d+%d,%d", &x, &y, &w, &h);
+        return p.x() >= x && p.x() < x + w && p.y() >= y && p.y() < y + h;
+    };
+    bool visible = true;
+    int colour = -1;
+    for (const std::string& line : log) {
+        std::istringstream words(line);
+        std::string verb, arg;
+        words >> verb;
+        if (verb == "clip") {
+            visible = line == "clip nil";
+            while (words >> arg) visible = visible || has(arg.substr(arg.front() == '['));
+        } else if (verb == "fill" && words >> arg && visible) {
+            const int c = std::atoi(arg.c_str() + 1);
+            if (words >> arg && has(arg)) colour = c;
+        }
+    }
+    return colour;
+}
+
 class PrefDlgTest : public WorkspaceFixture {
 protected:
     void SetUp() override {
@@ -83,6 +111,11 @@ protected:
         pump.steps.push_back([this] { type("\x1b"); });
         frame->setGlobalProperties();
         pump.steps.clear();
+    }
+    ColorIndex colourNamed(const char* name) {
+        const ColorIndex i = driver->colorTable()->searchForColorNamed(name);
+        EXPECT_GE(i, 0) << name;
+        return i;
     }
     static void typeSpacing(PrefDlg* d, const char* text) { d->spacingField()->str(text); }
     static void typeInto(EditView* f, const std::string& text) { f->editModel()->readFromStr(text.c_str()); }
@@ -289,6 +322,43 @@ TEST_F(PrefDlgTest, ColorsCardWritesTheTableOnOK) {
     withDialog([&](PrefDlg* d) { opened = d->colorElementField()->enumValue(); }, 3);
     EXPECT_EQ(opened, detail) << "not the one viewed before Cancel";
     table->revertToDefaults();
+}
+
+// OK after a colour change repaints the whole work area in it, not only what lay under
+// the dialog.
+TEST_F(PrefDlgTest, ColourChangeRepaintsTheWholeWorkArea) {
+    const ColorIndex detail = colourNamed("Detail View"), yellow = colourNamed("Pale Yellow");
+    const PackedPoint o = area()->screenOrigin(), s = area()->extent();
+    withDialog([&](PrefDlg* d) {
+        d->colorElementField()->enumValue(detail);
+        d->colorPropNameChanged();
+        d->colorField()->enumValue(yellow);
+        d->colorPropValueChanged();
+        driver->takeLog();
+    }, 0);
+    const std::vector<std::string> log = driver->takeLog();
+    const PackedPoint in{8, 8};
+    for (const PackedPoint p : {o + in, PackedPoint(o.x() + s.x() - in.x(), o.y() + in.y()),
+                                PackedPoint(o.x() + in.x(), o.y() + s.y() - in.y()), o + s - in})
+        EXPECT_EQ(lastFillAt(log, p), detail) << RecordingDriver::text(p);
+    driver->colorTable()->revertToDefaults();
+}
+
+// Reset puts the file's colours in force while the dialog stays open: what shows beside
+// it is repainted at once.
+TEST_F(PrefDlgTest, ResetRepaintsBesideTheDialog) {
+    const ColorIndex detail = colourNamed("Detail View");
+    const PackedPoint p = area()->screenOrigin() + PackedPoint(8, 8);
+    std::vector<std::string> log;
+    bool covered = true;
+    withDialog([&](PrefDlg* d) {
+        driver->takeLog();
+        d->resetFromQelrc();
+        log = driver->takeLog();
+        covered = d->containsPt(p);
+    }, 0);
+    ASSERT_FALSE(covered);
+    EXPECT_EQ(lastFillAt(log, p), detail);
 }
 
 // The magnification outside 1 to 1000 turns into 100 at once; OK applies the printing card.
