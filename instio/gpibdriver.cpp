@@ -65,7 +65,7 @@ GpibDriver* GpibDriver::idStateKnownForSubchannel(bool known, int code) {
     return this;
 }
 
-GpibDriver* GpibDriver::allIdStatesKnown(bool known) {
+GpibDriver* GpibDriver::idStateKnown(bool known) {
     idStateKnownBits_.fill(known ? ~0u : 0u);
     return this;
 }

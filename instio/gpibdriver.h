@@ -52,7 +52,8 @@ public:
     bool idStateKnownForSubchannel(int code) const;
     GpibDriver* idStateKnownForSubchannel(bool known, int code);
     // Every address's state at once; the driver's own flag is left alone.
-    GpibDriver* allIdStatesKnown(bool known);
+    using IODriver::idStateKnown;
+    GpibDriver* idStateKnown(bool known) override;
 
     // Universal commands (the devices now addressed to listen are triggered).
     GpibDriver* clear();

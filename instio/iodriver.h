@@ -77,7 +77,8 @@ public:
     // The information that a remote gateway's time-out may mean a LAN failure.
     void addGatewayTimeoutInfo() const;
     bool idStateKnown() const { return idStateKnown_; }
-    IODriver* idStateKnown(bool on) {
+    // A bus keeps one state per address and sets them all instead.
+    virtual IODriver* idStateKnown(bool on) {
         idStateKnown_ = on;
         return this;
     }

@@ -123,6 +123,8 @@ void MIntfTrans::execute() {
         [&] {
             currentTransNum_ = 0;
             driver_->capture(timeout_);
+            // The lines may change any instrument on the interface behind its panel driver's back.
+            driver_->idStateKnown(false);
             for (; currentTransNum_ < numTransactions(); ++currentTransNum_) {
                 showRunning(currentTransNum_);
                 static_cast<IntfTrans*>(transAt(currentTransNum_))->evalWithDriver(symbolTable(), driver_);

@@ -133,7 +133,7 @@ TEST_F(GpibRulesTest, InstrumentStateIsKnownPerPrimaryOrSecondaryAddress) {
     EXPECT_TRUE(b->idStateKnownForSubchannel(12));
     b->idStateKnownForSubchannel(false, 12);
     EXPECT_FALSE(b->idStateKnownForSubchannel(1203));
-    b->allIdStatesKnown(true);
+    b->idStateKnown(true);
     EXPECT_TRUE(b->idStateKnownForSubchannel(3004));
     EXPECT_FALSE(b->idStateKnown());
 }

@@ -39,7 +39,9 @@ protected:
         auto* device = GpibDevice::new_();
         device->deviceAddress(5);
         IODevCreat::manager()->addDeviceNamedAt(device, "dvm", 7);
-        IODevCreat::manager()->addDeviceNamedAt(RSDevice::new_(), "meter", 9);
+        meter_ = RSDevice::new_();
+        IODevCreat::manager()->addDeviceNamedAt(meter_, "meter", 9);
+        dvm_ = device;
         bus_ = device->gpibDriver();
         bus_->capture(2.0);
         sim_.sim().control("transcript clear");
@@ -73,6 +75,8 @@ protected:
                        "(instrument \"meter\" (idn \"Sim,Meter\") (serial))\n",
                        {"meter"}};
     GpibDriver* bus_ = nullptr;
+    GpibDevice* dvm_ = nullptr;
+    RSDevice* meter_ = nullptr;
 };
 
 TEST_P(InterfaceOperation, EachOperationPutsItsBytesOnTheBus) {
@@ -209,6 +213,32 @@ TEST_P(InterfaceOperations, AnErrorNamesItsLine) {
     const Lines log = busLog();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "unlock");
+}
+
+// The lines may have changed the instruments on the interface, so a panel driver on one must
+// set it up again: its state is unknown after the run, even when a line failed.
+TEST_P(InterfaceOperations, LeaveTheInstrumentsStateUnknown) {
+    struct Case {
+        const char* channel;
+        IODevice* device;
+        const char* ends;
+    } cases[] = {
+        {"(channel 7)", dvm_, "-> stop"},
+        // The bus lines are refused on a serial port, after the state was given up.
+        {"(channel 9)", meter_, "-> error 821"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        std::string text = fileDeviceList("intfops.qel");
+        text.replace(text.find("(channel 7)"), std::strlen("(channel 7)"), c.channel);
+        Owned<RootContext> program(readDeviceList(text));
+        ASSERT_NE(program.get(), nullptr);
+        c.device->idStateKnown(true);
+        ASSERT_TRUE(c.device->idStateKnown());
+        EXPECT_EQ(KindRunTest::run(program.get()), (std::vector<std::string>{c.ends}));
+        errClear();
+        EXPECT_FALSE(c.device->idStateKnown());
+    }
 }
 
 // With execution flow shown the views hear each line as it starts and the end of the
