@@ -14,6 +14,8 @@
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/editview.h"
+#include "toolkit/fonttable.h"
+#include "toolkit/headlesstables.h"
 #include "toolkit/okbox.h"
 #include "toolkit/pixmapview.h"
 #include "toolkit/screendriver.h"
@@ -47,6 +49,8 @@ DispDriver* popupDriver() {
     screen.failed = !screen.opened;
     currentDispDriver = screen.opened;
     if (!screen.opened) return nullptr;
+    // The program was read before this screen: its objects' fonts are in the headless table.
+    headlessFontsInto(screen.opened->fontTable());
     offerConfirmKeysTo(screen.opened);
     // The driver paints no background of its own: where a pop-up over another (an
     // input's refusal) closes, the backdrop repaints the screen.

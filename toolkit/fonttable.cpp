@@ -174,6 +174,21 @@ void FontTable::revertToDefaults() {
     updateDisplayDriverTable();
 }
 
+void FontTable::takeFontsOf(const FontTable& other) {
+    // A driver makes an added font when it first draws in it.
+    for (int i = size(); i < other.size(); ++i) {
+        const Fonts* f = other.fontAt(i);
+        addStdFontNamedPointSizeBoldItalicCharSet(f->name(), f->pointSize(), f->bold(), f->italic(), f->charSet());
+    }
+    bool changed = false;
+    for (int i = 0; i < other.size(); ++i) {
+        const Fonts* chosen = other.fontAt(i);
+        if (chosen->isProperty() && chosen->baseFont() != chosen->defaultFont())
+            changed |= atPropertyChangeToFont(i, chosen->baseFont());
+    }
+    if (changed) updateDisplayDriverTable();
+}
+
 void FontTable::saveToLevel(Stream* writer, int level) { saveToLevelAllFonts(writer, level, true); }
 
 void FontTable::saveToLevelAllFonts(Stream* writer, int level, bool all) const {

@@ -48,6 +48,10 @@ public:
     // Properties, preferences and files.
     bool atPropertyChangeToFont(FontIndex property, FontIndex font);
     void revertToDefaults();
+    // A table made from the same defaults takes other's fonts at other's indices: the fonts
+    // it added and its properties' choices. A program read before any screen was open
+    // keeps the indices its objects hold.
+    void takeFontsOf(const FontTable& other);
     // The Property blocks of a Fonts block; all = false (preferences) writes only the
     // properties that differ from their defaults.
     void saveToLevel(Stream* writer, int level) override;

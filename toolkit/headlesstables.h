@@ -7,6 +7,7 @@
 namespace qel {
 
 class Appearance;
+class FontTable;
 class Stream;
 
 // Made on first use; kept until freeHeadlessTables.
@@ -14,5 +15,8 @@ Appearance* headlessTables();
 // The inside of a program file's Colors block (fonts: Fonts block), into these tables.
 void readHeadlessTableBlock(Stream* reader, bool fonts);
 void freeHeadlessTables();
+// A screen opened after the program was read (a run's first pop-up) draws the fonts its
+// objects chose: its table takes the ones read here, at the same indices.
+void headlessFontsInto(FontTable* fonts);
 
 }  // namespace qel

@@ -12,7 +12,10 @@
 #include "editor/enumcycfield.h"
 #include "editor/enumfield.h"
 #include "editor/fontfield.h"
+#include "editor/genfield.h"
+#include "editor/inputpopup.h"
 #include "editor/listview.h"
+#include "editor/operatorpopups.h"
 #include "editor/pdialog.h"
 #include "editor/pdlistbox.h"
 #include "editor/pfileselect.h"
@@ -34,12 +37,15 @@
 #include "model/outputterm.h"
 #include "runtime/appearance.h"
 #include "runtime/change.h"
+#include "runtime/owned.h"
 #include "runtime/scinstall.h"
 #include "runtime/sctext.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "toolkit/bistatecontrol.h"
+#include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/editview.h"
+#include "toolkit/fonttable.h"
 #include "toolkit/pixmapview.h"
 #include "values/container.h"
 #include "values/enum.h"
@@ -114,6 +120,22 @@ TEST_F(DialogViewsTest, FileSelectionsSettingsAreEditedInPlace) {
     m->promptStr("Set elsewhere");
     m->changed(Change::value);
     EXPECT_STREQ(v->fieldAt(0)->str(), "Set elsewhere") << "the view follows the object";
+}
+
+// The entry field is drawn in the prompt's font, the buttons in their own.
+TEST_F(DialogViewsTest, TheInputPopUpsEntryFieldTakesThePromptsFont) {
+    const FontIndex promptFont = driver->fontTable()->allocFontByNamePointSizeBoldItalic("Helvetica", 18, false, true);
+    const FontIndex buttonFont = driver->fontTable()->allocFontByNamePointSizeBoldItalic("Courier", 10, true, false);
+    InputRequest request;
+    request.prompt = "Serial number:";
+    request.place.look[LookRole::textFont] = promptFont;
+    request.place.look[LookRole::buttonFont] = buttonFont;
+    Owned<InputPopup> box(InputPopup::new_());
+    box->request(&request);
+    applyPopupLook(box.get(), request.place.look);
+    EXPECT_EQ(box->entry()->font(), promptFont);
+    ASSERT_EQ(box->buttonCount(), 2);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(box->buttonAt(i)->font(), buttonFont) << i;
 }
 
 TEST_F(DialogViewsTest, TheInputDialogsTextsAreEditedInPlace) {

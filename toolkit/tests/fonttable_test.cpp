@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -142,6 +143,43 @@ TEST_F(FontTableTest, RepointingMarksThePropertyDirtyUntilTheDriversRebuild) {
     const Raised r = raised([&] { table->atPropertyChangeToFont(5, 3); });
     EXPECT_EQ(r.code, 999);
     EXPECT_EQ(r.message, "Internal Error:  Bad offset for set property");
+}
+
+// A program read before the screen opened holds indices into the table it was read with:
+// the screen's table takes its fonts there, and its properties' choices, while a property
+// the program left alone keeps the screen's own choice.
+TEST_F(FontTableTest, AScreensTableTakesTheFontsReadBeforeItAtTheirIndices) {
+    FontTable* read = makeTable(false);
+    const FontIndex big = read->allocFontByNamePointSizeBoldItalic("Helvetica", 30, true, false);
+    const FontIndex symbol = read->allocFontByNamePointSizeBoldItalicCharSet("Times", 9, false, true, charSetSymbol);
+    const FontIndex dialogText = read->searchForFontPropertyNamed("Dialog Box Text");
+    read->atPropertyChangeToFont(dialogText, symbol);
+    const FontIndex statusText = property("Status Bar Text");
+    table->atPropertyChangeToFont(statusText, 1);
+    attach();
+
+    table->takeFontsOf(*read);
+    ASSERT_EQ(table->size(), read->size());
+    for (const FontIndex i : {big, symbol}) {
+        SCOPED_TRACE(i);
+        const Fonts* f = table->fontAt(i);
+        EXPECT_STREQ(f->name(), read->fontAt(i)->name());
+        EXPECT_EQ(f->pointSize(), read->fontAt(i)->pointSize());
+        EXPECT_EQ(f->bold(), read->fontAt(i)->bold());
+        EXPECT_EQ(f->italic(), read->fontAt(i)->italic());
+        EXPECT_EQ(f->charSet(), read->fontAt(i)->charSet());
+        EXPECT_EQ(f->fontType(), fontStandard);
+    }
+    EXPECT_EQ(table->fontAt(dialogText)->baseFont(), symbol);
+    EXPECT_EQ(table->fontAt(statusText)->baseFont(), 1);
+    // The repointed property is drawn anew.
+    ASSERT_EQ(watcher->fontUpdates.size(), 1u);
+    EXPECT_NE(std::ranges::find(watcher->fontUpdates[0].dirty, dialogText), watcher->fontUpdates[0].dirty.end());
+
+    // Taken twice, nothing is added again.
+    table->takeFontsOf(*read);
+    EXPECT_EQ(table->size(), read->size());
+    read->free();
 }
 
 TEST_F(FontTableTest, SettersMarkAnEntryDirtyOnlyWhenTheValueChanges) {

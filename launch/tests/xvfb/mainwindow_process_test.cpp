@@ -30,6 +30,7 @@ const char* programPath();
 const char* askingProgramPath();
 const char* askingValueProgramPath();
 const char* redMessageProgramPath();
+const char* bigPromptProgramPath();
 const char* panelProgramPath();
 const char* qelsimPath();
 const char* xoidcPath();
@@ -283,6 +284,29 @@ TEST_F(QelWindowProcess, AMessageBoxIsDrawnInItsOwnColours) {
     };
     EXPECT_TRUE(pictureBecomes(id, redArea)) << "no red message area; " << diagnosis();
     EXPECT_EQ(ended(1200), 0) << diagnosis();
+}
+
+// An Input dialog whose prompt font is large, in a run without the editor's window: its
+// prompt and entry field are drawn in that font, so the pop-up is far larger than the same
+// one in the default font. Each pop-up takes a typed 7.
+TEST_F(QelWindowProcess, AnInputDialogsChosenFontReachesARunWithoutTheEditor) {
+    std::vector<std::ptrdiff_t> popupPixels;
+    for (const char* program : {qel::askingValueProgramPath(), qel::bigPromptProgramPath()}) {
+        SCOPED_TRACE(program);
+        start({program}, qel::qelrunPath());
+        const std::string id = window("^qel$", qel::WindowField::windowClass);
+        ASSERT_FALSE(id.empty()) << "no window appeared for the pop-up; " << diagnosis();
+        const std::vector<std::uint32_t> asking = drawnPicture(id);
+        ASSERT_FALSE(asking.empty()) << "the pop-up was not drawn; " << diagnosis();
+        // The pop-up is all that is not the white screen behind it.
+        popupPixels.push_back(std::ssize(asking) - std::ranges::count(asking, std::uint32_t{0xFFFFFF}));
+        xdotool({"type", "--window", id, "--delay", "100", "7"});
+        xdotool({"key", "--window", id, "Return"});
+        EXPECT_EQ(ended(1200), 0) << diagnosis();
+        EXPECT_EQ(printed(), "value 7\n");
+    }
+    ASSERT_EQ(popupPixels.size(), 2u);
+    EXPECT_GT(popupPixels[1], 2 * popupPixels[0]);
 }
 
 // The example voltmeter's Panel Driver, its panel open, against the simulator's voltmeter on
