@@ -22,7 +22,6 @@
 #include "toolkit/okbox.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/button.h"
-#include "toolkit/editview.h"
 #include "toolkit/rolodex.h"
 #include "toolkit/stringview.h"
 #include "toolkit/titledvg.h"
@@ -52,22 +51,22 @@ constexpr const char* modeLabels[] = {"Qel 3 (Not Compiled)", "Qel 4", "Standard
 
 ViewGroup* prefdlgRow() { return ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false); }
 
-EditView* field(int columns, ViewGroup* into) {
-    EditView* f = EditView::new_();
-    f->textSize(columns, 1);
+// One line: Return presses the dialog's OK rather than starting a second line the
+// setting would never read.
+GenField* field(int columns, ViewGroup* into) {
+    GenField* f = GenField::new_();
+    f->fieldWidth(columns);
     f->leftJustify();
+    f->borderWidth(2);
     f->setDefaultExtent();
     f->attachTo(into);
     return f;
 }
 
-std::string prefdlgTextOf(EditView* f) {
-    EditModel* text = f->editModel();
-    return text && text->size() > 0 && text->strAt(0) ? text->strAt(0) : "";
-}
+std::string prefdlgTextOf(GenField* f) { return f->str() ? f->str() : ""; }
 
-void prefdlgShowText(EditView* f, const std::string& text) {
-    f->editModel()->readFromStr(text.c_str());
+void prefdlgShowText(GenField* f, const std::string& text) {
+    f->str(text.c_str());
     f->repaint();
 }
 

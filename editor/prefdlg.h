@@ -18,7 +18,6 @@ class CheckBox;
 class ColorField;
 class CXField;
 class DiamondBox;
-class EditView;
 class GenField;
 class EnumField;
 class FontField;
@@ -130,10 +129,10 @@ public:
     CheckBox* binaryRunTimeBox() const { return binaryRunTime_; }
     GenField* spacingField() const { return spacing_; }
     TitledVG* enableServerGroup() const { return enableServer_; }
-    EditView* rootField() const { return root_; }
-    EditView* portField() const { return port_; }
-    EditView* timeoutField() const { return timeout_; }
-    EditView* logFileField() const { return logFile_; }
+    GenField* rootField() const { return root_; }
+    GenField* portField() const { return port_; }
+    GenField* timeoutField() const { return timeout_; }
+    GenField* logFileField() const { return logFile_; }
     DiamondBox* modeBox(int mode) const { return modes_[mode - 1]; }
     DiamondBox* trigBox(int mode) const { return trigModes_[mode]; }
     EnumField* dataFlowField() const { return dataFlow_; }
@@ -178,10 +177,10 @@ private:
     CheckBox* binaryRunTime_ = nullptr;
     GenField* spacing_ = nullptr;
     TitledVG* enableServer_ = nullptr;
-    EditView* root_ = nullptr;
-    EditView* port_ = nullptr;
-    EditView* timeout_ = nullptr;
-    EditView* logFile_ = nullptr;
+    GenField* root_ = nullptr;
+    GenField* port_ = nullptr;
+    GenField* timeout_ = nullptr;
+    GenField* logFile_ = nullptr;
     bool serverWasRunning_ = false;
 
     RootContext* program_ = nullptr;

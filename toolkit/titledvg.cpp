@@ -80,10 +80,12 @@ TitledVG* TitledVG::action(Object* block) {
     return this;
 }
 
-// The action runs after the state changed; when it fails the state goes back.
-TitledVG* TitledVG::toggleTo(bool ticked, View* (ViewGroup::*editing)()) {
+// The action runs after the state changed; when it fails the state goes back. Only the
+// fields change: the group's own editing, and with it the check box, stays as it is, or an
+// unticked group could never be ticked again.
+TitledVG* TitledVG::toggleTo(bool ticked) {
     const bool was = ticked_;
-    (this->*editing)();
+    ticked ? ViewGroup::enableEditing() : ViewGroup::disableEditing();
     setState(ticked);
     bool failed = false;
     escGuard([&] { msgSend(action_, "execute"); }, [&](int) { failed = true; });
@@ -95,8 +97,8 @@ TitledVG* TitledVG::toggleTo(bool ticked, View* (ViewGroup::*editing)()) {
     return this;
 }
 
-TitledVG* TitledVG::activate() { return toggleTo(true, &ViewGroup::enableEditing); }
-TitledVG* TitledVG::deactivate() { return toggleTo(false, &ViewGroup::disableEditing); }
+TitledVG* TitledVG::activate() { return toggleTo(true); }
+TitledVG* TitledVG::deactivate() { return toggleTo(false); }
 
 bool TitledVG::selectEdit() {
     ticked_ ? deactivate() : activate();

@@ -65,7 +65,7 @@ private:
     int stub(DispDriver& d) const;
     PackedPoint checkBoxExtent(DispDriver& d) const;
     PackedPoint checkBoxOffset() const;
-    TitledVG* toggleTo(bool ticked, View* (ViewGroup::*editing)());
+    TitledVG* toggleTo(bool ticked);
 
     ColorIndex titleColor_ = 0;
     bool grayed_ = false;

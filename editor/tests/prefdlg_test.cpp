@@ -11,6 +11,7 @@
 #include "editor/colorfield.h"
 #include "editor/cxfield.h"
 #include "editor/enumfield.h"
+#include "editor/genfield.h"
 #include "editor/prefdlg.h"
 #include "model/rootcontext.h"
 #include "toolkit/colortable.h"
@@ -118,7 +119,7 @@ protected:
         return i;
     }
     static void typeSpacing(PrefDlg* d, const char* text) { d->spacingField()->str(text); }
-    static void typeInto(EditView* f, const std::string& text) { f->editModel()->readFromStr(text.c_str()); }
+    static void typeInto(GenField* f, const std::string& text) { f->str(text.c_str()); }
     FakeSettings settings;
 };
 
@@ -259,7 +260,7 @@ TEST_F(PrefDlgTest, WebServerFieldsLineUp) {
     withDialog(
         [&](PrefDlg* d) {
             d->roloDex()->activeOffset(5);
-            for (EditView* f : {d->rootField(), d->portField(), d->timeoutField(), d->logFileField()}) {
+            for (GenField* f : {d->rootField(), d->portField(), d->timeoutField(), d->logFileField()}) {
                 lefts.push_back(f->outsideOrigin().x());
                 auto* label = static_cast<View*>(f->superView()->subViews()->at(0));
                 widestLabelEnd = std::max<int>(widestLabelEnd, label->outsideOrigin().x() + label->outsideExtent().x());
@@ -269,6 +270,26 @@ TEST_F(PrefDlgTest, WebServerFieldsLineUp) {
     ASSERT_EQ(lefts.size(), 4u);
     EXPECT_THAT(lefts, ::testing::Each(lefts[0]));
     EXPECT_GE(lefts[0], widestLabelEnd);
+}
+
+// The web server card's fields are one line each: Return presses OK with what was typed,
+// rather than starting a second line the setting never reads.
+TEST_F(PrefDlgTest, ReturnInAWebServerFieldPressesOK) {
+    settings.web = {true, ::testing::TempDir(), 8080, 60, ""};
+    pump.steps.push_back([this] {
+        auto* d = dynamic_cast<PrefDlg*>(DispDriver::topModalView());
+        ASSERT_NE(d, nullptr);
+        d->roloDex()->activeOffset(5);
+        driver->setFocus(d->timeoutField());
+        d->timeoutField()->killBuffer();
+        type("9");
+        type("\r");
+    });
+    pump.steps.push_back([this] { type("\x1b"); });
+    frame->setGlobalProperties();
+    pump.steps.clear();
+    EXPECT_EQ(settings.webCalls, (std::vector<std::string>{"web on"}));
+    EXPECT_EQ(settings.web.timeout, 9);
 }
 
 // A stored grey level shows as automatic or as a multiple of 10 between 0 and 100.

@@ -72,6 +72,11 @@ TEST_F(TitledVGTest, AReleaseInsideTheTitleTogglesOnceAndOutsideNotAtAll) {
     dispatchNext();
     EXPECT_FALSE(group->isActive());
     EXPECT_FALSE(inner->editEnabled());
+    click(hot());
+    dispatchNext();
+    dispatchNext();
+    EXPECT_TRUE(group->isActive()) << "an unticked group takes the pointer again";
+    EXPECT_TRUE(inner->editEnabled());
 }
 
 TEST_F(TitledVGTest, AFailingActionLeavesTheStateAsItWas) {
