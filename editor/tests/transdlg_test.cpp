@@ -415,6 +415,26 @@ TEST_F(TransDlgTargetTest, TheChoicesFollowTheInstrumentPicked) {
     EXPECT_EQ(multi->ioText()[0], "EXECUTE \"port\" BREAK");
 }
 
+TEST_F(TransDlgTargetTest, AnEncodingTheNewInstrumentLacksGivesWayToItsFirst) {
+    IODevCreat::manager()->addDeviceNamedAt(RSDevice::new_(), "port", 0);
+    multi->addTransStr("WRITE \"port\" TEXT a EOL");
+    Layout before, after;
+    editWith(
+        multi, 0,
+        [&] {
+            choose(ChoiceWriteEncoding, FORMAT_IOCONTROL);
+            before = shownLayout(dialog);
+            Enum* e = static_cast<Enum*>(dialog->targetField()->model());
+            e->strValue("dvm");
+            dialog->targetField()->sendDependentMessage();
+            after = shownLayout(dialog);
+        },
+        "OK");
+    EXPECT_EQ(before, (Layout{{"WRITE", "port", "Default Address", "IO CONTROL", "RTS", "a"}}));
+    EXPECT_EQ(after, (Layout{{"WRITE", "dvm", "Default Address", "TEXT", "a"}, {"DEFAULT FORMAT", "EOL ON"}}));
+    EXPECT_EQ(multi->ioText()[0], "WRITE \"dvm\" TEXT a EOL");
+}
+
 // A Direct I/O object on an IEEE 488 instrument whose state goes back after a command:
 // STATE shows that command as the default prefix, which the line then leaves out.
 TEST_F(TransDlgTargetTest, ALearnStringWriteShowsTheInstrumentsCommandAsItsPrefix) {
