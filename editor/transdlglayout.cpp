@@ -46,6 +46,8 @@ void TransDlg::updateDialog() {
     if (b.hasTarget() && laidOut_) {
         transactionOwner_->transOptions(b);
         push();
+        // A choice the new instrument lacks now shows the list's first entry: lay that out.
+        pull();
         lineDirty(true);
     }
     // EOL follows the write encoding: off for BINARY, on again when leaving it.

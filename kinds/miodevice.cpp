@@ -8,6 +8,7 @@
 #include "instio/iodevice.h"
 #include "instio/ppdevice.h"
 #include "instio/rsdevice.h"
+#include "kinds/devicetransoptions.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
@@ -39,6 +40,7 @@ constexpr const char* devicenameLabel = "Devicename";
 constexpr const char* addressLabel = "Address";
 constexpr const char* hostnameLabel = "Hostname";
 constexpr std::int32_t miodeviceMaxStateBytes = 1 << 24;
+constexpr int miodeviceGpioBus = 2;
 
 // The control inputs in the order they are offered: the message each sends and the type
 // it takes.
@@ -113,6 +115,18 @@ MIODevice* MIODevice::uploadState(const char* query) {
     if (!learnState_) learnState_ = Memory::new_();
     device->uploadStateIntoCmnd(learnState_, query);
     return this;
+}
+
+IOTrans* MIODevice::defaultTransaction() {
+    IODevice* device = ioDevice();
+    if (device && device->busType() == miodeviceGpioBus) return parse("WRITE BINARY a INT16");
+    return super::defaultTransaction();
+}
+
+void MIODevice::transOptions(TransBuffer& record) const {
+    IODevice* device = needDevice(deviceName_.c_str());
+    super::transOptions(record);
+    offerDeviceChoices(*this, *device, record, true);
 }
 
 NPortDevice* MIODevice::preRun() {

@@ -42,6 +42,11 @@ public:
     using MIOPath::name;
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
+    // A GPIO instrument starts with WRITE BINARY a INT16, the others as any I/O path.
+    IOTrans* defaultTransaction() override;
+    // What the instrument's bus offers; 801 when the configuration lacks the device.
+    void transOptions(TransBuffer& record) const override;
+
     NPortDevice* preRun() override;
     // Errors add "In Transaction number N"; the interface is reset and released first.
     void execute() override;

@@ -40,9 +40,10 @@ IOTrans* MIOPath::defaultTransaction() {
 
 MIOPath* MIOPath::getTransAt(TransBuffer& record, int index) {
     if (index < 0 || index > numTransactions()) errorNumber(431);
-    if (index == numTransactions()) addTransaction(defaultTransaction());
+    // The choices first: an owner that cannot offer any (801, 313) adds no line.
     transTargets(record, index);
     transOptions(record);
+    if (index == numTransactions()) addTransaction(defaultTransaction());
     transAt(index)->loadTransBuffer(record);
     return this;
 }

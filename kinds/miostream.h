@@ -40,7 +40,7 @@ public:
     // The modes, commands, formats and wait kinds this kind offers.
     virtual void transOptions(TransBuffer& record) const;
     // The instruments a kind that talks to several offers, the one transaction index
-    // names shown; the others offer none.
+    // names shown (one past the last: the first); the others offer none.
     virtual void transTargets(TransBuffer& record, int index) const {}
 
 protected:

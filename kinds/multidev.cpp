@@ -6,6 +6,7 @@
 #include "instio/iodevcreat.h"
 #include "instio/iodevice.h"
 #include "instio/ppdevice.h"
+#include "kinds/devicetransoptions.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
@@ -30,7 +31,7 @@ std::vector<std::string> MultiDev::deviceNames() {
 
 void MultiDev::transTargets(TransBuffer& record, int index) const {
     record.target.offered = deviceNames();
-    const char* named = transAt(index)->deviceName();
+    const char* named = index < numTransactions() ? transAt(index)->deviceName() : nullptr;
     if (named) record.target.name = named;
     else if (record.hasTarget()) record.target.name = record.target.offered.front();
 }
@@ -48,6 +49,7 @@ void MultiDev::transOptions(TransBuffer& record) const {
     if (record.address.empty() || strcasecmp(name.c_str(), lastDeviceName_.c_str()) != 0)
         record.address = std::to_string(device->fullAddress());
     lastDeviceName_ = name;
+    offerDeviceChoices(*this, *device, record, false);
 }
 
 Object* MultiDev::awake() {

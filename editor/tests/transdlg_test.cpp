@@ -12,6 +12,8 @@
 #include "instio/gpibdevice.h"
 #include "instio/iodevcreat.h"
 #include "instio/iodriver.h"
+#include "instio/rsdevice.h"
+#include "kinds/miodevice.h"
 #include "kinds/multidev.h"
 #include "kinds/tffile.h"
 #include "runtime/errors.h"
@@ -378,6 +380,81 @@ TEST_F(TransDlgTargetTest, TheInstrumentGroupOffersTheConfigurationAndItsAddress
     EXPECT_EQ(seen[2][0], (std::vector<std::string>{"WRITE", "dvm", "Address:", "704", "TEXT", "a"}));
     EXPECT_EQ(seen[3][0], (std::vector<std::string>{"WRITE", "psu", "Address:", "705", "TEXT", "a"}));
     EXPECT_EQ(multi->ioText()[0], "WRITE \"psu\": 705 TEXT a EOL");
+}
+
+// The offered entries of a drop-down choice.
+std::vector<std::string> entriesOf(TransDlg* dialog, TransChoiceId id) {
+    std::vector<std::string> entries;
+    Enum* e = dialog->choiceModel(id);
+    for (int i = 0; i < e->numEnumPairs(); ++i) entries.emplace_back(e->enumStrAt(i));
+    return entries;
+}
+
+TEST_F(TransDlgTargetTest, TheChoicesFollowTheInstrumentPicked) {
+    IODevCreat::manager()->addDeviceNamedAt(RSDevice::new_(), "port", 0);
+    multi->addTransStr("EXECUTE \"dvm\" TRIGGER");
+    std::vector<std::vector<std::string>> commands;
+    std::vector<std::string> writes;
+    editWith(
+        multi, 0,
+        [&] {
+            commands.push_back(entriesOf(dialog, ChoiceCommand));
+            // No learned state to write back from a MultiDevice object.
+            writes = entriesOf(dialog, ChoiceWriteEncoding);
+            Enum* e = static_cast<Enum*>(dialog->targetField()->model());
+            e->strValue("port");
+            dialog->targetField()->sendDependentMessage();
+            commands.push_back(entriesOf(dialog, ChoiceCommand));
+            choose(ChoiceCommand, COMMAND_BREAK);
+        },
+        "OK");
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0], (std::vector<std::string>{"CLEAR", "LOCAL", "REMOTE", "TRIGGER"}));
+    EXPECT_EQ(commands[1], (std::vector<std::string>{"BREAK", "CLOSE", "RESET"}));
+    EXPECT_EQ(writes, (std::vector<std::string>{"TEXT", "BYTE", "CASE", "BINARY", "BINBLOCK", "CONTAINER"}));
+    EXPECT_EQ(multi->ioText()[0], "EXECUTE \"port\" BREAK");
+}
+
+TEST_F(TransDlgTargetTest, AnEncodingTheNewInstrumentLacksGivesWayToItsFirst) {
+    IODevCreat::manager()->addDeviceNamedAt(RSDevice::new_(), "port", 0);
+    multi->addTransStr("WRITE \"port\" TEXT a EOL");
+    Layout before, after;
+    editWith(
+        multi, 0,
+        [&] {
+            choose(ChoiceWriteEncoding, FORMAT_IOCONTROL);
+            before = shownLayout(dialog);
+            Enum* e = static_cast<Enum*>(dialog->targetField()->model());
+            e->strValue("dvm");
+            dialog->targetField()->sendDependentMessage();
+            after = shownLayout(dialog);
+        },
+        "OK");
+    EXPECT_EQ(before, (Layout{{"WRITE", "port", "Default Address", "IO CONTROL", "RTS", "a"}}));
+    EXPECT_EQ(after, (Layout{{"WRITE", "dvm", "Default Address", "TEXT", "a"}, {"DEFAULT FORMAT", "EOL ON"}}));
+    EXPECT_EQ(multi->ioText()[0], "WRITE \"dvm\" TEXT a EOL");
+}
+
+// A Direct I/O object on an IEEE 488 instrument whose state goes back after a command:
+// STATE shows that command as the default prefix, which the line then leaves out.
+TEST_F(TransDlgTargetTest, ALearnStringWriteShowsTheInstrumentsCommandAsItsPrefix) {
+    auto* dvm = static_cast<GpibDevice*>(IOPath::atName("dvm"));
+    dvm->standard(BusDevice::Ieee488);
+    dvm->downloadStateCmndStr("SET ");
+    auto* direct = static_cast<MIODevice*>(MIODevice::new_());
+    direct->ioDeviceName("dvm");
+    direct->addTransStr("WRITE TEXT a EOL");
+    Layout seen;
+    editWith(
+        direct, 0,
+        [&] {
+            choose(ChoiceWriteEncoding, FORMAT_STATE);
+            seen = shownLayout(dialog);
+        },
+        "OK");
+    EXPECT_EQ(seen, (Layout{{"WRITE", "STATE (LEARN STRING)"}, {"COMMAND PREFIX:", "DEFAULT PREFIX", "\"SET \""}}));
+    EXPECT_EQ(direct->ioText()[0], "WRITE STATE");
+    direct->free();
 }
 
 TEST_F(TransDlgTargetTest, AnInstrumentMissingFromTheConfigurationIsRefused) {
