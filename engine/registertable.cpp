@@ -9,7 +9,12 @@ namespace qel {
 RegisterTable& RegisterTable::atNamePutValue(const char* name, std::int32_t reg) {
     const int i = offsetOfName(name);
     if (i >= 0) entries_[static_cast<std::size_t>(i)].reg = reg;
-    else entries_.push_back({name ? name : "", reg});
+    else append(name, reg);
+    return *this;
+}
+
+RegisterTable& RegisterTable::append(const char* name, std::int32_t reg) {
+    entries_.push_back({name ? name : "", reg});
     return *this;
 }
 

@@ -16,6 +16,8 @@ class RegisterTable {
 public:
     // A new entry at the end; an existing name keeps its place and takes the register.
     RegisterTable& atNamePutValue(const char* name, std::int32_t reg);
+    // A new entry at the end, unsearched: for a caller that knows no entry has the name.
+    RegisterTable& append(const char* name, std::int32_t reg);
     // 401 outside the table.
     RegisterTable& atOffsetPutValue(int offset, std::int32_t reg);
 

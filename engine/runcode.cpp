@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "engine/coderefs.h"
 #include "engine/opcodetable.h"
@@ -195,6 +196,9 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
     std::size_t named = 0;
     // At most one site per instruction, reserved whole for the same reason.
     sites_.reserve(linked.size());
+    // Each call's one site by its node: a code of a thousand calls would otherwise search
+    // every earlier site for each.
+    std::unordered_map<const ExprNode*, CallSite*> siteOfNode;
     for (std::size_t i = 0; i < linked.size(); ++i) {
         const LinkedInstr& l = linked[i];
         RunInstr& r = instrs_[i];
@@ -226,7 +230,11 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
             if (!r.device) r.node = dynamic_cast<ExprNode*>(refs.object(r.ip[1]));
         }
         if (r.device && !onlyNamesObject(op)) runsObjects_ = true;
-        if (r.node) r.site = siteFor(r.node);
+        if (r.node) {
+            CallSite*& site = siteOfNode[r.node];
+            if (!site) site = &sites_.emplace_back(formulacall::siteOf(r.node));
+            r.site = site;
+        }
         r.loopLog = op == PCodeOp::for_test && isLogRange(r.device);
         if (findsByName(l.op)) r.names = &names_[named++];
         if (r.handler != notBuiltHandler) decodeOperands(r, op);
@@ -258,12 +266,6 @@ void RunCode::forgetRun() {
         site.directGeneration = 0;
     }
     for (NameCache& names : names_) names = {};
-}
-
-CallSite* RunCode::siteFor(ExprNode* node) {
-    for (CallSite& site : sites_)
-        if (site.node == node) return &site;
-    return &sites_.emplace_back(formulacall::siteOf(node));
 }
 
 void RunCode::fuse() {

@@ -123,8 +123,6 @@ private:
     void markDirectCall(const RunInstr& start);
     void markQuickCalls();
     void keepWrittenScalars(std::int32_t numQDCs);
-    // The one site of the node's call in this code.
-    CallSite* siteFor(ExprNode* node);
 
     std::vector<PCodeWord> words_;
     LinkedCode linked_;

@@ -2,30 +2,36 @@
 
 #include "runtime/errors.h"
 #include "runtime/qdc.h"
+#include "runtime/qdcdesc.h"
 #include "runtime/qdcrecord.h"
-#include "values/cstring.h"
-#include "values/longint.h"
-#include "values/real.h"
+#include "values/container.h"
 #include "values/record.h"
 
 namespace qel {
 
 namespace {
 
-// One value of each kind a slot: a field takes a copy of it, so the same ones carry
-// every record's numbers and texts.
-struct ScratchSlot {
-    Real* real = static_cast<Real*>(Real::new_());
-    LongInt* int32 = static_cast<LongInt*>(LongInt::new_());
-    Container* text = static_cast<Container*>(CString::new_());
+// The shared scalar descriptors, each asked for once (asking adds a reference), so that
+// a field copied from a view shares them as one copied from a value would.
+struct SharedDescs {
+    VS* real = qdcRealDesc();
+    VS* int32 = qdcInt32Desc();
+    VS* text = qdcTextDesc();
 };
 
-ScratchSlot& scratchSlot(std::size_t k) {
-    static std::array<ScratchSlot, 8> slots;
-    return slots[k];
+const SharedDescs& sharedDescs() {
+    static const SharedDescs descs;
+    return descs;
 }
 
 }  // namespace
+
+// A number or a text is seen through a scalar container of its own, which the record
+// copies.
+struct SeqLogFields::Views {
+    std::array<const QDC*, 8> values{};
+    std::array<QDC, 8> scalars;
+};
 
 SeqLogFields::~SeqLogFields() { clear(); }
 
@@ -57,22 +63,51 @@ void SeqLogFields::addText(const std::string& text, const char* name) {
     ++count_;
 }
 
-void SeqLogFields::addTo(Record* record, VS** layout) {
-    if (count_ == 0) return;
-    std::array<const QDC*, 8> values{};
-    std::array<const char*, 8> names{};
+void SeqLogFields::gather(Views& views, std::array<const char*, 8>& names) const {
     for (std::size_t k = 0; k < count_; ++k) {
         const Entry& e = entries_[k];
-        ScratchSlot& slot = scratchSlot(k);
-        Container* value = e.text                                  ? slot.text->str(e.text->c_str())
-                           : e.value.kind == SimpleValue::Value   ? e.value.value
-                           : e.value.kind == SimpleValue::Int32   ? static_cast<Container*>(slot.int32->longValue(e.value.i))
-                                                                  : slot.real->realValue(e.value.d);
-        values[k] = value->qdp();
         names[k] = e.name;
+        if (!e.text && e.value.kind == SimpleValue::Value) {
+            views.values[k] = e.value.value->qdp();
+            continue;
+        }
+        // A scalar container seen in place: the record copies from it.
+        QDC& view = views.scalars[k];
+        view = QDC{};
+        view.data = &view.value;
+        view.refCount = 1;
+        if (e.text) {
+            view.vs = sharedDescs().text;
+            view.value.text = const_cast<char*>(e.text->c_str());
+        } else if (e.value.kind == SimpleValue::Int32) {
+            view.vs = sharedDescs().int32;
+            view.value.int32 = e.value.i;
+        } else {
+            view.vs = sharedDescs().real;
+            view.value.real64 = e.value.d;
+        }
+        views.values[k] = &view;
     }
-    qdcAppendFields(record->writableQdp(), static_cast<std::int16_t>(count_), values.data(), names.data(), layout);
+}
+
+void SeqLogFields::addTo(Record* record, VS** layout) {
+    if (count_ == 0) return;
+    Views views;
+    std::array<const char*, 8> names{};
+    gather(views, names);
+    const auto count = static_cast<std::int16_t>(count_);
+    qdcAppendFields(record->writableQdp(), count, views.values.data(), names.data(), layout);
     clear();
+}
+
+Record* SeqLogFields::newRecord(VS** layout) {
+    if (count_ == 0) return static_cast<Record*>(Record::new_());
+    Views views;
+    std::array<const char*, 8> names{};
+    gather(views, names);
+    QDC* made = qdcCreateRecordShared(static_cast<std::int16_t>(count_), views.values.data(), names.data(), layout);
+    clear();
+    return static_cast<Record*>(Container::makeContainerWrapperFor(made));
 }
 
 }  // namespace qel

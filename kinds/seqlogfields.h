@@ -10,7 +10,6 @@
 
 #include "expr/smplnode.h"
 
-struct VS;
 
 namespace qel {
 
@@ -30,9 +29,14 @@ public:
     // Adds what was gathered to the record, sharing *layout where it fits
     // (qdcAppendFields), and forgets it.
     void addTo(Record* record, VS** layout);
+    // A new record of what was gathered, sharing *layout as addTo does, and forgets it.
+    Record* newRecord(VS** layout);
 
 private:
     void clear();
+    // The containers and names of what was gathered.
+    struct Views;
+    void gather(Views& views, std::array<const char*, 8>& names) const;
 
     struct Entry {
         SimpleValue value;

@@ -249,12 +249,9 @@ void SeqTrans::setupLogRecordWith(TermSymTab* symbols, const LogFieldSet& fields
         symbols->removeSymbol("thisTest");
         return;
     }
-    logRecord_ = static_cast<Record*>(Record::new_());
-    if (fields.has(LogField::name)) {
-        SeqLogFields named;
-        named.addText(name_, "Name");
-        named.addTo(logRecord_, &logLayouts().named);
-    }
+    SeqLogFields named;
+    if (fields.has(LogField::name)) named.addText(name_, "Name");
+    logRecord_ = named.newRecord(&logLayouts().named);
     if (bindsName) symbols->atNamePutValueOwnedDirty(name_.c_str(), logRecord_, 0, 0);
     symbols->atNamePutValueOwnedDirty("thisTest", logRecord_, 0, 0);
 }

@@ -1,8 +1,11 @@
 // The two text forms of a sequence transaction and the reader of the saved one.
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "expr/symbolicexpr.h"
 #include "kinds/seqtrans.h"
@@ -32,14 +35,19 @@ enum class Tok {
     end
 };
 
-const char* const keywordTexts[] = {
+constexpr std::string_view keywordTexts[] = {
 #define QEL_TEXT(id, text) text,
     QEL_SEQ_KEYWORDS(QEL_TEXT)
 #undef QEL_TEXT
 };
+// Found by halving.
+static_assert(std::is_sorted(std::begin(keywordTexts), std::end(keywordTexts)));
 
 constexpr std::size_t maxToken = 512;
-constexpr std::size_t keywordCount = sizeof keywordTexts / sizeof keywordTexts[0];
+constexpr std::size_t longestKeyword =
+    std::max_element(std::begin(keywordTexts), std::end(keywordTexts),
+                     [](std::string_view a, std::string_view b) { return a.size() < b.size(); })
+        ->size();
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -52,15 +60,15 @@ bool keywordAt(const char* p, Tok* tok, std::size_t* length) {
     const char after = p[n];
     if (after == ':') ++n;
     else if (after != 0 && after != '\n' && after != ' ') return false;
-    std::string word(p, n);
-    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (std::size_t k = 0; k < keywordCount; ++k) {
-        if (word != keywordTexts[k]) continue;
-        *tok = static_cast<Tok>(k);
-        *length = n;
-        return true;
-    }
-    return false;
+    if (n > longestKeyword) return false;
+    char upper[longestKeyword];
+    for (std::size_t k = 0; k < n; ++k) upper[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(p[k])));
+    const std::string_view word(upper, n);
+    const auto* found = std::lower_bound(std::begin(keywordTexts), std::end(keywordTexts), word);
+    if (found == std::end(keywordTexts) || *found != word) return false;
+    *tok = static_cast<Tok>(found - std::begin(keywordTexts));
+    *length = n;
+    return true;
 }
 
 class Lexer {

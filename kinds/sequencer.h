@@ -125,6 +125,10 @@ private:
     // Tells the views which transaction runs (-1: none).
     void highlight(int index);
     void evalLogProc(TermSymTab* symbols);
+    // No other transaction, no data input and not "thisTest" has the transaction's name:
+    // the compile's name tables take it at their end unsearched, which with a thousand
+    // tests would otherwise search every earlier name for each.
+    bool nameIsOwn(const SeqTrans* t) const;
 
     // Raw pointers keep the class copyable as the object system clones it; free() frees them.
     std::vector<SeqTrans*> list_;

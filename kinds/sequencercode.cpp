@@ -20,6 +20,7 @@
 #include "model/outputterm.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
+#include "runtime/sctext.h"
 #include "values/container.h"
 #include "values/inferredtype.h"
 #include "values/record.h"
@@ -46,6 +47,13 @@ void shareInto(QDC** registers, std::int32_t reg, QDC* q) {
 
 }  // namespace
 
+bool Sequencer::nameIsOwn(const SeqTrans* t) const {
+    if (names_.count(t->name()) != 1 || sc_strieq(t->name().c_str(), thisTestName)) return false;
+    for (std::int16_t i = 1; i <= numInputs(); ++i)
+        if (inputAt(i)->isDataPin() && sc_strieq(inputAt(i)->name(), t->name().c_str())) return false;
+    return true;
+}
+
 bool Sequencer::canGenOwnPCode() const {
     if (runsOnDemand()) return false;
     // An empty test expression raises its error in the interpreted run.
@@ -67,8 +75,10 @@ NPortDevice* Sequencer::inferTypes() {
     for (SeqTrans* t : list_) {
         if (ExprNode* tree = testTree(t)) tree->inferTypesWith(types.get());
         // Later tests may read this one's log record by its name.
-        if (t->logEnable == 1)
-            types->atNamePutValueOwnedDirty(t->name().c_str(), InferredType::newTypeShape(EVAL_RECORD, SHAPE_SCALAR), 1, 0);
+        if (t->logEnable != 1) continue;
+        InferredType* record = InferredType::newTypeShape(EVAL_RECORD, SHAPE_SCALAR);
+        if (nameIsOwn(t)) types->addNameValueOwnedDirtyRemove(t->name().c_str(), record, 1, 0, 0);
+        else types->atNamePutValueOwnedDirty(t->name().c_str(), record, 1, 0);
     }
     return NPortSym::inferTypes();
 }
@@ -94,7 +104,8 @@ void Sequencer::genPCodeInto(PCode& code) {
         // Entered after the block: only later blocks read this transaction's record.
         if (t->logEnable == 1) {
             t->testNameQdcReg = code.nextQDCVar();
-            names.atNamePutValue(t->name().c_str(), t->testNameQdcReg);
+            if (nameIsOwn(t)) names.append(t->name().c_str(), t->testNameQdcReg);
+            else names.atNamePutValue(t->name().c_str(), t->testNameQdcReg);
         }
         // The code names no nil object: the Sequencer is current again, as it is for the
         // instruction the block returns to.

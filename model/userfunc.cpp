@@ -138,9 +138,10 @@ void UserFunc::unbindCaller(Object* caller) {
 }
 
 UserFunc* UserFunc::unbindall() {
+    // From the end, each without a search: a function called from a thousand places
+    // would otherwise search them all for each.
     while (callers_ && callers_->size() > 0) {
-        Object* caller = callers_->at(callers_->size() - 1);
-        callers_->remove(caller);
+        Object* caller = callers_->removeLast();
         if (auto* bound = dynamic_cast<SymFuncCaller*>(caller)) bound->unbindFromSymFunc();
     }
     callingDevice_ = nullptr;

@@ -422,20 +422,33 @@ int32_t qdcAddFieldAt(QDC* qdc, const QDC* value, const char* name, int16_t posi
 
 namespace {
 
-// Whether layout is the record scalar's descriptor followed by fields of these names
-// and of the values' descriptors, the same objects: a record may then share it.
-bool layoutExtends(const VS* layout, const VS* old, int16_t count, const QDC* const* values, const char* const* names) {
-    if (!layout || layout->kind != QEL_RECORD || old->kind != QEL_RECORD) return false;
-    const int16_t n = old->curNumPairs;
-    if (layout->curNumPairs != n + count) return false;
-    for (int i = 0; i < n; ++i)
-        if (layout->fields[i].vs != old->fields[i].vs || std::strcmp(layout->fields[i].name, old->fields[i].name) != 0)
-            return false;
+// Whether the record scalar's descriptor layout ends, after its first n fields, in fields
+// of these names and of the values' descriptors, the same objects.
+bool layoutEndsIn(const VS* layout, int16_t n, int16_t count, const QDC* const* values, const char* const* names) {
+    if (!layout || layout->kind != QEL_RECORD || layout->curNumPairs != n + count) return false;
     for (int k = 0; k < count; ++k) {
         const QdcField& f = layout->fields[n + k];
         if (!values[k] || !names[k] || f.vs != values[k]->vs || std::strcmp(f.name, names[k]) != 0) return false;
     }
     return true;
+}
+
+// Whether layout is the record scalar's descriptor followed by those fields: a record
+// may then share it.
+bool layoutExtends(const VS* layout, const VS* old, int16_t count, const QDC* const* values, const char* const* names) {
+    if (old->kind != QEL_RECORD || !layoutEndsIn(layout, old->curNumPairs, count, values, names)) return false;
+    for (int i = 0; i < old->curNumPairs; ++i)
+        if (layout->fields[i].vs != old->fields[i].vs || std::strcmp(layout->fields[i].name, old->fields[i].name) != 0)
+            return false;
+    return true;
+}
+
+// *layout becomes desc, holding a reference of its own.
+void keepLayout(VS** layout, VS* desc) {
+    if (desc == *layout) return;
+    ++desc->refCount;
+    if (*layout) qdcReleaseDesc(*layout);
+    *layout = desc;
 }
 
 // The record's descriptor with the fields appended, after the checks of qdcAddFieldAt.
@@ -494,13 +507,28 @@ int32_t qdcAppendFields(QDC* qdc, int16_t count, const QDC* const* values, const
             qdcReleaseDesc(desc);
             throw;
         }
-        if (layout && desc->kind == QEL_RECORD && desc != *layout) {
-            ++desc->refCount;
-            if (*layout) qdcReleaseDesc(*layout);
-            *layout = desc;
-        }
+        if (layout && desc->kind == QEL_RECORD) keepLayout(layout, desc);
         takeRecord(qdc, desc, block);
         return 0;
+    });
+}
+
+QDC* qdcCreateRecordShared(int16_t count, const QDC* const* values, const char* const* names, VS** layout) {
+    return qdcEntry<QDC*>(nullptr, [&] {
+        if (!layout || !values || !names || !layoutEndsIn(*layout, 0, count, values, names)) {
+            // It only reads the values.
+            QDC* made = qdcCreateRecord(count, const_cast<QDC* const*>(values), names);
+            if (made && layout) keepLayout(layout, made->vs);
+            return made;
+        }
+        ++(*layout)->refCount;
+        QdcPtr qdc = qdcNewBare(*layout);
+        const VS* record = qdc->vs;
+        qdc->data = sc_calloc(1, record->numBytesRequired);
+        qdc->bytesMalloced = record->numBytesRequired;
+        for (int k = 0; k < count; ++k)
+            qdcCopyValue(qdcBytes(qdc->data) + record->fields[k].offset, values[k]->data, record->fields[k].vs);
+        return qdc.release();
     });
 }
 

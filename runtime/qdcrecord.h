@@ -34,6 +34,9 @@ int32_t qdcAddFieldAt(QDC* qdc, const QDC* value, const char* name, int16_t posi
    same shared descriptors); otherwise its new descriptor becomes *layout, which holds a
    reference the caller releases. Records built alike thus share one descriptor. */
 int32_t qdcAppendFields(QDC* qdc, int16_t count, const QDC* const* values, const char* const* names, VS** layout);
+/* A record of the values as fields of those names, as qdcCreateRecord makes it, sharing
+   *layout as its descriptor as qdcAppendFields does. */
+QDC* qdcCreateRecordShared(int16_t count, const QDC* const* values, const char* const* names, VS** layout);
 int32_t qdcDeleteField(QDC* qdc, const char* name);
 QDC* qdcSelectFields(const QDC* qdc, const char* const* names, int16_t count);
 

@@ -655,8 +655,8 @@ Sequencer* withTransactions(RootContext* program, const std::vector<const char*>
 }
 
 // Skipped transactions, names that later tests read (thisTest holds the running test's
-// fresh record) and GOTO give the same log in every mode; compiled, the tests run as
-// blocks of code.
+// fresh record; a test's name hides a data input's) and GOTO give the same log in every
+// mode; compiled, the tests run as blocks of code.
 TEST_P(SequencerRun, SkipsNamesAndJumpsLogAlikeInEveryMode) {
     const char* off = "pad DSBL TESTEX:0 \t";
     const struct {
@@ -682,6 +682,10 @@ TEST_P(SequencerRun, SkipsNamesAndJumpsLogAlikeInEveryMode) {
          "Log {g: {Name: \"g\", Result: 1, Pass: 1}, skipped: {Name: \"\", Result: 0, Pass: 0}, last: {Name: "
          "\"last\", Result: 5, Pass: 1}}",
          "Return 5"},
+        // A test named as the data input: later tests read its record under that name.
+        {{"A LOGEN TESTEX:1 \tRANGEEX: 0 LE 1 LE 2 \t",
+          "later LOGEN TESTEX:a.Result*7 \tRANGEEX: 0 LE 1 LE 9 \t", off, off, off, off, off},
+         "Log {A: {Name: \"A\", Result: 1, Pass: 1}, later: {Name: \"later\", Result: 7, Pass: 1}}", "Return 0"},
     };
     for (const auto& c : cases) {
         RootContext* program = load("sequencer.qel");

@@ -243,6 +243,52 @@ TEST_F(Records, AppendingFieldsShareTheLayoutOfRecordsBuiltAlike) {
     qdcReleaseDesc(layout);
 }
 
+// Records made alike share the descriptor the layout keeps, and so do the fields
+// appended to them later; one made otherwise gets its own, which the layout follows.
+TEST_F(Records, MadeRecordsShareTheLayoutOfRecordsMadeAlike) {
+    VS* named = nullptr;
+    VS* checked = nullptr;
+    QDC* a = own(qdcCreateStringScalar("a"));
+    QDC* b = own(qdcCreateStringScalar("b"));
+    QDC* real = own(qdcCreateDoubleScalar(1.5));
+    const char* name[] = {"Name"};
+    const char* result[] = {"Result"};
+    const QDC* ofA[] = {a};
+    const QDC* ofB[] = {b};
+    const QDC* ofReal[] = {real};
+    QDC* first = own(qdcCreateRecordShared(1, ofA, name, &named));
+    QDC* second = own(qdcCreateRecordShared(1, ofB, name, &named));
+    EXPECT_EQ(first->vs, named);
+    EXPECT_EQ(second->vs, named);
+    EXPECT_EQ(textField(first, 0), "a");
+    EXPECT_EQ(textField(second, 0), "b");
+    EXPECT_EQ(qdcAppendFields(first, 1, ofReal, result, &checked), 0);
+    EXPECT_EQ(qdcAppendFields(second, 1, ofReal, result, &checked), 0);
+    EXPECT_EQ(first->vs, checked);
+    EXPECT_EQ(second->vs, checked);
+    EXPECT_THAT(fieldNames(second), ElementsAre("Name", "Result"));
+    EXPECT_EQ(textField(first, 0), "a");
+
+    // Another type, or a name spelled otherwise: a descriptor of its own.
+    const char* lower[] = {"name"};
+    QDC* ofType = own(qdcCreateRecordShared(1, ofReal, name, &named));
+    EXPECT_NE(ofType->vs, second->vs);
+    EXPECT_EQ(ofType->vs, named);
+    QDC* spelled = own(qdcCreateRecordShared(1, ofA, lower, &named));
+    EXPECT_NE(spelled->vs, ofType->vs);
+    EXPECT_THAT(fieldNames(spelled), ElementsAre("name"));
+    for (const QDC* r : {first, second, ofType, spelled}) EXPECT_EQ(qdcCheck(r), 0);
+
+    // Refused as qdcCreateRecord refuses it; the layout stays.
+    const char* twice[] = {"x", "X"};
+    const QDC* two[] = {real, real};
+    EXPECT_THAT(failureOf<QDC*>(nullptr, [&] { return qdcCreateRecordShared(2, two, twice, &named); }),
+                Fails(626, "Duplicate record field name X"));
+    EXPECT_EQ(named, spelled->vs);
+    qdcReleaseDesc(named);
+    qdcReleaseDesc(checked);
+}
+
 TEST_F(Records, DeletingFields) {
     const char* words[2] = {"x", "y"};
     QDC* r = make({qdcCreateShortScalar(1), qdcCreateString1DArray(2, words), qdcCreateDouble1DArray(2, nullptr),
