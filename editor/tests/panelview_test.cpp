@@ -205,6 +205,27 @@ TEST_F(Panels, AddToPanelPlacesCopiesOfTheOpenViewsOnTheGridAndShowsThePanel) {
     EXPECT_EQ(panel->superView(), w);
 }
 
+// The view buttons switch between a context's work area and its panel, but a secured
+// context's window has none, even with both views.
+TEST_F(Panels, ASecuredContextsWindowHasNoViewButtons) {
+    for (const bool secured : {false, true}) {
+        RootContext* program = readProgram(testFileText("panelfunc.qel"));
+        ASSERT_NE(program, nullptr);
+        programs.push_back(program);
+        auto* dial = dynamic_cast<Context*>(program->localFunctionNamed("Dial"));
+        ASSERT_NE(dial, nullptr);
+        dial->isSecured(secured);
+        ContextCarrier* w = ContextCarrier::forContext(dial);
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->detailView(), nullptr);
+        w->toDetail();
+        w->toPanel();
+        EXPECT_EQ(w->clientType(), clientTypePanel) << secured;
+        EXPECT_EQ(w->toPanelButton() != nullptr, !secured) << secured;
+        EXPECT_EQ(w->toDetailButton() != nullptr, !secured) << secured;
+    }
+}
+
 // Clear empties the context: the window shows its empty work area, with no panel and no
 // view buttons left; a window whose work area was never built gets an empty one at its
 // own size. A context's pins stay, and the program saves.
