@@ -1,20 +1,19 @@
 #include "editor/appearancevg.h"
 
 #include "editor/cxfield.h"
-#include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
 #include "runtime/namederrors.h"
-#include "toolkit/bistatecontrol.h"
+#include "toolkit/buttonset.h"
 #include "toolkit/stringview.h"
 #include "toolkit/titledvg.h"
+#include "values/enum.h"
 #include "values/longint.h"
 
 namespace qel {
 
 QEL_DEFINE_CLASS(AppearanceVG, nullptr, QEL_METHOD("positionChanged", &AppearanceVG::positionChanged),
-                 QEL_METHOD("sizeChanged", &AppearanceVG::sizeChanged),
-                 QEL_METHOD("borderChosen:", &AppearanceVG::borderChosen));
+                 QEL_METHOD("sizeChanged", &AppearanceVG::sizeChanged));
 
 namespace {
 
@@ -47,14 +46,16 @@ Object* AppearanceVG::initialize() {
     row->attachTo(this);
     TitledVG* borderGroup = titled("Border", false);
     borderGroup->attachTo(row);
-    for (int i = 0; i < borderStyles; ++i) {
-        DiamondBox* box = DiamondBox::new_();
-        box->label(borderNames[i]);
-        box->setDefaultExtent();
-        box->onAction(Block::new_()->receiverSelectorWith(this, "borderChosen:", Word(i)));
-        box->attachTo(borderGroup);
-        borderBoxes_[i] = box;
-    }
+    // The buttons come from the styles' names; a press writes the chosen one into the
+    // model, which is what accept reads.
+    borderStyle_ = static_cast<Enum*>(Enum::new_());
+    for (int i = 0; i < borderStyles; ++i) borderStyle_->addEnumStrValue(borderNames[i], i);
+    borderStyle_->enumValue(0);
+    borderButtons_ = ButtonSet::new_();
+    borderButtons_->borderWidth(0);
+    borderButtons_->privateModel(borderStyle_);
+    borderButtons_->setDefaultExtent();
+    borderButtons_->attachTo(borderGroup);
     TitledVG* placeGroup = titled("Size & Position", true);
     placeGroup->attachTo(row);
     ViewGroup* labels = ViewGroup::vertical()->edge(false)->rightJustify();
@@ -89,7 +90,8 @@ AppearanceVG* AppearanceVG::registerProperties(FrameAppearance* record) {
 
 AppearanceVG* AppearanceVG::initializeFields() {
     if (!record_) return this;
-    borderChosen(record_->border);
+    borderStyle_->enumValue(record_->border);
+    borderStyle_->changed(Change::value);
     appearancevgNumber(fields_[0], record_->origin.x() - record_->parentOrigin.x());
     appearancevgNumber(fields_[1], record_->origin.y() - record_->parentOrigin.y());
     appearancevgNumber(fields_[2], record_->extent.x());
@@ -97,13 +99,9 @@ AppearanceVG* AppearanceVG::initializeFields() {
     return this;
 }
 
-// One at a time, as radio buttons are.
-AppearanceVG* AppearanceVG::borderChosen(int style) {
-    if (style < 0 || style >= borderStyles) return this;
-    border_ = style;
-    for (int i = 0; i < borderStyles; ++i) borderBoxes_[i]->setState(i == style);
-    return this;
-}
+int AppearanceVG::border() const { return borderStyle_->enumValue(); }
+
+DiamondBox* AppearanceVG::borderBox(int style) const { return borderButtons_->buttonAt(style); }
 
 AppearanceVG* AppearanceVG::positionChanged() {
     if (!record_) return this;
@@ -137,7 +135,7 @@ AppearanceVG* AppearanceVG::accept() {
     if (!record_) return this;
     record_->origin = {appearancevgNumber(fields_[0]) + record_->parentOrigin.x(), appearancevgNumber(fields_[1]) + record_->parentOrigin.y()};
     record_->extent = {appearancevgNumber(fields_[2]), appearancevgNumber(fields_[3])};
-    record_->border = static_cast<std::uint8_t>(border_);
+    record_->border = static_cast<std::uint8_t>(border());
     return this;
 }
 

@@ -10,8 +10,10 @@
 
 namespace qel {
 
+class ButtonSet;
 class CXField;
 class DiamondBox;
+class Enum;
 
 // What the page shows and edits. Border styles: 0 none, 1 flat, 2 sunken, 3 raised.
 struct FrameAppearance {
@@ -35,11 +37,11 @@ public:
     // Keeps the frame inside its panel: a corrected field shows the corrected number.
     AppearanceVG* positionChanged();
     AppearanceVG* sizeChanged();
-    AppearanceVG* borderChosen(int style);
     AppearanceVG* accept();
 
-    int border() const { return border_; }
-    DiamondBox* borderBox(int style) const { return borderBoxes_[style]; }
+    // The style the border buttons show.
+    int border() const;
+    DiamondBox* borderBox(int style) const;
     CXField* xField() const { return fields_[0]; }
     CXField* yField() const { return fields_[1]; }
     CXField* widthField() const { return fields_[2]; }
@@ -47,8 +49,8 @@ public:
 
 private:
     FrameAppearance* record_ = nullptr;
-    int border_ = 1;
-    DiamondBox* borderBoxes_[borderStyles] = {};
+    ButtonSet* borderButtons_ = nullptr;
+    Enum* borderStyle_ = nullptr;
     CXField* fields_[4] = {};
 };
 

@@ -212,7 +212,8 @@ public:
     // Menu commands.
     ContextCarrier* moveFromUser();
     ContextCarrier* sizeFromUser();
-    ContextCarrier* help();
+    // The context's help topic; the main program's window opens its dialog's.
+    virtual ContextCarrier* help();
     ContextCarrier* editDescription();
     ContextCarrier* insertTemplate();
     ContextCarrier* addDataInput();

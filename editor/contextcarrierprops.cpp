@@ -31,6 +31,7 @@
 #include "toolkit/dispdriver.h"
 #include "toolkit/editview.h"
 #include "toolkit/stdcursors.h"
+#include "toolkit/tabvg.h"
 #include "toolkit/titledvg.h"
 #include "toolkit/viewgroup.h"
 #include "values/compatmode.h"
@@ -85,6 +86,20 @@ ColorField* panelBackground(PanelView* panel, ViewGroup* page) {
         value = byDefault = currentDispDriver->allocColorByName("Panel View");
     }
     return g.add("Background:", newColorField(byDefault, value));
+}
+
+// A second line of a check box's label, standing under the label's text rather than
+// under the box.
+void underBoxLabel(CheckBox* box, const char* text, ViewGroup* in) {
+    ViewGroup* line = ViewGroup::horizontal()->edge(false)->canStretchX(false)->spaceViewsEqually(false);
+    line->betweenSpace(0);
+    PackedPoint at, size;
+    box->labelOriginExtent(*currentDispDriver, &at, &size);
+    FixedView* indent = FixedView::new_();
+    indent->minimumExtent(at - box->origin());
+    indent->attachTo(line);
+    addLabel(text, line);
+    line->attachTo(in);
 }
 
 void disableUnless(bool allowed, View* v) {
@@ -285,8 +300,9 @@ ContextCarrier* RootCarrier::addPropertiesTo(PropDlg* dialog) {
     disableUnless(m && !m->isSecured() && stopped, controls.trigMode->superView());
     TitledVG* transactions = titledGroup("Transaction Operations", general);
     transactions->betweenSpace(0);
+    transactions->stretchViewsToFill(false);
     controls.filterNAN = addBox<CheckBox>("Convert Infinity to 9.9E37", IOPath::filterNAN(), transactions);
-    addLabel("on Binary Reads", transactions);
+    underBoxLabel(controls.filterNAN, "on Binary Reads", transactions);
     disableUnless(stopped, transactions);
     dialog->addToMainTab(general);
     if (auto* panel = dynamic_cast<PanelView*>(panelView())) {

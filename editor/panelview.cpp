@@ -18,7 +18,10 @@
 namespace qel {
 
 QEL_DEFINE_CLASS(PanelView, nullptr, QEL_METHOD("computeFieldOrdering", &PanelView::computeFieldOrdering),
-                 QEL_METHOD("syncUpCarbonCopies", &PanelView::syncUpCarbonCopies));
+                 QEL_METHOD("syncUpCarbonCopies", &PanelView::syncUpCarbonCopies),
+                 QEL_METHOD("openPanel", &PanelView::openPanel),
+                 QEL_METHOD("openCallerSource", &PanelView::openCallerSource),
+                 QEL_METHOD("openSource", &PanelView::openSource));
 
 int PanelView::snap(int d, int grid) {
     if (grid < 1) return d;

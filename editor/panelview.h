@@ -16,6 +16,7 @@ namespace qel {
 
 class DevCarrier;
 class GenField;
+class MenuView;
 class NPortDevice;
 class PanelCarrier;
 class PixmapView;
@@ -135,7 +136,17 @@ public:
     bool isLocked() const;
 
     bool leftButtonDown() override;
+    // Where a copy is shown (panelviewmenu.cpp): its menu, unless the program is secured
+    // or the edition runs only; the panel in its context's window leaves the click to
+    // its frames.
     bool rightButtonUp() override;
+    MenuView* accessMenu();
+    // The context's window, switched to its panel.
+    PanelView* openPanel();
+    // The object that called the running user function, or that last showed the panel,
+    // highlighted on its work area.
+    PanelView* openCallerSource();
+    PanelView* openSource();
     bool keyboardEvent() override;
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 

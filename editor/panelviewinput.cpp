@@ -113,11 +113,6 @@ View* PanelView::interactiveSize(View* v) {
     return syncUpCarbonCopies();
 }
 
-bool PanelView::rightButtonUp() {
-    // A panel shown in its context's window has no menu of its own; its frames have theirs.
-    return carbonCopy_;
-}
-
 bool PanelView::keyboardEvent() {
     if (currentEvent.keyTextLength == 1 && (currentEvent.keyText[0] == 13 || currentEvent.keyText[0] == 27)) {
         // The field being edited takes its text.

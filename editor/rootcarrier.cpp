@@ -10,6 +10,7 @@
 #include "runtime/scinstall.h"
 #include "runtime/sctext.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/help.h"
 #include "toolkit/mdiframe.h"
 
 namespace qel {
@@ -91,6 +92,11 @@ View* RootCarrier::moveToSize(PackedPoint p, PackedPoint s) {
     const bool modified = isModified();
     super::moveToSize(p, s);
     modified ? setModified() : clearModified();
+    return this;
+}
+
+ContextCarrier* RootCarrier::help() {
+    Help::help("Prop_Prog");
     return this;
 }
 

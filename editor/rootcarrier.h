@@ -42,6 +42,8 @@ public:
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
     // A new main panel pops up whenever the program runs.
     ContextCarrier* createPanel() override;
+    // The topic of the main program's properties.
+    ContextCarrier* help() override;
     // Its own pages: the execution window, the trig mode, binary reads and the panel.
     ContextCarrier* addPropertiesTo(PropDlg* dialog) override;
     ContextCarrier* setPropertiesFrom(PropDlg* dialog) override;

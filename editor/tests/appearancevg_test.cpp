@@ -4,6 +4,8 @@
 
 #include "editor/appearancevg.h"
 #include "editor/cxfield.h"
+#include "runtime/collection.h"
+#include "runtime/owned.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/tests/widgetfixture.h"
 #include "values/longint.h"
@@ -77,6 +79,30 @@ TEST_F(AppearanceTest, AcceptWritesTheRecord) {
     EXPECT_EQ(record.origin, P(110, 45));
     EXPECT_EQ(record.extent, P(20, 60));
     EXPECT_EQ(record.border, 3);
+}
+
+// The border styles are one choice: one stop of the dialog's Tab, whose arrows move the
+// choice, and accept writes the style chosen so.
+TEST_F(AppearanceTest, TheBorderIsOneStopAndTheArrowsChooseIt) {
+    page->attachTo(driver);
+    Owned<Collection> fields(Collection::new_());
+    page->addFieldsToList(fields.get());
+    View* set = page->borderBox(0)->superView();
+    int borderStops = 0;
+    for (int i = 0; i < fields->size(); ++i) {
+        auto* v = static_cast<View*>(fields->at(i));
+        if (v == set || dynamic_cast<DiamondBox*>(v)) ++borderStops;
+    }
+    EXPECT_EQ(borderStops, 1);
+    EXPECT_GE(fields->findIndexOf(set), 0);
+    driver->setFocus(page->borderBox(2));
+    press(vkDown);
+    dispatchNext();
+    EXPECT_EQ(page->border(), 3);
+    page->accept();
+    EXPECT_EQ(record.border, 3);
+    driver->setFocus(nullptr);
+    page->removeFromSuperView();
 }
 
 }  // namespace

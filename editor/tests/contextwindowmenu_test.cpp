@@ -8,6 +8,7 @@
 #include "editor/propdlg.h"
 #include "editor/radiovg.h"
 #include "editor/tests/menulabels.h"
+#include "editor/tests/viewsearch.h"
 #include "editor/tests/workareatesting.h"
 #include "editor/viewclasses.h"
 #include "kinds/operatordialogs.h"
@@ -38,29 +39,6 @@ using menutesting::labels;
 bool shown(MenuView* menu, const std::string& label) {
     MenuItem* item = itemLabelled(menu, label);
     return item && item->isVisible();
-}
-
-// The views under v, depth first.
-void collect(View* v, std::vector<View*>& into) {
-    into.push_back(v);
-    for (int i = 0; v->subViews() && i < v->subViews()->size(); ++i) collect(static_cast<View*>(v->subViews()->at(i)), into);
-}
-
-template <class T>
-std::vector<T*> viewsOf(View* root) {
-    std::vector<View*> all;
-    collect(root, all);
-    std::vector<T*> found;
-    for (View* v : all)
-        if (auto* t = dynamic_cast<T*>(v)) found.push_back(t);
-    return found;
-}
-
-template <class T>
-T* labelled(View* root, const std::string& label) {
-    for (T* v : viewsOf<T>(root))
-        if (v->str() && label == v->str()) return v;
-    return nullptr;
 }
 
 // The answer the confirmation box gives, and what it was asked.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/contextcarrier.h"
+#include "editor/conviewutils.h"
 #include "editor/panelcarrier.h"
 #include "editor/panelpicture.h"
 #include "editor/panelview.h"
@@ -16,6 +17,7 @@
 #include "editor/listview.h"
 #include "editor/propdlg.h"
 #include "editor/selectpixmapvg.h"
+#include "editor/tests/menulabels.h"
 #include "editor/tests/workareatesting.h"
 #include "editor/titlebar.h"
 #include "editor/viewclasses.h"
@@ -23,10 +25,12 @@
 #include "model/ipfiler.h"
 #include "model/progfile.h"
 #include "model/rootcontext.h"
+#include "model/userfunc.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
+#include "toolkit/menuview.h"
 #include "runtime/scinstall.h"
 #include "runtime/scpath.h"
 #include "runtime/strarray.h"
@@ -199,6 +203,27 @@ TEST_F(Panels, AddToPanelPlacesCopiesOfTheOpenViewsOnTheGridAndShowsThePanel) {
     EXPECT_EQ(panel->superView(), nullptr);
     w->toPanel();
     EXPECT_EQ(panel->superView(), w);
+}
+
+// The view buttons switch between a context's work area and its panel, but a secured
+// context's window has none, even with both views.
+TEST_F(Panels, ASecuredContextsWindowHasNoViewButtons) {
+    for (const bool secured : {false, true}) {
+        RootContext* program = readProgram(testFileText("panelfunc.qel"));
+        ASSERT_NE(program, nullptr);
+        programs.push_back(program);
+        auto* dial = dynamic_cast<Context*>(program->localFunctionNamed("Dial"));
+        ASSERT_NE(dial, nullptr);
+        dial->isSecured(secured);
+        ContextCarrier* w = ContextCarrier::forContext(dial);
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->detailView(), nullptr);
+        w->toDetail();
+        w->toPanel();
+        EXPECT_EQ(w->clientType(), clientTypePanel) << secured;
+        EXPECT_EQ(w->toPanelButton() != nullptr, !secured) << secured;
+        EXPECT_EQ(w->toDetailButton() != nullptr, !secured) << secured;
+    }
 }
 
 // Clear empties the context: the window shows its empty work area, with no panel and no
@@ -735,6 +760,60 @@ TEST_F(PopUps, SavePanelImageWritesAPictureOfTheWindowsPanel) {
     const std::string none = there + ".none";
     EXPECT_EQ(raised([&] { savePictureTo(nullptr, none.c_str(), 16); }).code, 704);
     EXPECT_FALSE(std::filesystem::exists(none));
+}
+
+// The copy on a pop-up offers the way back: to the function's own panel, and to the
+// object that showed the panel or called the function; its title says which context it
+// is. The panel in the function's own window leaves a right click to its frames.
+TEST_F(PopUps, ACopysMenuLeadsToTheFunctionsPanelAndToWhatShowedIt) {
+    NPortDevice* shower = dial->deviceAt(0);
+    panelHost->showPanelNamed("Dial", shower);
+    ASSERT_NE(popUp(), nullptr);
+    PanelView* shown = popUp()->panelView();
+    ASSERT_NE(shown, nullptr);
+    const struct Case {
+        const char* what;
+        const char* name;
+        bool onExecute;
+        const char* title;
+        const char* items;
+    } cases[] = {
+        {"shown by ShowPanel", "Dial", false, "Dial (Shown UserFunction)", "Edit UserFunction|Go To ShowPanel Call"},
+        {"shown on execute", "Dial", true, "Dial (UserFunction)", "Edit UserFunction|Go To Call"},
+        {"its kind's name", "UserFunction", true, "UserFunction", "Edit UserFunction|Go To Call"},
+        {"25 characters", "AnAlarmPanelWithALongName", true, "AnAlarmPanelWithALongName (UserFunction)",
+         "Edit UserFunction|Go To Call"},
+        {"26 or more cut", "AnAlarmPanelWithAVeryLongName", true, "AnAlarmPanelWithAVeryL... (UserFunction)",
+         "Edit UserFunction|Go To Call"},
+    };
+    for (const Case& c : cases) {
+        dial->name(c.name);
+        dial->showOnExec(c.onExecute);
+        Owned<MenuView> menu(shown->accessMenu());
+        EXPECT_STREQ(menu->title(), c.title) << c.what;
+        EXPECT_EQ(menutesting::labels(menu.get()), c.items) << c.what;
+    }
+    dial->name("Dial");
+    dial->showOnExec(false);
+
+    shown->openSource();
+    EXPECT_EQ(ConViewUtils::lastFoundObject(), shower);
+    ConViewUtils::unHighlightLastFoundObject();
+    auto* caller = dynamic_cast<UserFunc*>(dial);
+    ASSERT_NE(caller, nullptr);
+    caller->callingDevice(shower);
+    shown->openCallerSource();
+    EXPECT_EQ(ConViewUtils::lastFoundObject(), shower);
+    ConViewUtils::unHighlightLastFoundObject();
+    caller->callingDevice(nullptr);
+
+    ContextCarrier* window = ContextCarrier::forContext(dial);
+    shown->openPanel();
+    EXPECT_EQ(window->clientType(), clientTypePanel);
+    auto* own = dynamic_cast<PanelView*>(window->panelViewIfExists());
+    ASSERT_NE(own, nullptr);
+    EXPECT_FALSE(own->rightButtonUp());
+    panelHost->hidePanelNamed("Dial");
 }
 
 // "Main", in any case, names the program's own pop-up panel, which shows only while it

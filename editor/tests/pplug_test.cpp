@@ -6,7 +6,7 @@
 
 #include "editor/enumslider.h"
 #include "editor/genfield.h"
-#include "editor/helpwindows.h"
+#include "editor/tests/helpasked.h"
 #include "editor/plugchooser.h"
 #include "editor/plugdlg.h"
 #include "editor/pplug.h"
@@ -44,26 +44,6 @@ const char* vxipnpFolder();
 namespace {
 
 using TextLines = std::vector<std::string>;
-
-// The help asked for while it lives, as "file command topic"; then the editor's help
-// windows again.
-struct HelpAsked {
-    HelpAsked() {
-        asked().clear();
-        Help::viewer(&viewer);
-    }
-    ~HelpAsked() { installHelpWindows(); }
-    HelpAsked(const HelpAsked&) = delete;
-    HelpAsked& operator=(const HelpAsked&) = delete;
-    static TextLines& asked() {
-        static TextLines lines;
-        return lines;
-    }
-    static void engine(const char* file, int command, const char* topic, int) {
-        asked().push_back(std::string(file) + " " + std::to_string(command) + " " + (topic ? topic : "nil"));
-    }
-    static constexpr Help::Viewer viewer{&engine, [](const char*, const char*) {}, [] {}};
-};
 
 // An object on the example driver's voltmeter "dvm", in its open view. Dialogs opened
 // while a test runs get their steps from the scripted pump.
