@@ -60,7 +60,9 @@ void PValueView::updateBecauseChangedAt(Object* sender, Change change, int index
     if (sender && sender == model() && change == Change::editingOff) heldByRun_ = true;
     if (sender && sender == model() && change == Change::editingOn) heldByRun_ = false;
     if (!sender || (sender != model() && sender != part_ && !showsRelayFrom(sender))) return;
-    rewatch();
+    // Only the model replaces its value object, so a notice from the part itself leaves
+    // the watch as it is: a loop feeding a display sends one per value.
+    if (sender != part_) rewatch();
     if (toolkitHost().isRunning() && currentDispDriver)
         deferRefresh();
     else

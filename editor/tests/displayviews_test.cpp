@@ -112,6 +112,8 @@ TEST_F(DisplayViewTest, TheAlphaNumericShowsEachValueAndAClear) {
         {"first value", integer(7), {"7"}},
         {"same class, copied into the held value", integer(-12), {"-12"}},
         {"another class replaces the held value", static_cast<CString*>(CString::new_())->strValue("hi"), {"hi"}},
+        {"same class again, through the value that replaced the old one",
+         static_cast<CString*>(CString::new_())->strValue("ho"), {"ho"}},
         {"clear", nullptr, {}},
         {"first value after the clear", static_cast<CString*>(CString::new_())->strValue("back"), {"back"}},
     };
