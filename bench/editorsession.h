@@ -54,6 +54,9 @@ struct EditorSession {
         workspace->configPreferredExecuteEngine();
         if (debugging) workspace->enableDebugging();
         window->build(workspace.get());
+        // On the screen, as the editor's loop puts it, so that the views' redraws are drawn
+        // and counted.
+        driver->setErased(false);
     }
     ~EditorSession() {
         window.reset();

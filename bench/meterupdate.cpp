@@ -18,7 +18,6 @@
 #include "bench/editorsession.h"
 #include "bench/pythonfigure.h"
 #include "model/runcontrol.h"
-#include "toolkit/dispdriver.h"
 
 namespace qel {
 namespace {
@@ -85,8 +84,6 @@ void BM_MeterUpdate(benchmark::State& state) {
         state.SkipWithError("the main window could not open the program");
         return;
     }
-    // On the screen, as the editor's loop puts it, so that the views' redraws are drawn.
-    currentDispDriver->setErased(false);
     WorkspaceFrame* frame = editor.window->frame();
     Runs m, a;
     for (auto _ : state) {
