@@ -233,6 +233,34 @@ TEST_F(InstrumentManagerDlgTest, CancelAsksBeforeThrowingChangesAway) {
     for (const std::string& r : reporter.reports) ADD_FAILURE() << r;
 }
 
+// The program's modified state is the question's business no more than the manager's:
+// No reads the file again and the Direct I/O object on the work area takes up the
+// re-read instrument, with the program left as unmodified as it was.
+TEST_F(InstrumentManagerDlgTest, NoLeavesTheProgramAsUnmodifiedAsItWas) {
+    SysConfig::writeSysConfig();
+    IODevCreat::manager()->tree().select(IODevCreat::manager()->tree().root().children.at(0)->children.at(0).get());
+    pump.steps.push_back([&] { click(area()->origin() + PackedPoint(60, 60)); });
+    frame->createObject(IODevCreat::manager()->getDevice(1).c_str());
+    pump.steps.clear();
+    ASSERT_EQ(frame->rootContext()->numDevices(), 1);
+    modelSession().modified = false;
+
+    boxAnswers = {1};
+    pump.steps.push_back([&] { clickButton("Add Instrument..."); });
+    pump.steps.push_back([&] { clickButton("OK"); });
+    pump.steps.push_back([&] { clickButton("Cancel"); });
+    frame->IODeviceCreate();
+    pump.steps.clear();
+
+    for (const std::string& r : reporter.reports) ADD_FAILURE() << r;
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(IOPath::atName("newDevice"), nullptr) << "No read the file again";
+    auto* directIO = dynamic_cast<MIODevice*>(frame->rootContext()->deviceAt(0));
+    ASSERT_NE(directIO, nullptr);
+    EXPECT_EQ(directIO->ioDevice(), IOPath::atName("dvm")) << "the object uses the re-read instrument";
+    EXPECT_FALSE(modelSession().modified);
+}
+
 // Yes saves; without changes nothing is asked.
 TEST_F(InstrumentManagerDlgTest, CancelSavesTheChangesOnYes) {
     boxAnswers = {0};
