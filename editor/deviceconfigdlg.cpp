@@ -5,11 +5,10 @@
 
 #include "editor/advdeviceconfigdlg.h"
 #include "editor/enumfield.h"
+#include "editor/gatewaychoice.h"
 #include "editor/genfield.h"
-#include "editor/listbox.h"
 #include "editor/reported.h"
 #include "instio/deviceeditor.h"
-#include "instio/gatewayhosts.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
@@ -100,17 +99,7 @@ DeviceConfigDlg* DeviceConfigDlg::busTypeChanged() {
 }
 
 DeviceConfigDlg* DeviceConfigDlg::showGatewayListBox() {
-    Owned<ListBox> box(ListBox::new_());
-    box->label("Select or Enter Gateway");
-    for (const std::string& host : gatewayHosts()) box->addStr(host.c_str());
-    box->str(gateway_->label());
-    box->setDefaultExtent();
-    box->origin(gateway_->outsideOrigin() + PackedPoint(0, gateway_->extent().y()));
-    if (!box->edit()) return this;
-    const std::string host = box->str() ? box->str() : "";
-    rememberGateway(host);
-    gateway_->label(host.empty() ? "This host" : host.c_str());
-    gateway_->repaint();
+    chooseGateway(gateway_);
     return this;
 }
 

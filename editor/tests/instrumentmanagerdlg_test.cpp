@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "editor/advdeviceconfigdlg.h"
 #include "editor/deviceconfigdlg.h"
+#include "editor/enumfield.h"
 #include "editor/genfield.h"
 #include "editor/instrumentmanagerdlg.h"
+#include "editor/interfaceconfigdlg.h"
+#include "editor/listview.h"
+#include "editor/spinfield.h"
 #include "editor/vxispacepage.h"
 #include "editor/tests/workspacetesting.h"
 #include "editor/workspaceframe.h"
@@ -279,6 +285,89 @@ TEST_F(InstrumentManagerDlgTest, CancelSavesTheChangesOnYes) {
     frame->IODeviceCreate();
     pump.steps.clear();
     EXPECT_EQ(questions.size(), 1u) << "nothing changed, nothing asked";
+}
+
+// "Edit Interface..." opens the interface dialog on the selected interface. Made VXI, the
+// GPIB interface at 7 moves to 8 (7 is its own under the other kind) and its instrument
+// becomes a VXI one there under the same name; a code typed out of range shows the last
+// accepted one and OK opens the dialog again on it; Cancel changes nothing.
+TEST_F(InstrumentManagerDlgTest, EditInterfaceMovesTheInterfaceAndItsInstruments) {
+    using Steps = std::vector<std::function<void()>>;
+    struct Case {
+        const char* name;
+        Steps steps;
+        std::vector<int> shownCodes;  // the address field at each look
+        std::vector<std::string> rows;
+    };
+    const auto dlg = [] { return dynamic_cast<InterfaceConfigDlg*>(DispDriver::topModalView()); };
+    std::vector<int> shown;
+    const auto look = [&] {
+        if (InterfaceConfigDlg* d = dlg()) shown.push_back(static_cast<int>(static_cast<SpinField*>(d->argAt(1))->realValue()));
+    };
+    // The list opens in a loop of its own: the click on its line is the next step.
+    const auto chooseKind = [this, dlg](int line) {
+        auto kinds = std::make_shared<EnumField*>(nullptr);
+        return Steps{[this, dlg, kinds] {
+                         if (InterfaceConfigDlg* d = dlg()) *kinds = dynamic_cast<EnumField*>(d->argAt(0));
+                         if (*kinds) click((*kinds)->outsideOrigin() + PackedPoint(5, 5));
+                     },
+                     [this, kinds, line] {
+                         ListView* list = *kinds ? (*kinds)->dropDownList() : nullptr;
+                         if (list)
+                             click(list->outsideOrigin() + PackedPoint(10, list->lineHeight() * line + list->lineHeight() / 2 + 2));
+                     }};
+    };
+    const auto typeCode = [this, dlg](const char* code) {
+        return [this, dlg, code] {
+            if (InterfaceConfigDlg* d = dlg()) typeInto(d->argAt(1), code);
+            type("\t");
+        };
+    };
+    const auto press = [this](const char* label) { return [this, label] { clickButton(label); }; };
+    const auto join = [](std::initializer_list<Steps> parts) {
+        Steps all;
+        for (const Steps& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const std::vector<std::string> unchanged{"My configuration", "Xo-IB7", "dvm(X1@703)"};
+    const std::vector<Case> cases = {
+        {"VXI", join({chooseKind(1), {look, press("OK")}}), {8}, {"My configuration", "VXI8", "dvm(X1@8024)"}},
+        {"back to Xo-IB", join({chooseKind(1), {look}, chooseKind(0), {look, press("Cancel")}}), {8, 7}, unchanged},
+        {"out of range", {typeCode("40000"), look, press("OK"), look, press("Cancel")}, {7, 7}, unchanged},
+    };
+    for (const Case& c : cases) {
+        IOPath::clearConfigList();
+        IODriver::removeAll();
+        auto* dvm = GpibDevice::new_();
+        dvm->deviceAddress(3);
+        dvm->modelName("X1");
+        IODevCreat::manager()->addDeviceNamedAt(dvm, "dvm", 7);
+        shown.clear();
+        pump.steps.push_back([&] {
+            InstrumentManagerDlg* d = dialog();
+            if (!d) return;
+            TreeNode* intf = row(d->treeView(), "Xo-IB7");
+            if (!intf) return;
+            PackedPoint at, size;
+            d->treeView()->labelRectOfItem(intf, at, size);
+            click(at + PackedPoint(5, size.y() / 2));
+        });
+        // The click relabels the button.
+        pump.steps.push_back(press("Edit Interface..."));
+        for (const auto& step : c.steps) pump.steps.push_back(step);
+        pump.steps.push_back(press("Save Config"));
+        frame->IODeviceCreate();
+        pump.steps.clear();
+
+        for (const std::string& r : reporter.reports) ADD_FAILURE() << c.name << ": " << r;
+        reporter.reports.clear();
+        EXPECT_EQ(shown, c.shownCodes) << c.name;
+        Owned<TreeView> tree(InstrumentManagerDlg::giveMeTreeView());
+        std::vector<std::string> rows;
+        for (TreeNode* n = tree->getRootItem()->firstChild; n; n = tree->getNextVisibleItem(n))
+            rows.emplace_back(n->item->text);
+        EXPECT_EQ(rows, c.rows) << c.name;
+    }
 }
 
 // "Advanced I/O Config ..." opens the advanced dialog on the device as the fields show it
