@@ -17,6 +17,7 @@
 #include "editor/vxispacepage.h"
 #include "editor/tests/workspacetesting.h"
 #include "editor/workspaceframe.h"
+#include "instio/deviceeditor.h"
 #include "instio/gpibdevice.h"
 #include "instio/iodevcreat.h"
 #include "instio/iodriver.h"
@@ -368,6 +369,42 @@ TEST_F(InstrumentManagerDlgTest, EditInterfaceMovesTheInterfaceAndItsInstruments
             rows.emplace_back(n->item->text);
         EXPECT_EQ(rows, c.rows) << c.name;
     }
+}
+
+// Pick mode (a Direct I/O object's Show Config): the name is a list of the configured
+// instruments; choosing one shows its address, and OK answers it.
+TEST_F(InstrumentManagerDlgTest, PickModeShowsAndAnswersThePickedInstrument) {
+    auto* counter = GpibDevice::new_();
+    counter->deviceAddress(22);
+    IODevCreat::manager()->addDeviceNamedAt(counter, "counter", 7);
+    auto* dvm = dynamic_cast<IODevice*>(IOPath::atName("dvm"));
+    DeviceEditor editor(*dvm, DeviceEditor::Mode::pick);
+    const auto dlg = [] { return dynamic_cast<DeviceConfigDlg*>(DispDriver::topModalView()); };
+    EnumField* names = nullptr;
+    std::vector<std::string> offered;
+    std::string address;
+    pump.steps.push_back([&] {
+        if (DeviceConfigDlg* d = dlg()) names = dynamic_cast<EnumField*>(d->argAt(0));
+        if (names) click(names->outsideOrigin() + PackedPoint(5, 5));
+    });
+    pump.steps.push_back([&] {
+        ListView* list = names ? names->dropDownList() : nullptr;
+        if (!list) return;
+        for (int i = 0; i < list->modelSize(); ++i) offered.emplace_back(list->formattedStrAt(i));
+        click(list->outsideOrigin() + PackedPoint(10, list->lineHeight() * 3 / 2 + 2));
+    });
+    pump.steps.push_back([&] {
+        if (DeviceConfigDlg* d = dlg()) address = static_cast<GenField*>(d->argAt(2))->str();
+        clickButton("OK");
+    });
+    const bool accepted = DeviceConfigDlg::run(editor);
+    pump.steps.clear();
+
+    for (const std::string& r : reporter.reports) ADD_FAILURE() << r;
+    EXPECT_EQ(offered, (std::vector<std::string>{"dvm", "counter"}));
+    EXPECT_EQ(address, "722");
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(editor.accept(), counter);
 }
 
 // "Advanced I/O Config ..." opens the advanced dialog on the device as the fields show it
