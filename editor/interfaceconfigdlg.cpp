@@ -56,8 +56,13 @@ InterfaceConfigDlg* InterfaceConfigDlg::show(InterfaceEditor& editor) {
 }
 
 void InterfaceConfigDlg::showSelectCode() {
-    if (address_->realValue() == editor_->selectCode()) return;
+    if (address_->realValue() == editor_->selectCode() && !address_->editingActive()) return;
     address_->realValue(editor_->selectCode());
+    // A step or an entry leaves the field being edited on the code it asked for.
+    if (address_->editingActive()) {
+        address_->initializeEditBuffer();
+        address_->startEditSessionCursorPos(true, -1);
+    }
     address_->repaint();
 }
 

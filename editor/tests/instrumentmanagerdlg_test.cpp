@@ -291,19 +291,20 @@ TEST_F(InstrumentManagerDlgTest, CancelSavesTheChangesOnYes) {
 // "Edit Interface..." opens the interface dialog on the selected interface. Made VXI, the
 // GPIB interface at 7 moves to 8 (7 is its own under the other kind) and its instrument
 // becomes a VXI one there under the same name; a code typed out of range shows the last
-// accepted one and OK opens the dialog again on it; Cancel changes nothing.
+// accepted one and OK opens the dialog again on it; a step skips the codes another kind
+// holds; Cancel changes nothing.
 TEST_F(InstrumentManagerDlgTest, EditInterfaceMovesTheInterfaceAndItsInstruments) {
     using Steps = std::vector<std::function<void()>>;
     struct Case {
         const char* name;
         Steps steps;
-        std::vector<int> shownCodes;  // the address field at each look
+        std::vector<std::string> shownCodes;  // the address field's text at each look
         std::vector<std::string> rows;
     };
     const auto dlg = [] { return dynamic_cast<InterfaceConfigDlg*>(DispDriver::topModalView()); };
-    std::vector<int> shown;
+    std::vector<std::string> shown;
     const auto look = [&] {
-        if (InterfaceConfigDlg* d = dlg()) shown.push_back(static_cast<int>(static_cast<SpinField*>(d->argAt(1))->realValue()));
+        if (InterfaceConfigDlg* d = dlg()) shown.push_back(static_cast<SpinField*>(d->argAt(1))->strAt(0));
     };
     // The list opens in a loop of its own: the click on its line is the next step.
     const auto chooseKind = [this, dlg](int line) {
@@ -324,6 +325,13 @@ TEST_F(InstrumentManagerDlgTest, EditInterfaceMovesTheInterfaceAndItsInstruments
             type("\t");
         };
     };
+    const auto stepDown = [this, dlg] {
+        if (InterfaceConfigDlg* d = dlg()) {
+            View* field = d->argAt(1);
+            click(field->outsideOrigin() + PackedPoint(field->outsideWidth() - field->outsideHeight() / 2,
+                                                       field->outsideHeight() * 3 / 4));
+        }
+    };
     const auto press = [this](const char* label) { return [this, label] { clickButton(label); }; };
     const auto join = [](std::initializer_list<Steps> parts) {
         Steps all;
@@ -332,9 +340,13 @@ TEST_F(InstrumentManagerDlgTest, EditInterfaceMovesTheInterfaceAndItsInstruments
     };
     const std::vector<std::string> unchanged{"My configuration", "Xo-IB7", "dvm(X1@703)"};
     const std::vector<Case> cases = {
-        {"VXI", join({chooseKind(1), {look, press("OK")}}), {8}, {"My configuration", "VXI8", "dvm(X1@8024)"}},
-        {"back to Xo-IB", join({chooseKind(1), {look}, chooseKind(0), {look, press("Cancel")}}), {8, 7}, unchanged},
-        {"out of range", {typeCode("40000"), look, press("OK"), look, press("Cancel")}, {7, 7}, unchanged},
+        {"VXI", join({chooseKind(1), {look, press("OK")}}), {"8"}, {"My configuration", "VXI8", "dvm(X1@8024)"}},
+        {"back to Xo-IB", join({chooseKind(1), {look}, chooseKind(0), {look, press("Cancel")}}), {"8", "7"}, unchanged},
+        {"a step down skips the code GPIB holds",
+         join({chooseKind(1), {stepDown, look, press("OK")}}),
+         {"6"},
+         {"My configuration", "VXI6", "dvm(X1@6024)"}},
+        {"out of range", {typeCode("40000"), look, press("OK"), look, press("Cancel")}, {"7", "7"}, unchanged},
     };
     for (const Case& c : cases) {
         IOPath::clearConfigList();
