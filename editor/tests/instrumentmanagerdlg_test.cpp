@@ -100,16 +100,19 @@ protected:
         type("\x0b");
         for (const char* c = text; *c; ++c) type(std::string(1, *c).c_str());
     }
+    // A click on the window's row with that text, when it has one.
+    void clickRow(const char* rowText) {
+        InstrumentManagerDlg* d = dialog();
+        TreeNode* item = d ? row(d->treeView(), rowText) : nullptr;
+        if (!item) return;
+        PackedPoint at, size;
+        d->treeView()->labelRectOfItem(item, at, size);
+        click(at + PackedPoint(5, size.y() / 2));
+    }
     // Steps that open the advanced dialog of the instrument with that row text.
     void openAdvancedDialogOf(const char* rowText) {
         pump.steps.push_back([this, rowText] {
-            InstrumentManagerDlg* d = dialog();
-            if (!d) return;
-            TreeNode* item = row(d->treeView(), rowText);
-            if (!item) return;
-            PackedPoint at, size;
-            d->treeView()->labelRectOfItem(item, at, size);
-            click(at + PackedPoint(5, size.y() / 2));
+            clickRow(rowText);
             clickButton("Edit Instrument...");
         });
         pump.steps.push_back([this] { clickButton("Advanced I/O Config ..."); });
@@ -356,15 +359,7 @@ TEST_F(InstrumentManagerDlgTest, EditInterfaceMovesTheInterfaceAndItsInstruments
         dvm->modelName("X1");
         IODevCreat::manager()->addDeviceNamedAt(dvm, "dvm", 7);
         shown.clear();
-        pump.steps.push_back([&] {
-            InstrumentManagerDlg* d = dialog();
-            if (!d) return;
-            TreeNode* intf = row(d->treeView(), "Xo-IB7");
-            if (!intf) return;
-            PackedPoint at, size;
-            d->treeView()->labelRectOfItem(intf, at, size);
-            click(at + PackedPoint(5, size.y() / 2));
-        });
+        pump.steps.push_back([this] { clickRow("Xo-IB7"); });
         // The click relabels the button.
         pump.steps.push_back(press("Edit Interface..."));
         for (const auto& step : c.steps) pump.steps.push_back(step);
