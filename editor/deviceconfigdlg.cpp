@@ -5,11 +5,10 @@
 
 #include "editor/advdeviceconfigdlg.h"
 #include "editor/enumfield.h"
+#include "editor/gatewaychoice.h"
 #include "editor/genfield.h"
-#include "editor/listbox.h"
 #include "editor/reported.h"
 #include "instio/deviceeditor.h"
-#include "instio/gatewayhosts.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
@@ -26,6 +25,7 @@ QEL_DEFINE_CLASS(DeviceConfigDlg, nullptr, QEL_METHOD("busTypeChanged", &DeviceC
                  QEL_METHOD("showGatewayListBox", &DeviceConfigDlg::showGatewayListBox),
                  QEL_METHOD("showAdvConfigPanel", &DeviceConfigDlg::showAdvConfigPanel),
                  QEL_METHOD("deviceStrChanged:", &DeviceConfigDlg::deviceStrChanged),
+                 QEL_METHOD("deviceEnumChanged:", &DeviceConfigDlg::deviceEnumChanged),
                  QEL_METHOD("help", &DeviceConfigDlg::help));
 
 namespace {
@@ -45,9 +45,17 @@ DeviceConfigDlg* DeviceConfigDlg::show(DeviceEditor& editor) {
     editor_ = &editor;
     if (!runOnly) addButtonMessageReceiver("Help", "help", this);
     const bool editable = editor.editable();
-    name_ = line(editor.name());
-    name_->dependentMessage(this, "deviceStrChanged:");
-    addLineLabeledArg("Name:", name_, editable);
+    if (editor.mode() == DeviceEditor::Mode::pick) {
+        names_ = EnumField::new_();
+        for (const std::string& name : DeviceEditor::pickableNames()) names_->addEnumStr(name.c_str());
+        names_->str(editor.name().c_str());
+        names_->dependentMessage(this, "deviceEnumChanged:");
+        addLineLabeledArg("Name:", names_);
+    } else {
+        name_ = line(editor.name());
+        name_->dependentMessage(this, "deviceStrChanged:");
+        addLineLabeledArg("Name:", name_, editable);
+    }
     busType_ = EnumField::new_();
     busType_->name("Interface Type");
     for (const auto& [kind, text] : DeviceEditor::offeredKinds()) busType_->addEnumStrValue(text.c_str(), kind);
@@ -83,6 +91,21 @@ DeviceConfigDlg* DeviceConfigDlg::deviceStrChanged(Object*) {
     return this;
 }
 
+DeviceConfigDlg* DeviceConfigDlg::deviceEnumChanged(Object*) {
+    if (!reported([&] { editor_->deviceChosen(names_->str()); })) {
+        names_->str(editor_->name().c_str());
+        return this;
+    }
+    busType_->enumValue(editor_->busType());
+    addressLabel_->str(DeviceEditor::addressLabel(editor_->busType()));
+    addressLabel_->outsideExtent({addressLabel_->defaultExtent().x(), addressLabel_->outsideHeight()});
+    address_->str(std::to_string(editor_->address()).c_str());
+    gateway_->label(editor_->gateway().c_str());
+    layoutLines();
+    if (!erased()) repaint();
+    return this;
+}
+
 DeviceConfigDlg* DeviceConfigDlg::help() {
     Help::help("Device-Config");
     StatusBar::displayReady();
@@ -100,17 +123,7 @@ DeviceConfigDlg* DeviceConfigDlg::busTypeChanged() {
 }
 
 DeviceConfigDlg* DeviceConfigDlg::showGatewayListBox() {
-    Owned<ListBox> box(ListBox::new_());
-    box->label("Select or Enter Gateway");
-    for (const std::string& host : gatewayHosts()) box->addStr(host.c_str());
-    box->str(gateway_->label());
-    box->setDefaultExtent();
-    box->origin(gateway_->outsideOrigin() + PackedPoint(0, gateway_->extent().y()));
-    if (!box->edit()) return this;
-    const std::string host = box->str() ? box->str() : "";
-    rememberGateway(host);
-    gateway_->label(host.empty() ? "This host" : host.c_str());
-    gateway_->repaint();
+    chooseGateway(gateway_);
     return this;
 }
 

@@ -25,6 +25,8 @@ public:
     // A name was entered: checked at once (a refused one is reported and the field keeps
     // the focus); a plug-and-play instrument's old name comes back.
     DeviceConfigDlg* deviceStrChanged(Object* value);
+    // Pick mode: another instrument was chosen in the name list; the fields show it.
+    DeviceConfigDlg* deviceEnumChanged(Object* value);
     // The interface type list changed: the address label gives that type's example and
     // the address starts again from 0.
     DeviceConfigDlg* busTypeChanged();
@@ -41,6 +43,8 @@ public:
 private:
     DeviceEditor* editor_ = nullptr;
     GenField* name_ = nullptr;
+    // Pick mode's name list, in place of the name field.
+    EnumField* names_ = nullptr;
     EnumField* busType_ = nullptr;
     StringView* addressLabel_ = nullptr;
     GenField* address_ = nullptr;

@@ -1,10 +1,13 @@
 #include "editor/instrumentmanagerdlg.h"
 
+#include <optional>
+
 #include "editor/deviceconfigdlg.h"
+#include "editor/interfaceconfigdlg.h"
 #include "editor/reported.h"
 #include "editor/workspaceframe.h"
 #include "instio/deviceeditor.h"
-
+#include "instio/interfaceeditor.h"
 #include "instio/iodevcreat.h"
 #include "instio/iodevice.h"
 #include "kinds/operatordialogs.h"
@@ -222,12 +225,17 @@ InstrumentManagerDlg* InstrumentManagerDlg::addDevice() {
     return this;
 }
 
-// Interfaces are edited in the interface configuration dialog, whose window is not built:
-// the status bar says so.
+// An interface is edited in the interface configuration dialog, an instrument in the
+// device configuration dialog.
 InstrumentManagerDlg* InstrumentManagerDlg::editDevice() {
-    const ManagerItem* item = IODevCreat::manager()->tree().selected();
+    IODevCreat* manager = IODevCreat::manager();
+    const ManagerItem* item = manager->tree().selected();
     if (item && item->kind == ManagerNode::interface) {
-        StatusBar::displayImportantStr("The interface configuration dialog is not available yet.");
+        const int slot = item->slot;
+        InterfaceEditor editor(manager->tree().slots(), slot);
+        if (const std::optional<InterfaceSlot> edited = InterfaceConfigDlg::run(editor))
+            reported([&] { manager->editInterface(slot, *edited, isStopped()); });
+        fillTree();
         return this;
     }
     reported([] { IODevCreat::manager()->editDevice(isStopped(), DeviceConfigDlg::run); });

@@ -126,6 +126,14 @@ void DeviceEditor::nameChanged(const std::string& text) {
     if (mode_ == Mode::create || (mode_ == Mode::edit && !sameName(text, edited_->name()))) validDeviceName(text);
 }
 
+std::vector<std::string> DeviceEditor::pickableNames() {
+    std::vector<std::string> names;
+    if (NVList* list = IOPath::configList())
+        for (int i = 0; i < list->size(); ++i)
+            if (dynamic_cast<IODevice*>(list->valueAt(i)) && list->nameAt(i)) names.emplace_back(list->nameAt(i));
+    return names;
+}
+
 void DeviceEditor::deviceChosen(const std::string& name) {
     auto* chosen = dynamic_cast<IODevice*>(IOPath::atName(name.c_str()));
     if (!chosen) {

@@ -54,6 +54,9 @@ public:
     // ignored). A plug-and-play instrument keeps its name: another one is refused with a
     // caution and the old name comes back.
     void nameChanged(const std::string& text);
+    // Pick mode: the names offered, those of the configured instruments in the
+    // configuration's order.
+    static std::vector<std::string> pickableNames();
     // Pick mode: another configured instrument; 801 when there is none of that name.
     void deviceChosen(const std::string& name);
     // Another interface type: a new device of that type, keeping the panel driver file and

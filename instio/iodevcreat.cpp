@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "instio/deviceeditor.h"
@@ -133,19 +134,29 @@ IOPath* IODevCreat::configureMissingDevice(const char* name, int busType, Wanted
     ClassRecord* me = classRecord();
     const std::string wantedName = name ? name : "";
     IOPath* result = nullptr;
+    // The instrument a pass configured under another name: the next pass offers it again
+    // under the wanted one, so that renaming it back leaves no second instrument.
+    IODevice* configuring = nullptr;
     while (!result) {
         // Abort in a caution ends the procedure with its error.
         if (name) me->cautionWithStr("Driver for \"%s\" not found.  Add it now?", wantedName.c_str());
-        DeviceEditor editor(startingKind(busType), 0, std::string());
-        if (name) editor.nameChanged(wantedName);
-        editor.wantDriver(wanted.idFile, wanted.prefix);
-        if (!ioConfigDialogs().deviceDialog(editor, nullptr)) {
+        std::optional<DeviceEditor> editor;
+        if (configuring) {
+            editor.emplace(*configuring, DeviceEditor::Mode::edit);
+        } else {
+            editor.emplace(startingKind(busType), 0, std::string());
+            editor->wantDriver(wanted.idFile, wanted.prefix);
+        }
+        if (name) editor->nameChanged(wantedName);
+        if (!ioConfigDialogs().deviceDialog(*editor, nullptr)) {
             me->caution("Press 'Abort' to cancel device configuration");
+            configuring = nullptr;
             continue;
         }
-        IODevice* accepted = editor.accept();
+        IODevice* accepted = editor->accept();
         // A name changed in the dialog asks again until the wanted one is configured.
         result = name ? IOPath::atName(name) : accepted;
+        configuring = accepted;
     }
     SysConfig::writeSysConfig();
     wroteConfiguration = true;

@@ -47,8 +47,9 @@ public:
     // A program names an instrument the configuration lacks (nil: any new one). With
     // nobody to ask (ioConfigCanAsk) it raises 801 naming the missing driver; else the
     // user confirms adding it and configures it in the device dialog until an instrument
-    // of the name is configured (Abort in a caution ends it with that error), the
-    // configuration is written, and the instrument is answered.
+    // of the name is configured (one accepted under another name is offered again; Abort
+    // in a caution ends it with that error), the configuration is written, and the
+    // instrument is answered.
     static IOPath* createDefaultDriverDefaultIdFileBusType(const char* name, const char* idFile, int busType);
     // The asking part of the procedure: the instrument starts as the bus type (this
     // machine's first kind when it lacks that one) with the driver files wanted (nil: none).

@@ -9,6 +9,7 @@
 #include "instio/iodriver.h"
 #include "instio/pnpaddress.h"
 #include "instio/sysconfig.h"
+#include "instio/vxidevice.h"
 #include "runtime/owned.h"
 
 namespace qel {
@@ -21,11 +22,13 @@ struct Carried {
     bool live = true;
     double timeout = 0;
     bool hadVisaAddress = false;
+    int busType = 0;
+    int subchannel = 0;
 };
 
 Carried carried(const IODevice& old) {
     return {old.name(),       old.modelName(), old.idFileName(), old.vxippPrefix(), old.isLive(), old.timeout(),
-            *old.vxippAddrString() != '\0'};
+            *old.vxippAddrString() != '\0', old.busType(), old.subchannel()};
 }
 
 // A device of the edited kind under the old one's name, entered in the configuration;
@@ -41,6 +44,10 @@ IODevice* replacement(const Carried& from, const InterfaceSlot& edited) {
     device->vxippPrefix(from.prefix.c_str());
     device->timeout(from.timeout);
     device->gatewayName(edited.host.c_str());
+    // A GPIB instrument keeps its place on the bus as a VXI one: eight logical addresses
+    // to a primary address.
+    if (auto* vxi = dynamic_cast<VXIDevice*>(device.get()); vxi && from.busType == 1)
+        vxi->subchannel(from.subchannel % 100 * 8);
     device->channel(edited.selectCode);
     IODevice* entered = device.release();
     IOPath::atNamePut(from.name.c_str(), entered);

@@ -98,8 +98,13 @@ NPortDevice* MIODevice::name(const char* title) {
 }
 
 // A device whose configuration changed (the Instrument Manager) tells it as a new value.
+// The title follows the device; a title that stays as it was is no change to the program
+// (the manager tells this after every use, a re-read configuration included).
 void MIODevice::updateBecauseChangedAt(Object* sender, Change change, int index) {
-    if (change == Change::value) name(name());
+    if (change == Change::value) {
+        const IODevice* device = ioDevice();
+        if (!device || device->updateLiveModeName(name()) != name()) name(name());
+    }
     super::updateBecauseChangedAt(sender, change, index);
 }
 

@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "editor/advdeviceconfigdlg.h"
 #include "editor/deviceconfigdlg.h"
+#include "editor/enumfield.h"
 #include "editor/genfield.h"
 #include "editor/instrumentmanagerdlg.h"
+#include "editor/interfaceconfigdlg.h"
+#include "editor/listview.h"
+#include "editor/spinfield.h"
 #include "editor/vxispacepage.h"
 #include "editor/tests/workspacetesting.h"
 #include "editor/workspaceframe.h"
+#include "instio/deviceeditor.h"
 #include "instio/gpibdevice.h"
 #include "instio/iodevcreat.h"
 #include "instio/iodriver.h"
@@ -93,16 +100,19 @@ protected:
         type("\x0b");
         for (const char* c = text; *c; ++c) type(std::string(1, *c).c_str());
     }
+    // A click on the window's row with that text, when it has one.
+    void clickRow(const char* rowText) {
+        InstrumentManagerDlg* d = dialog();
+        TreeNode* item = d ? row(d->treeView(), rowText) : nullptr;
+        if (!item) return;
+        PackedPoint at, size;
+        d->treeView()->labelRectOfItem(item, at, size);
+        click(at + PackedPoint(5, size.y() / 2));
+    }
     // Steps that open the advanced dialog of the instrument with that row text.
     void openAdvancedDialogOf(const char* rowText) {
         pump.steps.push_back([this, rowText] {
-            InstrumentManagerDlg* d = dialog();
-            if (!d) return;
-            TreeNode* item = row(d->treeView(), rowText);
-            if (!item) return;
-            PackedPoint at, size;
-            d->treeView()->labelRectOfItem(item, at, size);
-            click(at + PackedPoint(5, size.y() / 2));
+            clickRow(rowText);
             clickButton("Edit Instrument...");
         });
         pump.steps.push_back([this] { clickButton("Advanced I/O Config ..."); });
@@ -233,6 +243,34 @@ TEST_F(InstrumentManagerDlgTest, CancelAsksBeforeThrowingChangesAway) {
     for (const std::string& r : reporter.reports) ADD_FAILURE() << r;
 }
 
+// The program's modified state is the question's business no more than the manager's:
+// No reads the file again and the Direct I/O object on the work area takes up the
+// re-read instrument, with the program left as unmodified as it was.
+TEST_F(InstrumentManagerDlgTest, NoLeavesTheProgramAsUnmodifiedAsItWas) {
+    SysConfig::writeSysConfig();
+    IODevCreat::manager()->tree().select(IODevCreat::manager()->tree().root().children.at(0)->children.at(0).get());
+    pump.steps.push_back([&] { click(area()->origin() + PackedPoint(60, 60)); });
+    frame->createObject(IODevCreat::manager()->getDevice(1).c_str());
+    pump.steps.clear();
+    ASSERT_EQ(frame->rootContext()->numDevices(), 1);
+    modelSession().modified = false;
+
+    boxAnswers = {1};
+    pump.steps.push_back([&] { clickButton("Add Instrument..."); });
+    pump.steps.push_back([&] { clickButton("OK"); });
+    pump.steps.push_back([&] { clickButton("Cancel"); });
+    frame->IODeviceCreate();
+    pump.steps.clear();
+
+    for (const std::string& r : reporter.reports) ADD_FAILURE() << r;
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(IOPath::atName("newDevice"), nullptr) << "No read the file again";
+    auto* directIO = dynamic_cast<MIODevice*>(frame->rootContext()->deviceAt(0));
+    ASSERT_NE(directIO, nullptr);
+    EXPECT_EQ(directIO->ioDevice(), IOPath::atName("dvm")) << "the object uses the re-read instrument";
+    EXPECT_FALSE(modelSession().modified);
+}
+
 // Yes saves; without changes nothing is asked.
 TEST_F(InstrumentManagerDlgTest, CancelSavesTheChangesOnYes) {
     boxAnswers = {0};
@@ -251,6 +289,129 @@ TEST_F(InstrumentManagerDlgTest, CancelSavesTheChangesOnYes) {
     frame->IODeviceCreate();
     pump.steps.clear();
     EXPECT_EQ(questions.size(), 1u) << "nothing changed, nothing asked";
+}
+
+// "Edit Interface..." opens the interface dialog on the selected interface. Made VXI, the
+// GPIB interface at 7 moves to 8 (7 is its own under the other kind) and its instrument
+// becomes a VXI one there under the same name; a code typed out of range shows the last
+// accepted one and OK opens the dialog again on it; a step skips the codes another kind
+// holds; Cancel changes nothing.
+TEST_F(InstrumentManagerDlgTest, EditInterfaceMovesTheInterfaceAndItsInstruments) {
+    using Steps = std::vector<std::function<void()>>;
+    struct Case {
+        const char* name;
+        Steps steps;
+        std::vector<std::string> shownCodes;  // the address field's text at each look
+        std::vector<std::string> rows;
+    };
+    const auto dlg = [] { return dynamic_cast<InterfaceConfigDlg*>(DispDriver::topModalView()); };
+    std::vector<std::string> shown;
+    const auto look = [&] {
+        if (InterfaceConfigDlg* d = dlg()) shown.push_back(static_cast<SpinField*>(d->argAt(1))->strAt(0));
+    };
+    // The list opens in a loop of its own: the click on its line is the next step.
+    const auto chooseKind = [this, dlg](int line) {
+        auto kinds = std::make_shared<EnumField*>(nullptr);
+        return Steps{[this, dlg, kinds] {
+                         if (InterfaceConfigDlg* d = dlg()) *kinds = dynamic_cast<EnumField*>(d->argAt(0));
+                         if (*kinds) click((*kinds)->outsideOrigin() + PackedPoint(5, 5));
+                     },
+                     [this, kinds, line] {
+                         ListView* list = *kinds ? (*kinds)->dropDownList() : nullptr;
+                         if (list)
+                             click(list->outsideOrigin() + PackedPoint(10, list->lineHeight() * line + list->lineHeight() / 2 + 2));
+                     }};
+    };
+    const auto typeCode = [this, dlg](const char* code) {
+        return [this, dlg, code] {
+            if (InterfaceConfigDlg* d = dlg()) typeInto(d->argAt(1), code);
+            type("\t");
+        };
+    };
+    const auto stepDown = [this, dlg] {
+        if (InterfaceConfigDlg* d = dlg()) {
+            View* field = d->argAt(1);
+            click(field->outsideOrigin() + PackedPoint(field->outsideWidth() - field->outsideHeight() / 2,
+                                                       field->outsideHeight() * 3 / 4));
+        }
+    };
+    const auto press = [this](const char* label) { return [this, label] { clickButton(label); }; };
+    const auto join = [](std::initializer_list<Steps> parts) {
+        Steps all;
+        for (const Steps& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const std::vector<std::string> unchanged{"My configuration", "Xo-IB7", "dvm(X1@703)"};
+    const std::vector<Case> cases = {
+        {"VXI", join({chooseKind(1), {look, press("OK")}}), {"8"}, {"My configuration", "VXI8", "dvm(X1@8024)"}},
+        {"back to Xo-IB", join({chooseKind(1), {look}, chooseKind(0), {look, press("Cancel")}}), {"8", "7"}, unchanged},
+        {"a step down skips the code GPIB holds",
+         join({chooseKind(1), {stepDown, look, press("OK")}}),
+         {"6"},
+         {"My configuration", "VXI6", "dvm(X1@6024)"}},
+        {"out of range", {typeCode("40000"), look, press("OK"), look, press("Cancel")}, {"7", "7"}, unchanged},
+    };
+    for (const Case& c : cases) {
+        IOPath::clearConfigList();
+        IODriver::removeAll();
+        auto* dvm = GpibDevice::new_();
+        dvm->deviceAddress(3);
+        dvm->modelName("X1");
+        IODevCreat::manager()->addDeviceNamedAt(dvm, "dvm", 7);
+        shown.clear();
+        pump.steps.push_back([this] { clickRow("Xo-IB7"); });
+        // The click relabels the button.
+        pump.steps.push_back(press("Edit Interface..."));
+        for (const auto& step : c.steps) pump.steps.push_back(step);
+        pump.steps.push_back(press("Save Config"));
+        frame->IODeviceCreate();
+        pump.steps.clear();
+
+        for (const std::string& r : reporter.reports) ADD_FAILURE() << c.name << ": " << r;
+        reporter.reports.clear();
+        EXPECT_EQ(shown, c.shownCodes) << c.name;
+        Owned<TreeView> tree(InstrumentManagerDlg::giveMeTreeView());
+        std::vector<std::string> rows;
+        for (TreeNode* n = tree->getRootItem()->firstChild; n; n = tree->getNextVisibleItem(n))
+            rows.emplace_back(n->item->text);
+        EXPECT_EQ(rows, c.rows) << c.name;
+    }
+}
+
+// Pick mode (a Direct I/O object's Show Config): the name is a list of the configured
+// instruments; choosing one shows its address, and OK answers it.
+TEST_F(InstrumentManagerDlgTest, PickModeShowsAndAnswersThePickedInstrument) {
+    auto* counter = GpibDevice::new_();
+    counter->deviceAddress(22);
+    IODevCreat::manager()->addDeviceNamedAt(counter, "counter", 7);
+    auto* dvm = dynamic_cast<IODevice*>(IOPath::atName("dvm"));
+    DeviceEditor editor(*dvm, DeviceEditor::Mode::pick);
+    const auto dlg = [] { return dynamic_cast<DeviceConfigDlg*>(DispDriver::topModalView()); };
+    EnumField* names = nullptr;
+    std::vector<std::string> offered;
+    std::string address;
+    pump.steps.push_back([&] {
+        if (DeviceConfigDlg* d = dlg()) names = dynamic_cast<EnumField*>(d->argAt(0));
+        if (names) click(names->outsideOrigin() + PackedPoint(5, 5));
+    });
+    pump.steps.push_back([&] {
+        ListView* list = names ? names->dropDownList() : nullptr;
+        if (!list) return;
+        for (int i = 0; i < list->modelSize(); ++i) offered.emplace_back(list->formattedStrAt(i));
+        click(list->outsideOrigin() + PackedPoint(10, list->lineHeight() * 3 / 2 + 2));
+    });
+    pump.steps.push_back([&] {
+        if (DeviceConfigDlg* d = dlg()) address = static_cast<GenField*>(d->argAt(2))->str();
+        clickButton("OK");
+    });
+    const bool accepted = DeviceConfigDlg::run(editor);
+    pump.steps.clear();
+
+    for (const std::string& r : reporter.reports) ADD_FAILURE() << r;
+    EXPECT_EQ(offered, (std::vector<std::string>{"dvm", "counter"}));
+    EXPECT_EQ(address, "722");
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(editor.accept(), counter);
 }
 
 // "Advanced I/O Config ..." opens the advanced dialog on the device as the fields show it

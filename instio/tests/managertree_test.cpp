@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "instio/gpibdevice.h"
 #include "instio/interfaceslots.h"
@@ -10,6 +11,7 @@
 #include "instio/rsdevice.h"
 #include "instio/sysconfig.h"
 #include "instio/tests/configfixture.h"
+#include "instio/vxidevice.h"
 #include "runtime/errors.h"
 #include "runtime/testsupport/raised.h"
 
@@ -174,6 +176,17 @@ TEST_F(ManagerModel, EditingAnInterfaceMovesItsInstruments) {
     EXPECT_EQ(replaced->busType(), 2);
     EXPECT_STREQ(dynamic_cast<IODevice*>(replaced)->modelName(), "MTR");
     EXPECT_EQ(tree.root().children[0]->text, "GPIO9");
+
+    // GPIB made VXI: each primary address becomes eight logical addresses.
+    const int four = tree.root().children[1]->slot;
+    ASSERT_EQ(tree.root().children[1]->text, "Xo-IB4");
+    manager().editInterface(four, {4, 8, false, "This host"}, true);
+    for (const auto& [name, logical] : {std::pair{"a", 8}, {"b", 16}, {"c", 24}}) {
+        auto* vxi = dynamic_cast<VXIDevice*>(IOPath::atName(name));
+        ASSERT_NE(vxi, nullptr) << name;
+        EXPECT_EQ(vxi->selectCode(), 8) << name;
+        EXPECT_EQ(vxi->logicalAddress(), logical) << name;
+    }
 }
 
 TEST(InterfaceSlotTable, DefaultGpibSelectCode) {

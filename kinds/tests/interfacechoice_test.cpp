@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "instio/deviceeditor.h"
@@ -25,6 +26,7 @@
 #include "kinds/tests/kindtext.h"
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
+#include "runtime/nvlist.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/cautionrecorder.h"
 #include "runtime/testsupport/raised.h"
@@ -41,11 +43,13 @@ public:
 };
 
 // What the user answers: the list box's choices in turn (the names it offered are kept),
-// and in each device dialog the name and address typed, an empty name cancelling.
+// and in each device dialog the name and address typed, an empty name cancelling (the
+// name and address each dialog opened with are kept).
 struct Answers {
     std::vector<ListChoice> lists;
     std::vector<std::vector<std::string>> offered;
     std::vector<std::pair<std::string, int>> devices;
+    std::vector<std::pair<std::string, int>> shown;
 };
 Answers* answers = nullptr;
 
@@ -59,6 +63,7 @@ ListChoice answerList(const char*, const std::vector<std::string>& names) {
 bool answerDeviceDialog(DeviceEditor& editor, void*) {
     const auto [name, address] = answers->devices.front();
     answers->devices.erase(answers->devices.begin());
+    answers->shown.emplace_back(editor.name(), editor.address());
     if (name.empty()) return false;
     editor.nameChanged(name);
     editor.addressChanged(address);
@@ -258,12 +263,16 @@ TEST_F(InterfaceChoiceTest, TheFilesEventIsKeptWhereTheChosenInterfaceOffersIt) 
 
 // The Instrument Manager asks before adding an instrument a program names, and asks
 // again until one of that name is configured: a dialog cancelled or renamed does not do.
+// A renamed one is offered again under the wanted name, so that no stray one is left.
 TEST_F(InterfaceChoiceTest, AMissingInstrumentIsConfiguredUnderItsName) {
     given.devices = {{"", 0}, {"other", 705}, {"dvm", 706}};
     IOPath* added = IODevCreat::createDefaultDriverDefaultIdFileBusType("dvm", nullptr, 1);
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added, IOPath::atName("dvm"));
     EXPECT_EQ(static_cast<IODevice*>(added)->fullAddress(), 706);
+    EXPECT_EQ(given.shown, (std::vector<std::pair<std::string, int>>{{"dvm", 0}, {"dvm", 0}, {"dvm", 705}}));
+    EXPECT_EQ(IOPath::atName("other"), nullptr);
+    EXPECT_EQ(IOPath::configList()->size(), 1);
     const std::string ask = "Driver for \"dvm\" not found.  Add it now?";
     EXPECT_EQ(user.cautions, (std::vector<std::string>{ask, "Press 'Abort' to cancel device configuration", ask, ask}));
     EXPECT_NE(configFile().find("\"dvm\""), std::string::npos) << configFile();
