@@ -9,6 +9,7 @@
 #include "expr/symbolicexpr.h"
 #include "extcall/dllfunc.h"
 #include "extcall/rpcfunc.h"
+#include "model/callerturns.h"
 #include "model/inputterm.h"
 #include "model/interpthread.h"
 #include "model/outputterm.h"
@@ -346,7 +347,12 @@ NPortDevice* Call::executeCallStart(void*) {
     return f;
 }
 
+// The function may be imported only when the run has begun, after the code was made:
+// every call the code does not enter as a user function takes its turn.
+bool Call::waitsItsTurn() const { return !calledFunction(); }
+
 int Call::executeAsyncStart() {
+    if (auto* held = dynamic_cast<TurnTaker*>(boundFunction())) return held->lockUF(this) ? 3 : 2;
     auto* f = static_cast<UserFunc*>(calledFunction());
     if (!f) return NPortDevice::executeAsyncStart();
     // Compiled and pre-run before anyone holds it: never under a caller's feet.
@@ -354,7 +360,13 @@ int Call::executeAsyncStart() {
     return f->lockUF(this) ? 3 : 2;
 }
 
+int Call::executeAsyncPoll() {
+    executeFromPCode();
+    return 2;
+}
+
 void Call::executeAsyncStop() {
+    if (auto* held = dynamic_cast<TurnTaker*>(boundFunction())) return held->unlockUF();
     auto* f = static_cast<UserFunc*>(calledFunction());
     if (!f) return;
     if (f->isExecuting() && f->callingDevice() == this) {

@@ -73,10 +73,14 @@ public:
     NPortDevice* preRun() override;
 
     // In the compiled modes the code enters a user function as a frame of the running
-    // thread, as it enters a user object; callers take turns at the function.
+    // thread, as it enters a user object; callers take turns at the function. A compiled
+    // or remote function runs whole within the object's poll, and its callers take turns
+    // around that.
     NPortDevice* calledFunction() const override;
     NPortDevice* executeCallStart(void* registers) override;
+    bool waitsItsTurn() const override;
     int executeAsyncStart() override;
+    int executeAsyncPoll() override;
     void executeAsyncStop() override;
     void queryOutputPinsState(std::uint8_t* fired) const override;
 
