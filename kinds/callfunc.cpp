@@ -28,11 +28,13 @@
 namespace qel {
 
 QEL_DEFINE_CLASS(Call, "@@",
-                 QEL_METHOD("pingFunctionName", &Call::pingFunctionName));
+                 QEL_METHOD("pingFunctionName", &Call::pingFunctionName),
+                 QEL_METHOD("printObject", &Call::printObject));
 
 namespace {
 
 constexpr const char* functionNamePin = "Function Name";
+constexpr const char* printPin = "Print";
 
 // The values on the data inputs, copied, in order; nil stays nil.
 std::vector<Container*> inputCopies(const NPortDevice* device) {
@@ -119,10 +121,15 @@ Call* Call::isLocked(bool) {
 StrArray* Call::controlInputNames() const {
     Owned<StrArray> names(NPortDevice::controlInputNames());
     if (!locked_) names->addStr(functionNamePin);
+    names->addStr(printPin);
     return names.release();
 }
 
 void Call::configControlInputNamedAt(const char* name, std::int16_t n) {
+    if (std::strcmp(name, printPin) == 0) {
+        inputAt(n)->message(selectorFor("printObject"));
+        return;
+    }
     if (std::strcmp(name, functionNamePin) != 0) return NPortDevice::configControlInputNamedAt(name, n);
     if (locked_) errorNumberWithStrWithStr(304, "added:", functionNamePin);
     InputTerm* pin = inputAt(n);
@@ -142,6 +149,13 @@ void Call::pingFunctionName() {
     if (symFunc_) unbind();
     functionName_ = text;
     changed(Change::value);
+}
+
+void Call::printObject() {
+    auto* root = dynamic_cast<RootContext*>(rootContext());
+    Object* function = root ? root->symFuncNamed(functionName_.c_str()) : nullptr;
+    if (!function) errorNumberWithStr(517, functionName_.c_str());
+    if (auto* context = dynamic_cast<Context*>(function)) context->printObject();
 }
 
 void Call::findAndBindToSymFunc() {

@@ -44,6 +44,9 @@ public:
     void configControlInputNamedAt(const char* name, std::int16_t n) override;
     // 629 for a name that is not a valid (dotted) name.
     void pingFunctionName();
+    // The Print input: the function of that name prints itself (a user function its
+    // panel; compiled and remote functions have nothing to print); 517 when none has it.
+    void printObject();
 
     // The function the object is bound to; nil while unbound.
     Object* symFunc() const { return symFunc_; }
