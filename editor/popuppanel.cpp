@@ -9,6 +9,7 @@
 #include "model/context.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
+#include "toolkit/printlayout.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/mdiframe.h"
@@ -74,6 +75,22 @@ PopUpPanel* PopUpPanel::savePanelImageNumColors(const char* name, int numColors)
     if (twin->isMinimized()) twin->restoreNoRepaint();
     savePictureTo(pictureOfDetachedCopy(twin.get()), name, numColors);
     return this;
+}
+
+void PopUpPanel::printObject() {
+    Owned<PopUpPanel> twin(static_cast<PopUpPanel*>(copy()));
+    if (!shown_) {
+        // Nothing on screen to copy: the picture's panel is built as a show builds it.
+        PackedPoint want;
+        if (!twin->build(want)) return;
+        if (want.x() < 1 || want.y() < 1) want = twin->panelView_->defaultExtent();
+        twin->outsideExtent(want + PackedPoint(2 * twin->borderWidth(), 2 * twin->borderWidth()));
+        twin->clientViewExtent(want);
+    }
+    Owned<PrintLayout> layout(PrintLayout::new_());
+    layout->startGroup();
+    layout->addViewToBottom(twin.release());
+    layout->endGroup();
 }
 
 View* PopUpPanel::model(Object* m) {

@@ -44,6 +44,7 @@ public:
     std::int32_t packedExtent() override;
     void showingObject(Object* object) override { showingObject_ = object; }
     Object* showingObject() const { return showingObject_; }
+    void printObject() override;
 
     bool isPopUpPanel() override { return true; }
     bool isRootPanel() const;

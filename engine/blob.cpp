@@ -518,7 +518,7 @@ void Blob::genGeneralObjectCodeInto(PCode& code) {
     } else {
         genContainerSetupInto(code);
         const std::int32_t o = code.refer(d);
-        if (is(BlobType::asyncBlob))
+        if (is(BlobType::asyncBlob) || d->waitsItsTurn())
             code.emit({op(PCodeOp::start_async_device), o, op(PCodeOp::poll_async_device), o,
                        op(PCodeOp::stop_async_device), o});
         else code.emit({op(PCodeOp::exec_device), o});

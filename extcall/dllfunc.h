@@ -12,6 +12,7 @@
 
 #include "expr/namescope.h"
 #include "extcall/cheader.h"
+#include "model/callerturns.h"
 #include "runtime/depobject.h"
 
 namespace qel {
@@ -24,7 +25,7 @@ class DLLLib;
 // and records any value.
 std::int16_t pinTypeOf(std::int16_t cType);
 
-class DLLFunc : public DepObject, public FormulaCallee {
+class DLLFunc : public DepObject, public FormulaCallee, public TurnTaker {
     QEL_CLASS(DLLFunc, DepObject)
 public:
     static DLLFunc* fromPrototype(CPrototype prototype);
@@ -38,6 +39,8 @@ public:
     DLLLib* library() const { return library_; }
     // Told at every pre-run; a new library forgets the entry found in the old one.
     void dllLib(DLLLib* library);
+    // A run starts with no caller holding the function.
+    void initPreRun() { clearTurns(); }
     int numParams() const { return static_cast<int>(proto_.params.size()); }
     const CParam& argAt(int i) const { return proto_.params[i]; }
 

@@ -130,7 +130,10 @@ void DLLLib::preRun() {
         if (holds()[path]++ == 0) callIfExported(handle_, "libEntry");
         libraryTime_ = sc_filemtime(path.c_str());
     }
-    for (DLLFunc* f : functions_) f->dllLib(this);
+    for (DLLFunc* f : functions_) {
+        f->dllLib(this);
+        f->initPreRun();
+    }
 }
 
 void DLLLib::dropLibrary() {

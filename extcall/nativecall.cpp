@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "extcall/dllfunc.h"
@@ -18,6 +19,7 @@
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
+#include "runtime/qdccreate.h"
 #include "runtime/qdcdesc.h"
 #include "values/container.h"
 #include "values/cstring.h"
@@ -146,7 +148,7 @@ void* pointerArgument(const DLLFunc& f, CallState& call, int& next, const CParam
         return s.record;
     }
     if (p.type == cTypeQDC) {
-        QDC* handle = outputOnly ? qdcCreateLongScalar(0) : qdcCopy(x->qdp());
+        QDC* handle = outputOnly ? qdcCreateNil() : qdcCopy(x->qdp());
         // An input-only handle is the function's from now on.
         if (!inputOnly) s.qdc = handle;
         return handle;
@@ -185,9 +187,11 @@ void* pointerArgument(const DLLFunc& f, CallState& call, int& next, const CParam
 Container* outputValue(const CParam& p, Slot& s) {
     if (p.type == cTypeQeldata) return Container::unpackDTQeldata(s.record);
     if (p.type == cTypeQDC) {
-        QDC* handle = s.qdc;
-        s.qdc = nullptr;
-        return Container::makeContainerWrapperFor(handle);
+        QDC* handle = std::exchange(s.qdc, nullptr);
+        Container* value = Container::makeContainerWrapperFor(handle);
+        // A container the function left empty gives no value.
+        if (!value && handle) qdcFree(handle);
+        return value;
     }
     if (p.type == cTypeText && levelOf(p) == 1) {
         s.buffer.back() = 0;

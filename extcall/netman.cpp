@@ -98,7 +98,9 @@ ComLink* connectManager(const std::string& hostText) {
     escGuard(
         [&] {
             Owned<FarPeer> peer(FarPeer::new_());
-            peer->connectToFarAt(host.c_str(), port, managerWait);
+            // The manager listens on loopback unless told otherwise, and this computer's
+            // name may resolve to another of its addresses.
+            peer->connectToFarAt(same(host, NetMan::computerName()) ? "localhost" : host.c_str(), port, managerWait);
             link.reset(ComLink::new_()->peer(peer.release()));
             link->sendAMessage(Owned<NetMsg>(request(+RemoteCode::authentication, ownTag())
                                                  ->appendText(user.c_str())
@@ -121,16 +123,9 @@ ComLink* connectManager(const std::string& hostText) {
     return link.release();
 }
 
-std::string ownHostName() {
-    char name[256] = {};
-    ::gethostname(name, sizeof name - 1);
-    std::string text = name;
-    return text.substr(0, text.find('.'));
-}
-
 // This machine by its own name or a loopback name.
 bool namesThisMachine(const std::string& name) {
-    return same(name, ownHostName()) || same(name, "localhost") || name.starts_with("127.") || name == "::1";
+    return same(name, NetMan::computerName()) || same(name, "localhost") || name.starts_with("127.") || name == "::1";
 }
 
 // A display and a host name one machine when they are equal or both name this one: the
@@ -187,6 +182,13 @@ ComLink* NetMan::getServiceManagerAt(const std::string& host) {
     return record->link.get();
 }
 
+std::string NetMan::computerName() {
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    std::string text = name;
+    return text.substr(0, text.find('.'));
+}
+
 void NetMan::keepServiceManagers(bool keep) { keepManagers = keep; }
 
 void NetMan::doneWithServiceManagerAt(const std::string& host) {
@@ -239,7 +241,7 @@ void NetMan::initializeServiceAt(const std::string& host, const std::string& pat
         errAddInfo("be the same.");
         errNumberWithStrStr(865, alias.c_str(), host.c_str());
     }
-    const std::string shown = display.empty() || same(display, ownHostName()) ? "default" : display;
+    const std::string shown = display.empty() || same(display, NetMan::computerName()) ? "default" : display;
     link->sendAMessage(Owned<NetMsg>(request(+RemoteCode::displayParameters, 0)
                                          ->appendText(shown.c_str())
                                          ->appendText(geometry.empty() ? "default" : geometry.c_str()))

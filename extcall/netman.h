@@ -33,6 +33,8 @@ public:
     // Keeps every service manager connection open once made, for debugging a manager
     // (the start-up option "cdm").
     static void keepServiceManagers(bool keep);
+    // This computer's name, without its domain.
+    static std::string computerName();
 
     // The link of a service on host that has the library at path loaded under alias:
     // an existing record for the alias gets one user more; else a service of that host

@@ -135,6 +135,7 @@ void RPCFunc::sendRunNotice(NetMsg* notice) {
 }
 
 void RPCFunc::initPreRun() {
+    clearTurns();
     sendRunNotice(NetMsg::new_()
                       ->msgCode(+RemoteCode::initPrerun)
                       ->msgStatus(+RemoteStatus::noStatus)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "expr/namescope.h"
+#include "model/callerturns.h"
 #include "runtime/depobject.h"
 #include "textio/remotereplies.h"
 
@@ -17,7 +18,7 @@ namespace qel {
 class Container;
 class RPCLib;
 
-class RPCFunc : public DepObject, public FormulaCallee {
+class RPCFunc : public DepObject, public FormulaCallee, public TurnTaker {
     QEL_CLASS(RPCFunc, DepObject)
 public:
     Object* free() override;
@@ -47,7 +48,7 @@ public:
     void executeWithArgs(Container** values, int count);
     // Tell the service that the caller's run starts or has ended (no reply comes): the
     // function is prepared afresh there and given its post-run step. Nothing is sent once
-    // the service has gone.
+    // the service has gone. A run starts with no caller holding the function.
     void initPreRun();
     void postRun(std::int32_t code);
     // The value of output n of the last call (1-based), nil when it gave none.

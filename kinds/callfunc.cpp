@@ -9,6 +9,7 @@
 #include "expr/symbolicexpr.h"
 #include "extcall/dllfunc.h"
 #include "extcall/rpcfunc.h"
+#include "model/callerturns.h"
 #include "model/inputterm.h"
 #include "model/interpthread.h"
 #include "model/outputterm.h"
@@ -27,11 +28,13 @@
 namespace qel {
 
 QEL_DEFINE_CLASS(Call, "@@",
-                 QEL_METHOD("pingFunctionName", &Call::pingFunctionName));
+                 QEL_METHOD("pingFunctionName", &Call::pingFunctionName),
+                 QEL_METHOD("printObject", &Call::printObject));
 
 namespace {
 
 constexpr const char* functionNamePin = "Function Name";
+constexpr const char* printPin = "Print";
 
 // The values on the data inputs, copied, in order; nil stays nil.
 std::vector<Container*> inputCopies(const NPortDevice* device) {
@@ -118,10 +121,15 @@ Call* Call::isLocked(bool) {
 StrArray* Call::controlInputNames() const {
     Owned<StrArray> names(NPortDevice::controlInputNames());
     if (!locked_) names->addStr(functionNamePin);
+    names->addStr(printPin);
     return names.release();
 }
 
 void Call::configControlInputNamedAt(const char* name, std::int16_t n) {
+    if (std::strcmp(name, printPin) == 0) {
+        inputAt(n)->message(selectorFor("printObject"));
+        return;
+    }
     if (std::strcmp(name, functionNamePin) != 0) return NPortDevice::configControlInputNamedAt(name, n);
     if (locked_) errorNumberWithStrWithStr(304, "added:", functionNamePin);
     InputTerm* pin = inputAt(n);
@@ -141,6 +149,13 @@ void Call::pingFunctionName() {
     if (symFunc_) unbind();
     functionName_ = text;
     changed(Change::value);
+}
+
+void Call::printObject() {
+    auto* root = dynamic_cast<RootContext*>(rootContext());
+    Object* function = root ? root->symFuncNamed(functionName_.c_str()) : nullptr;
+    if (!function) errorNumberWithStr(517, functionName_.c_str());
+    if (auto* context = dynamic_cast<Context*>(function)) context->printObject();
 }
 
 void Call::findAndBindToSymFunc() {
@@ -346,7 +361,12 @@ NPortDevice* Call::executeCallStart(void*) {
     return f;
 }
 
+// The function may be imported only when the run has begun, after the code was made:
+// every call the code does not enter as a user function takes its turn.
+bool Call::waitsItsTurn() const { return !calledFunction(); }
+
 int Call::executeAsyncStart() {
+    if (auto* held = dynamic_cast<TurnTaker*>(boundFunction())) return held->lockUF(this) ? 3 : 2;
     auto* f = static_cast<UserFunc*>(calledFunction());
     if (!f) return NPortDevice::executeAsyncStart();
     // Compiled and pre-run before anyone holds it: never under a caller's feet.
@@ -354,7 +374,13 @@ int Call::executeAsyncStart() {
     return f->lockUF(this) ? 3 : 2;
 }
 
+int Call::executeAsyncPoll() {
+    executeFromPCode();
+    return 2;
+}
+
 void Call::executeAsyncStop() {
+    if (auto* held = dynamic_cast<TurnTaker*>(boundFunction())) return held->unlockUF();
     auto* f = static_cast<UserFunc*>(calledFunction());
     if (!f) return;
     if (f->isExecuting() && f->callingDevice() == this) {

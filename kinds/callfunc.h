@@ -44,6 +44,9 @@ public:
     void configControlInputNamedAt(const char* name, std::int16_t n) override;
     // 629 for a name that is not a valid (dotted) name.
     void pingFunctionName();
+    // The Print input: the function of that name prints itself (a user function its
+    // panel; compiled and remote functions have nothing to print); 517 when none has it.
+    void printObject();
 
     // The function the object is bound to; nil while unbound.
     Object* symFunc() const { return symFunc_; }
@@ -73,10 +76,14 @@ public:
     NPortDevice* preRun() override;
 
     // In the compiled modes the code enters a user function as a frame of the running
-    // thread, as it enters a user object; callers take turns at the function.
+    // thread, as it enters a user object; callers take turns at the function. A compiled
+    // or remote function runs whole within the object's poll, and its callers take turns
+    // around that.
     NPortDevice* calledFunction() const override;
     NPortDevice* executeCallStart(void* registers) override;
+    bool waitsItsTurn() const override;
     int executeAsyncStart() override;
+    int executeAsyncPoll() override;
     void executeAsyncStop() override;
     void queryOutputPinsState(std::uint8_t* fired) const override;
 

@@ -8,6 +8,7 @@
 
 #include "expr/symbolicexpr.h"
 #include "extcall/dlllib.h"
+#include "extcall/netman.h"
 #include "extcall/rpclib.h"
 #include "model/inputterm.h"
 #include "model/locuflib.h"
@@ -282,8 +283,14 @@ bool Import::reloadLibrary() const {
     if (auto* compiled = dynamic_cast<DLLLib*>(library))
         return !compiled->isLibrarySame(fileName_.c_str(), defnFileName_.c_str());
     if (auto* remote = dynamic_cast<RPCLib*>(library))
-        return !remote->isLibrarySame(remoteFile_.c_str(), hostName_.c_str());
+        return !remote->isLibrarySame(remoteFile_.c_str(), serviceHost().c_str());
     return true;
+}
+
+// The service and its record know this computer by its name: a library loaded from
+// "localhost" is the same one the next time.
+std::string Import::serviceHost() const {
+    return ::strcasecmp(hostName_.c_str(), "localhost") == 0 ? NetMan::computerName() : hostName_;
 }
 
 void Import::deleteLib() {
@@ -319,7 +326,7 @@ Library* Import::makeLibrary() {
         if (remoteFile_.empty()) errorNumberWithStr(642, "Remote service must be specified");
         Owned<RPCLib> library(static_cast<RPCLib*>(RPCLib::new_()));
         library->name(libName_.c_str());
-        library->hostName(hostName_)->displayServer(display_)->geometry(geometry_)->timeout(timeout_);
+        library->hostName(serviceHost())->displayServer(display_)->geometry(geometry_)->timeout(timeout_);
         library->importFromFile(remoteFile_.c_str());
         library->debugMode(remoteDebug_);
         return library.release();

@@ -84,6 +84,8 @@ private:
     RootContext* program() const;
     Library* makeLibrary();
     RPCLib* loadedRemoteLibrary() const;
+    // The host a remote library is loaded from: this computer's name for "localhost".
+    std::string serviceHost() const;
     const char* pinText(const char* tag) const;
     std::optional<std::int32_t> pinInteger(const char* tag) const;
     // The text on the pin becomes the setting when it differs.

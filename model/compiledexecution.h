@@ -20,6 +20,9 @@ public:
     virtual int executeAsyncStart() { return 2; }
     virtual int executeAsyncPoll() { return 2; }
     virtual void executeAsyncStop() {}
+    // The object holds a function that other objects call too while it works: the code
+    // starts it (taking its turn), polls it (its work) and stops it (letting go).
+    virtual bool waitsItsTurn() const { return false; }
     // For an object that runs blocks of its own code: 0 when done, else the offset of the
     // next block from the asking instruction; registers is the running frame's array.
     virtual std::int32_t executeAsyncPcode(void* /*registers*/) { return 0; }

@@ -28,6 +28,7 @@ namespace qel {
 
 QEL_DEFINE_CLASS(Context, "@i@@@@@@@sCCCiii*CCC@Cii@@@",
                  QEL_METHOD("addDevice:", &Context::addDevice), QEL_METHOD("clear", &Context::clear),
+                 QEL_METHOD("printObject", &Context::printObject),
                  QEL_METHOD("declaredVars", &Context::declaredVars),
                  // The handlers of a context's properties.
                  QEL_METHOD("isSecured", static_cast<bool (Context::*)() const>(&Context::isSecured)),

@@ -302,6 +302,9 @@ public:
     Context* showPopupPanel(Object* showingObject = nullptr);
     Context* showPopupPanelOriginExtent(std::int32_t origin, std::int32_t extent, Object* showingObject = nullptr);
     Context* hidePopupPanel();
+    // The panel on screen prints itself; a secured context, or one whose panel is not
+    // shown, prints through a panel made for the picture. Nothing without an editor.
+    Context* printObject();
     Context* lockPopupPanel();
     Context* unlockPopupPanel();
     Context* showShowOnExecPanel();

@@ -5,6 +5,7 @@
 #include "model/editorlinks.h"
 #include "model/popupwindow.h"
 #include "model/rootcontext.h"
+#include "runtime/owned.h"
 
 namespace qel {
 
@@ -56,6 +57,18 @@ Context* Context::showPopupPanelOriginExtent(std::int32_t origin, std::int32_t e
 
 Context* Context::hidePopupPanel() {
     if (PopupWindow* w = windowOf(popupPanel_)) w->hidePanel();
+    return this;
+}
+
+Context* Context::printObject() {
+    PopupWindow* shown = windowOf(popupPanel_);
+    if (!locked_ && shown && shown->isShowing()) {
+        shown->printObject();
+        return this;
+    }
+    auto make = editorLinks().makePopupPanel;
+    Owned<Object> panel(make ? make(this) : nullptr);
+    if (PopupWindow* w = windowOf(panel.get())) w->printObject();
     return this;
 }
 

@@ -25,6 +25,9 @@ public:
     virtual std::int32_t packedExtent() = 0;
     // The object whose formula asked for the panel.
     virtual void showingObject(Object* object) = 0;
+    // Prints a picture of the panel: a copy of it as shown, or, when it is not on
+    // screen, of the panel made afresh from the context's.
+    virtual void printObject() = 0;
 
 protected:
     ~PopupWindow() = default;

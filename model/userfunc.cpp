@@ -23,7 +23,6 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
-#include "runtime/idqueue.h"
 #include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/parkederrorsource.h"
@@ -75,7 +74,7 @@ Object* UserFunc::free() {
         callers_->free();
         callers_ = nullptr;
     }
-    freeWaitQueue();
+    turns_.clear();
     quickReady_ = false;
     if (callThread_) modelHooks().interp.freeCallThread(callThread_);
     callThread_ = nullptr;
@@ -83,11 +82,6 @@ Object* UserFunc::free() {
     // No error may name a freed function.
     if (errorState.errorSource == this) errorState.errorSource = nullptr;
     return Context::free();
-}
-
-void UserFunc::freeWaitQueue() {
-    if (waitQueue_) waitQueue_->free();
-    waitQueue_ = nullptr;
 }
 
 UserFunc* UserFunc::isHidden(bool flag) {
@@ -369,15 +363,11 @@ UserFunc* UserFunc::startTasksOn(InterpProcess* process, std::int32_t priority, 
 bool UserFunc::lockUF(NPortDevice* caller) {
     for (NPortDevice* d = caller; d; d = d->callingDevice())
         if (d == this) refuseRecursion();
-    if (++lockCount_ == 1) return false;
-    if (!waitQueue_) waitQueue_ = IdQueue::new_(4);
-    waitQueue_->add(caller);
-    return true;
+    return turns_.take(caller);
 }
 
-void UserFunc::wakeNextWaiting() {
-    auto* next = static_cast<NPortDevice*>(waitQueue_->pop());
-    if (next && hasExecuteEngine()) executeEngine()->unblockDevice(next);
+void UserFunc::wake(NPortDevice* next) {
+    if (hasExecuteEngine()) executeEngine()->unblockDevice(next);
 }
 
 // Run bookkeeping.
@@ -388,8 +378,7 @@ UserFunc* UserFunc::initPreRun() {
     needsPreRun_ = true;
     callingDevice_ = nullptr;
     // A run that ended part-way left no caller holding or waiting.
-    lockCount_ = 0;
-    if (waitQueue_) waitQueue_->clear();
+    turns_.clear();
     return this;
 }
 

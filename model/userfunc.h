@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "expr/namescope.h"
+#include "model/callerturns.h"
 #include "model/context.h"
 
 namespace qel {
 
-class IdQueue;
 class InBuffer;
 class InputTerm;
 class InterpProcess;
@@ -100,10 +100,10 @@ public:
     // function's own call chain.
     bool lockUF(NPortDevice* caller);
     UserFunc* unlockUF() {
-        if (lockCount_ > 0 && --lockCount_ > 0 && waitQueue_) wakeNextWaiting();
+        if (NPortDevice* next = turns_.release()) wake(next);
         return this;
     }
-    std::int32_t lockCount() const { return lockCount_; }
+    std::int32_t lockCount() const { return turns_.count(); }
 
     // Run bookkeeping.
     UserFunc* initPreRun();
@@ -145,16 +145,14 @@ private:
     // The thread a call from outside compiled code runs on, kept for the next call.
     InterpThread* callThread();
     void releaseCallThread();
-    // The first caller waiting for the lock, handed it.
-    void wakeNextWaiting();
-    void freeWaitQueue();
+    // The caller waiting for the lock, handed it.
+    void wake(NPortDevice* next);
 
     Collection* callers_ = nullptr;
     Library* library_ = nullptr;
     NPortDevice* callingDevice_ = nullptr;
-    IdQueue* waitQueue_ = nullptr;
     InterpThread* callThread_ = nullptr;
-    std::int32_t lockCount_ = 0;
+    CallerTurns turns_;
     bool needsPreRun_ = true;
     bool hidden_ = false;
     // Set by a whole call that left the body ready for quickCall; anything else that

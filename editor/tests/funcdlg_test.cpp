@@ -8,10 +8,13 @@
 #include "editor/contextcarrier.h"
 #include "editor/funcdlg.h"
 #include "editor/listview.h"
+#include "editor/pcall.h"
 #include "editor/tests/workspacetesting.h"
+#include "kinds/callfunc.h"
 #include "kinds/formula.h"
 #include "model/inputterm.h"
 #include "model/locuflib.h"
+#include "model/outputterm.h"
 #include "model/rootcontext.h"
 #include "model/userfunc.h"
 #include "runtime/owned.h"
@@ -239,6 +242,67 @@ TEST_F(FuncDlgTest, AnImportedFunctionIsCalledThroughItsLibrary) {
         ASSERT_EQ(program()->numDevices(), devices + 1) << c.name;
         EXPECT_STREQ(program()->deviceAt(devices)->name(), c.name);
     }
+}
+
+// Call Function's menu. Edit UserFunction opens the window of the user function named,
+// and is not offered for a name nothing has. Select Function runs the browser for user
+// functions: Cancel changes nothing; a function chosen becomes the object's, its title
+// and pins following it. Each browser run ends with a step that leaves whatever dialog
+// is still up, so a step that found nothing fails the test rather than leaving the loop
+// waiting.
+TEST_F(FuncDlgTest, CallFunctionsMenuEditsAndSelectsItsFunction) {
+    frame->openRootCarrier();
+    auto* call = static_cast<Call*>(Call::new_());
+    program()->addDevice(call);
+    Owned<PCall> view(static_cast<PCall*>(PCall::new_()));
+    view->model(call);
+
+    call->function("NoSuchFunction");
+    EXPECT_FALSE(view->canEditSource());
+    call->function("Half");
+    ASSERT_TRUE(view->canEditSource());
+    view->editUserFunctionSource();
+    ContextCarrier* window = ContextCarrier::forContext(dynamic_cast<Context*>(program()->localFunctionNamed("Half")));
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(window->superView(), nullptr) << "the function's window is open";
+
+    ASSERT_TRUE(view->canSelectFunction());
+    const auto browse = [&](const std::function<void(FuncDlg*)>& step) {
+        pump.steps.push_back([&, step] {
+            FuncDlg* d = shown();
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->titleBar() ? std::string(d->titleBar()->str()) : "", "Select Function");
+            step(d);
+        });
+        pump.steps.push_back([&] { press("Cancel"); });
+        view->selectSymFunction();
+        pump.steps.clear();
+        EXPECT_EQ(shown(), nullptr);
+    };
+    browse([&](FuncDlg*) { press("Cancel"); });
+    EXPECT_STREQ(call->function(), "Half");
+
+    browse([&](FuncDlg* d) {
+        d->typeIndex(lineNamed(d->typeList(), "Imported User Functions"));
+        d->catIndex(lineNamed(d->categoryList(), "tools"));
+        d->funcIndex(lineNamed(d->memberList(), "Twice"));
+        press("OK");
+    });
+    EXPECT_STREQ(call->function(), "tools.Twice");
+    EXPECT_STREQ(call->name(), "Call tools.Twice");
+
+    browse([&](FuncDlg* d) {
+        d->typeIndex(lineNamed(d->typeList(), "Local User Functions"));
+        d->catIndex(lineNamed(d->categoryList(), "<All>"));
+        d->funcIndex(lineNamed(d->memberList(), "Half"));
+        press("OK");
+    });
+    EXPECT_STREQ(call->function(), "Half");
+    EXPECT_STREQ(call->name(), "Call Half");
+    ASSERT_EQ(call->numDataInputs(), 1);
+    EXPECT_STREQ(call->inputAt(1)->name(), "A");
+    ASSERT_EQ(call->numDataOutputs(), 1);
+    EXPECT_STREQ(call->outputAt(1)->name(), "X");
 }
 
 }  // namespace

@@ -469,9 +469,8 @@ TEST_F(UserObjectEditTest, MakeUserFunctionAsksANameForTheDefaultOne) {
 }
 
 // The user object itself becomes the function: a renamed pin keeps its name on both the
-// function and the Call; the trigger input moves to the Call with its line, and the
-// Print control input, which a Call has not, goes with its line; the icon's picture and
-// a minimized edit window are carried over.
+// function and the Call; the trigger input and the Print control input move to the Call
+// with their lines; the icon's picture and a minimized edit window are carried over.
 TEST_F(UserObjectEditTest, MakeUserFunctionKeepsTheUserObjectsPinsPictureAndWindow) {
     NPortDevice *count = at(0), *formula = at(1), *constant = at(3);
     select({formula});
@@ -507,13 +506,16 @@ TEST_F(UserObjectEditTest, MakeUserFunctionKeepsTheUserObjectsPinsPictureAndWind
     EXPECT_STREQ(function->inputAt(1)->name(), "Count");
     NPortDevice* call = named(root, "Call Part");
     ASSERT_NE(call, nullptr);
-    ASSERT_EQ(call->numInputs(), 3);
+    ASSERT_EQ(call->numInputs(), 4);
     EXPECT_STREQ(call->inputAt(1)->name(), "Count");
     EXPECT_EQ(call->inputAt(1)->sourceDevice(), count);
     EXPECT_EQ(call->inputAt(2)->sourceDevice(), constant);
-    EXPECT_TRUE(call->inputAt(3)->isTriggerPin());
-    EXPECT_EQ(call->inputAt(3)->sourceDevice(), count);
-    EXPECT_EQ(constant->outputAt(1)->numConnections(), 1);
+    EXPECT_TRUE(call->inputAt(3)->isControlPin());
+    EXPECT_STREQ(call->inputAt(3)->name(), "Print");
+    EXPECT_EQ(call->inputAt(3)->sourceDevice(), constant);
+    EXPECT_TRUE(call->inputAt(4)->isTriggerPin());
+    EXPECT_EQ(call->inputAt(4)->sourceDevice(), count);
+    EXPECT_EQ(constant->outputAt(1)->numConnections(), 2);
     const auto* callFace = dynamic_cast<IconView*>(frameOf(call)->iconView());
     ASSERT_TRUE(callFace && callFace->pixmapView());
     EXPECT_EQ(std::string(callFace->pixmapView()->fileName()), picture);

@@ -77,6 +77,8 @@ TEST_F(NativeCall, ValuesCrossTheCallExactly) {
         {"fill", {}, "Text:filled"},
         {"joinedLength", {texts({"ab", "cde", ""}), integer(3)}, "Int32:5|Text:ab,cde,"},
         {"dims", {reals({1, 2})}, "Int32:1|Real:1.000000,2.000000"},
+        // An output-only container starts empty, and left so it gives no value.
+        {"untouched", {}, "Int32:1|nil"},
     };
     for (Case& c : cases) EXPECT_EQ(call(c.function, c.args), c.expected) << c.function;
 }

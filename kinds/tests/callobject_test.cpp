@@ -11,17 +11,42 @@
 #include "kinds/callfunc.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
+#include "model/editorlinks.h"
 #include "model/inputterm.h"
 #include "model/locuflib.h"
 #include "model/outputterm.h"
+#include "model/popupwindow.h"
 #include "model/rootcontext.h"
 #include "model/userfunc.h"
+#include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
+#include "runtime/strarray.h"
+#include "runtime/testsupport/raised.h"
 #include "values/runsession.h"
 
 namespace qel {
+
+// A pop-up panel that counts the pictures printed of it.
+class CountingPanel : public Object, public PopupWindow {
+    QEL_CLASS(CountingPanel, Object)
+public:
+    void showPanel() override {}
+    void hidePanel() override {}
+    bool isShowing() override { return false; }
+    void showOnExec(bool) override {}
+    void originWasSet(bool) override {}
+    void placeAt(std::int32_t, std::int32_t) override {}
+    std::int32_t packedOrigin() override { return 0; }
+    std::int32_t packedExtent() override { return 0; }
+    void showingObject(Object*) override {}
+    void printObject() override { ++printed; }
+    static inline int printed = 0;
+};
+
+QEL_DEFINE_CLASS(CountingPanel, nullptr);
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -201,6 +226,29 @@ TEST_F(CallObjectPins, FollowTheCalledFunction) {
     call->function("NoSuchFunction");
     call->configurePinout();
     EXPECT_EQ(dataPins(call), "A |");
+}
+
+// The Print input, offered last: the named user function prints its panel (through a
+// pop-up made for the picture, as it is not on screen); a name nothing has is 517.
+TEST_F(CallObjectPins, ThePrintInputPrintsTheNamedFunctionsPanel) {
+    RootContext* p = load(program);
+    ASSERT_NE(p, nullptr);
+    auto* call = dynamic_cast<Call*>(deviceNamed(p, "Call Half"));
+    ASSERT_NE(call, nullptr);
+    Owned<StrArray> names(call->controlInputNames());
+    ASSERT_GT(names->size(), 0);
+    EXPECT_STREQ(names->strAt(names->size() - 1), "Print");
+    const InputTerm* print = call->addControlInputNamedAt("Print", static_cast<std::int16_t>(call->numInputs() + 1));
+    ASSERT_NE(print, nullptr);
+    editorLinks().makePopupPanel = [](Context*) -> Object* { return CountingPanel::new_(); };
+    CountingPanel::printed = 0;
+    call->perform(print->message());
+    EXPECT_EQ(CountingPanel::printed, 1);
+    call->function("NoSuchFunction");
+    EXPECT_EQ(raisedCode([&] { call->perform(print->message()); }), 517);
+    EXPECT_EQ(CountingPanel::printed, 1);
+    editorLinks().makePopupPanel = nullptr;
+    errClear();
 }
 
 }  // namespace

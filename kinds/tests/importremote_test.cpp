@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "extcall/netman.h"
 #include "kinds/importlib.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
@@ -122,6 +123,29 @@ TEST(ImportRemoteKind, ALoadWithoutHostOrRemoteFileIs642) {
         const Raised r = raised([&] { import->loadLib(); });
         EXPECT_EQ(r.code, 642) << c.missing;
         EXPECT_NE(r.message.find(c.missing), std::string::npos) << r.message;
+        EXPECT_EQ(program->getLibraryNamed(import->libraryNameStr()), nullptr);
+        errClear();
+    }
+}
+
+// "localhost" stands for this computer, by its name, whatever case it is written in; a
+// host with a port keeps its text. Without a manager to reach the load fails naming the
+// host it tried.
+TEST(ImportRemoteKind, LocalhostIsLoadedFromThisComputersName) {
+    const std::string own = NetMan::computerName();
+    const struct {
+        std::string host;
+        std::string named;
+    } cases[] = {{"localhost", own}, {"LocalHost", own}, {"localhost:1", "localhost:1"}};
+    for (const auto& c : cases) {
+        Owned<RootContext> program(static_cast<RootContext*>(RootContext::new_()));
+        auto* import = static_cast<Import*>(Import::new_());
+        program->addDevice(import);
+        import->libType(Import::remoteFunction);
+        import->hostNameStr(c.host.c_str())->remoteFileNameStr("/a/lib.qel");
+        const Raised r = raised([&] { import->loadLib(); });
+        EXPECT_EQ(r.code, 851) << c.host;
+        EXPECT_NE(r.message.find("host, " + c.named), std::string::npos) << c.host << ": " << r.message;
         EXPECT_EQ(program->getLibraryNamed(import->libraryNameStr()), nullptr);
         errClear();
     }

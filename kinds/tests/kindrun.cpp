@@ -209,7 +209,8 @@ void runObjectByObject(RootContext* program, PCodeEngineHost* host) {
 
 }  // namespace
 
-int runInMode(RootContext* program, CompatMode mode, const std::function<void()>& whileWaiting) {
+int runInMode(RootContext* program, CompatMode mode, const std::function<void()>& whileWaiting,
+              std::int16_t stepsPerSlice) {
     setCompatMode(mode);
     ProgramHost host(whileWaiting);
     int failed = 0;
@@ -219,6 +220,7 @@ int runInMode(RootContext* program, CompatMode mode, const std::function<void()>
     }
     Owned<PCodeEngine> engine(PCodeEngine::new_());
     engine->host(&host);
+    if (stepsPerSlice > 0) engine->stepsPerSlice(stepsPerSlice);
     const EngineInstalled installed(engine.get());
     escGuard(
         [&] {
@@ -236,7 +238,7 @@ int runInMode(RootContext* program, CompatMode mode, const std::function<void()>
 }
 
 std::vector<std::string> KindRunTest::run(RootContext* program) {
-    const int failed = runInMode(program, GetParam(), whileWaiting);
+    const int failed = runInMode(program, GetParam(), whileWaiting, stepsPerSlice);
     std::vector<std::string> log = std::move(script.log);
     script.log.clear();
     log.push_back(failed ? "-> error " + std::to_string(failed) : "-> stop");

@@ -79,6 +79,8 @@ protected:
     // interpretive engine looks for events on the display's heartbeat, which no window
     // drives here.)
     std::function<void()> whileWaiting;
+    // Steps in each thread's slice on the p-code engine; 0 keeps the engine's own.
+    std::int16_t stepsPerSlice = 0;
 };
 
 // The same, run in a scratch folder of its own, where the programs' files go.
@@ -99,7 +101,8 @@ std::string modeName(const ::testing::TestParamInfo<CompatMode>& info);
 
 // Runs the program in the mode (compiled first in the compiled modes); answers the
 // number of the error that ended it, 0 when none did.
-int runInMode(RootContext* program, CompatMode mode, const std::function<void()>& whileWaiting = {});
+int runInMode(RootContext* program, CompatMode mode, const std::function<void()>& whileWaiting = {},
+              std::int16_t stepsPerSlice = 0);
 
 // The Formula at that position of the program takes the one-line text.
 void setFormulaText(RootContext* program, int position, const char* text);

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/pcodeengine.h"
 #include "extcall/compiledservices.h"
+#include "extcall/dllfunc.h"
 #include "kinds/callfunc.h"
 #include "kinds/importlib.h"
 #include "kinds/tests/kindtext.h"
@@ -11,6 +13,8 @@
 #include "model/outputterm.h"
 #include "kinds/tests/kindrun.h"
 #include "model/rootcontext.h"
+#include "model/runengine.h"
+#include "runtime/classrecord.h"
 #include "values/container.h"
 #include "values/runsession.h"
 
@@ -19,6 +23,16 @@ namespace qel {
 const char* testFuncsLibrary();
 const char* testFuncsHeader();
 const char* testDataDir();
+
+// Records the objects woken, in order.
+class WakeOrder : public PCodeEngine {
+    QEL_CLASS(WakeOrder, PCodeEngine)
+public:
+    void unblockDevice(NPortDevice* device) override { woken.emplace_back(device->name()); }
+    std::vector<std::string> woken;
+};
+
+QEL_DEFINE_CLASS(WakeOrder, nullptr);
 
 namespace {
 
@@ -115,6 +129,50 @@ TEST_P(CompiledLibraries, CallPinsFollowACompiledPrototype) {
         EXPECT_EQ(upper->numDataOutputs(), c.outputs) << c.mode;
         EXPECT_EQ(upper->numDataInputs(), 1) << c.mode;
     }
+}
+
+// Three threads call one compiled function through their Call objects, one step to a
+// slice, so that each meets the function held by another: each waits its turn, gets
+// its answer, and the function is left free.
+TEST_P(CompiledLibraries, ThreadsCallingOneCompiledFunctionTakeTurns) {
+    RootContext* program = importing("compiledturns.qel");
+    ASSERT_NE(program, nullptr);
+    // The three branches start at once, with the library already there.
+    static_cast<Import*>(program->deviceAt(0))->loadLib();
+    stepsPerSlice = 1;
+    const Log expected{"-> stop", "UpA \"FIRST\"", "UpB \"SECOND\"", "UpC \"THIRD\""};
+    EXPECT_EQ(sortedRun(program), expected);
+    // The second run's code is made with the library loaded, the calls bound.
+    EXPECT_EQ(sortedRun(program), expected);
+    auto* f = dynamic_cast<DLLFunc*>(static_cast<Call*>(deviceNamed(program, "CallA"))->symFunc());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->lockCount(), 0);
+}
+
+// Callers that meet the function held queue in the order they came, each woken when
+// the one before lets go.
+TEST_P(CompiledLibraries, ACallerThatMeetsAHeldCompiledFunctionWaitsItsTurn) {
+    RootContext* program = importing("compiledturns.qel");
+    ASSERT_NE(program, nullptr);
+    run(program);
+    auto* wakes = WakeOrder::new_();
+    installExecuteEngine(wakes);
+    auto* a = static_cast<Call*>(deviceNamed(program, "CallA"));
+    auto* b = static_cast<Call*>(deviceNamed(program, "CallB"));
+    auto* c = static_cast<Call*>(deviceNamed(program, "CallC"));
+    ASSERT_TRUE(a->waitsItsTurn());
+    EXPECT_EQ(a->executeAsyncStart(), 2);
+    EXPECT_EQ(b->executeAsyncStart(), 3);
+    EXPECT_EQ(c->executeAsyncStart(), 3);
+    a->executeAsyncStop();
+    EXPECT_EQ(wakes->woken, Log{"CallB"});
+    b->executeAsyncStop();
+    EXPECT_EQ(wakes->woken, (Log{"CallB", "CallC"}));
+    c->executeAsyncStop();
+    EXPECT_EQ(wakes->woken.size(), 2u);
+    EXPECT_EQ(static_cast<DLLFunc*>(a->symFunc())->lockCount(), 0);
+    installExecuteEngine(nullptr);
+    wakes->free();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CompiledLibraries, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);

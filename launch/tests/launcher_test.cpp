@@ -322,6 +322,7 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         // The libraries' tests name the files to import themselves.
         {"compiledcall.qel", {255, "File 'HEADER' was not found"}},
         {"compiledraise.qel", {255, "File 'HEADER' was not found"}},
+        {"compiledturns.qel", {255, "File 'HEADER' was not found"}},
         {"ufimport.qel", {255, "File 'FILE' was not found"}},
         // No plug-and-play device is configured here.
         {"pnpdvm.qel", {255, "Driver for \"dvm\" not found"}},

@@ -59,6 +59,9 @@ long joinedLength(char **texts, long n) {
 
 long dims(qeldata *q) { return q->numDims; }
 
+/* Whether a container came, left as it came. */
+long untouched(QDC q) { return q != 0; }
+
 long failWith(long code) {
     qelRaiseError((int32_t)code, "raised by a compiled function");
     return -1;

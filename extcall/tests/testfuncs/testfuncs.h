@@ -6,6 +6,8 @@
 #include "values/qeldata.h"
 #define _input
 #define _output
+/* To the environment a QDC is a handle; to C, a pointer to the container. */
+#define QDC QDC *
 #endif
 
 #define SCALE_DEFAULT (double) 2.0
@@ -28,6 +30,7 @@ void upper(char *s);
 void fill(_output char *s);
 long joinedLength(char **texts, long n);
 long dims(qeldata *q);
+long untouched(_output QDC q);
 long failWith(long code);
 long entries(void);
 long exits(void);
