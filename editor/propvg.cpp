@@ -1,5 +1,7 @@
 #include "editor/propvg.h"
 
+#include "editor/colorfield.h"
+#include "editor/enumfield.h"
 #include "editor/genfield.h"
 #include "editor/listdlg.h"
 #include "editor/listview.h"
@@ -18,7 +20,7 @@
 namespace qel {
 
 QEL_DEFINE_CLASS(PropVG, nullptr, QEL_METHOD("selectProperty", &PropVG::selectProperty),
-                 QEL_METHOD("selectClassDlg", &PropVG::selectClassDlg));
+                 QEL_METHOD("selectClassDlg", &PropVG::selectClassDlg), QEL_METHOD("layoutVG", &PropVG::layoutVG));
 
 namespace {
 
@@ -120,6 +122,45 @@ PropVG* PropVG::setPropertyField(const char* name) {
     return this;
 }
 
+// The value is typed as the search meets it: a colour as its index, a flag as "on" or
+// "off", an enumerated value as its label.
+View* PropVG::newValueEditor() {
+    switch (property_->type) {
+        case propColor: {
+            ColorField* colour = ColorField::new_();
+            ColorIndex shown = 0;
+            // A kind that names its default colour offers it first.
+            if (property_->classForDefault && property_->defFunc) {
+                shown = ColorIndex(property_->defFunc(property_->classForDefault, SelectorId{0}, 0, 0, 0));
+                colour->setDefaultIndex(shown);
+            }
+            colour->enumValue(shown);
+            colour->dependentMessage(this, "layoutVG");
+            return colour;
+        }
+        case propBoolean: {
+            EnumField* flag = EnumField::new_();
+            flag->addEnumStrValue("on", 0)->addEnumStrValue("off", 1);
+            return flag;
+        }
+        case propEnum: {
+            EnumField* choice = EnumField::new_();
+            for (const PropEnumEntry* e = property_->enumeration; e && e->internalName; ++e)
+                choice->addEnumStrValue(e->externalName, e->value);
+            return choice;
+        }
+        case propIntegerPair:
+        case propRealPair:
+            return nullptr;
+        default: {
+            GenField* text = GenField::new_();
+            text->str("");
+            text->fieldWidth(12);
+            return text;
+        }
+    }
+}
+
 void PropVG::makeValueEditor() {
     while (valueSlot_->subViews() && valueSlot_->subViews()->size() > 0)
         static_cast<View*>(valueSlot_->subViews()->at(0))->delete_();
@@ -130,21 +171,32 @@ void PropVG::makeValueEditor() {
         types_->canStretchX(false);
         types_->label(typesLabel());
         types_->onAction(Block::new_()->receiverSelector(this, "selectClassDlg"));
-        types_->setDefaultExtent();
-        types_->attachTo(valueSlot_);
-    } else if (property_ && property_->type != propIntegerPair && property_->type != propRealPair) {
-        // Colours by their index, flags as on or off, enumerations by their label.
-        value_ = GenField::new_();
-        value_->str("");
-        value_->fieldWidth(12);
+        value_ = types_;
+    } else if (property_) {
+        value_ = newValueEditor();
+    }
+    if (value_) {
+        value_->setDefaultExtent();
         value_->attachTo(valueSlot_);
     }
+    layoutVG();
+}
+
+PropVG* PropVG::layoutVG() {
     valueSlot_->reLayout();
     reLayout();
     repaint();
+    return this;
 }
 
-std::string PropVG::stringForConstraint() const { return value_ && value_->str() ? value_->str() : ""; }
+GenField* PropVG::valueField() const { return dynamic_cast<GenField*>(value_); }
+
+std::string PropVG::stringForConstraint() const {
+    if (auto* colour = dynamic_cast<ColorField*>(value_)) return std::to_string(colour->enumValue());
+    if (auto* choice = dynamic_cast<EnumField*>(value_)) return choice->str() ? choice->str() : "";
+    if (GenField* text = valueField()) return text->str() ? text->str() : "";
+    return "";
+}
 
 std::vector<std::string> PropVG::getClassList() const {
     if (!chosenTypes_.empty()) return chosenTypes_;

@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "editor/colorfield.h"
 #include "editor/conviewutils.h"
 #include "editor/devcarrier.h"
 #include "editor/finddlg.h"
 #include "editor/findresdlg.h"
 #include "editor/findresults.h"
+#include "editor/enumfield.h"
 #include "editor/genfield.h"
 #include "editor/listview.h"
 #include "editor/propvg.h"
@@ -229,6 +231,71 @@ TEST_F(FindTest, ConditionsRestrictTheSearchToKindsAndPropertyValues) {
     dialog->clearAdvancedOptions();
     findFromDialog("deep");
     EXPECT_FALSE(results()->advancedShown()) << "after Reset";
+}
+
+// A condition's value is edited as the search meets the property: a colour by its index,
+// a flag as on or off, an enumeration by its labels; a range takes none. The edited value
+// restricts the search.
+TEST_F(FindTest, EachConditionValueIsEditedAsThePropertysType) {
+    auto editorOf = [](const View* v) -> std::string {
+        if (!v) return "none";
+        if (dynamic_cast<const ColorField*>(v)) return "colour";
+        if (dynamic_cast<const EnumField*>(v)) return "choice";
+        if (dynamic_cast<const GenField*>(v)) return "text";
+        return "other";
+    };
+    struct Case {
+        const char* property;
+        std::string editor;
+        std::string constraint;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {"Popup Panel Title Text Color", "colour", std::to_string(Context::defPopupTitleFG()), {}},
+        {"Show Popup Panel Title", "choice", "on", {"on", "off"}},
+        {"Trig mode", "choice", "Radians", {"Radians", "Degrees", "Gradians"}},
+        {"Popup Panel Title Text", "text", "", {}},
+        {"Value Range", "none", "", {}},
+    };
+    PropVG* row = frame->findDlg()->conditionRow(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.property);
+        row->setPropertyField(c.property);
+        EXPECT_EQ(editorOf(row->valueEditor()), c.editor);
+        EXPECT_EQ(row->stringForConstraint(), c.constraint);
+        if (auto* choice = dynamic_cast<EnumField*>(row->valueEditor())) {
+            std::vector<std::string> labels;
+            for (const std::string& label : c.labels)
+                if (choice->str(label.c_str())->str() == label) labels.push_back(label);
+            EXPECT_EQ(labels, c.labels) << "each label can be chosen";
+        }
+    }
+    row->setPropertyField(cases[0].property);
+    auto* colour = dynamic_cast<ColorField*>(row->valueEditor());
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(colour->defaultIndex(), Context::defPopupTitleFG()) << "the kind's default is offered";
+
+    // Box is the only user object; its title shows and its colour is the default.
+    const struct {
+        const char* property;
+        const char* value;
+        std::vector<std::string> titles;
+    } searches[] = {
+        {"Show Popup Panel Title", "on", {"Box"}},
+        {"Show Popup Panel Title", "off", {}},
+        {"Popup Panel Title Text Color", nullptr, {"Box"}},
+    };
+    for (const auto& s : searches) {
+        SCOPED_TRACE(std::string(s.property) + " " + (s.value ? s.value : "default"));
+        findFromDialog("", [&](FindDlg* d) {
+            d->clearAdvancedOptions();
+            d->conditionRow(0)->setClassList({"UserObject"});
+            d->conditionRow(1)->setPropertyField(s.property);
+            if (s.value) dynamic_cast<EnumField*>(d->conditionRow(1)->valueEditor())->str(s.value);
+        });
+        EXPECT_EQ(column(1), s.titles);
+    }
+    frame->findDlg()->clearAdvancedOptions();
 }
 
 // The object-type checklist: OK only while a type is ticked; its choice labels the button.
