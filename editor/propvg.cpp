@@ -1,5 +1,7 @@
 #include "editor/propvg.h"
 
+#include <algorithm>
+
 #include "editor/colorfield.h"
 #include "editor/enumfield.h"
 #include "editor/genfield.h"
@@ -59,10 +61,27 @@ public:
 
 QEL_DEFINE_CLASS(PropField, nullptr);
 
-void placeInDisplay(DlgBox* box) {
+// Where a list dialog was left, for its next opening while the process runs.
+struct ListPlace {
+    bool kept = false;
+    PackedPoint origin, extent;
+};
+ListPlace propertyListPlace, typesListPlace;
+
+// Back where the user left it, never smaller than 180 by 100; the first time at its own
+// size, at least 180 by 150, centred.
+void placeList(DlgBox* box, const ListPlace& at) {
+    if (at.kept) {
+        box->extent({std::max<int>(at.extent.x(), 180), std::max<int>(at.extent.y(), 100)});
+        box->origin(at.origin);
+        return;
+    }
     box->setDefaultExtent();
+    box->extent({std::max<int>(box->extent().x(), 180), std::max<int>(box->extent().y(), 150)});
     if (currentDispDriver) box->centerWithin(currentDispDriver);
 }
+
+void keepPlace(DlgBox* box, ListPlace& at) { at = {true, box->origin(), box->extent()}; }
 
 }  // namespace
 
@@ -106,9 +125,11 @@ PropVG* PropVG::selectProperty() {
     dialog->model(names);
     dialog->kbdFindEnabled(true);
     dialog->allowUserResize(true);
-    placeInDisplay(dialog.get());
+    placeList(dialog.get(), propertyListPlace);
     if (!name_.empty()) dialog->str(name_.c_str());
-    if (dialog->edit() && dialog->str()) setPropertyField(dialog->str());
+    const bool chosen = dialog->edit() && dialog->str();
+    keepPlace(dialog.get(), propertyListPlace);
+    if (chosen) setPropertyField(dialog->str());
     return this;
 }
 
@@ -248,8 +269,10 @@ PropVG* PropVG::selectClassDlg() {
     dialog->addCancelButton();
     dialog->addButtonMessageReceiver("Select All", "selectAllTypes", dialog.get());
     dialog->addButtonMessageReceiver("Clear All", "clearAllTypes", dialog.get());
-    placeInDisplay(dialog.get());
-    if (!dialog->edit()) return this;
+    placeList(dialog.get(), typesListPlace);
+    const bool accepted = dialog->edit();
+    keepPlace(dialog.get(), typesListPlace);
+    if (!accepted) return this;
     std::vector<std::string> picked;
     for (int i : list->indicesSelected()) picked.emplace_back(kinds->strAt(i));
     return setClassList(picked.size() == std::size_t(kinds->size()) ? std::vector<std::string>{} : picked);
