@@ -200,6 +200,8 @@ void PropVG::makeValueEditor() {
         value_->setDefaultExtent();
         value_->attachTo(valueSlot_);
     }
+    // A colour's name is drawn on the row, not in a field of its own.
+    if (auto* colour = dynamic_cast<ColorField*>(value_)) colour->backgroundColorIndex(backgroundColorIndex());
     layoutVG();
 }
 
