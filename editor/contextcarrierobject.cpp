@@ -6,7 +6,6 @@
 #include "editor/devcarrier.h"
 #include "model/nportdev.h"
 #include "editor/popuppanel.h"
-#include "editor/workspaceframe.h"
 #include "model/context.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
@@ -53,7 +52,6 @@ ContextCarrier* ContextCarrier::deleteContext() {
     if (!erased()) erase();
     m->removeUF(m);
     m->deleteLocalUF(m);
-    if (auto* w = dynamic_cast<WorkspaceFrame*>(mainMDIFrame())) w->updateExplorer();
     return nullptr;
 }
 

@@ -8,7 +8,6 @@
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
-#include "editor/workspaceframe.h"
 #include "model/context.h"
 #include "model/ipfiler.h"
 #include "model/rootcontext.h"
@@ -89,7 +88,6 @@ Context* ContextCarrier::adoptAsUserObject(UserFunc* function, RootContext* root
     target->computeBounds();
     target->display();
     target->setModified();
-    if (auto* w = dynamic_cast<WorkspaceFrame*>(mainMDIFrame())) w->updateExplorer();
     return object;
 }
 

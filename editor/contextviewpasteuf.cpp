@@ -7,7 +7,6 @@
 
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
-#include "editor/workspaceframe.h"
 #include "model/context.h"
 #include "model/locuflib.h"
 #include "model/rootcontext.h"
@@ -54,7 +53,6 @@ ContextView* ContextView::pasteUFDisplayCarrier(NPortDevice* function, bool open
     root->addLocalUFCheckForDups(function, true);
     function->uncompile();
     root->setModified();
-    if (auto* w = dynamic_cast<WorkspaceFrame*>(mainMDIFrame())) w->updateExplorer();
     if (open)
         if (ContextCarrier* window = ContextCarrier::forContext(dynamic_cast<Context*>(function))) window->open();
     return this;

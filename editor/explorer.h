@@ -5,10 +5,13 @@
 // function libraries with their functions, and the declared global variables. Each item
 // carries its node kind (the numbers Find takes as scope levels) and the object it
 // stands for; a double click on a user object or user function opens its window, and
-// the right button offers the node's commands.
+// the right button offers the node's commands. While shown it follows the program's
+// changes item by item, as the program model tells it of them.
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "editor/callgenerator.h"
 #include "editor/toolwindow.h"
@@ -55,14 +58,54 @@ struct ExplorerNode {
 class Explorer : public ToolWindow {
     QEL_CLASS(Explorer, ToolWindow)
 public:
-    Object* initialize() override;
+    static constexpr const char* localVariablesLabel = "Local Variables";
+    static constexpr const char* libraryGlobalsLabel = "Library Globals";
+    // The pictures of the items, in the order the tree lists them.
+    enum Picture { programPicture, folderClosed, folderOpen, compiledPicture, hiddenCompiledPicture,
+                   functionPicture, userObjectPicture, globalPicture, localPicture, pictureCount };
 
-    // The tree again from the open program; the folders that stay keep their state,
-    // open or folded.
+    Object* initialize() override;
+    Object* free() override;
+    Object* copy() const override;
+
+    // The tree again, whole, from the open program.
     ToolWindow* refresh() override;
+    // Shown, the explorer is the one the program model tells of its changes.
+    ToolWindow* showTool() override;
+    ToolWindow* closeTool() override;
     TreeView* treeView() const { return tree_; }
-    // "Secured Program" alone for a secured program.
-    static void create(RootContext* program, const char* programName, TreeView* tree);
+    // The tree of the program (explorertree.cpp); "Secured Program" alone for a secured
+    // program.
+    Explorer* create(RootContext* program, const char* programName);
+    // Every item goes; the objects that had one forget it.
+    Explorer* clear();
+    // The picture index an item of the node's kind shows.
+    std::int16_t pictureOf(std::int32_t kind, bool hidden = false) const;
+    // The node kind of a library of that type (Library::LibType); 0 for none.
+    static std::int32_t libraryKindOfType(std::int32_t libType);
+    // The item of a user object, user function or library; nil when it has none here.
+    TreeNode* itemOfContext(const Context* context) const;
+    TreeNode* itemOfLibrary(const Library* library) const;
+
+    // The program's changes (explorernotices.cpp); each does nothing before the tree
+    // is made, or for what has no item.
+    Explorer* programRenamed();
+    Explorer* localUserFunctionAdded(NPortDevice* function);
+    Explorer* userFunctionRemoved(NPortDevice* function);
+    Explorer* userObjectAdded(NPortDevice* object, NPortDevice* parent);
+    Explorer* userObjectRemoved(NPortDevice* object);
+    Explorer* contextDeleted(NPortDevice* context);
+    Explorer* contextRenamed(NPortDevice* context);
+    Explorer* libraryAdded(Library* library, std::int32_t libType);
+    Explorer* libraryDeleted(Library* library);
+    Explorer* libraryRenamed(Library* library);
+    Explorer* globalAdded(const char* name, std::int32_t kind);
+    Explorer* globalDeleted(const char* name, std::int32_t kind);
+    Explorer* allUndeclaredGlobalsDeleted();
+    Explorer* libraryGlobalAdded(const char* name, Library* library);
+    Explorer* libraryGlobalDeleted(const char* name, Library* library);
+    Explorer* localVariableAdded(const char* name, Context* context);
+    Explorer* localVariableDeleted(const char* name, Context* context);
     // The tree's notifications: each item with a node becomes the selected one; a double
     // click opens a user object or function, the right button shows the node's menu.
     Explorer* treeViewCallbackWithParam(int code, TreeItem* item);
@@ -130,6 +173,39 @@ protected:
     PackedPoint firstSize() const override { return {260, 400}; }
 
 private:
+    // Building (explorertree.cpp).
+    void addPictures();
+    TreeNode* insert(TreeNode* parent, const char* label, TreeNode* where, std::int32_t kind, Object* object,
+                     bool open = false, bool withNode = true, bool hidden = false);
+    TreeNode* folder(TreeNode* parent, const char* label, TreeNode* where, std::int32_t kind, bool open,
+                     bool withNode = true);
+    TreeNode* topFolder(std::int32_t kind);
+    TreeNode* addUserObject(Context* object, TreeNode* parent);
+    void addAllUserObjectsOfContext(Context* context, TreeNode* item);
+    void addLocalVariablesFolder(Context* context, TreeNode* item, bool wasOpen);
+    void addLibraryGlobalsFolder(Library* library, std::int32_t kind, TreeNode* item, bool wasOpen);
+    void addAllLibrariesOfType(std::int32_t kind, TreeNode* parent);
+    TreeNode* addLibrary(Library* library, std::int32_t kind, TreeNode* parent);
+    TreeNode* addFunction(Object* function, std::int32_t kind, TreeNode* parent, bool hidden);
+    TreeNode* makeGlobalsFolder();
+    void addGlobal(const char* name, std::int32_t kind);
+    // An item that stands for the object: its id is kept by the object.
+    std::int32_t remember(TreeNode* item);
+    // The items go: free notices withdrawn, the objects' ids cleared, the selection
+    // dropped when it was among them.
+    void removeItem(TreeNode* item);
+    void forget(TreeNode* item);
+    TreeNode* firstChildOfKind(TreeNode* parent, std::int32_t kind) const;
+    bool deleteChildOfKind(TreeNode* parent, std::int32_t kind, const char* label);
+    // A folder of variables emptied goes.
+    void removeIfEmpty(TreeNode*& folder);
+    // Its state kept for the next Globals folder.
+    void removeGlobalsIfEmpty();
+    void repaintTree();
+    void scrollTo(TreeNode* item);
+    std::string programName() const;
+    RootContext* program() const;
+
     // The node that many levels above the selected item (2: the library or context above
     // a variable's folder); nil when there is none.
     const ExplorerNode* ancestorOfSelected(int levels) const;
@@ -142,6 +218,14 @@ private:
     void deleteSelected();
 
     TreeView* tree_ = nullptr;
+    std::int16_t pictures_[pictureCount] = {};
+    TreeNode *programItem_ = nullptr, *mainItem_ = nullptr, *localFolder_ = nullptr, *importedFolder_ = nullptr,
+             *remoteFolder_ = nullptr, *compiledFolder_ = nullptr, *globalsFolder_ = nullptr;
+    // The Globals folder's state when it last went.
+    bool globalsExpanded_ = false;
+    // The items objects keep by id.
+    std::unordered_map<std::int32_t, TreeNode*> items_;
+    std::int32_t lastItem_ = 0;
     ExplorerNode selected_{0, nullptr};
     std::string selectedLabel_;
     TreeNode* selectedItem_ = nullptr;

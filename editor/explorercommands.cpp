@@ -397,7 +397,6 @@ void Explorer::deleteSelected() {
     selected_ = {0, nullptr};
     selectedLabel_.clear();
     window->deleteContext();
-    refresh();
 }
 
 bool Explorer::cmCopyAllowed() {
@@ -412,7 +411,6 @@ Explorer* Explorer::cmCopyExtUFToLocalUFLib() {
     ContextCarrier* window = selected_.kind == ExplorerNode::importedFunction ? windowOf(selected_) : nullptr;
     if (!window) return this;
     msgSend(window, "cloneExtUF:", reinterpret_cast<Word>(window));
-    refresh();
     return this;
 }
 

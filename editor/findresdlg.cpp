@@ -12,9 +12,9 @@
 #include "model/nportdev.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
-#include "toolkit/bistatecontrol.h"
 #include "toolkit/button.h"
 #include "toolkit/stringview.h"
+#include "toolkit/toolbar.h"
 #include "toolkit/viewgroup.h"
 
 namespace qel {
@@ -27,15 +27,6 @@ QEL_DEFINE_CLASS(FindResDlg, nullptr, QEL_METHOD("keepVisible", &FindResDlg::kee
                  QEL_METHOD("nportDelete:", &FindResDlg::nportDelete));
 
 namespace {
-
-Button* push(const char* label, const char* message, Object* receiver, ViewGroup* into) {
-    Button* b = Button::new_();
-    b->label(label);
-    b->onAction(Block::new_()->receiverSelector(receiver, message));
-    b->setDefaultExtent();
-    b->attachTo(into);
-    return b;
-}
 
 StringView* text(ViewGroup* into) {
     StringView* v = StringView::new_();
@@ -54,16 +45,18 @@ Object* FindResDlg::initialize() {
     allowUserResize(true);
     fieldVG()->betweenSpace(0);
     ViewGroup* status = ViewGroup::horizontal()->canStretchY(false)->spaceViewsEqually(false);
-    keep_ = CheckBox::new_();
-    keep_->label("Keep Visible");
-    keep_->setState(keepVisible_);
-    keep_->onAction(Block::new_()->receiverSelector(this, "keepVisible"));
-    keep_->offAction(Block::new_()->receiverSelector(this, "keepVisible"));
-    keep_->setDefaultExtent();
-    keep_->attachTo(status);
-    previous_ = push("Previous", "prevItem", this, status);
-    next_ = push("Next", "nextItem", this, status);
-    push("Find", "reFind", this, status);
+    tools_ = ToolBar::new_();
+    ToolBar* tools = tools_;
+    tools->paintTopShading(false);
+    tools->addSpace(2);
+    tools->addToggleButton("Keep Visible", "pinu_intBmp", "pind_intBmp", keepVisible_, "Keep Visible", this,
+                                   "keepVisible");
+    tools->addSeparator();
+    previous_ = tools->addPushButton("Previous", "prev_intBmp", "Display previous item", this, "prevItem");
+    next_ = tools->addPushButton("Next", "next_intBmp", "Display next item", this, "nextItem");
+    tools->addSeparator();
+    tools->addPushButton("Find", "find_intBmp", "Perform another find", this, "reFind");
+    tools->attachTo(status);
     searchField_ = text(status);
     scopeField_ = text(status);
     advanced_ = text(status);

@@ -14,7 +14,7 @@
 namespace qel {
 
 class Button;
-class CheckBox;
+class ToolBar;
 class ColumnTable;
 class FindDlg;
 class NPortDevice;
@@ -58,6 +58,8 @@ public:
 
     int currentRow() const;
     ColumnTable* tableView() const { return tableView_; }
+    // Keep Visible, Previous, Next and Find, as pictures.
+    ToolBar* toolBar() const { return tools_; }
     Button* nextButton() const { return next_; }
     Button* previousButton() const { return previous_; }
     std::string searchText() const;
@@ -78,7 +80,7 @@ private:
     FindResults results_;
     FindDlg* owner_ = nullptr;
     const FindSpec* request_ = nullptr;
-    CheckBox* keep_ = nullptr;
+    ToolBar* tools_ = nullptr;
     Button* previous_ = nullptr;
     Button* next_ = nullptr;
     StringView* searchField_ = nullptr;

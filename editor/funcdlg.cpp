@@ -162,6 +162,7 @@ FuncDlg* FuncDlg::createViews(RootContext* program) {
     descriptionView_->leftJustify();
     descriptionView_->privateModel(StrArray::new_());
     descriptionView_->numLines(5);
+    descriptionView_->enableVScrollbar();
     descriptionView_->attachTo(fieldVG());
 
     for (const TypeRow& t : typeRows) {
@@ -328,6 +329,9 @@ FuncDlg* FuncDlg::updateDescriptionArea() {
     // The call line stays whole; the description is laid into the width.
     descriptionView_->print(callLine_.c_str());
     for (const std::string& line : wrapped(description_, width, font())) descriptionView_->print(line.c_str());
+    // Each description is read from its first line.
+    descriptionView_->scrollHomeUp();
+    descriptionView_->layoutScrollbars();
     if (descriptionView_->isAttachedToDisplay()) descriptionView_->repaint();
     return this;
 }

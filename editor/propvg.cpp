@@ -1,5 +1,9 @@
 #include "editor/propvg.h"
 
+#include <algorithm>
+
+#include "editor/colorfield.h"
+#include "editor/enumfield.h"
 #include "editor/genfield.h"
 #include "editor/listdlg.h"
 #include "editor/listview.h"
@@ -18,7 +22,7 @@
 namespace qel {
 
 QEL_DEFINE_CLASS(PropVG, nullptr, QEL_METHOD("selectProperty", &PropVG::selectProperty),
-                 QEL_METHOD("selectClassDlg", &PropVG::selectClassDlg));
+                 QEL_METHOD("selectClassDlg", &PropVG::selectClassDlg), QEL_METHOD("layoutVG", &PropVG::layoutVG));
 
 namespace {
 
@@ -57,10 +61,27 @@ public:
 
 QEL_DEFINE_CLASS(PropField, nullptr);
 
-void placeInDisplay(DlgBox* box) {
+// Where a list dialog was left, for its next opening while the process runs.
+struct ListPlace {
+    bool kept = false;
+    PackedPoint origin, extent;
+};
+ListPlace propertyListPlace, typesListPlace;
+
+// Back where the user left it, never smaller than 180 by 100; the first time at its own
+// size, at least 180 by 150, centred.
+void placeList(DlgBox* box, const ListPlace& at) {
+    if (at.kept) {
+        box->extent({std::max<int>(at.extent.x(), 180), std::max<int>(at.extent.y(), 100)});
+        box->origin(at.origin);
+        return;
+    }
     box->setDefaultExtent();
+    box->extent({std::max<int>(box->extent().x(), 180), std::max<int>(box->extent().y(), 150)});
     if (currentDispDriver) box->centerWithin(currentDispDriver);
 }
+
+void keepPlace(DlgBox* box, ListPlace& at) { at = {true, box->origin(), box->extent()}; }
 
 }  // namespace
 
@@ -104,9 +125,11 @@ PropVG* PropVG::selectProperty() {
     dialog->model(names);
     dialog->kbdFindEnabled(true);
     dialog->allowUserResize(true);
-    placeInDisplay(dialog.get());
+    placeList(dialog.get(), propertyListPlace);
     if (!name_.empty()) dialog->str(name_.c_str());
-    if (dialog->edit() && dialog->str()) setPropertyField(dialog->str());
+    const bool chosen = dialog->edit() && dialog->str();
+    keepPlace(dialog.get(), propertyListPlace);
+    if (chosen) setPropertyField(dialog->str());
     return this;
 }
 
@@ -120,6 +143,45 @@ PropVG* PropVG::setPropertyField(const char* name) {
     return this;
 }
 
+// The value is typed as the search meets it: a colour as its index, a flag as "on" or
+// "off", an enumerated value as its label.
+View* PropVG::newValueEditor() {
+    switch (property_->type) {
+        case propColor: {
+            ColorField* colour = ColorField::new_();
+            ColorIndex shown = 0;
+            // A kind that names its default colour offers it first.
+            if (property_->classForDefault && property_->defFunc) {
+                shown = ColorIndex(property_->defFunc(property_->classForDefault, SelectorId{0}, 0, 0, 0));
+                colour->setDefaultIndex(shown);
+            }
+            colour->enumValue(shown);
+            colour->dependentMessage(this, "layoutVG");
+            return colour;
+        }
+        case propBoolean: {
+            EnumField* flag = EnumField::new_();
+            flag->addEnumStrValue("on", 0)->addEnumStrValue("off", 1);
+            return flag;
+        }
+        case propEnum: {
+            EnumField* choice = EnumField::new_();
+            for (const PropEnumEntry* e = property_->enumeration; e && e->internalName; ++e)
+                choice->addEnumStrValue(e->externalName, e->value);
+            return choice;
+        }
+        case propIntegerPair:
+        case propRealPair:
+            return nullptr;
+        default: {
+            GenField* text = GenField::new_();
+            text->str("");
+            text->fieldWidth(12);
+            return text;
+        }
+    }
+}
+
 void PropVG::makeValueEditor() {
     while (valueSlot_->subViews() && valueSlot_->subViews()->size() > 0)
         static_cast<View*>(valueSlot_->subViews()->at(0))->delete_();
@@ -130,21 +192,34 @@ void PropVG::makeValueEditor() {
         types_->canStretchX(false);
         types_->label(typesLabel());
         types_->onAction(Block::new_()->receiverSelector(this, "selectClassDlg"));
-        types_->setDefaultExtent();
-        types_->attachTo(valueSlot_);
-    } else if (property_ && property_->type != propIntegerPair && property_->type != propRealPair) {
-        // Colours by their index, flags as on or off, enumerations by their label.
-        value_ = GenField::new_();
-        value_->str("");
-        value_->fieldWidth(12);
+        value_ = types_;
+    } else if (property_) {
+        value_ = newValueEditor();
+    }
+    if (value_) {
+        value_->setDefaultExtent();
         value_->attachTo(valueSlot_);
     }
+    // A colour's name is drawn on the row, not in a field of its own.
+    if (auto* colour = dynamic_cast<ColorField*>(value_)) colour->backgroundColorIndex(backgroundColorIndex());
+    layoutVG();
+}
+
+PropVG* PropVG::layoutVG() {
     valueSlot_->reLayout();
     reLayout();
     repaint();
+    return this;
 }
 
-std::string PropVG::stringForConstraint() const { return value_ && value_->str() ? value_->str() : ""; }
+GenField* PropVG::valueField() const { return dynamic_cast<GenField*>(value_); }
+
+std::string PropVG::stringForConstraint() const {
+    if (auto* colour = dynamic_cast<ColorField*>(value_)) return std::to_string(colour->enumValue());
+    if (auto* choice = dynamic_cast<EnumField*>(value_)) return choice->str() ? choice->str() : "";
+    if (GenField* text = valueField()) return text->str() ? text->str() : "";
+    return "";
+}
 
 std::vector<std::string> PropVG::getClassList() const {
     if (!chosenTypes_.empty()) return chosenTypes_;
@@ -196,8 +271,10 @@ PropVG* PropVG::selectClassDlg() {
     dialog->addCancelButton();
     dialog->addButtonMessageReceiver("Select All", "selectAllTypes", dialog.get());
     dialog->addButtonMessageReceiver("Clear All", "clearAllTypes", dialog.get());
-    placeInDisplay(dialog.get());
-    if (!dialog->edit()) return this;
+    placeList(dialog.get(), typesListPlace);
+    const bool accepted = dialog->edit();
+    keepPlace(dialog.get(), typesListPlace);
+    if (!accepted) return this;
     std::vector<std::string> picked;
     for (int i : list->indicesSelected()) picked.emplace_back(kinds->strAt(i));
     return setClassList(picked.size() == std::size_t(kinds->size()) ? std::vector<std::string>{} : picked);

@@ -2,8 +2,9 @@
 
 // One condition row of the Find dialog's advanced search: a button naming the chosen
 // property, which offers every searchable property (and "Object Type") in a list, and
-// beside it the value the property must match. For "Object Type" the value is a button
-// that opens a checklist of the object kinds; positions and value ranges take no value.
+// beside it the value the property must match, edited as the property's type wants: text,
+// a colour, on or off, one of its labels. For "Object Type" the value is a button that
+// opens a checklist of the object kinds; positions and value ranges take no value.
 // The row tells its dependent when a property or a set of kinds is chosen.
 
 #include <string>
@@ -39,7 +40,12 @@ public:
     const std::string& propertyName() const { return name_; }
     // The value text; empty without a value field.
     std::string stringForConstraint() const;
-    GenField* valueField() const { return value_; }
+    // The value's editor; nil when the property takes none.
+    View* valueEditor() const { return value_; }
+    // The editor when the value is typed as text.
+    GenField* valueField() const;
+    // The editor's size changed (a colour's name).
+    PropVG* layoutVG();
     // The object types chosen (menu names); all of them at first.
     std::vector<std::string> getClassList() const;
     // Some kinds chosen, not all of them.
@@ -52,11 +58,12 @@ public:
 
 private:
     void makeValueEditor();
+    View* newValueEditor();
     void tellDependent();
 
     Button* propertyButton_ = nullptr;
     ViewGroup* valueSlot_ = nullptr;
-    GenField* value_ = nullptr;
+    View* value_ = nullptr;
     Button* types_ = nullptr;
     const PropDesc* property_ = nullptr;
     bool objectType_ = false;

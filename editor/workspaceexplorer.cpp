@@ -1,5 +1,5 @@
-// The main window's Program Explorer: shown and hidden from the View menu, and filled
-// again whenever the program changes while it shows.
+// The main window's Program Explorer: shown and hidden from the View menu, and built
+// anew for each program read while it shows.
 
 #include "editor/explorer.h"
 #include "editor/workspaceframe.h"
@@ -15,13 +15,9 @@ WorkspaceFrame* WorkspaceFrame::toggleProgramExplorer() {
 
 bool WorkspaceFrame::programExplorerVisible() const { return explorer_ && explorer_->isActive(); }
 
+// A hidden explorer keeps no items: it is built when shown.
 WorkspaceFrame* WorkspaceFrame::updateExplorer() {
-    if (!explorer_) return this;
-    // A hidden explorer keeps no items of a program that went.
-    if (explorer_->isActive())
-        explorer_->refresh();
-    else
-        explorer_->treeView()->deleteAllItems();
+    if (explorer_ && explorer_->isActive()) explorer_->refresh();
     return this;
 }
 

@@ -9,6 +9,7 @@
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/conviewutils.h"
+#include "editor/explorer.h"
 #include "editor/devcarrier.h"
 #include "editor/docengine.h"
 #include "editor/filedlg.h"
@@ -495,7 +496,7 @@ WorkspaceFrame* WorkspaceFrame::openRootCarrier() {
 
 WorkspaceFrame* WorkspaceFrame::updateFileName() {
     // The explorer names the program by its file.
-    updateExplorer();
+    if (explorer_) explorer_->programRenamed();
     DispDriver* d = currentDispDriver;
     RootCarrier* main = rootCarrier();
     const char* file = main ? main->currentFileName() : nullptr;

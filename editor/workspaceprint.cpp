@@ -196,7 +196,8 @@ WorkspaceFrame* WorkspaceFrame::printExplorerOnly() {
 // The explorer's tree, or one made for the page.
 WorkspaceFrame* WorkspaceFrame::printOverviewPageUsing(PrintLayout* layout) {
     Owned<Explorer> made;
-    Explorer* source = explorer_;
+    // A hidden explorer holds no items.
+    Explorer* source = explorer_ && explorer_->isActive() ? explorer_ : nullptr;
     if (!source) {
         made.reset(Explorer::new_());
         made->refresh();

@@ -85,6 +85,8 @@ void savedWindowModels(std::vector<NPortDevice*>& models) {
 
 void WorkspaceFrame::installProgram(RootContext* program, RootCarrier* carrier) {
     RootContext* old = rootContext_;
+    // The explorer's items go while their objects are still there.
+    if (explorer_) explorer_->clear();
     if (RootCarrier* window = rootCarrier(); window && window != carrier && window->superView())
         realDetachWindow(window);
     rootContext_ = program;
@@ -94,9 +96,8 @@ void WorkspaceFrame::installProgram(RootContext* program, RootCarrier* carrier) 
     editorLinks().savedWindows = program ? &savedWindowModels : nullptr;
     qel::rootContext = program;
     qel::rootCarrier = carrier;
-    // Its windows go with it, and the explorer keeps no folders of it.
+    // Its windows go with it.
     if (old) old->free();
-    if (explorer_) explorer_->treeView()->deleteAllItems();
     updateExplorer();
 }
 

@@ -168,6 +168,8 @@ PropertyList* PropertyList::addProp(const PropDesc* description) {
     d->def = description->def;
     d->enumeration = description->enumeration;
     d->classForDefault = description->classForDefault;
+    // A class-side default asks no object, so it serves in any list.
+    if (description->classForDefault) d->defFunc = description->defFunc;
     return this;
 }
 

@@ -438,6 +438,109 @@ TEST_F(ExplorerTest, TheRebuiltTreeKeepsItsFolders) {
     operatorDialogs().messageBox = before;
 }
 
+// Each change of the program is made to its own items: the folder the user opened stays
+// open and the selected item stays the same item through all of them.
+TEST_F(ExplorerTest, TheTreeFollowsEachChangeItemByItem) {
+    frame->getProgramFrom(program("calls.qel").c_str());
+    frame->toggleProgramExplorer();
+    RootContext* root = frame->rootContext();
+    TreeView* tree = frame->explorer()->treeView();
+    tree->expandWithCode(itemNamed("Local User Functions"), TreeView::expandIt);
+    TreeNode* half = itemNamed("Half");
+    tree->selectItem(half);
+    Context* zed = nullptr;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::string outline;
+    };
+    const Step steps[] = {
+        {"a user object holding another added to Main",
+         [&] {
+             zed = Context::new_();
+             zed->name("Zed");
+             Context* core = Context::new_();
+             core->name("Core");
+             zed->addDevice(core);
+             root->addDevice(zed);
+         },
+         "calls.qel 18\n  Main 1\n    Box 1\n    Zed 1\n      Core 1\n"
+         "  Local User Functions 3\n    Half 2\n    Quarter 2\n"},
+        {"renamed, it moves with what it holds", [&] { zed->name("Able"); },
+         "calls.qel 18\n  Main 1\n    Able 1\n      Core 1\n    Box 1\n"
+         "  Local User Functions 3\n    Half 2\n    Quarter 2\n"},
+        {"a variable declared in Main",
+         [&] { root->declareVariableScope(namedReal("rate", 0), ContextMessages::contextScope); },
+         "calls.qel 18\n  Main 1\n    Local Variables 17\n      rate 16\n    Able 1\n      Core 1\n    Box 1\n"
+         "  Local User Functions 3\n    Half 2\n    Quarter 2\n"},
+        {"a variable of the local library",
+         [&] { root->localFunctions()->declareVariableScope(namedReal("gain", 0), LocUFLib::libraryScope); },
+         "calls.qel 18\n  Main 1\n    Local Variables 17\n      rate 16\n    Able 1\n      Core 1\n    Box 1\n"
+         "  Local User Functions 3\n    Library Globals 15\n      gain 13\n    Half 2\n    Quarter 2\n"},
+        {"a function whose name sorts first",
+         [&] {
+             UserFunc* f = UserFunc::new_();
+             f->name("Aardvark");
+             root->addLocalUFCheckForDups(f, true);
+         },
+         "calls.qel 18\n  Main 1\n    Local Variables 17\n      rate 16\n    Able 1\n      Core 1\n    Box 1\n"
+         "  Local User Functions 3\n    Library Globals 15\n      gain 13\n    Aardvark 2\n    Half 2\n    Quarter 2\n"},
+        {"the user object freed", [&] { zed->free(); },
+         "calls.qel 18\n  Main 1\n    Local Variables 17\n      rate 16\n    Box 1\n"
+         "  Local User Functions 3\n    Library Globals 15\n      gain 13\n    Aardvark 2\n    Half 2\n    Quarter 2\n"},
+        {"a library imported", [&] { importFunctions({"Tool"}); },
+         "calls.qel 18\n  Main 1\n    Local Variables 17\n      rate 16\n    Box 1\n"
+         "  Local User Functions 3\n    Library Globals 15\n      gain 13\n    Aardvark 2\n    Half 2\n    Quarter 2\n"
+         "  Imported User Functions 6\n    tools 5\n      Tool 4\n        Inner 1\n"},
+        {"a global declared", [&] { DeclGlobs::declareVariableScope(namedReal("level", 0), DeclGlobs::globalScope); },
+         "calls.qel 18\n  Main 1\n    Local Variables 17\n      rate 16\n    Box 1\n"
+         "  Local User Functions 3\n    Library Globals 15\n      gain 13\n    Aardvark 2\n    Half 2\n    Quarter 2\n"
+         "  Imported User Functions 6\n    tools 5\n      Tool 4\n        Inner 1\n  Globals -\n    level 12\n"},
+        {"the last imported library and the global gone, their folders go",
+         [&] {
+             root->deleteLibraryNamed("tools");
+             DeclGlobs::removeDeclaredVariableScope("level", DeclGlobs::globalScope);
+         },
+         "calls.qel 18\n  Main 1\n    Local Variables 17\n      rate 16\n    Box 1\n"
+         "  Local User Functions 3\n    Library Globals 15\n      gain 13\n    Aardvark 2\n    Half 2\n    Quarter 2\n"},
+        {"imported again, after the local folder", [&] { importFunctions({"Tool"}); },
+         "calls.qel 18\n  Main 1\n    Local Variables 17\n      rate 16\n    Box 1\n"
+         "  Local User Functions 3\n    Library Globals 15\n      gain 13\n    Aardvark 2\n    Half 2\n    Quarter 2\n"
+         "  Imported User Functions 6\n    tools 5\n      Tool 4\n        Inner 1\n"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(outline(), step.outline);
+        EXPECT_TRUE(itemNamed("Local User Functions")->expanded()) << "the user's folder stays open";
+        EXPECT_EQ(tree->getSelectedItem(), half) << "the same item stays selected";
+    }
+}
+
+// A hidden compiled function is listed only at a debug level above 0, in a picture of
+// its own.
+TEST_F(ExplorerTest, AHiddenCompiledFunctionShowsOnlyAboveDebugLevelZero) {
+    frame->getProgramFrom(program("calls.qel").c_str());
+    frame->toggleProgramExplorer();
+    auto* library = static_cast<DLLLib*>(DLLLib::new_());
+    library->name("tf");
+    library->importFromFile(testFuncsLibrary(), program("hiddenfuncs.h").c_str());
+    frame->rootContext()->addLibrary(library, Library::compiledFunctions);
+    const std::string functions = "  Compiled Functions -\n    tf 10\n";
+    EXPECT_NE(outline().find(functions + "      twice 9\n"), std::string::npos) << outline();
+    EXPECT_EQ(itemNamed("addLongs"), nullptr);
+    EXPECT_EQ(itemNamed("twice")->item->image, Explorer::compiledPicture);
+
+    errorState.debugLevel = 1;
+    frame->toggleProgramExplorer();
+    frame->toggleProgramExplorer();
+    errorState.debugLevel = 0;
+    EXPECT_NE(outline().find(functions + "      addLongs 9\n      twice 9\n"), std::string::npos) << outline();
+    ASSERT_NE(itemNamed("addLongs"), nullptr);
+    EXPECT_EQ(itemNamed("addLongs")->item->image, Explorer::hiddenCompiledPicture);
+    EXPECT_EQ(itemNamed("twice")->item->image, Explorer::compiledPicture);
+}
+
 // varrefs.qel: Main's Top, Box's InBox, Box's Deeper's Deepest and the local function
 // Scaled's InScaled each use "rate"; the program imports its own file's functions too. A variable of that name is declared in Main
 // (set), in Box (not set), in the local library (set) and in an imported copy of the

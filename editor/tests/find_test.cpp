@@ -3,11 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "editor/colorfield.h"
+#include "editor/columntable.h"
+#include "editor/columnview.h"
 #include "editor/conviewutils.h"
 #include "editor/devcarrier.h"
 #include "editor/finddlg.h"
 #include "editor/findresdlg.h"
 #include "editor/findresults.h"
+#include "editor/enumfield.h"
 #include "editor/genfield.h"
 #include "editor/listview.h"
 #include "editor/propvg.h"
@@ -17,6 +21,8 @@
 #include "model/rootcontext.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/bistatecontrol.h"
+#include "toolkit/sensor.h"
+#include "toolkit/toolbar.h"
 
 namespace qel {
 namespace {
@@ -99,6 +105,34 @@ TEST_F(FindTest, FindByNameListsTheHitsAndGoToSelectsTheObjectInItsWindow) {
     results()->doubleClickOnLine(0);
     EXPECT_FALSE(results()->isActive());
     EXPECT_FALSE(deepFrame->isFound()) << "the mark goes with the window";
+}
+
+// The results' tool bar: the pin keeps the window up after Go To, the arrows step
+// through the rows.
+TEST_F(FindTest, TheResultsToolBarsPicturesPinAndStep) {
+    findFromDialog("result");
+    ASSERT_EQ(results()->results().hitCount(), 4);
+    ToolBar* tools = results()->toolBar();
+    ASSERT_NE(tools, nullptr);
+    for (const char* label : {"Keep Visible", "Previous", "Next", "Find"}) EXPECT_NE(tools->findButton(label), nullptr) << label;
+    auto press = [&](const char* label) {
+        Button* b = tools->findButton(label);
+        click(b->outsideOrigin() + PackedPoint(5, 5));
+        while (pendingEventCount() > 0) {
+            Sensor::readEvent();
+            driver->processEvent();
+        }
+    };
+    results()->tableView()->body()->currentRow(0);
+    press("Next");
+    EXPECT_EQ(results()->currentRow(), 1);
+    press("Previous");
+    EXPECT_EQ(results()->currentRow(), 0);
+    ASSERT_TRUE(results()->keepsVisible());
+    press("Keep Visible");
+    EXPECT_FALSE(results()->keepsVisible());
+    results()->doubleClickOnLine(0);
+    EXPECT_FALSE(results()->isActive()) << "unpinned, Go To puts it away";
 }
 
 // Ctrl+F finds as the menu does; Ctrl+R shows the results again once they were put away,
@@ -229,6 +263,109 @@ TEST_F(FindTest, ConditionsRestrictTheSearchToKindsAndPropertyValues) {
     dialog->clearAdvancedOptions();
     findFromDialog("deep");
     EXPECT_FALSE(results()->advancedShown()) << "after Reset";
+}
+
+// A condition's value is edited as the search meets the property: a colour by its index,
+// a flag as on or off, an enumeration by its labels; a range takes none. The edited value
+// restricts the search.
+TEST_F(FindTest, EachConditionValueIsEditedAsThePropertysType) {
+    auto editorOf = [](const View* v) -> std::string {
+        if (!v) return "none";
+        if (dynamic_cast<const ColorField*>(v)) return "colour";
+        if (dynamic_cast<const EnumField*>(v)) return "choice";
+        if (dynamic_cast<const GenField*>(v)) return "text";
+        return "other";
+    };
+    struct Case {
+        const char* property;
+        std::string editor;
+        std::string constraint;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {"Popup Panel Title Text Color", "colour", std::to_string(Context::defPopupTitleFG()), {}},
+        {"Show Popup Panel Title", "choice", "on", {"on", "off"}},
+        {"Trig mode", "choice", "Radians", {"Radians", "Degrees", "Gradians"}},
+        {"Popup Panel Title Text", "text", "", {}},
+        {"Value Range", "none", "", {}},
+    };
+    PropVG* row = frame->findDlg()->conditionRow(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.property);
+        row->setPropertyField(c.property);
+        EXPECT_EQ(editorOf(row->valueEditor()), c.editor);
+        EXPECT_EQ(row->stringForConstraint(), c.constraint);
+        if (auto* choice = dynamic_cast<EnumField*>(row->valueEditor())) {
+            std::vector<std::string> labels;
+            for (const std::string& label : c.labels)
+                if (choice->str(label.c_str())->str() == label) labels.push_back(label);
+            EXPECT_EQ(labels, c.labels) << "each label can be chosen";
+        }
+    }
+    row->setPropertyField(cases[0].property);
+    auto* colour = dynamic_cast<ColorField*>(row->valueEditor());
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(colour->defaultIndex(), Context::defPopupTitleFG()) << "the kind's default is offered";
+
+    // Box is the only user object; its title shows and its colour is the default.
+    const struct {
+        const char* property;
+        const char* value;
+        std::vector<std::string> titles;
+    } searches[] = {
+        {"Show Popup Panel Title", "on", {"Box"}},
+        {"Show Popup Panel Title", "off", {}},
+        {"Popup Panel Title Text Color", nullptr, {"Box"}},
+    };
+    for (const auto& s : searches) {
+        SCOPED_TRACE(std::string(s.property) + " " + (s.value ? s.value : "default"));
+        findFromDialog("", [&](FindDlg* d) {
+            d->clearAdvancedOptions();
+            d->conditionRow(0)->setClassList({"UserObject"});
+            d->conditionRow(1)->setPropertyField(s.property);
+            if (s.value) dynamic_cast<EnumField*>(d->conditionRow(1)->valueEditor())->str(s.value);
+        });
+        EXPECT_EQ(column(1), s.titles);
+    }
+    frame->findDlg()->clearAdvancedOptions();
+}
+
+// The property list and the object-type checklist each open where the user left them,
+// never smaller than 180 by 100; the first time centred, at least 180 by 150.
+TEST_F(FindTest, EachConditionListReopensWhereItWasLeft) {
+    PropVG* row = frame->findDlg()->conditionRow(0);
+    const std::function<void()> openers[] = {[row] { row->selectProperty(); }, [row] { row->selectClassDlg(); }};
+    for (const auto& open : openers) {
+        // Each opening reports its place, then is left at the next place given.
+        auto leave = [&](PackedPoint origin, PackedPoint extent) {
+            PackedPoint shownAt, shownSize;
+            pump.steps.push_back([&, origin, extent] {
+                auto* box = dynamic_cast<DlgBox*>(DispDriver::topModalView());
+                ASSERT_NE(box, nullptr);
+                shownAt = box->origin();
+                shownSize = box->extent();
+                box->extent(extent);
+                box->origin(origin);
+                type("\x1b");
+            });
+            open();
+            pump.steps.clear();
+            return std::pair{shownAt, shownSize};
+        };
+        const auto [firstAt, firstSize] = leave({30, 40}, {260, 300});
+        EXPECT_GE(firstSize.x(), 180);
+        EXPECT_GE(firstSize.y(), 150);
+        const PackedPoint screen = driver->extent();
+        EXPECT_NEAR(firstAt.x() + firstSize.x() / 2, screen.x() / 2, 2) << "centred";
+        const auto [secondAt, secondSize] = leave({50, 60}, {90, 40});
+        EXPECT_EQ(secondAt, PackedPoint(30, 40));
+        EXPECT_EQ(secondSize, PackedPoint(260, 300));
+        const auto [thirdAt, thirdSize] = leave({50, 60}, {260, 300});
+        EXPECT_EQ(thirdAt, PackedPoint(50, 60));
+        EXPECT_EQ(thirdSize, PackedPoint(180, 100)) << "never smaller";
+        // The tests after this one find the list where it first opened.
+        leave(firstAt, firstSize);
+    }
 }
 
 // The object-type checklist: OK only while a type is ticked; its choice labels the button.

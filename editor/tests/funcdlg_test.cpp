@@ -160,6 +160,27 @@ TEST_F(FuncDlgTest, AChosenMemberGivesItsCallTextAndTheTextToInsert) {
     }
 }
 
+// A description longer than the area scrolls, and each member's is shown from its top.
+TEST_F(FuncDlgTest, ALongDescriptionScrollsAndStartsAtItsTop) {
+    auto* twice = program()->librariesOfType(Library::importedUserFunctions)[0]->at(0);
+    StrArray* lines = StrArray::new_();
+    for (int i = 1; i <= 12; ++i) lines->addStr(("Line " + std::to_string(i) + " of what Twice does.").c_str());
+    twice->description(lines);
+    made(false)->setDefaultExtent();
+    TextView* area = dialog->descriptionView();
+    choose("Local User Functions", "<All>", "Half");
+    EXPECT_FALSE(area->vScrollShowing()) << "a short description fits";
+    choose("Imported User Functions", "tools", "Twice");
+    ASSERT_TRUE(area->vScrollShowing());
+    area->scrollUp(4);
+    ASSERT_NE(area->dataTop(), area->top());
+    choose("Local User Functions", "<All>", "Half");
+    EXPECT_EQ(area->dataTop(), area->top());
+    EXPECT_FALSE(area->vScrollShowing());
+    choose("Imported User Functions", "tools", "Twice");
+    EXPECT_EQ(area->dataTop(), area->top()) << "the next one starts at its first line";
+}
+
 // Confirming with no members beeps and keeps the dialog; Close leaves with nothing made.
 TEST_F(FuncDlgTest, ConfirmingWithoutMembersKeepsTheDialogOpen) {
     const int devices = program()->numDevices();
