@@ -1,5 +1,6 @@
 #include "engine/task.h"
 
+#include "engine/tascor.h"
 #include "engine/thread.h"
 #include "model/interpprocess.h"
 #include "model/interpsession.h"
@@ -130,7 +131,9 @@ TaskStatus Task::executeNextStep(std::int32_t level, bool breaks) {
     // steps that follow (a loop's turns and its body's) are taken here, not one a round
     // of the engine's task list.
     bool breaksNext = false;
-    while (status == TaskStatus::Ran && process_ && process_->takesNextStepStraight(this, &breaksNext))
+    // Only a Tascor activates a task (addTask): asked without the virtual call.
+    while (status == TaskStatus::Ran && process_ &&
+           static_cast<Tascor*>(process_)->Tascor::takesNextStepStraight(this, &breaksNext))
         status = step(interpSession().priorityLevel, breaksNext);
     return status;
 }

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cmath>
+#include <functional>
+#include <type_traits>
 
 #include "expr/exprnode.h"
 #include "expr/funcnametable.h"
@@ -80,6 +82,20 @@ bool computeFunction(FuncCode code, double x, double* answer) {
     return true;
 }
 
+// Two Reals whose result stays in range, computed into the first: true.
+// False for anything else (an Int32, a zero divisor, a result out of range), which goes
+// the general way.
+template <bool divides, class Number, class Op>
+[[gnu::always_inline]] inline bool realPair(Number& x, const Number& v, Op op) {
+    if (x.isInt || v.isInt || (divides && v.d == 0)) [[unlikely]]
+        return false;
+    const double r = op(x.d, v.d);
+    if (std::isinf(r)) [[unlikely]]
+        return false;
+    x.d = r;
+    return true;
+}
+
 // A name or a constant, maybe in parentheses: what a function step takes.
 bool isLeaf(const ExprNode* node) {
     while (isSmpl(node) && node->op() == ExprOp::PAREN) node = node->childNode();
@@ -118,7 +134,7 @@ bool RealPlan::layCall(const ExprNode* node, int height, int& highest) {
     if (!row || !isPlannedFunction(row->funcCode) || !argCountAllowed(row->argCount, 1) || !argument ||
         argument->sibling() || !isLeaf(argument) || !lay(argument, height, highest))
         return false;
-    steps_.push_back({ExprOp::FUNCTION, node, -1, 0, row});
+    steps_.push_back({ExprOp::FUNCTION, Kind::Function, node, -1, 0, row});
     return true;
 }
 
@@ -134,23 +150,27 @@ bool RealPlan::lay(const ExprNode* node, int height, int& highest) {
         // every run decline, so the tree is not planned.
         double value = 0;
         if (!readPlainReal(Real::classRecord(), node->child(), &value)) return false;
-        steps_.push_back({op, node, -1, value});
+        steps_.push_back({op, Kind::Real, node, -1, value});
         return true;
     }
     if (op == ExprOp::INTCONST) {
         std::int32_t value = 0;
         if (!readPlainInt32(LongInt::classRecord(), node->child(), &value)) return false;
-        steps_.push_back({op, node, -1, static_cast<double>(value)});
+        steps_.push_back({op, Kind::Int32, node, -1, static_cast<double>(value)});
         return true;
     }
     if (op == ExprOp::NAMECONST && node->opStr()) {
-        steps_.push_back({op, node, -1, 0});
+        steps_.push_back({op, Kind::Name, node, -1, 0});
         return true;
     }
     if (!isArith(op)) return false;
     const ExprNode* left = node->childNode();
     if (!left || !lay(left, height, highest) || !lay(left->sibling(), height + 1, highest)) return false;
-    steps_.push_back({op, node, -1, 0});
+    const Kind kind = op == ExprOp::ADD        ? Kind::Add
+                      : op == ExprOp::SUBTRACT ? Kind::Subtract
+                      : op == ExprOp::MULTIPLY ? Kind::Multiply
+                                               : Kind::Divide;
+    steps_.push_back({op, kind, node, -1, 0});
     return true;
 }
 
@@ -165,6 +185,19 @@ void RealPlan::placeNames(TermSymTab* table) {
     if (target_) targetOffset_ = target_->offsetInTable(table, target_->opStr(), &found);
     table_ = table;
     layout_ = table->layout();
+}
+
+bool RealPlan::arith(const Step& s, Number& x, const Number& v, bool quiet) {
+    if (x.isInt && v.isInt) {
+        if (quiet && int32ScalarArithRaises(s.op, x.i, v.i)) return false;
+        x.i = int32ScalarArith(s.op, x.i, v.i, s.node);
+        return true;
+    }
+    const double a = x.isInt ? x.i : x.d;
+    const double b = v.isInt ? v.i : v.d;
+    if (quiet && realScalarArithRaises(s.op, a, b)) return false;
+    x = {realScalarArith(s.op, a, b, s.node), 0, false};
+    return true;
 }
 
 bool RealPlan::run(Object* symTab, Container* spare, bool quiet) {
@@ -194,15 +227,23 @@ bool RealPlan::run(Object* symTab, Container* spare, bool quiet) {
     }
     Number stack[maxHeight];
     int top = 0;
+    // An operator's step on the two results on top: false where the run declines.
+    const auto operate = [&](const Step& s, auto op, auto divides) {
+        Number& x = stack[top - 2];
+        const Number& v = stack[top - 1];
+        if (!realPair<decltype(divides)::value>(x, v, op) && !arith(s, x, v, quiet)) return false;
+        --top;
+        return true;
+    };
     for (const Step& s : steps_) {
-        switch (s.op) {
-        case ExprOp::REALCONST:
+        switch (s.kind) {
+        case Kind::Real:
             stack[top++] = {s.constant, 0, false};
             break;
-        case ExprOp::INTCONST:
+        case Kind::Int32:
             stack[top++] = {0, static_cast<std::int32_t>(s.constant), true};
             break;
-        case ExprOp::NAMECONST: {
+        case Kind::Name: {
             Object* value = nullptr;
             if (s.offset >= 0) {
                 value = table->valueAtKnownOffset(s.offset);
@@ -217,7 +258,7 @@ bool RealPlan::run(Object* symTab, Container* spare, bool quiet) {
                 return false;
             break;
         }
-        case ExprOp::FUNCTION: {
+        case Kind::Function: {
             // Bound as when laid out: to the built-in, not to a function of the program.
             if (s.node->funcRow_ != s.function || s.node->symFunc_) return false;
             Number& x = stack[top - 1];
@@ -227,20 +268,18 @@ bool RealPlan::run(Object* symTab, Container* spare, bool quiet) {
             x.isInt = false;
             break;
         }
-        default: {
-            --top;
-            Number& x = stack[top - 1];
-            const Number& v = stack[top];
-            if (x.isInt && v.isInt) {
-                if (quiet && int32ScalarArithRaises(s.op, x.i, v.i)) return false;
-                x.i = int32ScalarArith(s.op, x.i, v.i, s.node);
-                break;
-            }
-            const double a = x.isInt ? x.i : x.d;
-            const double b = v.isInt ? v.i : v.d;
-            if (quiet && realScalarArithRaises(s.op, a, b)) return false;
-            x = {realScalarArith(s.op, a, b, s.node), 0, false};
-        }
+        case Kind::Add:
+            if (!operate(s, std::plus<>(), std::false_type())) return false;
+            break;
+        case Kind::Subtract:
+            if (!operate(s, std::minus<>(), std::false_type())) return false;
+            break;
+        case Kind::Multiply:
+            if (!operate(s, std::multiplies<>(), std::false_type())) return false;
+            break;
+        case Kind::Divide:
+            if (!operate(s, std::divides<>(), std::true_type())) return false;
+            break;
         }
     }
     if (stack[0].isInt) return false;

@@ -42,8 +42,12 @@ public:
 private:
     // In the order the tree evaluator reaches them: a constant, a name, a function of
     // the result before it or an operator on the two results before it.
+    // What a run does at a step: one case each, the operators apart, so that a run
+    // decides a step with one jump.
+    enum class Kind : std::uint8_t { Real, Int32, Name, Function, Add, Subtract, Multiply, Divide };
     struct Step {
         ExprOp op;
+        Kind kind;
         const ExprNode* node;
         std::int32_t offset;  // a name's place in the evaluating table, -1 when not there
         double constant;      // a constant's value, read when the steps are laid out
@@ -55,6 +59,9 @@ private:
         std::int32_t i;
         bool isInt;
     };
+    // The operator's step on two results, into the first, the general way: an Int32
+    // among them, a zero divisor or a result out of range. False where the run declines.
+    static bool arith(const Step& s, Number& x, const Number& v, bool quiet);
     // Lays out the steps of an operand; false for one of another shape.
     bool lay(const ExprNode* node, int height, int& highest);
     // The same for a call of a built-in function this plan computes.

@@ -152,10 +152,14 @@ public:
     NPortDevice* maxNumOutputs(std::int16_t n);
     InputTerm* sequenceInput() const { return inputs_.empty() ? nullptr : inputs_[0]; }
     OutputTerm* sequenceOutput() const { return outputs_.empty() ? nullptr : outputs_[0]; }
-    // 301 outside 0..numInputs.
-    InputTerm* inputAt(std::int16_t n) const;
+    // 301 outside 0..numInputs. Inline, as outputAt: the 3.x engine reads pins at
+    // every object it runs.
+    InputTerm* inputAt(std::int16_t n) const {
+        checkInput(n);
+        return inputs_[n];
+    }
     // Nil at or beyond the last output.
-    OutputTerm* outputAt(std::int16_t n) const;
+    OutputTerm* outputAt(std::int16_t n) const { return n >= 0 && n < outputCount_ ? outputs_[n] : nullptr; }
     InputTerm* inputBufferAt(std::int16_t n) const;
     OutputTerm* outputBufferAt(std::int16_t n) const { return outputAt(n); }
     Container* inputSignalAt(std::int16_t n) const;
@@ -423,7 +427,9 @@ public:
 private:
     [[noreturn]] void badInput(std::int16_t n) const;
     [[noreturn]] void badOutput(std::int16_t n) const;
-    void checkInput(std::int16_t n) const;
+    void checkInput(std::int16_t n) const {
+        if (n < 0 || n >= inputCount_) badInput(n);
+    }
     void checkOutput(std::int16_t n) const;
     bool hasPinNamed(const char* name) const;
     template <class Pin>

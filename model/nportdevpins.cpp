@@ -23,10 +23,6 @@ namespace qel {
 void NPortDevice::badInput(std::int16_t n) const { errorNumberWithIntWithIntWithInt(301, n, 0, inputCount_ - 1); }
 void NPortDevice::badOutput(std::int16_t n) const { errorNumberWithIntWithIntWithInt(310, n, 0, outputCount_ - 1); }
 
-void NPortDevice::checkInput(std::int16_t n) const {
-    if (n < 0 || n >= inputCount_) badInput(n);
-}
-
 void NPortDevice::checkOutput(std::int16_t n) const {
     if (n < 0 || n >= outputCount_) badOutput(n);
 }
@@ -66,13 +62,6 @@ NPortDevice* NPortDevice::maxNumOutputs(std::int16_t n) {
     maxOutputs_ = n < 0 ? std::int16_t{-1} : n;
     return this;
 }
-
-InputTerm* NPortDevice::inputAt(std::int16_t n) const {
-    checkInput(n);
-    return inputs_[n];
-}
-
-OutputTerm* NPortDevice::outputAt(std::int16_t n) const { return n >= 0 && n < outputCount_ ? outputs_[n] : nullptr; }
 
 InputTerm* NPortDevice::inputBufferAt(std::int16_t n) const { return n >= 0 && n < inputCount_ ? inputs_[n] : nullptr; }
 

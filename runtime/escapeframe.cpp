@@ -30,14 +30,6 @@ std::atomic<int> wakeFd{-1};
 
 }  // namespace
 
-EscapeFrame::EscapeFrame() : previous_(escTop) { escTop = this; }
-
-EscapeFrame::~EscapeFrame() {
-    // Frames nest strictly, so the chain goes on at the previous frame whether a raise
-    // has already unlinked this one or the block is left by another path.
-    escTop = previous_;
-}
-
 int escNoteCode(int code) {
     escapeCode = code;
     return 1;

@@ -15,9 +15,12 @@ void escGuard(Body&& body, Handler&& handler);
 // One guarded block. Only escGuard opens one, inside its try block: a frame open
 // outside a try would let a raise end the process. A raise unlinks the innermost
 // frame and throws RaisedError; leaving the block by any other path unlinks it too.
+// Inline: the 3.x engine opens one around every object it runs.
 class EscapeFrame {
 public:
-    ~EscapeFrame();
+    // Frames nest strictly, so the chain goes on at the previous frame whether a raise
+    // has already unlinked this one or the block is left by another path.
+    inline ~EscapeFrame();
     EscapeFrame(const EscapeFrame&) = delete;
     EscapeFrame& operator=(const EscapeFrame&) = delete;
 
@@ -27,12 +30,15 @@ private:
     template <class Body, class Handler>
     friend void escGuard(Body&& body, Handler&& handler);
 
-    EscapeFrame();
+    inline EscapeFrame();
 
     EscapeFrame* previous_;
 };
 
 extern EscapeFrame* escTop;
+
+EscapeFrame::EscapeFrame() : previous_(escTop) { escTop = this; }
+EscapeFrame::~EscapeFrame() { escTop = previous_; }
 
 int escNoteCode(int code);
 int escGetCode();

@@ -5,19 +5,18 @@ namespace qel {
 namespace {
 
 constinit RunSession process;
-constinit RunSession* inForce = &process;
 
 }  // namespace
 
-RunSession& runSession() { return *inForce; }
+constinit RunSession* theRunSessionInForce = &process;
 
 RunSession& processSession() { return process; }
 
-RunSessionScope::RunSessionScope(RunSession& session) : previous_(inForce) {
-    if (&session != inForce) parked_.emplace();
-    inForce = &session;
+RunSessionScope::RunSessionScope(RunSession& session) : previous_(theRunSessionInForce) {
+    if (&session != theRunSessionInForce) parked_.emplace();
+    theRunSessionInForce = &session;
 }
 
-RunSessionScope::~RunSessionScope() { inForce = previous_; }
+RunSessionScope::~RunSessionScope() { theRunSessionInForce = previous_; }
 
 }  // namespace qel

@@ -38,8 +38,10 @@ struct RunSession {
     GlobalAssigned assignmentHearer = nullptr;
 };
 
-// The session in force; the process's own unless a scope installed another.
-RunSession& runSession();
+// The session in force; the process's own unless a scope installed another. Inline:
+// every object a run runs reads it.
+extern constinit RunSession* theRunSessionInForce;
+inline RunSession& runSession() { return *theRunSessionInForce; }
 // The process's own session, which the main window's program runs in.
 RunSession& processSession();
 

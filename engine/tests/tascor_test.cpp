@@ -256,6 +256,48 @@ TEST_F(Compat, WhatStopsBetweenALoopTurnAndItsBodyStillDoes) {
     }
 }
 
+// A For Count of three turns feeding B beside a second task; B asks a pause in its second
+// run, the second task is freed while the run is paused, and the loop goes on alone, its
+// turns joined again: the engine asks after its other tasks between them, and must not
+// reach the freed one, whether it still had objects to run or the engine had dropped it
+// as done.
+TEST_F(Compat, ALoopGoesOnAloneAfterAnotherTaskIsFreed) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> objects;  // the second task's
+        EventLog outcome;
+    };
+    const Case cases[] = {
+        {"freed with objects left",
+         {"T1", "T2", "T3", "T4", "T5", "T6"},
+         {"T1", "T2", "B 1", "T3", "T4", "B 2", "-> pause at T5", "B 3", "-> stop"}},
+        {"dropped as done, then freed", {"T1"}, {"T1", "B 1", "B 2", "-> pause at For Count", "B 3", "-> stop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        auto [loop, body] = loopOfThree(maker);
+        int runs = 0;
+        body->onExecute = [&] {
+            if (++runs == 2) engine->pauseProgram();
+        };
+        put({loop, body});
+        start();
+        std::vector<Owned<GraphKind>> objects;
+        Owned<Task> second(Task::new_());
+        for (const char* name : c.objects) {
+            objects.emplace_back(maker(name, 0, 0));
+            second->addDevice(objects.back().get());
+        }
+        engine->addTask(second.get());
+        run();
+        second.reset();
+        run();
+        EXPECT_EQ(log, c.outcome);
+    }
+}
+
 // S sleeps until B has run; D hangs on A's sequence output, downstream of the sleeper,
 // so it waits for S to wake and finish.
 TEST_F(Compat, ASleepingObjectHoldsBackWhatFollowsIt) {
