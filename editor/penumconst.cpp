@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editor/devcarrier.h"
 #include "editor/enumcycfield.h"
 #include "editor/enumfield.h"
 #include "editor/enumslider.h"
@@ -104,14 +103,6 @@ PEnumConst* PEnumConst::selectionFormat(int format) {
     valueField(newWidget(format));
     fitFrame();
     return this;
-}
-
-void PEnumConst::fitFrame() {
-    auto* frame = dynamic_cast<DevCarrier*>(superView());
-    if (frame && frame->clientView() == this)
-        frame->setDefaultExtent();
-    else
-        setDefaultExtent();
 }
 
 MenuView* PEnumConst::defaultMenu() {

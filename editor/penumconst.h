@@ -70,8 +70,6 @@ protected:
 
 private:
     View* newWidget(int format) const;
-    // The frame that shows the view, or else the view, takes the size that shows it.
-    void fitFrame();
 
     // The open page's fields, the dialog's; nil while no page is open.
     ButtonSet* formatButtons_ = nullptr;

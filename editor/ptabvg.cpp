@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "editor/devcarrier.h"
 #include "editor/framecolors.h"
 #include "editor/numformatvg.h"
 #include "editor/propdlg.h"
@@ -51,6 +52,14 @@ Object* PTabVG::initialize() {
 }
 
 NPortDevice* PTabVG::device() const { return static_cast<NPortDevice*>(model()); }
+
+void PTabVG::fitFrame() {
+    auto* frame = dynamic_cast<DevCarrier*>(superView());
+    if (frame && frame->clientView() == this)
+        frame->setDefaultExtent();
+    else
+        setDefaultExtent();
+}
 
 PTabVG* PTabVG::setModified() {
     if (device()) device()->setModified();

@@ -104,6 +104,8 @@ public:
     void saveToLevel(Stream* writer, int level) override;
 
 protected:
+    // The frame that shows the view, or else the view, takes the size that shows it.
+    void fitFrame();
     // A kind whose page applies the start settings itself, in its own order among its
     // settings (so that a refused setting leaves the later ones unapplied).
     virtual bool pageAppliesStartGroups() const { return false; }

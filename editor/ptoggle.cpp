@@ -188,7 +188,7 @@ void PToggle::installSwitch(bool keepSize) {
     if (keepSize || scaled_)
         outsideExtent(size);
     else
-        outsideExtent(defaultExtent());
+        fitFrame();
 }
 
 PToggle* PToggle::format(int presentation) {

@@ -48,7 +48,8 @@ void enableToggleChoice(View* v, bool flag) {
 }  // namespace
 
 PTabVG* PToggle::addPropertiesTo(PropDlg* dialog) {
-    ViewGroup* pictures = ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->edge(false);
+    // One above the other: side by side the two are wider than a 640-pixel main window.
+    ViewGroup* pictures = ViewGroup::vertical()->canStretchX(false)->canStretchY(false)->edge(false);
     page_.on = pictureChooser("On Picture", pendingOnFile_.empty() ? onFile_ : pendingOnFile_);
     page_.off = pictureChooser("Off Picture", pendingOffFile_.empty() ? offFile_ : pendingOffFile_);
     page_.on->attachTo(pictures);

@@ -81,6 +81,9 @@ Object* SelectPixmapVG::initialize() {
     previewGroup_ = titledColumn("Preview");
     previewFrame_ = FixedView::new_();
     previewFrame_->borderWidth(0);
+    // The preview fills the frame; laid out, it would shrink to its picture's size, or to
+    // nothing before a picture is chosen.
+    previewFrame_->doLayout(false);
     name_ = GenField::new_();
     name_->fieldWidth(20);
     name_->str("");
@@ -147,6 +150,7 @@ SelectPixmapVG* SelectPixmapVG::layoutVG() {
     const int side = std::max(20, pictureGroup_->outsideHeight() - 10);
     previewFrame_->minimumExtent({side, side});
     previewFrame_->setDefaultExtent();
+    preview_->outsideOrigin(previewFrame_->origin());
     preview_->outsideExtent(previewFrame_->extent());
     return this;
 }

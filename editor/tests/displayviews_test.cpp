@@ -9,6 +9,7 @@
 #include "editor/colorfield.h"
 #include "editor/cxfield.h"
 #include "editor/devcarrier.h"
+#include "editor/iconview.h"
 #include "editor/enumfield.h"
 #include "editor/fontfield.h"
 #include "editor/listview.h"
@@ -613,6 +614,37 @@ TEST_F(DisplayViewTest, TheTogglesPageChoosesItsPresentation) {
     const std::string keys = saved(v);
     for (const char* key : {"(scaled off)", "(showTitle on)", "(format vrocker)"})
         EXPECT_NE(keys.find(key), std::string::npos) << key << "\n" << keys;
+}
+
+// Not scaled, a new presentation gives the view its switch's size and the frame follows, so
+// that a switch larger than the one before is not cut off at the frame's edge.
+TEST_F(DisplayViewTest, AToggleNotScaledTakesItsSwitchsSizeAndItsFrameFollows) {
+    auto* m = static_cast<Toggle*>(Toggle::new_());
+    m->addOutput()->name("Toggle");
+    m->dataContainer(integer(0));
+    made.push_back(m);
+    DevCarrier* f = frame(m, {50, 50}, {100, 80});
+    f->iconView(IconView::new_());
+    auto* v = static_cast<PToggle*>(PToggle::new_());
+    f->openView(v);
+    f->setClientView(clientOpen);
+    read(v, "(scaled off)\n(format check box)\n");
+    f->setDefaultExtent();
+    f->attachTo(driver);
+    for (const int format : {2, 1, 5}) {
+        SCOPED_TRACE(format);
+        v->format(format);
+        // As wide as the title bar when that is wider.
+        EXPECT_EQ(v->outsideHeight(), v->defaultExtent().y());
+        EXPECT_GE(v->outsideWidth(), v->defaultExtent().x());
+        EXPECT_EQ(f->outsideExtent(), f->defaultExtent());
+        const P o = v->outsideOrigin() - f->outsideOrigin();
+        EXPECT_GE(o.x(), 0);
+        EXPECT_GE(o.y(), 0);
+        EXPECT_LE(o.x() + v->outsideWidth(), f->outsideWidth());
+        EXPECT_LE(o.y() + v->outsideHeight(), f->outsideHeight());
+    }
+    f->removeFromSuperView();
 }
 
 // With the kinds bound, a frame read from a file opens each kind's own view.

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "editor/devcarrier.h"
 #include "editor/iconview.h"
 #include "editor/pcomcontrol.h"
+#include "editor/propdlg.h"
 #include "editor/ptabvg.h"
 #include "editor/tests/menulabels.h"
 #include "editor/tests/frametesting.h"
@@ -17,9 +19,11 @@
 #include "kinds/idnport.h"
 #include "model/ipfiler.h"
 #include "runtime/classrecord.h"
+#include "runtime/collection.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
+#include "toolkit/rolodex.h"
 
 namespace qel {
 namespace {
@@ -60,6 +64,27 @@ protected:
         Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(text)));
         v->getFrom(in.get());
     }
+    // A frame of the row's kind, opened, when the row's view opens here without more
+    // set-up; else nil.
+    DevCarrier* openedFrame(const Row& row) {
+        const int index = IPFiler::indexOfDeviceName(row.keyword);
+        const DeviceTypeEntry& entry = IPFiler::entryAt(index);
+        if (!IPFiler::canMakeKind(index) || (!row.detail && !row.planned)) return nullptr;
+        // Work areas open elsewhere; the old button forms show their icon column's view.
+        if (std::string(entry.carrierClassName) != "DevCarrier" || (entry.optMask & 0x10)) return nullptr;
+        NPortDevice* m = IPFiler::newDeviceOfKind(index);
+        made.push_back(m);
+        // A panel driver's object opens on its instrument's driver only (its own tests).
+        if (m->isKindOf(IdNPort::classRecord())) return nullptr;
+        // A Bus I/O Monitor opens on an interface only, which a new one asks for (its own tests).
+        if (m->isKindOf(ChanLog::classRecord())) return nullptr;
+        // A Comparator's view names its two inputs, which a new one lacks (its own tests).
+        if (m->isKindOf(Comparator::classRecord())) return nullptr;
+        DevCarrier* f = frame(m, {10, 10}, {150, 90});
+        read(f, "(active open)\n(open)\n(icon)\n");
+        f->awake();
+        return f;
+    }
 };
 
 // Every built kind in a frame opens a view of its row's class (or the plain stand-in
@@ -70,22 +95,8 @@ TEST_F(OpenViewTable, EveryBuiltKindOpensDrawsAndCloses) {
         if (row.detail) {
             EXPECT_NE(IPFiler::runtimeClassNamed(row.detail), nullptr) << row.detail;
         }
-        const int index = IPFiler::indexOfDeviceName(row.keyword);
-        const DeviceTypeEntry& entry = IPFiler::entryAt(index);
-        if (!IPFiler::canMakeKind(index) || (!row.detail && !row.planned)) continue;
-        // Work areas open elsewhere; the old button forms show their icon column's view.
-        if (std::string(entry.carrierClassName) != "DevCarrier" || (entry.optMask & 0x10)) continue;
-        NPortDevice* m = IPFiler::newDeviceOfKind(index);
-        made.push_back(m);
-        // A panel driver's object opens on its instrument's driver only (its own tests).
-        if (m->isKindOf(IdNPort::classRecord())) continue;
-        // A Bus I/O Monitor opens on an interface only, which a new one asks for (its own tests).
-        if (m->isKindOf(ChanLog::classRecord())) continue;
-        // A Comparator's view names its two inputs, which a new one lacks (its own tests).
-        if (m->isKindOf(Comparator::classRecord())) continue;
-        DevCarrier* f = frame(m, {10, 10}, {150, 90});
-        read(f, "(active open)\n(open)\n(icon)\n");
-        f->awake();
+        DevCarrier* f = openedFrame(row);
+        if (!f) continue;
         View* open = f->clientView();
         ASSERT_NE(open, nullptr);
         ASSERT_EQ(open, f->openViewIfExists());
@@ -105,6 +116,45 @@ TEST_F(OpenViewTable, EveryBuiltKindOpensDrawsAndCloses) {
         f->removeFromSuperView();
     }
     EXPECT_TRUE(recording->cautions.empty()) << recording->cautions.front();
+}
+
+// The Toggle's Properties dialog, at its own size and centred in a 640 by 480 main window,
+// stays inside the window, and each of its pages lies whole inside the dialog: a view past
+// the dialog's edge is cut off where the window ends. The two picture choosers of its
+// Custom page side by side are wider than that.
+TEST_F(OpenViewTable, TheTogglesPropertiesPagesFitA640By480Window) {
+    ASSERT_EQ(driver->outsideExtent(), PackedPoint(640, 480));
+    const auto outside = [](View* v, View* within) {
+        const PackedPoint o = v->outsideOrigin(), e = v->outsideExtent(), wo = within->outsideOrigin();
+        const PackedPoint wc = wo + within->outsideExtent();
+        return o.x() < wo.x() || o.y() < wo.y() || o.x() + e.x() > wc.x() || o.y() + e.y() > wc.y();
+    };
+    const auto place = [](View* v) {
+        const PackedPoint o = v->outsideOrigin(), e = v->outsideExtent();
+        return "at " + std::to_string(o.x()) + "," + std::to_string(o.y()) + " size " + std::to_string(e.x()) + "x" +
+               std::to_string(e.y());
+    };
+    // The first view of the tree under v that sticks out of the dialog, else nil.
+    std::function<View*(View*, View*)> firstOutside = [&](View* v, View* dialog) -> View* {
+        if (outside(v, dialog)) return v;
+        Collection* views = v->subViews();
+        for (int i = 0; views && i < views->size(); ++i)
+            if (View* found = firstOutside(static_cast<View*>(views->at(i)), dialog)) return found;
+        return nullptr;
+    };
+    DevCarrier* f = openedFrame(Row{"TOGGLE25", "PToggle", false});
+    ASSERT_NE(f, nullptr);
+    Owned<PropDlg> dialog(f->propertiesDialog());
+    dialog->centerWithin(driver);
+    EXPECT_FALSE(outside(dialog.get(), driver)) << "the dialog is " << place(dialog.get());
+    RoloDex* tabs = dialog->roloDex();
+    for (int i = 0; i < tabs->tabCount(); ++i) {
+        tabs->activeOffset(i);
+        View* out = firstOutside(tabs, dialog.get());
+        EXPECT_EQ(out, nullptr) << "tab " << i << ": " << (out ? out->class_()->className() : "") << " "
+                                << (out ? place(out) : "") << " in a dialog " << place(dialog.get());
+    }
+    static_cast<PTabVG*>(f->openViewIfExists())->cancelledPropertiesFrom(dialog.get());
 }
 
 // With no control to host, an ActiveX Control's view shows where the control stands: a

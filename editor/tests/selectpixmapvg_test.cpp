@@ -114,6 +114,20 @@ TEST_F(PictureChooser, ALineOrBrowseChoosesTheFileAndThePreviewFollows) {
     EXPECT_EQ(p->preview()->pictureMode(), pictureTiled);
 }
 
+// Laid out and moved as a page places it, the preview still fills its square frame: a
+// preview the frame lays out shrinks to nothing and shows no picture.
+TEST_F(PictureChooser, ThePreviewFillsItsFrameWhereverThePagePutsIt) {
+    SelectPixmapVG* p = chooser(install.file("bitmaps/dot.xbm"));
+    p->setDefaultExtent();
+    p->outsideOrigin({37, 53});
+    View* frame = p->preview()->superView();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_GT(frame->extent().x(), 20);
+    EXPECT_EQ(frame->extent().x(), frame->extent().y());
+    EXPECT_EQ(p->preview()->outsideOrigin(), frame->origin());
+    EXPECT_EQ(p->preview()->outsideExtent(), frame->extent());
+}
+
 TEST_F(PictureChooser, WithoutModesTheChooserOffersNoneAndKeepsCentered) {
     SelectPixmapVG* p = chooser(install.file("bitmaps/dot.xbm"));
     EXPECT_EQ(p->modeButtons()->boxFor(pictureCentered), nullptr);
