@@ -395,9 +395,12 @@ std::vector<int> CidImage::savedChain() const {
     return chain;
 }
 
+// Walks the chain in place: a Component Driver finds its pins' components on every run.
 int CidImage::findComponent(const std::string& name) const {
-    for (int ord : componentChain())
-        if (componentName(ord) == name) return ord;
+    for (int ord = setting(cid::header::kFirstComponent); ord != 0; ord = cidI16(record(ord).data() + cid::component::kNext)) {
+        const std::uint8_t* r = record(ord).data();
+        if (name == reinterpret_cast<const char*>(r + cidU16(r + cid::component::kName))) return ord;
+    }
     return 0;
 }
 

@@ -29,8 +29,8 @@ IODevice* configuredDevice(const std::string& name) { return dynamic_cast<IODevi
     errNumberWithStrStrStr(801, "Device '", name.c_str(), "' not configured");
 }
 
-// The configured device, looked up for every transfer so that a device removed from the
-// configuration is reported rather than used.
+// Each transfer goes to the device configured under the driver's name at that moment, so
+// that a device removed from the configuration is reported rather than used.
 class ConfiguredBus : public DriverBus {
 public:
     explicit ConfiguredBus(const Driver& driver) : driver_(driver) {}
@@ -97,8 +97,19 @@ Driver* Driver::create(const std::string& deviceName, const char* defaultIdFile)
 
 void Driver::freeAll() { registry().clear(); }
 
+// Found by name again only after the configuration changed: a driver's read takes the
+// answer a byte at a time, and each byte goes through here.
+IODevice* Driver::lookUpDevice() const {
+    if (const unsigned long changes = IOPath::configChanges(); !deviceKnown_ || changes != deviceChanges_) {
+        device_ = configuredDevice(deviceName_);
+        deviceChanges_ = changes;
+        deviceKnown_ = true;
+    }
+    return device_;
+}
+
 IODevice* Driver::ioDevice() const {
-    IODevice* device = configuredDevice(deviceName_);
+    IODevice* device = lookUpDevice();
     if (device == nullptr) notConfigured(deviceName_);
     return device;
 }
@@ -135,11 +146,11 @@ void Driver::lockIO() const {
 
 // A device that stopped being live during the change is still let go.
 void Driver::surrenderIO() const {
-    if (IODevice* device = configuredDevice(deviceName_)) device->surrenderIO();
+    if (IODevice* device = lookUpDevice()) device->surrenderIO();
 }
 
 void Driver::copyConfigInfo() {
-    IODevice* device = configuredDevice(deviceName_);
+    IODevice* device = lookUpDevice();
     if (device == nullptr) return;
     const std::string file = device->idFileName();
     if (file.empty()) {

@@ -101,6 +101,8 @@ private:
     template <class Body>
     void withUpdateSuspended(Body&& body);
     void runInitialize();
+    // The configured device of that name, nil when there is none.
+    IODevice* lookUpDevice() const;
 
     std::string deviceName_;
     std::string idFileName_;
@@ -110,6 +112,10 @@ private:
     std::unique_ptr<DriverBus> bus_;
     std::unique_ptr<ActionInterpreter> interp_;
     DriverViews* viewsOf(const void* user) const;
+
+    mutable IODevice* device_ = nullptr;
+    mutable unsigned long deviceChanges_ = 0;
+    mutable bool deviceKnown_ = false;
 
     std::vector<std::pair<const void*, DriverViews*>> states_;
     const void* currentVector_ = nullptr;

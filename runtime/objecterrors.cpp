@@ -103,7 +103,10 @@ void Object::clearError() const {
 void Object::clearOnlyErrorInfo() const {
     errReleaseLines(errorState.errorInfo);
     escSetCode(0);
-    sc_strncpytobuf(errorState.errorMessageBuffer, "Unexpected error", errorMessageSize);
+    // Copied whole: this runs before every instrument call, a driver's reads a byte each.
+    static constexpr char unexpected[] = "Unexpected error";
+    static_assert(sizeof unexpected <= errorMessageSize);
+    std::memcpy(errorState.errorMessageBuffer, unexpected, sizeof unexpected);
 }
 
 }  // namespace qel

@@ -22,6 +22,7 @@ QEL_DEFINE_CLASS(IOPath, nullptr, QEL_METHOD("closeSession", &IOPath::closeSessi
 namespace {
 
 NVList* paths = nullptr;
+unsigned long pathChanges = 0;
 Collection* channels = nullptr;
 Object* defaultValue = nullptr;
 
@@ -32,6 +33,7 @@ Object* defaultValue = nullptr;
 IOPath* IOPath::atName(const char* name) { return paths ? static_cast<IOPath*>(paths->atName(name)) : nullptr; }
 
 void IOPath::atNamePut(const char* name, IOPath* path) {
+    ++pathChanges;
     if (!paths) paths = NVList::new_();
     const int at = paths->offsetOfName(name);
     if (at >= 0) paths->atPutValue(at, path);
@@ -39,8 +41,11 @@ void IOPath::atNamePut(const char* name, IOPath* path) {
 }
 
 void IOPath::removeName(const char* name) {
+    ++pathChanges;
     if (paths) paths->removeSymbol(name);
 }
+
+unsigned long IOPath::configChanges() { return pathChanges; }
 
 const char* IOPath::nextNewName() {
     static char name[24];
@@ -58,6 +63,7 @@ NVList* IOPath::configList() { return paths; }
 
 void IOPath::clearConfigList() {
     if (!paths) return;
+    ++pathChanges;
     // The list is emptied first, so that each path's free finds itself gone; a path
     // registered under two names is freed once.
     std::vector<Object*> registered;
@@ -75,6 +81,7 @@ Object* IOPath::free() {
         const int at = paths->offsetOfValue(this);
         if (at < 0) break;
         const std::string name = paths->nameAt(at);
+        ++pathChanges;
         paths->removeSymbol(name.c_str());
     }
     return super::free();

@@ -27,6 +27,9 @@ public:
     static IOPath* atName(const char* name);
     static void atNamePut(const char* name, IOPath* path);
     static void removeName(const char* name);
+    // Grows with every change of the list, so that whoever keeps a path found by name
+    // knows when to look it up again.
+    static unsigned long configChanges();
     // "newDevice", else "newDevice2" ... "newDevice999"; "newDevice" when all are taken.
     // One shared buffer, overwritten by the next call.
     static const char* nextNewName();

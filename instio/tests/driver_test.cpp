@@ -125,6 +125,23 @@ TEST_F(DriverTest, InitializeRunsOnceAndRecallSendsOnlyChanges) {
     EXPECT_EQ(count(t, "VOLT:RANG 100"), 1) << t;
 }
 
+// The driver keeps its device between transfers but looks again once the configuration
+// changed: a removed instrument is reported, one configured anew under the name is used.
+TEST_F(DriverTest, ADeviceRemovedOrReplacedInTheConfigurationIsLookedUpAgain) {
+    Driver* d = nullptr;
+    ASSERT_EQ(raisedCode([&] { d = Driver::create("dvm"); }), 0);
+    EXPECT_EQ(d->ioDevice(), device);
+    IOPath::removeName("dvm");
+    EXPECT_EQ(raisedCode([&] { d->ioDevice(); }), 801);
+    errClear();
+    RSDevice* other = RSDevice::new_();
+    IOPath::atNamePut("dvm", other);
+    EXPECT_EQ(d->ioDevice(), other);
+    IOPath::atNamePut("dvm", device);
+    EXPECT_EQ(d->ioDevice(), device);
+    other->free();
+}
+
 // ADDR changes the address of instruments that have one; a serial instrument has none.
 TEST_F(DriverTest, OnlyAddressedInstrumentsTakeANewAddress) {
     device->idFileName(
