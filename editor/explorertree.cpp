@@ -27,7 +27,7 @@ namespace qel {
 namespace {
 
 // In the order of Explorer::Picture.
-constexpr const char* pictureNames[Explorer::pictureCount] = {
+constexpr const char* nodePictureNames[Explorer::pictureCount] = {
     "qeldoc_intBmp", "foldercl_intBmp", "folderop_intBmp", "dllfunc_intBmp", "dllhfunc_intBmp",
     "userfunc_intBmp", "userobj_intBmp", "global_intBmp", "local_intBmp"};
 
@@ -78,7 +78,7 @@ bool watchedWhenFreed(const Context* object) {
 }  // namespace
 
 void Explorer::addPictures() {
-    for (int i = 0; i < pictureCount; ++i) pictures_[i] = std::int16_t(tree_->addImageNamed(pictureNames[i]));
+    for (int i = 0; i < pictureCount; ++i) pictures_[i] = std::int16_t(tree_->addImageNamed(nodePictureNames[i]));
 }
 
 std::int16_t Explorer::pictureOf(std::int32_t kind, bool hidden) const {

@@ -27,9 +27,9 @@ namespace qel {
 namespace {
 
 using Codes = std::vector<std::int16_t>;
-using Names = std::vector<std::string>;
+using NameList = std::vector<std::string>;
 
-constexpr std::int16_t text = FORMAT_TEXT, byte = FORMAT_BYTE, kase = FORMAT_CASE, binary = FORMAT_BINARY,
+constexpr std::int16_t textEnc = FORMAT_TEXT, byte = FORMAT_BYTE, kase = FORMAT_CASE, binary = FORMAT_BINARY,
                        block = FORMAT_BINBLOCK, container = FORMAT_CONTAINER, reg = FORMAT_REG, mem = FORMAT_MEM,
                        state = FORMAT_STATE, status = FORMAT_IOSTATUS, control = FORMAT_IOCONTROL;
 
@@ -80,16 +80,16 @@ TEST_F(DeviceTransChoices, EachBusOffersItsOwnChoices) {
     } cases[] = {
         {"gpib",
          {IO_READ, IO_WRITE, IO_EXECUTE, IO_WAIT},
-         {text, byte, kase, binary, block, container, state},
-         {text, binary, block, container},
+         {textEnc, byte, kase, binary, block, container, state},
+         {textEnc, binary, block, container},
          {},
          {},
          {COMMAND_CLEAR, COMMAND_LOCAL, COMMAND_REMOTE, COMMAND_TRIGGER},
          {WAIT_INTERVAL, WAIT_SPOLL}},
         {"vxi",
          {IO_READ, IO_WRITE, IO_EXECUTE, IO_WAIT},
-         {text, byte, kase, binary, block, container, state, reg, mem},
-         {text, binary, block, container, reg, mem},
+         {textEnc, byte, kase, binary, block, container, state, reg, mem},
+         {textEnc, binary, block, container, reg, mem},
          {},
          {},
          {COMMAND_CLEAR, COMMAND_LOCAL, COMMAND_REMOTE, COMMAND_TRIGGER, COMMAND_LOCK_DEVICE, COMMAND_UNLOCK_DEVICE},
@@ -104,8 +104,8 @@ TEST_F(DeviceTransChoices, EachBusOffersItsOwnChoices) {
          {WAIT_INTERVAL}},
         {"serial",
          {IO_READ, IO_WRITE, IO_EXECUTE, IO_WAIT},
-         {text, byte, kase, binary, block, container, control},
-         {text, binary, block, container, status},
+         {textEnc, byte, kase, binary, block, container, control},
+         {textEnc, binary, block, container, status},
          {STATUS_RTS, STATUS_DTR, STATUS_DSR, STATUS_CTS},
          {CONTROL_RTS, CONTROL_DTR},
          {COMMAND_BREAK, COMMAND_CLOSE, COMMAND_RESET},
@@ -113,8 +113,8 @@ TEST_F(DeviceTransChoices, EachBusOffersItsOwnChoices) {
         // A socket takes no commands at all.
         {"tcp",
          {IO_READ, IO_WRITE, IO_WAIT},
-         {text, byte, kase, binary, block, container},
-         {text, binary, block, container},
+         {textEnc, byte, kase, binary, block, container},
+         {textEnc, binary, block, container},
          {},
          {},
          {},
@@ -145,11 +145,11 @@ TEST_F(DeviceTransChoices, AMultiDeviceLineFollowsItsInstrumentWithoutTheLearnSt
     TransBuffer r;
     o->getTransAt(r, 0);
     EXPECT_EQ(r.target.name, "gpib");
-    EXPECT_EQ(r.writeFormat.offered, (Codes{text, byte, kase, binary, block, container}));
+    EXPECT_EQ(r.writeFormat.offered, (Codes{textEnc, byte, kase, binary, block, container}));
     EXPECT_EQ(r.waitKind.offered, (Codes{WAIT_INTERVAL, WAIT_SPOLL}));
     r.target.name = "vxi";
     o->transOptions(r);
-    EXPECT_EQ(r.writeFormat.offered, (Codes{text, byte, kase, binary, block, container, reg, mem}));
+    EXPECT_EQ(r.writeFormat.offered, (Codes{textEnc, byte, kase, binary, block, container, reg, mem}));
     r.target.name = "serial";
     o->transOptions(r);
     EXPECT_EQ(r.command.offered, (Codes{COMMAND_BREAK, COMMAND_CLOSE, COMMAND_RESET}));
@@ -198,10 +198,10 @@ TEST_F(DeviceTransChoices, AVxiInstrumentOffersItsConfiguredNamesAndOthersNone) 
     o->addTransStr("READ REG:\"status\" x");
     TransBuffer r;
     o->getTransAt(r, 0);
-    EXPECT_EQ(r.readReg.offered, (Names{"level", "status"}));
+    EXPECT_EQ(r.readReg.offered, (NameList{"level", "status"}));
     EXPECT_EQ(r.readReg.name, "status");
-    EXPECT_EQ(r.writeReg.offered, (Names{"control"}));
-    EXPECT_EQ(r.readMem.offered, (Names{"buffer"}));
+    EXPECT_EQ(r.writeReg.offered, (NameList{"control"}));
+    EXPECT_EQ(r.readMem.offered, (NameList{"buffer"}));
     EXPECT_TRUE(r.writeMem.offered.empty());
     // The same editor record on an instrument without registers keeps none of
     // them.
