@@ -3,6 +3,7 @@
 #include <string>
 
 #include "model/editorlinks.h"
+#include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "toolkit/treeview.h"
 #include "toolkit/viewgroup.h"

@@ -19,6 +19,7 @@
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
+#include "toolkit/dispdriver.h"
 #include "toolkit/treeview.h"
 #include "values/hal.h"
 
