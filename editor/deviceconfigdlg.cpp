@@ -152,9 +152,10 @@ DeviceConfigDlg* DeviceConfigDlg::showAdvConfigPanel() {
     return this;
 }
 
-bool DeviceConfigDlg::run(DeviceEditor& editor, void*) {
+bool DeviceConfigDlg::run(DeviceEditor& editor, void* context) {
     Owned<DeviceConfigDlg> dialog(DeviceConfigDlg::new_());
     dialog->show(editor);
+    dialog->centerOn(static_cast<const ViewGraphics*>(context));
     for (;;) {
         if (!dialog->edit()) return false;
         if (dialog->putInto(editor)) return true;

@@ -18,7 +18,8 @@ class DeviceConfigDlg : public NVDialog {
     QEL_CLASS(DeviceConfigDlg, NVDialog)
 public:
     // Runs the dialog modally on the editor; answers whether it was accepted. The
-    // manager's commands take it as their dialog.
+    // manager's commands take it as their dialog; their context, when given, is the
+    // view (a ViewGraphics) to open it centred on, else it opens at the screen's centre.
     static bool run(DeviceEditor& editor, void* context = nullptr);
 
     DeviceConfigDlg* show(DeviceEditor& editor);

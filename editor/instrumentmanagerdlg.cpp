@@ -220,7 +220,7 @@ InstrumentManagerDlg* InstrumentManagerDlg::treeCallbackWithParam(int code, Tree
 
 InstrumentManagerDlg* InstrumentManagerDlg::addDevice() {
     StatusBar::displayReady();
-    reported([] { IODevCreat::manager()->addDevice(DeviceConfigDlg::run); });
+    reported([&] { IODevCreat::manager()->addDevice(DeviceConfigDlg::run, static_cast<ViewGraphics*>(this)); });
     fillTree();
     return this;
 }
@@ -233,12 +233,12 @@ InstrumentManagerDlg* InstrumentManagerDlg::editDevice() {
     if (item && item->kind == ManagerNode::interface) {
         const int slot = item->slot;
         InterfaceEditor editor(manager->tree().slots(), slot);
-        if (const std::optional<InterfaceSlot> edited = InterfaceConfigDlg::run(editor))
+        if (const std::optional<InterfaceSlot> edited = InterfaceConfigDlg::run(editor, this))
             reported([&] { manager->editInterface(slot, *edited, isStopped()); });
         fillTree();
         return this;
     }
-    reported([] { IODevCreat::manager()->editDevice(isStopped(), DeviceConfigDlg::run); });
+    reported([&] { IODevCreat::manager()->editDevice(isStopped(), DeviceConfigDlg::run, static_cast<ViewGraphics*>(this)); });
     fillTree();
     return this;
 }

@@ -91,9 +91,10 @@ InterfaceConfigDlg* InterfaceConfigDlg::help() {
     return this;
 }
 
-std::optional<InterfaceSlot> InterfaceConfigDlg::run(InterfaceEditor& editor) {
+std::optional<InterfaceSlot> InterfaceConfigDlg::run(InterfaceEditor& editor, const ViewGraphics* at) {
     Owned<InterfaceConfigDlg> dialog(InterfaceConfigDlg::new_());
     dialog->show(editor);
+    dialog->centerOn(at);
     for (;;) {
         if (!dialog->edit()) return std::nullopt;
         if (std::optional<InterfaceSlot> edited = editor.accept()) return edited;

@@ -16,14 +16,15 @@ class Button;
 class EnumField;
 class InterfaceEditor;
 class SpinField;
+class ViewGraphics;
 
 class InterfaceConfigDlg : public NVDialog {
     QEL_CLASS(InterfaceConfigDlg, NVDialog)
 public:
     // Runs the dialog modally on the editor: the edited interface, nothing when cancelled.
     // An out-of-range select code is not answered: the dialog opens again on the last
-    // accepted one.
-    static std::optional<InterfaceSlot> run(InterfaceEditor& editor);
+    // accepted one. It opens centred on `at` when given, else on the screen.
+    static std::optional<InterfaceSlot> run(InterfaceEditor& editor, const ViewGraphics* at = nullptr);
 
     InterfaceConfigDlg* show(InterfaceEditor& editor);
     InterfaceConfigDlg* busTypeChanged();

@@ -94,6 +94,15 @@ ViewGraphics* ViewGraphics::centerWithin(const ViewGraphics* v) {
     return centerWithinSize(v->outsideOrigin(), v->outsideExtent());
 }
 
+ViewGraphics* ViewGraphics::centerOn(const ViewGraphics* v) {
+    if (!v || v->outsideExtent().isZero()) return this;
+    outsideCenter(v->outsideCenter());
+    if (!currentDispDriver) return this;
+    const PackedPoint screen = currentDispDriver->outsideOrigin();
+    const PackedPoint last = screen + PackedPoint::max(currentDispDriver->outsideExtent() - extent_, {0, 0});
+    return outsideOrigin(PackedPoint::max(screen, PackedPoint::min(origin_, last)));
+}
+
 // A view larger than the area is shrunk to it.
 ViewGraphics* ViewGraphics::centerWithinSize(PackedPoint o, PackedPoint s) {
     const PackedPoint fit = PackedPoint::min(extent_, s);

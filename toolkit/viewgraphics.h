@@ -59,6 +59,9 @@ public:
 
     ViewGraphics* centerWithin(const ViewGraphics* v);
     ViewGraphics* centerWithinSize(PackedPoint o, PackedPoint s);
+    // Centred on v's centre, kept on the screen; left where it is when v is null or has
+    // no place yet.
+    ViewGraphics* centerOn(const ViewGraphics* v);
 
     // Bracket drawing on the current driver.
     virtual ViewGraphics* lock();

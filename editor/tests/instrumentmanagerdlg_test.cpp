@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -376,6 +377,35 @@ TEST_F(InstrumentManagerDlgTest, EditInterfaceMovesTheInterfaceAndItsInstruments
             rows.emplace_back(n->item->text);
         EXPECT_EQ(rows, c.rows) << c.name;
     }
+}
+
+// The device and interface dialogs open centred on the manager, wherever it stands.
+TEST_F(InstrumentManagerDlgTest, TheConfigurationDialogsOpenOnTheManager) {
+    std::vector<std::string> offCentre;
+    InstrumentManagerDlg* manager = nullptr;
+    const auto look = [&](const char* what) {
+        return [&, what] {
+            View* top = DispDriver::topModalView();
+            if (!manager || !top || top == manager) return offCentre.push_back(std::string(what) + ": not open");
+            const PackedPoint d = top->outsideCenter() - manager->outsideCenter();
+            if (std::abs(d.x()) > 1 || std::abs(d.y()) > 1)
+                offCentre.push_back(std::string(what) + " off by " + std::to_string(d.x()) + "," + std::to_string(d.y()));
+            clickButton("Cancel");
+        };
+    };
+    pump.steps.push_back([&] {
+        if ((manager = dialog())) manager->outsideOrigin({4, 6});
+    });
+    pump.steps.push_back([this] { clickButton("Add Instrument..."); });
+    pump.steps.push_back(look("device dialog"));
+    pump.steps.push_back([this] { clickRow("Xo-IB7"); });
+    pump.steps.push_back([this] { clickButton("Edit Interface..."); });
+    pump.steps.push_back(look("interface dialog"));
+    pump.steps.push_back([this] { type("\x1b"); });
+    frame->IODeviceCreate();
+    pump.steps.clear();
+
+    EXPECT_TRUE(offCentre.empty()) << offCentre.front();
 }
 
 // Pick mode (a Direct I/O object's Show Config): the name is a list of the configured
