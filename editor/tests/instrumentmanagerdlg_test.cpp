@@ -413,15 +413,17 @@ TEST_F(InstrumentManagerDlgTest, TheConfigurationDialogsOpenOnTheManager) {
 TEST_F(InstrumentManagerDlgTest, PickModeShowsAndAnswersThePickedInstrument) {
     auto* counter = GpibDevice::new_();
     counter->deviceAddress(22);
-    IODevCreat::manager()->addDeviceNamedAt(counter, "counter", 7);
+    IODevCreat::manager()->addDeviceNamedAt(counter, "frequency counter in rack 2", 7);
     auto* dvm = dynamic_cast<IODevice*>(IOPath::atName("dvm"));
     DeviceEditor editor(*dvm, DeviceEditor::Mode::pick);
     const auto dlg = [] { return dynamic_cast<DeviceConfigDlg*>(DispDriver::topModalView()); };
     EnumField* names = nullptr;
+    bool wholeNameShown = false;
     std::vector<std::string> offered;
     std::string address;
     pump.steps.push_back([&] {
         if (DeviceConfigDlg* d = dlg()) names = dynamic_cast<EnumField*>(d->argAt(0));
+        if (names) wholeNameShown = names->outsideWidth() >= names->defaultExtent().x();
         if (names) click(names->outsideOrigin() + PackedPoint(5, 5));
     });
     pump.steps.push_back([&] {
@@ -438,7 +440,8 @@ TEST_F(InstrumentManagerDlgTest, PickModeShowsAndAnswersThePickedInstrument) {
     pump.steps.clear();
 
     for (const std::string& r : reporter.reports) ADD_FAILURE() << r;
-    EXPECT_EQ(offered, (std::vector<std::string>{"dvm", "counter"}));
+    EXPECT_EQ(offered, (std::vector<std::string>{"dvm", "frequency counter in rack 2"}));
+    EXPECT_TRUE(wholeNameShown) << "the closed list is as wide as its longest name";
     EXPECT_EQ(address, "722");
     ASSERT_TRUE(accepted);
     EXPECT_EQ(editor.accept(), counter);
