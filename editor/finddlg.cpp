@@ -50,11 +50,13 @@ RootContext* program() { return dynamic_cast<RootContext*>(processSession().prog
 ViewGroup* finddlgRow() { return ViewGroup::horizontal()->canStretchY(false)->spaceViewsEqually(false); }
 ViewGroup* finddlgColumn() { return ViewGroup::vertical()->canStretchY(false)->spaceViewsEqually(false); }
 
-// A label as wide as that many blanks, for texts that change.
+// A label as wide as that many characters, for texts that change: a row lays its views
+// out by their default extents, which an empty text would shrink to nothing.
 StringView* wideLabel(int characters, ViewGroup* into) {
-    StringView* l = addLabel(std::string(std::size_t(characters), ' ').c_str(), into);
+    StringView* l = addLabel("", into);
     l->leftJustify();
-    l->str("");
+    l->maxWidth(characters * l->charWidth());
+    l->setDefaultExtent();
     return l;
 }
 

@@ -199,9 +199,11 @@ void PropVG::makeValueEditor() {
     if (value_) {
         value_->setDefaultExtent();
         value_->attachTo(valueSlot_);
+        // Made after the dialog coloured its views: it takes the row's colours (a field its
+        // border, a colour's name its background).
+        const ColorIndex row = backgroundColorIndex();
+        value_->backgroundColorIndex(row, row, row);
     }
-    // A colour's name is drawn on the row, not in a field of its own.
-    if (auto* colour = dynamic_cast<ColorField*>(value_)) colour->backgroundColorIndex(backgroundColorIndex());
     layoutVG();
 }
 
