@@ -6,6 +6,7 @@
 #include "editor/contextview.h"
 #include "editor/conviewutils.h"
 #include "editor/devcarrier.h"
+#include "editor/helddrawing.h"
 #include "model/nportdev.h"
 #include "runtime/collection.h"
 #include "runtime/owned.h"
@@ -23,13 +24,6 @@ int onGrid(int d) {
     const int g = DevCarrier::gridUnit;
     return (d >= 1 ? (d + g / 2) / g : (d - g / 2) / g) * g;
 }
-
-// Drawing is held back while the frames and lines move, also when a step raises.
-struct HeldDrawing {
-    explicit HeldDrawing(View* v) : view(v) { view->displayDisable(); }
-    ~HeldDrawing() { view->displayEnable(); }
-    View* view;
-};
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 #include <strings.h>
 
 #include "editor/explorer.h"
+#include "editor/helddrawing.h"
+#include "editor/pushedcursor.h"
 #include "editor/rootcarrier.h"
 #include "editor/workspaceframe.h"
 #include "extcall/dllfunc.h"
@@ -20,6 +22,7 @@
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/statusbar.h"
 #include "toolkit/treeview.h"
 #include "values/hal.h"
 
@@ -75,6 +78,12 @@ bool watchedWhenFreed(const Context* object) {
     }
     return true;
 }
+
+// The status bar says the explorer is being built and is reset however the build ends.
+struct PreparingStatus {
+    PreparingStatus() { StatusBar::displayStr("Preparing Program Explorer..."); }
+    ~PreparingStatus() { StatusBar::displayReady(); }
+};
 
 }  // namespace
 
@@ -288,20 +297,27 @@ Explorer* Explorer::create(RootContext* root, const char* name) {
         bold.stateMask = bold.state = TreeItem::stateBold;
         bold.image = bold.selectedImage = pictures_[programPicture];
         tree_->setItem(&bold);
+        tree_->repaint();
         return this;
     }
-    programItem_ = insert(TreeView::insertRoot, name, TreeView::insertLast, ExplorerNode::program, nullptr, true);
-    mainItem_ = addUserObject(root, programItem_);
-    if (mainItem_) addAllUserObjectsOfContext(root, mainItem_);
-    if (root->localFunctions() && root->localFunctions()->size() > 0)
-        addAllLibrariesOfType(ExplorerNode::localFunctions, topFolder(ExplorerNode::localFunctions));
-    for (const LibraryKinds& k : libraryKinds)
-        if (k.libType != Library::localUserFunctions && !root->librariesOfType(k.libType).empty())
-            addAllLibrariesOfType(k.library, topFolder(k.library));
-    for (std::int32_t i = 0; i < DeclGlobs::numDeclaredVars(); ++i)
-        addGlobal(DeclGlobs::declaredGlobalSymbolNameAt(i), ExplorerNode::declaredGlobal);
-    for (int i = 0; i < Hal::globalSymbolTableSize(); ++i)
-        addGlobal(Hal::globalSymbolNameAt(i), ExplorerNode::undeclaredGlobal);
+    {
+        PreparingStatus status;
+        PushedCursor wait(waitCursor);
+        HeldDrawing held(tree_);
+        programItem_ = insert(TreeView::insertRoot, name, TreeView::insertLast, ExplorerNode::program, nullptr, true);
+        mainItem_ = addUserObject(root, programItem_);
+        if (mainItem_) addAllUserObjectsOfContext(root, mainItem_);
+        if (root->localFunctions() && root->localFunctions()->size() > 0)
+            addAllLibrariesOfType(ExplorerNode::localFunctions, topFolder(ExplorerNode::localFunctions));
+        for (const LibraryKinds& k : libraryKinds)
+            if (k.libType != Library::localUserFunctions && !root->librariesOfType(k.libType).empty())
+                addAllLibrariesOfType(k.library, topFolder(k.library));
+        for (std::int32_t i = 0; i < DeclGlobs::numDeclaredVars(); ++i)
+            addGlobal(DeclGlobs::declaredGlobalSymbolNameAt(i), ExplorerNode::declaredGlobal);
+        for (int i = 0; i < Hal::globalSymbolTableSize(); ++i)
+            addGlobal(Hal::globalSymbolNameAt(i), ExplorerNode::undeclaredGlobal);
+    }
+    tree_->repaint();
     return this;
 }
 
