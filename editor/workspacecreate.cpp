@@ -37,9 +37,6 @@ namespace qel {
 
 namespace {
 
-// The frame's own block for the views a menu text names: its open view, with its pins
-// shown when the text says so, when the text makes "detail" the active view and the
-// kind has such a view; else its icon.
 // What the menu's "(detail ...)" entry holds beyond its key: the open view's settings.
 std::string detailSettings(const std::string& views) {
     const std::size_t at = views.find("(detail");
@@ -53,6 +50,9 @@ std::string detailSettings(const std::string& views) {
     return {};
 }
 
+// The frame's own block for the views a menu text names: its open view, with its pins
+// shown and its title bar left off when the text says so, when the text makes "detail"
+// the active view and the kind has such a view; else its icon.
 std::string frameBlockFor(NPortDevice* object) {
     const int kind = object->devTypeIndex();
     const bool hasOpen =
@@ -61,7 +61,9 @@ std::string frameBlockFor(NPortDevice* object) {
         if (block.key != "views" || !hasOpen) continue;
         if (block.inside.find("(active detail)") == std::string::npos) continue;
         const bool pins = block.inside.find("(terminals on)") != std::string::npos;
-        return "(active open)\n(open" + detailSettings(block.inside) + ")\n" + (pins ? "(terminals on)\n" : "");
+        const bool untitled = block.inside.find("(title off)") != std::string::npos;
+        return "(active open)\n(open" + detailSettings(block.inside) + ")\n" + (pins ? "(terminals on)\n" : "") +
+               (untitled ? "(title off)\n" : "");
     }
     return "(active icon)\n(icon)\n";
 }

@@ -346,6 +346,7 @@ TEST_F(EditCommandsTest, AnObjectFromAMenuLandsWhereTheUserClicks) {
         const char* text;
         PackedPoint at;
         std::int32_t shown;
+        bool titled = true;
     };
     const std::vector<Case> cases = {
         {formulaText, area()->origin() + PackedPoint(100, 80), clientOpen},
@@ -358,6 +359,8 @@ TEST_F(EditCommandsTest, AnObjectFromAMenuLandsWhereTheUserClicks) {
         {"(component 0 \"TextDisplay\" (interface (input 1 (name \"Data\")))\n"
          "  (views (icon) (detail) (active detail)))",
          area()->origin() + PackedPoint(200, 150), clientOpen},
+        {"(component 0 \"Start25\" (views (icon) (detail) (title off) (active detail)))",
+         area()->origin() + PackedPoint(400, 250), clientOpen, false},
     };
     for (const Case& c : cases) {
         pump.steps.push_back([&] { click(c.at); });
@@ -366,10 +369,11 @@ TEST_F(EditCommandsTest, AnObjectFromAMenuLandsWhereTheUserClicks) {
         DevCarrier* placed = frameAt(context()->numDevices() - 1);
         ASSERT_NE(placed, nullptr) << c.text;
         EXPECT_EQ(placed->clientType(), c.shown) << c.text;
+        EXPECT_EQ(placed->openViewHasTitleBar(), c.titled) << c.text;
         EXPECT_LE(std::abs(placed->outsideOrigin().x() - c.at.x()), DevCarrier::gridUnit) << c.text;
         EXPECT_LE(std::abs(placed->outsideOrigin().y() - c.at.y()), DevCarrier::gridUnit) << c.text;
     }
-    ASSERT_EQ(context()->numDevices(), 4);
+    ASSERT_EQ(context()->numDevices(), 5);
     EXPECT_TRUE(frame->rootCarrier()->isModified());
     // The Formula's open view edits its text.
     auto* formulaView = dynamic_cast<PFormula*>(frameAt(0)->openView());
@@ -380,9 +384,10 @@ TEST_F(EditCommandsTest, AnObjectFromAMenuLandsWhereTheUserClicks) {
 
     const std::vector<PackedPoint> shown = origins();
     saveAndReopen();
-    ASSERT_EQ(context()->numDevices(), 4);
+    ASSERT_EQ(context()->numDevices(), 5);
     EXPECT_STREQ(exprOf(context()->deviceAt(0)), "A*A");
     EXPECT_EQ(origins(), shown);
+    EXPECT_FALSE(frameAt(4)->hasTitleBar()) << "the title bar stays off once saved";
 }
 
 // Each alignment lines the frames up on the anchor's edge or centre (up to the grid the
