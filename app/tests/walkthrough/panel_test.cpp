@@ -27,10 +27,10 @@ protected:
     static constexpr Point deviceMenu{240, 9}, userObjectEntry{255, 66}, userObjectPlace{60, 100}, userObjectIcon{80, 110};
     static constexpr Point dataMenu{318, 9}, toggleEntry{350, 48}, checkBoxEntry{470, 68}, checkBoxPlace{100, 100};
     static constexpr Point displayMenu{368, 9}, alphaNumericEntry{390, 30}, displayPlace{330, 140};
-    static constexpr Point checkBoxOut{207, 131}, displayIn{335, 171}, displayTitle{395, 150};
+    static constexpr Point checkBoxOut{188, 111}, displayIn{335, 171}, displayTitle{395, 150};
     static constexpr Point editMenu{56, 9}, addToPanelEntry{86, 192};
     static constexpr Point panelDisplayTitle{377, 146}, panelDisplayPlace{150, 190}, movedDisplayTitle{147, 191};
-    static constexpr Point propertiesEntry{190, 267}, panelCheckBox{86, 129};
+    static constexpr Point propertiesEntry{190, 267}, panelCheckBox{76, 111};
     static constexpr Box panelArea{4, 70, 560, 300};
     static constexpr Box displayField{80, 204, 116, 18};
 
