@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "kinds/tests/kindrun.h"
+#include "kinds/tests/popupstub.h"
 #include "model/context.h"
 #include "model/editorlinks.h"
-#include "model/popupwindow.h"
 #include "model/rootcontext.h"
 #include "runtime/classrecord.h"
 
@@ -14,7 +14,7 @@ namespace qel {
 
 // A pop-up panel that writes into the probes' log when it goes up and when it comes down,
 // so the log shows it among the objects that run.
-class LoggedPopUp : public Object, public PopupWindow {
+class LoggedPopUp : public Object, public PopupStub {
     QEL_CLASS(LoggedPopUp, Object)
 public:
     void showPanel() override {
@@ -26,13 +26,6 @@ public:
         showing_ = false;
     }
     bool isShowing() override { return showing_; }
-    void showOnExec(bool) override {}
-    void originWasSet(bool) override {}
-    void placeAt(std::int32_t, std::int32_t) override {}
-    std::int32_t packedOrigin() override { return 0; }
-    std::int32_t packedExtent() override { return 0; }
-    void showingObject(Object*) override {}
-    void printObject() override {}
 
 private:
     bool showing_ = false;
