@@ -49,8 +49,9 @@ DispDriver* popupDriver() {
     screen.failed = !screen.opened;
     currentDispDriver = screen.opened;
     if (!screen.opened) return nullptr;
-    // The program was read before this screen: its objects' fonts are in the headless table.
-    headlessFontsInto(screen.opened->fontTable());
+    // The program was read before this screen: its objects' colours and fonts are in the
+    // headless tables.
+    headlessTablesInto(screen.opened->colorTable(), screen.opened->fontTable());
     offerConfirmKeysTo(screen.opened);
     // The driver paints no background of its own: where a pop-up over another (an
     // input's refusal) closes, the backdrop repaints the screen.

@@ -213,6 +213,9 @@ public:
     // The code was left part-way or held where the user can reach the inside: the next
     // entry is full.
     void insideTouched() { insideAtEntry_ = false; }
+    // A compiled call left without its return (an error bound for the error pin, a
+    // stop): a panel shown because the context ran goes, as at a return.
+    void executeAsyncStop() override;
     NPortDevice* terminate() override;
     bool isReady() override;
     void unblock() override;

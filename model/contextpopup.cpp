@@ -97,6 +97,8 @@ Context* Context::hideShowOnExecPanel() {
     return hidePopupPanel();
 }
 
+void Context::executeAsyncStop() { hideShowOnExecPanel(); }
+
 bool RootContext::popupPanelVisible() const {
     auto* w = dynamic_cast<PopupWindow*>(popupPanel());
     return w && w->isShowing();

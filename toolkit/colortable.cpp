@@ -287,6 +287,31 @@ void ColorTable::revertToDefaults() {
     updateDisplayDriverTableRepaint(false);
 }
 
+void ColorTable::takeColorsOf(const ColorTable& other) {
+    for (int i = size(); i < other.size(); ++i) {
+        auto* twin = static_cast<Color*>(other.colorAt(i)->copy());
+        twin->prevNext(-1, -1)->listNumber(-1);
+        addColor(twin);
+    }
+    for (int i = 0; i < other.size(); ++i) {
+        const Color* read = other.colorAt(i);
+        Color* own = colorAt(i);
+        if (read->isProperty() && own->isProperty()) {
+            // A property the program left alone keeps this table's choice.
+            if (read->baseColor() != read->defaultColor() && read->baseColor() != own->baseColor()) {
+                own->baseColor(read->baseColor());
+                queueWithShadows(i);
+            }
+            if (read->grayScale() != read->defaultGrayScale()) own->grayScale(read->grayScale());
+        } else if (hasOwnColor(read->type()) && read->type() == own->type() &&
+                   (read->r() != own->r() || read->g() != own->g() || read->b() != own->b())) {
+            own->setRGB(read->r(), read->g(), read->b());
+            queueWithShadows(i);
+        }
+    }
+    updateDisplayDriverTableRepaint(false);
+}
+
 void ColorTable::saveToLevel(Stream* writer, int level) { saveToLevelAllColors(writer, level, true); }
 
 void ColorTable::saveToLevelAllColors(Stream* writer, int level, bool all) const {

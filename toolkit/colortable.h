@@ -62,6 +62,10 @@ public:
     // Properties, preferences and files.
     bool atPropertyChangeToColorMono(ColorIndex property, ColorIndex color, std::uint8_t grayScale);
     void revertToDefaults();
+    // A table made from the same defaults takes other's colours at other's indices: the
+    // entries it added and its properties' and colours' changes. A program read before
+    // any screen was open keeps the indices its objects hold.
+    void takeColorsOf(const ColorTable& other);
     // The Custom and Property blocks of a Colors block; all = false (preferences)
     // writes only the properties that differ from their defaults.
     void saveToLevel(Stream* writer, int level) override;

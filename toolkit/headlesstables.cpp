@@ -33,6 +33,7 @@ public:
     std::int32_t getFontFrom(Stream* reader) override { return fonts_->getFontFrom(reader); }
     void saveColorTableToLevel(Stream* writer, int level) const override { colors_->saveToLevel(writer, level); }
     void saveFontTableToLevel(Stream* writer, int level) const override { fonts_->saveToLevel(writer, level); }
+    const ColorTable& colors() const { return *colors_; }
     const FontTable& fonts() const { return *fonts_; }
     void readBlock(Stream* reader, bool fonts) {
         if (fonts) fonts_->getFrom(reader);
@@ -57,8 +58,10 @@ Appearance* headlessTables() { return made(); }
 
 void readHeadlessTableBlock(Stream* reader, bool fonts) { made()->readBlock(reader, fonts); }
 
-void headlessFontsInto(FontTable* fonts) {
-    if (tables) fonts->takeFontsOf(tables->fonts());
+void headlessTablesInto(ColorTable* colors, FontTable* fonts) {
+    if (!tables) return;
+    colors->takeColorsOf(tables->colors());
+    fonts->takeFontsOf(tables->fonts());
 }
 
 void freeHeadlessTables() {

@@ -7,6 +7,7 @@
 namespace qel {
 
 class Appearance;
+class ColorTable;
 class FontTable;
 class Stream;
 
@@ -15,8 +16,8 @@ Appearance* headlessTables();
 // The inside of a program file's Colors block (fonts: Fonts block), into these tables.
 void readHeadlessTableBlock(Stream* reader, bool fonts);
 void freeHeadlessTables();
-// A screen opened after the program was read (a run's first pop-up) draws the fonts its
-// objects chose: its table takes the ones read here, at the same indices.
-void headlessFontsInto(FontTable* fonts);
+// A screen opened after the program was read (a run's first pop-up) draws the colours and
+// fonts its objects chose: its tables take the ones read here, at the same indices.
+void headlessTablesInto(ColorTable* colors, FontTable* fonts);
 
 }  // namespace qel

@@ -11,11 +11,11 @@
 #include "kinds/callfunc.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
+#include "kinds/tests/popupstub.h"
 #include "model/editorlinks.h"
 #include "model/inputterm.h"
 #include "model/locuflib.h"
 #include "model/outputterm.h"
-#include "model/popupwindow.h"
 #include "model/rootcontext.h"
 #include "model/userfunc.h"
 #include "runtime/classrecord.h"
@@ -29,18 +29,9 @@
 namespace qel {
 
 // A pop-up panel that counts the pictures printed of it.
-class CountingPanel : public Object, public PopupWindow {
+class CountingPanel : public Object, public PopupStub {
     QEL_CLASS(CountingPanel, Object)
 public:
-    void showPanel() override {}
-    void hidePanel() override {}
-    bool isShowing() override { return false; }
-    void showOnExec(bool) override {}
-    void originWasSet(bool) override {}
-    void placeAt(std::int32_t, std::int32_t) override {}
-    std::int32_t packedOrigin() override { return 0; }
-    std::int32_t packedExtent() override { return 0; }
-    void showingObject(Object*) override {}
     void printObject() override { ++printed; }
     static inline int printed = 0;
 };

@@ -115,6 +115,20 @@ TEST_P(Exits, StartsHeadThreadsOfTheirOwn) {
     EXPECT_EQ(log, (Log{"A", "B", "-> stop"}));
 }
 
+// A count fed back through a Junction until an If/Then/Else leaves the cycle. Only a
+// thread that a Start heads may hold such a cycle in the 3.x mode: with the Start's line
+// to the seed taken away the program is refused before it runs (906).
+TEST_P(Exits, AFeedbackCycleRunsInTheThreadAStartHeads) {
+    RootContext* program = load("startfeedback.qel");
+    ASSERT_NE(program, nullptr);
+    // The last pass's Pass and Done are branches of one value, ordered by each engine its own way.
+    EXPECT_EQ(sortedRun(program), (Log{"-> stop", "Done 3 0", "Pass 1", "Pass 2", "Pass 3"}));
+    if (GetParam() != COMPAT_3X) return;
+    program->uncompile();
+    program->deviceAt(1)->disconnectInput(0);
+    EXPECT_EQ(run(program), (Log{"-> error 906"}));
+}
+
 // A run's start disables every Start's button (23) and its end enables it again (24).
 TEST_F(KindTest, StartButtonsHearARunBeginAndEnd) {
     RootContext* program = load("start.qel");

@@ -304,6 +304,46 @@ TEST_F(ColorTableTest, APropertyInACycleMapsToItsOwnComponents) {
     EXPECT_EQ(map(workspace), (Rgb{0, 0, 0}));
 }
 
+// A program read before the screen opened holds indices into the table it was read with:
+// the screen's table takes its colours there and its changes to properties and colours,
+// while a property the program left alone keeps the screen's own choice.
+TEST_F(ColorTableTest, AScreensTableTakesTheColoursReadBeforeItAtTheirIndices) {
+    ColorTable* read = makeTable(256);
+    readBlock(read, "Colors",
+              "(Custom \"Alarm\" 200 0 0)(Property \"Dialog Box\" \"Alarm\")"
+              "(Property \"Object Title\" \"Yellow\")(Custom \"Red\" 250 0 0)");
+    const ColorIndex alarm = read->searchForColorNamed("Alarm");
+    ASSERT_EQ(alarm, read->size() - 1);
+    table->free();
+    table = makeTable(16);
+    const ColorIndex dialogBox = named("Dialog Box"), title = named("Object Title"), panel = named("Panel View");
+    table->atPropertyChangeToColorMono(named("Workspace"), named("Black"), noGrayScale);
+    attach();
+
+    table->takeColorsOf(*read);
+    ASSERT_EQ(table->size(), read->size());
+    EXPECT_EQ(named("Alarm"), alarm);
+    EXPECT_EQ(table->colorAt(alarm)->type(), colorCustom);
+    EXPECT_EQ(map(dialogBox), (Rgb{200, 0, 0}));
+    EXPECT_EQ(map(title), (Rgb{255, 255, 0}));
+    EXPECT_EQ(table->colorAt(title)->grayScale(), noGrayScale);  // the block gave it none
+    EXPECT_EQ(map(named("Red")), (Rgb{250, 0, 0}));
+    EXPECT_EQ(map(named("Workspace")), (Rgb{0, 0, 0}));
+    EXPECT_EQ(table->colorAt(panel)->baseColor(), named("Gray"));  // this screen's own default
+    // One update shows the drivers the new colour and what changed, shadows included.
+    ASSERT_EQ(watcher->colorUpdates.size(), 1u);
+    const std::vector<int>& pending = watcher->colorUpdates[0].pending;
+    for (const ColorIndex i : {alarm, dialogBox, table->colorAt(dialogBox)->topShadow(), title, named("Red")})
+        EXPECT_NE(std::ranges::find(pending, i), pending.end()) << i;
+    expectAllInstalled();
+
+    // Taken twice, nothing is added or sent again.
+    table->takeColorsOf(*read);
+    EXPECT_EQ(table->size(), read->size());
+    EXPECT_EQ(watcher->colorUpdates.size(), 1u);
+    read->free();
+}
+
 TEST_F(ColorTableTest, ANewDriverIsShownTheInstalledEntriesOnly) {
     table->atPropertyChangeToColorMono(named("Workspace"), 0, noGrayScale);  // pending
     watcher->colors = table;

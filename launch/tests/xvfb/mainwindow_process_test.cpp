@@ -271,19 +271,41 @@ TEST_F(QelWindowProcess, InputDialogTakesOnlyAnAcceptedValue) {
     EXPECT_EQ(printed(), "value 7\n");
 }
 
-// A Message Box whose message area the program colours red is drawn so; unanswered, its
+// A Message Box whose message area the program colours red is drawn so, in a run without
+// the editor's window: by a colour's name, by a colour of the program's own (its Colors
+// block, read before the pop-up's screen opened), or with the message area at its default
+// and the program's Colors block pointing that default at its colour. Unanswered, its
 // time-out ends the run.
 TEST_F(QelWindowProcess, AMessageBoxIsDrawnInItsOwnColours) {
-    start({qel::redMessageProgramPath()}, qel::qelrunPath());
-    const std::string id = window("^qel$", qel::WindowField::windowClass);
-    ASSERT_FALSE(id.empty()) << "no window appeared for the pop-up; " << diagnosis();
-    // The message area is far larger than this; nothing else on the screen is red.
-    constexpr std::ptrdiff_t areaPixels = 2000;
-    const auto redArea = [&](const std::vector<std::uint32_t>& now) {
-        return std::ranges::count(now, std::uint32_t{0xFF0000}) > areaPixels;
+    const std::string named = qel::fileText(qel::redMessageProgramPath());
+    const auto variant = [&](const char* colors, const char* background) {
+        std::string text = named;
+        text.insert(text.find("(device 0 ROOTCONTEXT"), colors);
+        const std::string key = "\t(messageBGColor \"Red\")\n";
+        return text.replace(text.find(key), key.size(), background);
     };
-    EXPECT_TRUE(pictureBecomes(id, redArea)) << "no red message area; " << diagnosis();
-    EXPECT_EQ(ended(1200), 0) << diagnosis();
+    const struct {
+        const char* what;
+        std::string program;
+    } cases[] = {
+        {"a named colour", named},
+        {"the program's colour", variant("(Colors\n (Custom \"Alarm\" 255 0 0)\n)\n", "\t(messageBGColor \"Alarm\")\n")},
+        {"the default, pointed at the program's colour",
+         variant("(Colors\n (Custom \"Alarm\" 255 0 0)\n (Property \"Dialog Box\" \"Alarm\")\n)\n", "")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start({folder_.write("message.qel", c.program)}, qel::qelrunPath());
+        const std::string id = window("^qel$", qel::WindowField::windowClass);
+        ASSERT_FALSE(id.empty()) << "no window appeared for the pop-up; " << diagnosis();
+        // The message area is far larger than this; nothing else on the screen is red.
+        constexpr std::ptrdiff_t areaPixels = 2000;
+        const auto redArea = [&](const std::vector<std::uint32_t>& now) {
+            return std::ranges::count(now, std::uint32_t{0xFF0000}) > areaPixels;
+        };
+        EXPECT_TRUE(pictureBecomes(id, redArea)) << "no red message area; " << diagnosis();
+        EXPECT_EQ(ended(1200), 0) << diagnosis();
+    }
 }
 
 // An Input dialog whose prompt font is large, in a run without the editor's window: its
