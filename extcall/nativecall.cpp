@@ -319,7 +319,7 @@ CallNumber numberWritten(const CParam& p, const Slot::Value& v) {
 
 }  // namespace
 
-bool DLLFunc::callOnNumbers(const CallNumber* in, int inCount, CallNumber* out, int outCount) {
+bool DLLFunc::callOnNumbers(const CallNumber* in, int inCount, CallNumber* out, int outRoom) {
     const std::int16_t type = proto_.returnType;
     const int n = numParams();
     if (n > maxNumberParams || !isNumberType(type)) return false;
@@ -346,7 +346,7 @@ bool DLLFunc::callOnNumbers(const CallNumber* in, int inCount, CallNumber* out, 
         }
         bytes += blockBytes(p);
     }
-    if (next != inCount || outputs != outCount) return false;
+    if (next != inCount || outputs > outRoom) return false;
     void* entry = resolveEntry(bytes);
     if (!entry) return false;
     CallShape* shape = callShape();

@@ -271,15 +271,14 @@ std::optional<std::int32_t> PlugTrans::evalWith(TermSymTab* table, Plug* owner) 
             add(false, {}, bufferFor(p, info->size));
             continue;
         }
-        CallNumber number;
+        CallNumber number{};
         Container* value = nullptr;
         const bool isNumber = evaluateArgument(arguments_[i], table, &number, &value);
         add(isNumber, number, value);
     }
 
     CallNumber results[mostOutputs];
-    const int outputs = f->numOutputs();
-    if (allNumbers && outputs <= mostOutputs && f->callOnNumbers(numbers, counted, results, outputs)) {
+    if (allNumbers && f->callOnNumbers(numbers, counted, results, mostOutputs)) {
         putOutputs(table, owner, first, [&](int n) { return valueOf(results[n - 1]); });
         return results[0].isInteger ? results[0].integer : 0;
     }
