@@ -10,6 +10,7 @@
 #include "extcall/dllfunc.h"
 #include "extcall/plugdvr.h"
 #include "extcall/pnpdevice.h"
+#include "instio/fpprint.h"
 #include "instio/pnpdrivers.h"
 #include "model/runcontrol.h"
 #include "runtime/classrecord.h"
@@ -195,6 +196,7 @@ void PPLib::parseFpFile() {
     context.isValidName = [this](const char* text) { return isValidName(text); };
     context.cautions = !isRunning();
     fp_ = readFpFile(bytes, context);
+    if (errorState.debugLevel > 1) printFpFile(fp_, stdout);
     loadChildren();
     if (autoLoadListed_) return;
     const bool noInit = !fp_.initPanel.found();

@@ -256,6 +256,42 @@ TEST_F(PnpDriver, DriverFilesAreFoundInTheFramework) {
     lib->free();
 }
 
+// Above debug level 1 the panel file is printed as read, a line a field, each part under
+// the one that holds it.
+TEST_F(PnpDriver, ThePanelFileIsPrintedAboveDebugLevelOne) {
+    std::vector<std::string> printed;
+    for (const signed char level : {1, 2}) {
+        errorState.debugLevel = level;
+        auto* lib = static_cast<PPLib*>(PPLib::new_());
+        ::testing::internal::CaptureStdout();
+        const std::string failure = raisedText([&] {
+            lib->prefixName("qsdvm");
+            lib->parseDotH();
+            lib->parseFpFile();
+        });
+        printed.push_back(::testing::internal::GetCapturedStdout());
+        errorState.debugLevel = 0;
+        lib->free();
+        EXPECT_EQ(failure, "");
+    }
+    EXPECT_EQ(printed[0], "");
+    const std::string& all = printed[1];
+    const auto has = [&](const std::string& lines) { return all.find(lines) != std::string::npos; };
+    EXPECT_TRUE(all.starts_with("FpHeader: qsdvm\n  FP_FILE_MAGIC_NUM: 0x73FE01BA\n  CURR_FUNTREE_MAJOR_REV: 4\n"
+                                "  treeSaveOffset: 352\n"))
+        << all;
+    EXPECT_TRUE(has("FpUserDataType: ViPReal64\n  intrinsicType: 0\n  strlen: 9\n  id: 1008\n")) << all;
+    EXPECT_TRUE(has("  dataTypeStr: ViPReal64\n  dataType: 10\n")) << all;
+    EXPECT_TRUE(has("FpNode: qsdvm_configure\n  type: 2\n  level: 1\n")) << all;
+    EXPECT_TRUE(has("    FPPanel: qsdvm_configure\n      helpOffset: ")) << all;
+    EXPECT_TRUE(has("      FpControl: Trigger Source\n")) << all;
+    EXPECT_TRUE(has("        label: Trigger Source\n        parmName: Trigger_Source\n        dfltIndex: 0\n"
+                    "        numPairs: 2\n        pair: Immediate = QSDVM_TRIG_IMMEDIATE\n"
+                    "        pair: Bus = QSDVM_TRIG_BUS\n        help: Where the trigger comes from.\n"))
+        << all;
+    EXPECT_TRUE(has("        msgText: Waits for the trigger.\n")) << all;
+}
+
 // A driver without its error_message function: an init that fails says what is missing,
 // not the driver's reason.
 TEST_F(PnpDriver, AnInitErrorWithoutErrorMessageNamesTheMissingFunction) {
