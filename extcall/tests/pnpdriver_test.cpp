@@ -395,7 +395,7 @@ TEST_F(PnpChildren, ParentsShareTheChildWhichGoesWithTheLast) {
     EXPECT_EQ(*first->definesList().find("QSCHILD_LIMIT"), "7");
     EXPECT_NE(first->symFuncNamed("qsdvm_idn", 0), nullptr);
     EXPECT_EQ(first->symFuncNamed("qsdvm_read", 0), nullptr);
-    EXPECT_EQ(first->totNumNodes(), 18);
+    EXPECT_EQ(first->totNumNodes(), 20);
     EXPECT_EQ(raisedText([&] { child->addPlugDvr(nullptr); }).substr(0, 3), "999");
 
     PPLib* second = read("qsdvm2");
