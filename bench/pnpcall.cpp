@@ -164,12 +164,9 @@ void BM_PnpCallWarm(benchmark::State& state) {
         return 0.0;
     });
     if (!ok) return;
-    state.counters["ns_call"] = f.nsPerTurn;
-    state.counters["allocs_call"] = f.allocsPerTurn;
-    state.counters["direct_ns_call"] = directNs;
-    state.counters["libffi_ns_call"] = ffiNs;
-    state.counters["x_direct"] = directNs > 0 ? f.nsPerTurn / directNs : 0;
-    state.counters["x_libffi"] = ffiNs > 0 ? f.nsPerTurn / ffiNs : 0;
+    countLoop(state, f);
+    countPeer(state, f, "direct", directNs);
+    countPeer(state, f, "libffi", ffiNs);
 }
 BENCHMARK(BM_PnpCallWarm)->Unit(benchmark::kMillisecond)->Iterations(5);
 
