@@ -73,12 +73,9 @@ void BM_CompiledCallWarm(benchmark::State& state) {
         program.run(n);
         return 0.0;
     });
-    state.counters["ns_call"] = f.nsPerTurn;
-    state.counters["allocs_call"] = f.allocsPerTurn;
-    state.counters["ctypes_ns_call"] = py;
-    state.counters["userfunc_ns_call"] = userNs;
-    state.counters["x_ctypes"] = py > 0 ? f.nsPerTurn / py : 0;
-    state.counters["x_userfunc"] = userNs > 0 ? f.nsPerTurn / userNs : 0;
+    countLoop(state, f);
+    countPeer(state, f, "ctypes", py);
+    countPeer(state, f, "userfunc", userNs);
 }
 
 void BM_CompiledCallCold(benchmark::State& state) {

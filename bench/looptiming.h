@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include "bench/countedmalloc.h"
 
@@ -48,6 +49,18 @@ LoopFigures timeLoop(benchmark::State& state, std::int64_t turns, std::int64_t w
     f.nsPerTurn = best * 1e9 / static_cast<double>(turns);
     f.allocsPerTurn = static_cast<double>(longRun - shortRun) / static_cast<double>(extra);
     return f;
+}
+
+// The loop's counters: its time and allocations per turn.
+inline void countLoop(benchmark::State& state, const LoopFigures& f) {
+    state.counters["ns_call"] = f.nsPerTurn;
+    state.counters["allocs_call"] = f.allocsPerTurn;
+}
+
+// A peer's time per turn, measured in the same run, and the loop's ratio to it.
+inline void countPeer(benchmark::State& state, const LoopFigures& f, const std::string& peer, double peerNs) {
+    state.counters[peer + "_ns_call"] = peerNs;
+    state.counters["x_" + peer] = peerNs > 0 ? f.nsPerTurn / peerNs : 0;
 }
 
 }  // namespace qel

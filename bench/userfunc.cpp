@@ -40,8 +40,7 @@ void BM_UserFunctionCall(benchmark::State& state, bool fused) {
         program.run(n);
         return 0.0;
     });
-    state.counters["ns_call"] = f.nsPerTurn;
-    state.counters["allocs_call"] = f.allocsPerTurn;
+    countLoop(state, f);
     state.counters["python_ns_call"] = py;
     state.counters["ratio"] = f.nsPerTurn > 0 ? py / f.nsPerTurn : 0;
 }

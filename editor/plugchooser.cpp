@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <map>
 
 #include "extcall/dllfunc.h"
@@ -22,6 +23,14 @@ QEL_DEFINE_CLASS(PlugChooser, nullptr,
                  QEL_METHOD("fpTreeViewCallback:withParam:", &PlugChooser::fpTreeViewCallbackWithParam));
 
 namespace {
+
+// The help pane's font, shared by every chooser: looked up once a display exists.
+FontIndex chooserHelpFont() {
+    static FontIndex font = -1;
+    if (font < 0 && currentDispDriver && currentDispDriver->fontTable())
+        font = currentDispDriver->allocFontByPropertyName("Instrument Driver Help Text");
+    return std::max<FontIndex>(font, 0);
+}
 
 constexpr int folderImage = 0;
 constexpr int functionImage = 1;
@@ -179,7 +188,6 @@ void PlugChooser::build(Plug* model) {
     helpArea_->stretchViewsToFill(false)->spaceViewsEqually(false);
     helpArea_->minimumExtent({50, static_cast<int>(tree_->fontHeight() * 6.2)});
     addField(helpArea_);
-    helpFont_ = currentDispDriver ? currentDispDriver->allocFontByPropertyName("Instrument Driver Help Text") : 0;
     extent({500, 400});
     showHelp(help);
 }
@@ -191,7 +199,7 @@ void PlugChooser::showHelp(const std::string& text) {
     }
     const int width = std::max(40, helpArea_->extent().x() > 0 ? helpArea_->extent().x() - 28 : 472);
     helpText_ = ViewGroup::createTextVGStrMaxWidthBackgroundIndexForegroundIndex(
-        helpFont_, text.empty() ? "No Help Available on this Function" : text.c_str(), width, backgroundColorIndex(),
+        chooserHelpFont(), text.empty() ? "No Help Available on this Function" : text.c_str(), width, backgroundColorIndex(),
         foregroundColorIndex());
     helpText_->attachTo(helpArea_);
     helpText_->setDefaultExtent();

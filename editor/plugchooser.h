@@ -47,7 +47,6 @@ private:
     TreeView* tree_ = nullptr;
     FixedView* helpArea_ = nullptr;
     View* helpText_ = nullptr;
-    FontIndex helpFont_ = 0;
 };
 
 }  // namespace qel

@@ -617,14 +617,12 @@ std::string PlugDlg::currentStringValueOfControl(int k, int p) {
     }
     case fpOutput: return w->model() && w->model()->isKindOf(CString::classRecord()) ? "" : "0";
     case fpSlideRing: {
-        auto* f = static_cast<GenField*>(w);
+        auto* f = static_cast<SpinField*>(w);
         if (c.ringType != 3) return f->str();
-        // The field's own format is for showing; the call is written in seven digits.
-        Formatter* own = f->formatter();
-        f->releaseFormatter()->formatter(realRingFormatter());
-        const std::string text = f->str();
-        f->releaseFormatter()->formatter(own);
-        return text;
+        // The field's own format is for showing, cut to its width, and while it is edited
+        // its text is the edit's: the call is written from the value, in seven digits.
+        constexpr int anyWidth = 999;
+        return Real::formatRealUsingWidth(f->realValue(), realRingFormatter(), anyWidth);
     }
     case fpBinary: {
         const bool on = static_cast<PixmapToggle*>(w)->isActive();

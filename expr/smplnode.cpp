@@ -118,7 +118,7 @@ bool evalLeaf(const Classes& c, SmplNode* n, const SmplNode* raiser, Object* sym
             if (!isVariableNameSpaceType(item.type))
                 raiser->errorNumberWithStrWithStr(440, nameSpaceTypeName(item.type), ", expected a container");
             if (!item.isSet) raiser->errorNumberWithStr(445, name);
-            value = dynamic_cast<Container*>(item.value);
+            value = kindCast<Container>(item.value);
         } else {
             bool found = false;
             value = n->sharedVarFromNameFrom(name, symTab, &found);

@@ -25,6 +25,14 @@ class DLLLib;
 // and records any value.
 std::int16_t pinTypeOf(std::int16_t cType);
 
+// A number handed to or answered by a call of numbers only. Left unset when declared:
+// a call's arrays of them are set only as far as the call goes.
+struct CallNumber {
+    double real;
+    std::int32_t integer;
+    bool isInteger;
+};
+
 class DLLFunc : public DepObject, public FormulaCallee, public TurnTaker {
     QEL_CLASS(DLLFunc, DepObject)
 public:
@@ -82,6 +90,12 @@ public:
     // Functions of numbers passed by value that answer a number, called with numbers
     // that need no rounding: no values are made.
     bool callOnScalars(const QDC* const* args, int count, double* result, bool* integer) override;
+    // The same for functions whose parameters are numbers passed by value or pointers
+    // to one number the function writes, and whose return is a number: in holds one
+    // number per input, out (room for outRoom) gets the return value and then each
+    // output in order. False, having called nothing, for any other function, an integer
+    // parameter given a real, or outputs past the room.
+    bool callOnNumbers(const CallNumber* in, int inCount, CallNumber* out, int outRoom);
 
 private:
     struct CallShape;

@@ -35,6 +35,8 @@ namespace {
 // an in-and-out one gets.
 constexpr std::size_t outputTextSize = 61440 + 1;
 constexpr std::size_t inOutTextSize = 512;
+// The most parameters a call of numbers only takes.
+constexpr int maxNumberParams = 18;
 // The argument block of the 32-bit convention, whose limit calls keep.
 constexpr int argumentBlockBytes = 148;
 
@@ -274,32 +276,77 @@ DLLFunc::CallShape* DLLFunc::callShape() {
 }
 
 bool DLLFunc::callOnScalars(const QDC* const* args, int count, double* result, bool* integer) {
-    constexpr int most = 16;
-    const std::int16_t type = proto_.returnType;
-    if (count != numParams() || count > most || (type != cTypeReal && type != cTypeInt32 && type != cTypeInt16))
-        return false;
-    Slot::Value values[most];
-    void* arguments[most];
-    int bytes = 0;
+    CallNumber in[maxNumberParams];
+    if (count > maxNumberParams || count != numParams()) return false;
     for (int i = 0; i < count; ++i) {
-        const CParam& p = argAt(i);
         const QDC* q = args[i];
         const int kind = q && q->vs && qdcGetNumDims(q) == 0 ? q->vs->kind : 0;
-        if (levelOf(p) != 0 || (kind != QEL_DOUBLE && kind != QEL_LONG)) return false;
-        if (p.type == cTypeReal) {
-            values[i].real = kind == QEL_DOUBLE ? *static_cast<const double*>(q->data)
-                                                : *static_cast<const std::int32_t*>(q->data);
-        } else if (kind == QEL_LONG && (p.type == cTypeInt32 || p.type == cTypeInt16)) {
-            const std::int32_t v = *static_cast<const std::int32_t*>(q->data);
-            if (p.type == cTypeInt16) values[i].s16 = static_cast<std::int16_t>(v);
-            else if (p.width == 8) values[i].s64 = v;
-            else values[i].s32 = v;
+        if (kind == QEL_DOUBLE) in[i] = CallNumber{*static_cast<const double*>(q->data), 0, false};
+        else if (kind == QEL_LONG) in[i] = CallNumber{0, *static_cast<const std::int32_t*>(q->data), true};
+        else return false;
+    }
+    CallNumber out;
+    if (!callOnNumbers(in, count, &out, 1)) return false;
+    *integer = out.isInteger;
+    *result = out.isInteger ? out.integer : out.real;
+    return true;
+}
+
+namespace {
+
+bool isNumberType(std::int16_t type) { return type == cTypeReal || type == cTypeInt32 || type == cTypeInt16; }
+
+// The number a parameter passed by value takes; false when an integer parameter would
+// need a real rounded.
+bool numberArgument(const CParam& p, const CallNumber& n, Slot::Value& v) {
+    if (p.type == cTypeReal) {
+        v.real = n.isInteger ? n.integer : n.real;
+        return true;
+    }
+    if (!n.isInteger) return false;
+    if (p.type == cTypeInt16) v.s16 = static_cast<std::int16_t>(n.integer);
+    else if (p.width == 8) v.s64 = n.integer;
+    else v.s32 = n.integer;
+    return true;
+}
+
+// What a function wrote through a pointer to one number: Int16 and a C long read as Int32.
+CallNumber numberWritten(const CParam& p, const Slot::Value& v) {
+    if (p.type == cTypeReal) return {v.real, 0, false};
+    if (p.type == cTypeInt16) return {0, v.s16, true};
+    return {0, p.width == 8 ? static_cast<std::int32_t>(v.s64) : v.s32, true};
+}
+
+}  // namespace
+
+bool DLLFunc::callOnNumbers(const CallNumber* in, int inCount, CallNumber* out, int outRoom) {
+    const std::int16_t type = proto_.returnType;
+    const int n = numParams();
+    if (n > maxNumberParams || !isNumberType(type)) return false;
+    // A number passed by value, or the number a function writes through the pointer passed.
+    Slot::Value values[maxNumberParams];
+    void* pointers[maxNumberParams];
+    void* arguments[maxNumberParams];
+    int bytes = 0;
+    int next = 0;
+    int outputs = 1;
+    for (int i = 0; i < n; ++i) {
+        const CParam& p = argAt(i);
+        if (!isNumberType(p.type)) return false;
+        values[i] = Slot::Value{};
+        if (levelOf(p) == 0) {
+            if (next == inCount || !numberArgument(p, in[next++], values[i])) return false;
+            arguments[i] = &values[i];
+        } else if (levelOf(p) == 1 && isOutputOnlyParam(p) && p.declaredCount <= 1) {
+            pointers[i] = &values[i];
+            arguments[i] = &pointers[i];
+            ++outputs;
         } else {
             return false;
         }
         bytes += blockBytes(p);
-        arguments[i] = &values[i];
     }
+    if (next != inCount || outputs > outRoom) return false;
     void* entry = resolveEntry(bytes);
     if (!entry) return false;
     CallShape* shape = callShape();
@@ -310,11 +357,11 @@ bool DLLFunc::callOnScalars(const QDC* const* args, int count, double* result, b
                  errAddInfo(quoted("in Compiled Function ", proto_.name.substr(0, 64)).c_str());
                  escRaise(code);
              });
-    *integer = type != cTypeReal;
-    *result = type == cTypeReal    ? r.real
-              : type == cTypeInt16 ? static_cast<std::int16_t>(r.integer)
-              : proto_.returnWidth == 8 ? static_cast<std::int32_t>(r.wide)
-                                        : static_cast<std::int32_t>(r.integer);
+    if (type == cTypeReal) out[0] = {r.real, 0, false};
+    else if (type == cTypeInt16) out[0] = {0, static_cast<std::int16_t>(r.integer), true};
+    else out[0] = {0, proto_.returnWidth == 8 ? static_cast<std::int32_t>(r.wide) : static_cast<std::int32_t>(r.integer), true};
+    for (int i = 0, o = 1; i < n; ++i)
+        if (levelOf(argAt(i)) == 1) out[o++] = numberWritten(argAt(i), values[i]);
     return true;
 }
 

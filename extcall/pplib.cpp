@@ -10,6 +10,7 @@
 #include "extcall/dllfunc.h"
 #include "extcall/plugdvr.h"
 #include "extcall/pnpdevice.h"
+#include "instio/fpprint.h"
 #include "instio/pnpdrivers.h"
 #include "model/runcontrol.h"
 #include "runtime/classrecord.h"
@@ -195,6 +196,7 @@ void PPLib::parseFpFile() {
     context.isValidName = [this](const char* text) { return isValidName(text); };
     context.cautions = !isRunning();
     fp_ = readFpFile(bytes, context);
+    if (errorState.debugLevel > 1) printFpFile(fp_, stdout);
     loadChildren();
     if (autoLoadListed_) return;
     const bool noInit = !fp_.initPanel.found();
@@ -209,7 +211,19 @@ void PPLib::parseFpFile() {
 }
 
 void PPLib::loadChildren() {
+    // The drivers whose lists are being loaded, outermost first: a list naming one of
+    // them would load it again without end.
+    static std::vector<const PPLib*> loading;
+    loading.push_back(this);
+    struct Done {
+        ~Done() { loading.pop_back(); }
+    } done;
     for (const std::string& name : fp_.autoLoadList) {
+        if (std::any_of(loading.begin(), loading.end(), [&](const PPLib* l) { return l->prefix_ == name; })) {
+            errAddCautionInfo(("The AutoLoadList of " + prefix_ + " names " + name + ", which is being loaded").c_str());
+            errCaution("Error loading AutoLoadList VXIplug&play driver");
+            continue;
+        }
         PPLib* child = ppChildLibForPrefix(name.c_str());
         if (!child) {
             child = static_cast<PPLib*>(PPLib::new_());

@@ -1,10 +1,13 @@
 #include "kinds/plugtrans.h"
 
 #include <cstring>
+#include <utility>
 
 #include "expr/exprnode.h"
+#include "expr/smplnode.h"
 #include "expr/symbolicexpr.h"
 #include "extcall/dllfunc.h"
+#include "extcall/plugdvr.h"
 #include "instio/fpfile.h"
 #include "kinds/plug.h"
 #include "runtime/classrecord.h"
@@ -52,10 +55,9 @@ Container* bufferFor(const CParam& p, std::int32_t size) {
     return v;
 }
 
-// Refuses a call whose arguments do not fit n parameters; the tree is freed first when
-// the caller hands it over.
-void checkArguments(ExprNode* tree, int n, bool owned) {
-    const int given = static_cast<int>(PlugTrans::argumentsOf(tree).size());
+// Refuses a call of given arguments to a function of n parameters; the tree is freed
+// first when the caller hands it over.
+void checkArguments(ExprNode* tree, int given, int n, bool owned) {
     ExprNode* freed = owned ? tree : nullptr;
     if (given == 0 && n != 0) refuseCall(freed, "Function panel requires ", n, " parameters to function.");
     if (given > n) refuseCall(freed, "Too many parameters given, function requires ", n, " parameters.");
@@ -77,26 +79,41 @@ PlugTrans* PlugTrans::parse(const char* text) {
     const char* body = text ? text : "";
     const bool disabled = std::strncmp(body, disabledMark, 6) == 0;
     if (disabled) body += 6;
-    ExprNode* tree = parseCall(body);
     auto* t = static_cast<PlugTrans*>(PlugTrans::new_());
-    t->tree_ = tree;
+    t->takeTree(parseCall(body));
     t->text_ = body;
     t->enabled(disabled ? 0 : 1);
     return t;
 }
 
 PlugTrans* PlugTrans::parseNewStr(const char* text) {
-    ExprNode* tree = parseCall(text ? text : "");
-    if (tree_) tree_->free();
-    tree_ = tree;
+    takeTree(parseCall(text ? text : ""));
     text_ = text ? text : "";
     return this;
 }
 
-Object* PlugTrans::free() {
+void PlugTrans::takeTree(ExprNode* tree) {
+    unbind();
     if (tree_) tree_->free();
-    tree_ = nullptr;
+    tree_ = tree;
+    arguments_ = argumentsOf(tree);
+}
+
+Object* PlugTrans::free() {
+    takeTree(nullptr);
     return IOTrans::free();
+}
+
+void PlugTrans::unbind() {
+    if (boundFunc_) boundFunc_->unbindCaller(this);
+    unbindFromSymFunc();
+}
+
+void PlugTrans::unbindFromSymFunc() {
+    boundFunc_ = nullptr;
+    boundLibrary_ = nullptr;
+    pinNames_.clear();
+    pinsForOpenSession_.reset();
 }
 
 Object* PlugTrans::copy() const {
@@ -117,8 +134,6 @@ std::string PlugTrans::functionName() const {
     return tree_->opStr() ? tree_->opStr() : "";
 }
 
-int PlugTrans::numArguments() const { return static_cast<int>(argumentsOf(tree_).size()); }
-
 ExprNode* PlugTrans::checkFunctionCall(const char* text, Plug* owner) {
     ExprNode* tree = parseCall(text);
     if (!tree || tree->op() != ExprOp::FUNCTION) {
@@ -131,66 +146,155 @@ ExprNode* PlugTrans::checkFunctionCall(const char* text, Plug* owner) {
                  tree->free();
                  escRaise(code);
              });
-    checkArguments(tree, f->numParams(), true);
+    checkArguments(tree, static_cast<int>(argumentsOf(tree).size()), f->numParams(), true);
     return tree;
 }
 
-std::optional<std::int32_t> PlugTrans::evalWith(TermSymTab* table, Plug* owner) {
-    if (!isEnabled()) return std::nullopt;
+DLLFunc* PlugTrans::bind(Plug* owner) {
+    PPLib* library = owner->library();
+    if (boundFunc_ && boundLibrary_ == library) return boundFunc_;
+    unbind();
     const std::string name = functionName();
     DLLFunc* f = owner->symFuncForFuncName(name.c_str());
-    f->charStarIsValidOutput(true);
     const FpPanel* panel = owner->fpPanelNamed(name.c_str());
     if (!panel) errNumberWithStrStr(801, "Function Panel not found for function ", name.c_str());
+    f->bindCaller(this);
+    boundFunc_ = f;
+    boundLibrary_ = library;
+    passesSession_ = panel->returnsSessionFlag;
+    return f;
+}
+
+void PlugTrans::findPinNames(Plug* owner, bool sessionOpen) {
+    if (pinsForOpenSession_ == sessionOpen) return;
+    pinNames_.clear();
+    for (const ExprNode* e : arguments_) {
+        const char* name = e->op() == ExprOp::NAMECONST ? e->opStr() : nullptr;
+        pinNames_.push_back(name && owner->isValidName(name) ? name : nullptr);
+    }
+    pinsForOpenSession_ = sessionOpen;
+}
+
+template <class OutputAt>
+void PlugTrans::putOutputs(TermSymTab* table, Plug* owner, std::size_t first, OutputAt outputAt) {
+    const PlugDvr* session = owner->driverIfExists();
+    findPinNames(owner, session && session->isOpen());
+    int output = 2;
+    for (std::size_t i = first; i < arguments_.size() && static_cast<int>(i) < boundFunc_->numParams(); ++i) {
+        if (!boundFunc_->isOutputParam(boundFunc_->argAt(static_cast<int>(i)))) continue;
+        if (const char* pin = pinNames_[i]; pin && owner->hasDataOutputNamed(pin))
+            if (Container* v = outputAt(output)) table->atNamePutValueOwnedDirty(pin, v, 1, 1);
+        ++output;
+    }
+}
+
+namespace {
+
+constexpr int mostOutputs = maxParameters + 1;
+
+Container* valueOf(const CallNumber& n) {
+    if (n.isInteger) return LongInt::new_()->longValue(n.integer);
+    return Real::new_()->realValue(n.real);
+}
+
+// An argument's value: a number when its expression gives one (nothing made), else
+// the value it gives.
+bool evaluateArgument(ExprNode* e, TermSymTab* table, CallNumber* number, Container** value) {
+    if (e->class_() != SmplNode::classRecord()) {
+        *value = e->evalWith(table);
+        return false;
+    }
+    SimpleValue v;
+    // A value the evaluation made is freed should it raise after making it.
+    struct Held {
+        SimpleValue& v;
+        ~Held() {
+            if (v.value) v.value->free();
+        }
+    } held{v};
+    static_cast<SmplNode*>(e)->simpleEvalWithResult(table, &v);
+    if (v.kind == SimpleValue::Int32) *number = {0, v.i, true};
+    else if (v.kind == SimpleValue::Double) *number = {v.d, 0, false};
+    else *value = std::exchange(v.value, nullptr);
+    return v.kind != SimpleValue::Value;
+}
+
+// The values of a call that is not of numbers only; the function takes them over.
+struct ArgumentValues {
+    std::vector<Container*> values;
+    ~ArgumentValues() {
+        for (Container* a : values)
+            if (a) a->free();
+    }
+};
+
+}  // namespace
+
+std::optional<std::int32_t> PlugTrans::evalWith(TermSymTab* table, Plug* owner) {
+    if (!isEnabled()) return std::nullopt;
+    DLLFunc* f = bind(owner);
+    f->charStarIsValidOutput(true);
     // The tree is the parse of the text: checking it again is checking the text, unparsed.
     if (!tree_ || tree_->op() != ExprOp::FUNCTION)
         errNumberWithStrStr(600, "must be a function call similar to '", "xoe5120_abort(instrHandle)");
-    checkArguments(tree_, f->numParams(), false);
+    checkArguments(tree_, numArguments(), f->numParams(), false);
 
-    const std::vector<ExprNode*> expressions = argumentsOf(tree_);
-    std::vector<Container*> args;
-    const auto release = [&] {
-        for (Container* a : args) a->free();
+    // Inputs stay numbers while each is one; the first that is not turns them all into values.
+    CallNumber numbers[maxParameters];
+    int counted = 0;
+    ArgumentValues args;
+    bool allNumbers = true;
+    const auto add = [&](bool isNumber, const CallNumber& number, Container* value) {
+        if (allNumbers && isNumber) {
+            numbers[counted++] = number;
+            return;
+        }
+        if (allNumbers)
+            for (int k = 0; k < counted; ++k) args.values.push_back(valueOf(numbers[k]));
+        allNumbers = false;
+        args.values.push_back(isNumber ? valueOf(number) : value);
     };
     std::size_t first = 0;
-    if (panel->returnsSessionFlag && !expressions.empty()) {
-        args.push_back(LongInt::new_()->longValue(owner->viSession()));
+    if (passesSession_ && !arguments_.empty()) {
+        add(true, CallNumber{0, owner->viSession(), true}, nullptr);
         first = 1;
     }
-    escGuard(
-        [&] {
-            for (std::size_t i = first; i < expressions.size(); ++i) {
-                if (i >= maxParameters) {
-                    errAddInfo("See the VXIplug&play standard VPP-3.4");
-                    errNumberWithStrStr(600, "VXIplug&play driver functions", " are allowed a maximum of 18 parameters.");
-                }
-                const CParam& p = f->argAt(static_cast<int>(i));
-                if (f->isOutputOnlyParam(p)) continue;
-                const ParmInfo* info = i < parmInfos_.size() ? &parmInfos_[i] : nullptr;
-                if (info && info->flag && info->size != 0) args.push_back(bufferFor(p, info->size));
-                else args.push_back(expressions[i]->evalWith(table));
-            }
-        },
-        [&](int code) {
-            release();
-            escRaise(code);
-        });
-    f->executeWithArgs(args.data(), static_cast<int>(args.size()));
+    for (std::size_t i = first; i < arguments_.size(); ++i) {
+        if (i >= maxParameters) {
+            errAddInfo("See the VXIplug&play standard VPP-3.4");
+            errNumberWithStrStr(600, "VXIplug&play driver functions", " are allowed a maximum of 18 parameters.");
+        }
+        const CParam& p = f->argAt(static_cast<int>(i));
+        if (f->isOutputOnlyParam(p)) continue;
+        const ParmInfo* info = i < parmInfos_.size() ? &parmInfos_[i] : nullptr;
+        if (info && info->flag && info->size != 0) {
+            add(false, {}, bufferFor(p, info->size));
+            continue;
+        }
+        CallNumber number{};
+        Container* value = nullptr;
+        const bool isNumber = evaluateArgument(arguments_[i], table, &number, &value);
+        add(isNumber, number, value);
+    }
+
+    CallNumber results[mostOutputs];
+    if (allNumbers && f->callOnNumbers(numbers, counted, results, mostOutputs)) {
+        putOutputs(table, owner, first, [&](int n) { return valueOf(results[n - 1]); });
+        return results[0].isInteger ? results[0].integer : 0;
+    }
+    if (allNumbers)
+        for (int k = 0; k < counted; ++k) args.values.push_back(valueOf(numbers[k]));
+    std::vector<Container*> taken = std::move(args.values);
+    args.values.clear();
+    f->executeWithArgs(taken.data(), static_cast<int>(taken.size()));
     if (f->numOutputs() < 1) errNamed(NamedError::functionWithoutReturnValue);
     Container* returned = f->outputSignalAt(1);
     std::int32_t zero = 0;
     const std::int32_t status = returned && returned->isLongInt() ? static_cast<LongInt*>(returned)->longValueAt(&zero) : 0;
-
-    int output = 2;
-    for (std::size_t i = first; i < expressions.size() && static_cast<int>(i) < f->numParams(); ++i) {
-        if (!f->isOutputParam(f->argAt(static_cast<int>(i)))) continue;
-        const ExprNode* e = expressions[i];
-        const char* pin = e->op() == ExprOp::NAMECONST ? e->opStr() : nullptr;
-        if (pin && owner->isValidName(pin) && owner->hasDataOutputNamed(pin))
-            if (Container* v = f->outputSignalAt(output))
-                table->atNamePutValueOwnedDirty(pin, v->copy(), 1, 1);
-        ++output;
-    }
+    putOutputs(table, owner, first, [&](int n) -> Container* {
+        Container* v = f->outputSignalAt(n);
+        return v ? static_cast<Container*>(v->copy()) : nullptr;
+    });
     return status;
 }
 

@@ -5,22 +5,26 @@
 // reading)"). Running it evaluates the arguments, passes the session where the
 // function's panel expects one, calls the function and leaves each output parameter
 // written as a plain name in the object's table under that name. "/NOP/ " before the
-// text disables it.
+// text disables it. The first call binds the transaction to its function; a call of
+// numbers only then makes no values but the outputs it hands on.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "expr/symfunccaller.h"
 #include "textio/iotrans.h"
 
 namespace qel {
 
+class DLLFunc;
 class ExprNode;
 class Plug;
+class PPLib;
 class TermSymTab;
 
-class PlugTrans : public IOTrans {
+class PlugTrans : public IOTrans, public SymFuncCaller {
     QEL_CLASS(PlugTrans, IOTrans)
 public:
     // A parameter given a fresh buffer of size elements instead of its argument's value
@@ -34,7 +38,7 @@ public:
     Object* free() override;
     // A twin with its own parse of the text and the same parameter buffers.
     Object* copy() const override;
-    // A new call text; the parameter buffers stay.
+    // A new call text, unbound; the parameter buffers stay.
     PlugTrans* parseNewStr(const char* text);
     // The text, after "/NOP/ " when disabled.
     const char* str() const override;
@@ -48,7 +52,11 @@ public:
     // The argument expressions of a parsed call, in order.
     static std::vector<ExprNode*> argumentsOf(const ExprNode* call);
     // The arguments the text gives.
-    int numArguments() const;
+    int numArguments() const { return static_cast<int>(arguments_.size()); }
+    // The function the transaction called last, nil before a call or once it went.
+    DLLFunc* boundFunc() const { return boundFunc_; }
+    // Sent by the function as it goes.
+    void unbindFromSymFunc() override;
 
     // The parsed call when it fits the owner's function of its name (600 otherwise); the
     // caller frees it.
@@ -57,9 +65,27 @@ public:
     std::optional<std::int32_t> evalWith(TermSymTab* table, Plug* owner);
 
 private:
+    void takeTree(ExprNode* tree);
+    void unbind();
+    // The function of the call in the owner's driver, bound at the first call and again
+    // when the owner's driver library is another.
+    DLLFunc* bind(Plug* owner);
+    // The argument names that may name output pins, found again when the session opens
+    // or closes: whether a name is the driver's constant depends on it.
+    void findPinNames(Plug* owner, bool sessionOpen);
+    // Puts output n (from 2 on) in the table under its pin's name.
+    template <class OutputAt>
+    void putOutputs(TermSymTab* table, Plug* owner, std::size_t first, OutputAt outputAt);
+
     std::string text_;
     ExprNode* tree_ = nullptr;
+    std::vector<ExprNode*> arguments_;
     std::vector<ParmInfo> parmInfos_;
+    DLLFunc* boundFunc_ = nullptr;
+    PPLib* boundLibrary_ = nullptr;
+    bool passesSession_ = false;
+    std::vector<const char*> pinNames_;
+    std::optional<bool> pinsForOpenSession_;
 };
 
 }  // namespace qel

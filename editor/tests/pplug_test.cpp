@@ -10,6 +10,7 @@
 #include "editor/plugchooser.h"
 #include "editor/plugdlg.h"
 #include "editor/pplug.h"
+#include "editor/spinfield.h"
 #include "extcall/dllfunc.h"
 #include "extcall/plugdvr.h"
 #include "extcall/pplib.h"
@@ -35,6 +36,7 @@
 #include "toolkit/statusbar.h"
 #include "toolkit/tests/widgetfixture.h"
 #include "toolkit/treeview.h"
+#include "expr/exprnode.h"
 #include "values/container.h"
 
 namespace qel {
@@ -160,6 +162,51 @@ TEST_F(PPlugTest, AChosenFunctionOpensWithItsDefaultCallAndOKMakesItsOutputs) {
     EXPECT_EQ(pinNames(false), TextLines{"Millivolts"});
     EXPECT_EQ(parmInfos(transAt(0)), (std::vector<std::pair<std::int32_t, bool>>{{5000, true}, {0, false}, {0, true}}));
     EXPECT_TRUE(object->isModified());
+}
+
+// A numeric ring writes its number into the call: an integer ring as it shows it, a real
+// ring from its value in plain notation of seven digits (scale letters), whatever its
+// own display and whether or not its text is being edited. A chosen function starts at
+// the ring's default; a call's number sets the ring.
+TEST_F(PPlugTest, NumericRingsWriteTheirNumbersIntoTheCall) {
+    object->addTransaction(PlugTrans::parse("qsdvm_setAperture"));
+    object->addTransStr("qsdvm_setAperture(instrHandle, 0.5)");
+    object->addTransStr("qsdvm_readMany(instrHandle, 7, readings)");
+    // A click on a ring's spin button, up or down, or on its text.
+    const auto at = [](PlugDlg* d, int k, int part) {
+        auto* ring = static_cast<SpinField*>(d->controlAt(k));
+        const int h = ring->height();
+        return ring->origin() + PackedPoint(part == 0 ? h / 2 : ring->valueWidth() + h / 2, part < 2 ? h / 4 : h * 3 / 4);
+    };
+    std::vector<std::string> shown;
+    inPanel([&](PlugDlg* d) {
+        shown.push_back(d->callText());
+        shown.push_back(static_cast<SpinField*>(d->controlAt(1))->str());
+        click(at(d, 1, 1));
+    });
+    ASSERT_NE(view->editTransAt(0), nullptr);
+    inPanel([&](PlugDlg* d) {
+        shown.push_back(static_cast<SpinField*>(d->controlAt(1))->str());
+        click(at(d, 1, 0));
+        press(vkHome);
+        for (std::size_t i = 0; i < std::string("5.000000E-001").size(); ++i) press(vkDelete);
+        type("0.25");
+        press(vkTab);
+    });
+    ASSERT_NE(view->editTransAt(1), nullptr);
+    inPanel([&](PlugDlg* d) {
+        shown.push_back(static_cast<SpinField*>(d->controlAt(1))->str());
+        click(at(d, 1, 2));
+    });
+    ASSERT_NE(view->editTransAt(2), nullptr);
+    EXPECT_EQ(shown, (TextLines{"qsdvm_setAperture(instrHandle, 0.02)", "2.00E-002", "5.00E-001", "7"}));
+    EXPECT_EQ(object->ioText(), (TextLines{"qsdvm_setAperture(instrHandle, 21m)", "qsdvm_setAperture(instrHandle, 0.25)",
+                                           "qsdvm_readMany(instrHandle, 6, readings)", ""}));
+    // The texts are the numbers.
+    for (const auto& [t, number] : {std::pair{0, 0.021}, std::pair{1, 0.25}}) {
+        const ExprNode* argument = PlugTrans::argumentsOf(transAt(t)->tree())[1];
+        EXPECT_DOUBLE_EQ(static_cast<Container*>(argument->child())->realValue(), number) << t;
+    }
 }
 
 // Changing one control rewrites only its argument; the others keep their text, a text
@@ -407,8 +454,9 @@ TEST_F(PPlugTest, NOPKeepsTheEditAndDisablesTheTransaction) {
 TEST_F(PPlugTest, TheChooserAddsTheChosenFunction) {
     inDialog([this] { return chooser(); },
              [this] {
-                 EXPECT_EQ(items(), (TextLines{"Simulated DVM", "qsdvm_configure", "qsdvm_read", "qsdvm_readMany",
-                                           "qsdvm_toMillivolts", "qsdvm_idn", "qsdvm_error_message"}));
+                 EXPECT_EQ(items(), (TextLines{"Simulated DVM", "qsdvm_configure", "qsdvm_setAperture", "qsdvm_read",
+                                           "qsdvm_readMany", "qsdvm_toMillivolts", "qsdvm_idn",
+                                           "qsdvm_error_message"}));
                  chooser()->tree()->selectItem(item("qsdvm_read"));
              });
     inPanel([](PlugDlg*) {});

@@ -104,6 +104,47 @@ TEST_F(NativeCall, BadCallsRaiseNumberedErrors) {
               "error 1234: raised by a compiled function | in Compiled Function 'failWith'");
 }
 
+// A call of numbers only makes no values, and answers what the general call answers:
+// the return value and each output in its place, in its own width. A call it cannot
+// make as it is (an array, a text, an integer given a real) is left to the general call.
+TEST_F(NativeCall, NumbersOnlyCallsAnswerAsTheGeneralCall) {
+    struct Case {
+        const char* function;
+        std::vector<CallNumber> in;
+        const char* expected;  // the general call's outputs; empty when refused
+    };
+    const Case cases[] = {
+        {"divide", {{0, 17, true}, {0, 5, true}}, "Int32:12|Int32:3|Int32:2|Real:3.400000"},
+        {"divide", {{0, -7, true}, {0, -2, true}}, "Int32:-5|Int32:3|Int32:-1|Real:3.500000"},
+        {"twice", {{0, -3, true}}, "Real:-6.000000"},
+        {"negate", {{0, 1, true}}, "Int32:-1"},
+        {"addLongs", {{0, 2000000000, true}, {0, -1999999999, true}}, "Int32:1"},
+        {"divide", {{0, 7, true}, {2.5, 0, false}}, ""},
+        {"addInts", {{0, -7, true}, {3, 0, false}}, ""},
+        {"sum", {{1, 0, false}, {0, 1, true}}, ""},
+        {"textLength", {{0, 1, true}}, ""},
+        {"divide", {{0, 7, true}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        DLLFunc* f = library_->functionNamed(c.function);
+        ASSERT_NE(f, nullptr);
+        CallNumber out[8];
+        const int n = static_cast<int>(c.in.size());
+        const bool called = f->callOnNumbers(c.in.data(), n, out, f->numOutputs());
+        EXPECT_EQ(called, *c.expected != 0);
+        if (!called) continue;
+        std::string numbers;
+        for (int i = 0; i < f->numOutputs(); ++i)
+            numbers += (i ? "|" : "") + (out[i].isInteger ? "Int32:" + std::to_string(out[i].integer)
+                                                          : "Real:" + std::to_string(out[i].real));
+        std::vector<Container*> args;
+        for (const CallNumber& x : c.in) args.push_back(x.isInteger ? integer(x.integer) : real(x.real));
+        EXPECT_EQ(raisedBy(f, args), c.expected);
+        EXPECT_EQ(numbers, c.expected);
+    }
+}
+
 TEST_F(NativeCall, PinsFollowThePassingModes) {
     const DLLFunc* minmax = library_->functionNamed("minmax");
     EXPECT_EQ(minmax->numInputs(), 2);

@@ -256,6 +256,42 @@ TEST_F(PnpDriver, DriverFilesAreFoundInTheFramework) {
     lib->free();
 }
 
+// Above debug level 1 the panel file is printed as read, a line a field, each part under
+// the one that holds it.
+TEST_F(PnpDriver, ThePanelFileIsPrintedAboveDebugLevelOne) {
+    std::vector<std::string> printed;
+    for (const signed char level : {1, 2}) {
+        errorState.debugLevel = level;
+        auto* lib = static_cast<PPLib*>(PPLib::new_());
+        ::testing::internal::CaptureStdout();
+        const std::string failure = raisedText([&] {
+            lib->prefixName("qsdvm");
+            lib->parseDotH();
+            lib->parseFpFile();
+        });
+        printed.push_back(::testing::internal::GetCapturedStdout());
+        errorState.debugLevel = 0;
+        lib->free();
+        EXPECT_EQ(failure, "");
+    }
+    EXPECT_EQ(printed[0], "");
+    const std::string& all = printed[1];
+    const auto has = [&](const std::string& lines) { return all.find(lines) != std::string::npos; };
+    EXPECT_TRUE(all.starts_with("FpHeader: qsdvm\n  FP_FILE_MAGIC_NUM: 0x73FE01BA\n  CURR_FUNTREE_MAJOR_REV: 4\n"
+                                "  treeSaveOffset: 352\n"))
+        << all;
+    EXPECT_TRUE(has("FpUserDataType: ViPReal64\n  intrinsicType: 0\n  strlen: 9\n  id: 1008\n")) << all;
+    EXPECT_TRUE(has("  dataTypeStr: ViPReal64\n  dataType: 10\n")) << all;
+    EXPECT_TRUE(has("FpNode: qsdvm_configure\n  type: 2\n  level: 1\n")) << all;
+    EXPECT_TRUE(has("    FPPanel: qsdvm_configure\n      helpOffset: ")) << all;
+    EXPECT_TRUE(has("      FpControl: Trigger Source\n")) << all;
+    EXPECT_TRUE(has("        label: Trigger Source\n        parmName: Trigger_Source\n        dfltIndex: 0\n"
+                    "        numPairs: 2\n        pair: Immediate = QSDVM_TRIG_IMMEDIATE\n"
+                    "        pair: Bus = QSDVM_TRIG_BUS\n        help: Where the trigger comes from.\n"))
+        << all;
+    EXPECT_TRUE(has("        msgText: Waits for the trigger.\n")) << all;
+}
+
 // A driver without its error_message function: an init that fails says what is missing,
 // not the driver's reason.
 TEST_F(PnpDriver, AnInitErrorWithoutErrorMessageNamesTheMissingFunction) {
@@ -291,14 +327,8 @@ protected:
         const std::string source = qsdvmSourceFolder();
         const std::string built = std::string(vxipnpFolder()) + "/linux/bin/qsdvm_64.so";
         std::ifstream in(source + "/qsdvm.fp", std::ios::binary);
-        std::string fp{std::istreambuf_iterator<char>(in), {}};
-        const auto word = [](std::uint32_t v) {
-            return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                               static_cast<char>(v)};
-        };
-        const std::string listAt = word(static_cast<std::uint32_t>(fp.size()));
-        fp.replace(36, 4, listAt);
-        fp += word(2) + word(11) + std::string("qschild.FP", 11) + word(8) + std::string("bad.txt", 8);
+        plainFp_.assign(std::istreambuf_iterator<char>(in), {});
+        const std::string fp = listing(plainFp_, {"qschild.FP", "bad.txt"});
         for (const char* parent : {"qsdvm", "qsdvm2"}) {
             const std::string home = linux_ + parent + "/";
             std::filesystem::create_directories(home);
@@ -306,17 +336,33 @@ protected:
             std::filesystem::create_symlink(built, home + parent + "_64.so");
             std::ofstream(home + parent + ".fp", std::ios::binary) << fp;
         }
-        const std::string child = linux_ + "support/qschild/";
-        std::filesystem::create_directories(child);
-        std::ofstream(child + "qschild.h") << "#define QSCHILD_LIMIT 7\nViStatus _VI_FUNC qsdvm_idn(ViSession vi, ViChar identity[]);\n";
-        std::filesystem::create_symlink(built, child + "qschild_64.so");
-        std::filesystem::copy_file(source + "/qsdvm.fp", child + "qschild.fp");
+        addChild("qschild", "#define QSCHILD_LIMIT 7\nViStatus _VI_FUNC qsdvm_idn(ViSession vi, ViChar identity[]);\n",
+                 plainFp_);
         PPLib::freeAll();
         errorState.errorReporter = &recorder_;
     }
     void TearDown() override {
         errorState.errorReporter = Object::classRecord();
         PnpDriver::TearDown();
+    }
+    // The panel file with an AutoLoadList of these names after its end.
+    static std::string listing(std::string fp, const std::vector<std::string>& names) {
+        const auto word = [](std::uint32_t v) {
+            return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                               static_cast<char>(v)};
+        };
+        fp.replace(36, 4, word(static_cast<std::uint32_t>(fp.size())));
+        fp += word(static_cast<std::uint32_t>(names.size()));
+        for (const std::string& name : names) fp += word(static_cast<std::uint32_t>(name.size() + 1)) + name + '\0';
+        return fp;
+    }
+    // A child driver under support/, its library the example's.
+    void addChild(const std::string& prefix, const std::string& header, const std::string& fp) {
+        const std::string home = linux_ + "support/" + prefix + "/";
+        std::filesystem::create_directories(home);
+        std::ofstream(home + prefix + ".h") << header;
+        std::filesystem::create_symlink(std::string(vxipnpFolder()) + "/linux/bin/qsdvm_64.so", home + prefix + "_64.so");
+        std::ofstream(home + prefix + ".fp", std::ios::binary) << fp;
     }
     static PPLib* read(const char* prefix) {
         auto* lib = static_cast<PPLib*>(PPLib::new_());
@@ -329,6 +375,7 @@ protected:
 
     TempFolder framework_;
     const std::string linux_ = framework_.path() + "/linux/";
+    std::string plainFp_;
     ScopedEnv here_{"VXIPNPPATH", framework_.path().c_str()};
     CautionRecorder recorder_;
 };
@@ -348,7 +395,7 @@ TEST_F(PnpChildren, ParentsShareTheChildWhichGoesWithTheLast) {
     EXPECT_EQ(*first->definesList().find("QSCHILD_LIMIT"), "7");
     EXPECT_NE(first->symFuncNamed("qsdvm_idn", 0), nullptr);
     EXPECT_EQ(first->symFuncNamed("qsdvm_read", 0), nullptr);
-    EXPECT_EQ(first->totNumNodes(), 18);
+    EXPECT_EQ(first->totNumNodes(), 20);
     EXPECT_EQ(raisedText([&] { child->addPlugDvr(nullptr); }).substr(0, 3), "999");
 
     PPLib* second = read("qsdvm2");
@@ -360,6 +407,47 @@ TEST_F(PnpChildren, ParentsShareTheChildWhichGoesWithTheLast) {
     EXPECT_EQ(PPLib::numPPLibs(), 2);
     second->free();
     EXPECT_EQ(PPLib::numPPLibs(), 0);
+}
+
+// A child's own AutoLoadList makes children of the child, each the child of the driver
+// that lists it: the child knows its child's constants, and the chain goes with the
+// parent.
+TEST_F(PnpChildren, AChildsOwnListMakesChildrenOfIt) {
+    std::filesystem::remove(linux_ + "support/qschild/qschild.fp");
+    std::ofstream(linux_ + "support/qschild/qschild.fp", std::ios::binary) << listing(plainFp_, {"qsgrand.fp"});
+    addChild("qsgrand", "#define QSGRAND_LEVEL 2\n", plainFp_);
+    PPLib* first = read("qsdvm");
+    ASSERT_EQ(first->numChildren(), 1);
+    PPLib* child = first->libraryAt(0);
+    ASSERT_EQ(child->numChildren(), 1);
+    PPLib* grandchild = child->libraryAt(0);
+    EXPECT_EQ(grandchild->prefixName(), "qsgrand");
+    EXPECT_TRUE(grandchild->autoLoadListed());
+    EXPECT_EQ(grandchild->numParents(), 1);
+    EXPECT_EQ(grandchild->numChildren(), 0);
+    EXPECT_NE(child->definesList().find("QSGRAND_LEVEL"), nullptr);
+    EXPECT_EQ(PPLib::numPPLibs(), 3);
+    first->free();
+    EXPECT_EQ(PPLib::numPPLibs(), 0);
+}
+
+// A list that names a driver being loaded, itself or one that lists it, loads it no
+// second time: a caution, and the drivers load without it.
+TEST_F(PnpChildren, AListNamingADriverBeingLoadedIsACaution) {
+    for (const char* listed : {"qschild.fp", "qsdvm.FP"}) {
+        SCOPED_TRACE(listed);
+        recorder_.cautions.clear();
+        std::filesystem::remove(linux_ + "support/qschild/qschild.fp");
+        std::ofstream(linux_ + "support/qschild/qschild.fp", std::ios::binary) << listing(plainFp_, {listed});
+        PPLib* first = read("qsdvm");
+        EXPECT_EQ(recorder_.cautions, (std::vector<std::string>{"Bad .fp file: illegal AutoLoadList name, cannot load child",
+                                                                "Error loading AutoLoadList VXIplug&play driver"}));
+        ASSERT_EQ(first->numChildren(), 1);
+        EXPECT_EQ(first->libraryAt(0)->numChildren(), 0);
+        EXPECT_EQ(PPLib::numPPLibs(), 2);
+        first->free();
+        EXPECT_EQ(PPLib::numPPLibs(), 0);
+    }
 }
 
 }  // namespace

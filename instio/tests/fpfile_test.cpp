@@ -52,7 +52,7 @@ TEST(FpFile, TheExampleDriverReadsWhole) {
     const FpFile fp = readFpFile(exampleFile(), context());
     EXPECT_EQ(fp.header.instrPrefix, "qsdvm");
     EXPECT_EQ(fp.header.instrName, "Simulated DVM");
-    ASSERT_EQ(fp.nodes.size(), 9u);
+    ASSERT_EQ(fp.nodes.size(), 10u);
     EXPECT_EQ(fp.nodes[0].help, "Simulated DVM driver.");
     ASSERT_TRUE(fp.initPanel.found());
     EXPECT_EQ(fp.panelAt(fp.initPanel)->name, "qsdvm_init");
@@ -80,6 +80,19 @@ TEST(FpFile, TheExampleDriverReadsWhole) {
     // A ring value's one trailing blank goes.
     EXPECT_EQ(trigger->values, (std::vector<std::string>{"QSDVM_TRIG_IMMEDIATE", "QSDVM_TRIG_BUS"}));
     EXPECT_EQ(trigger->help, "Where the trigger comes from.");
+
+    // Numeric rings: an integer ring's words and a real ring's doubles, each with its format.
+    const FpControl* count = fp.panelNamed("qsdvm_readMany")->controlForParm(1);
+    const FpControl* aperture = fp.panelNamed("qsdvm_setAperture")->controlForParm(1);
+    ASSERT_NE(count, nullptr);
+    ASSERT_NE(aperture, nullptr);
+    EXPECT_EQ(std::vector<double>({double(count->ctrlType), double(count->ringType), count->incr, count->max, count->min,
+                                   count->dflt, double(count->dispFormat)}),
+              (std::vector<double>{3, 2, 1, 100, 1, 5, 0}));
+    EXPECT_EQ(std::vector<double>({double(aperture->ctrlType), double(aperture->ringType), aperture->incr, aperture->max,
+                                   aperture->min, aperture->dflt, double(aperture->dispFormat)}),
+              (std::vector<double>{3, 3, 0.001, 1, 0.001, 0.02, 4}));
+    EXPECT_EQ(aperture->help, "The integration time in seconds.");
 }
 
 TEST(FpFile, DamagedFilesAreRefused) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "expr/exprnode.h"
+#include "extcall/dllfunc.h"
 #include "extcall/plugdvr.h"
 #include "extcall/pplib.h"
 #include "instio/iodevcreat.h"
@@ -23,6 +24,8 @@
 #include "runtime/owned.h"
 #include "runtime/testsupport/cautionrecorder.h"
 #include "runtime/testsupport/raised.h"
+#include "values/container.h"
+#include "values/termsymtab.h"
 
 namespace qel {
 
@@ -233,6 +236,41 @@ TEST_P(PnpObject, TheFileKeepsTheParameterBuffers) {
     EXPECT_STREQ(twin->str(), "qsdvm_idn(instrHandle, identity)");
     EXPECT_EQ(twin->functionName(), "qsdvm_idn");
     EXPECT_EQ(twin->parmInfos()[1].size, 256);
+}
+
+// A transaction keeps the function it called until its text changes or the function
+// goes with the driver's library; either way the output reaches its pin.
+TEST_P(PnpObject, ATransactionKeepsItsFunctionUntilTheTextChangesOrTheFunctionGoes) {
+    RootContext* program = load("pnpdvm.qel");
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(run(program).back(), "-> stop");
+    auto* object = static_cast<Plug*>(program->deviceAt(0));
+    Owned<TermSymTab> table(static_cast<TermSymTab*>(TermSymTab::new_()));
+    TermSymTab* names = table.get();
+    const auto reading = [&] {
+        auto* v = dynamic_cast<Container*>(names->atName("reading"));
+        return v ? v->realValue() : -1;
+    };
+    Owned<PlugTrans> call(PlugTrans::parse("qsdvm_toMillivolts(instrHandle, 2.5, reading)"));
+    EXPECT_EQ(call->evalWith(names, object), 0);
+    EXPECT_EQ(reading(), 2500);
+    DLLFunc* f = call->boundFunc();
+    ASSERT_NE(f, nullptr);
+    EXPECT_STREQ(f->name(), "qsdvm_toMillivolts");
+    EXPECT_EQ(f->callers(), std::vector<Object*>{call.get()});
+
+    call->parseNewStr("qsdvm_read(instrHandle, reading)");
+    EXPECT_EQ(call->boundFunc(), nullptr);
+    EXPECT_TRUE(f->callers().empty());
+    EXPECT_EQ(call->evalWith(names, object), 0);
+    EXPECT_EQ(reading(), 1.2345);
+    ASSERT_NE(call->boundFunc(), nullptr);
+    EXPECT_STREQ(call->boundFunc()->name(), "qsdvm_read");
+
+    // The last object gone, its session and library go, and the function with them.
+    dropPrograms();
+    EXPECT_EQ(PPLib::numPPLibs(), 0);
+    EXPECT_EQ(call->boundFunc(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PnpObject, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);

@@ -42,6 +42,14 @@ void minmax(double a[], long n, double *lo, double *hi) {
     }
 }
 
+/* Each output a width of its own; the return tells the outputs from their order. */
+long divide(long a, short b, long *quotient, short *rest, double *ratio) {
+    *quotient = a / b;
+    *rest = (short)(a % b);
+    *ratio = (double)a / b;
+    return a - b;
+}
+
 long textLength(const char *s) { return (long)strlen(s); }
 char *greeting(void) { return "hello from C"; }
 

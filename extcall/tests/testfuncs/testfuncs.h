@@ -24,6 +24,7 @@ double sum(_input double *a, long n);
 void scale(double *a, long n, double k);
 void iota(long *a, long n);
 void minmax(_input double a[], long n, _output double *lo, _output double *hi);
+long divide(long a, short b, _output long *quotient, _output short *rest, _output double *ratio);
 long textLength(const char *s);
 char *greeting(void);
 void upper(char *s);

@@ -19,7 +19,10 @@ TYPES = [
     (1009, "ViReal64[]", 0), (1010, "ViChar[]", 0),
 ]
 INPUT, OUTPUT, BINARY, RING_ASSOC, RETVAL, MESSAGE = "input", "output", "binary", "assoc", "retval", "message"
-# function, help, controls: (kind, parameter position, type id, label, default or pairs, help)
+RING_INT, RING_REAL = "ring int", "ring real"
+# function, help, controls: (kind, parameter position, type id, label, default, help). The
+# default of an Assoc ring is its pairs; of a numeric ring (increment, maximum, minimum,
+# default, display format), the format 4 scientific.
 FUNCTIONS = [
     ("qsdvm_init", "Opens a session to the simulated voltmeter.", [
         (INPUT, 0, 1002, "Resource Name", '"COM1"', "The instrument's tarq address."),
@@ -33,6 +36,10 @@ FUNCTIONS = [
         (RING_ASSOC, 2, 1006, "Trigger Source", [("Immediate", "QSDVM_TRIG_IMMEDIATE "), ("Bus", "QSDVM_TRIG_BUS ")],
          "Where the trigger comes from."),
         (RETVAL, -1, 1001, "Status", None, "")]),
+    ("qsdvm_setAperture", "Sets the integration time.", [
+        (INPUT, 0, 1000, "Instrument Handle", "", ""),
+        (RING_REAL, 1, 1004, "Aperture", (0.001, 1.0, 0.001, 0.02, 4), "The integration time in seconds."),
+        (RETVAL, -1, 1001, "Status", None, "")]),
     ("qsdvm_read", "Takes one reading.", [
         (INPUT, 0, 1000, "Instrument Handle", "", ""),
         (OUTPUT, 1, 1008, "Reading", None, "The voltage."),
@@ -40,7 +47,7 @@ FUNCTIONS = [
         (MESSAGE, -1, 0, "", "Waits for the trigger.", "")]),
     ("qsdvm_readMany", "Adds several readings to the values given.", [
         (INPUT, 0, 1000, "Instrument Handle", "", ""),
-        (INPUT, 1, 1005, "Count", "5", ""),
+        (RING_INT, 1, 1005, "Count", (1, 100, 1, 5, 0), "How many readings."),
         (INPUT, 2, 1009, "Readings", "", "Values the readings are added to."),
         (RETVAL, -1, 1001, "Status", None, "")]),
     ("qsdvm_toMillivolts", "Converts volts to millivolts.", [
@@ -61,7 +68,8 @@ FUNCTIONS = [
         (INPUT, 0, 1000, "Instrument Handle", "", ""),
         (RETVAL, -1, 1001, "Status", None, "")]),
 ]
-CTRL_TYPE = {INPUT: 1, OUTPUT: 2, BINARY: 4, RING_ASSOC: 5, RETVAL: 6, MESSAGE: 8}
+CTRL_TYPE = {INPUT: 1, OUTPUT: 2, RING_INT: 3, RING_REAL: 3, BINARY: 4, RING_ASSOC: 5, RETVAL: 6, MESSAGE: 8}
+RING_TYPE = {RING_INT: 2, RING_REAL: 3}
 
 
 def name32(text):
@@ -78,6 +86,10 @@ def kind_data(kind, default):
         return struct.pack(">i", len(body)) + body
     if kind in (OUTPUT, RETVAL):
         return b"\0" * 8 + struct.pack(">b", 0) + b"\0" * 4
+    if kind == RING_INT:
+        return struct.pack(">iiiiib", *default[:4], 0, default[4]) + b"\0" * 3
+    if kind == RING_REAL:
+        return struct.pack(">dddddb", *default[:4], 0, default[4]) + b"\0" * 3
     if kind == BINARY:
         body = texts(default[0], default[1], default[2], default[3])
         return struct.pack(">hbb", len(body), 0, 1) + body
@@ -159,7 +171,7 @@ def build():
         for c, (kind, pos, tid, label, _, help_text) in enumerate(controls):
             img.ref(("ctrl", f, c) if help_text else ("none",))
             y, x = place(c)
-            img.add(struct.pack(">hhhHbbh", y, x, pos, tid, CTRL_TYPE[kind], 0, 0) + bytes(4) + name32(label))
+            img.add(struct.pack(">hhhHbbh", y, x, pos, tid, CTRL_TYPE[kind], RING_TYPE.get(kind, 0), 0) + bytes(4) + name32(label))
         for kind, _, _, _, default, _ in controls:
             img.add(kind_data(kind, default))
     img.help(("node", 0), nodes[0][3], True)

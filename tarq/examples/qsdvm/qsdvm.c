@@ -79,6 +79,14 @@ ViStatus _VI_FUNC qsdvm_configure(ViSession vi, ViReal64 range, ViString trigger
     return s ? s : checkInstrument(vi);
 }
 
+ViStatus _VI_FUNC qsdvm_setAperture(ViSession vi, ViReal64 seconds) {
+    if (!(seconds > 0)) return VI_ERROR_PARAMETER2;
+    char message[64];
+    snprintf(message, sizeof message, "VOLT:APER %g", seconds);
+    ViStatus s = send(vi, message);
+    return s ? s : checkInstrument(vi);
+}
+
 ViStatus _VI_FUNC qsdvm_read(ViSession vi, ViPReal64 reading) {
     char answer[answerBytes];
     ViStatus s = query(vi, "MEAS:VOLT?", answer);

@@ -36,6 +36,7 @@ extern "C" {
 
 ViStatus _VI_FUNC qsdvm_init(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViPSession vi);
 ViStatus _VI_FUNC qsdvm_configure(ViSession vi, ViReal64 range, ViString trigger);
+ViStatus _VI_FUNC qsdvm_setAperture(ViSession vi, ViReal64 seconds);
 ViStatus _VI_FUNC qsdvm_read(ViSession vi, ViPReal64 reading);
 ViStatus _VI_FUNC qsdvm_readMany(ViSession vi, ViInt32 count, ViAReal64 readings);
 ViStatus _VI_FUNC qsdvm_toMillivolts(ViSession vi, ViReal64 volts, ViPReal64 millivolts);
