@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,10 @@
 #include "instio/iodevcreat.h"
 #include "instio/sysconfig.h"
 #include "model/context.h"
+#include "model/locuflib.h"
 #include "model/nportdev.h"
 #include "model/rootcontext.h"
+#include "model/userfunc.h"
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
 #include "toolkit/printlayout.h"
@@ -237,6 +240,62 @@ TEST_F(PrintTreeTest, PrintOnTheLocalFunctionsPrintsEachFunctionAfterTheFrontPag
             titles.push_back(t);
     EXPECT_EQ(titles, (std::vector<std::string>{"Program Explorer Overview", "I/O Configuration",
                                                 "Dial (F1): Detail View, Total Objects: 1", "Dial: Panel View"}));
+}
+
+// printtree.qel with two imported libraries: "Calls" (callstack.qel's Half) and "Refs"
+// (varrefs.qel's Scaled, then a function Averaged added after it).
+class PrintImportedTest : public PrintTreeTest {
+protected:
+    void SetUp() override {
+        PrintTreeTest::SetUp();
+        imported("Calls", "callstack.qel");
+        refs = imported("Refs", "varrefs.qel");
+        UserFunc* averaged = UserFunc::new_();
+        averaged->name("Averaged");
+        refs->add(averaged);
+    }
+    ExtUFLib* imported(const char* name, const char* file) {
+        auto* library = ExtUFLib::new_();
+        library->importFromFile(program(file).c_str());
+        library->name(name);
+        frame->rootContext()->addLibrary(library, Library::importedUserFunctions);
+        return library;
+    }
+    // The title each work-area page was printed under, its object number left out, in order.
+    static std::vector<std::string> printedWorkAreas() {
+        std::vector<std::string> names;
+        for (const std::string& t : printed()) {
+            const std::size_t end = t.find(": Detail View");
+            if (end == std::string::npos) continue;
+            std::string name = t.substr(0, end);
+            if (!name.empty() && name.back() == ')') name.erase(name.rfind(" ("));
+            names.push_back(name);
+        }
+        return names;
+    }
+    // Runs the command with its print options and printer dialogs accepted.
+    std::vector<std::string> printing(const std::function<void()>& command) {
+        Paper::pages.clear();
+        pump.steps.push_back([this] { type("\r"); });
+        pump.steps.push_back([this] { type("\r"); });
+        command();
+        pump.steps.clear();
+        return printedWorkAreas();
+    }
+    ExtUFLib* refs = nullptr;
+};
+
+// Print Program prints the imported functions after the local ones, library by library in
+// import order, each library's sorted by name; the explorer's imported functions' node
+// prints them all, a library's node that library's alone.
+TEST_F(PrintImportedTest, ImportedFunctionsPrintAfterTheLocalOnesSortedWithinTheirLibrary) {
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(printing([&] { frame->printProgram(); }),
+              (Names{"Main", "Main: Controls", "Dial", "Half", "Averaged", "Scaled"}));
+    EXPECT_EQ(printing([&] { frame->printFromContext(ExplorerNode::importedFunctions, nullptr); }),
+              (Names{"Half", "Averaged", "Scaled"}));
+    EXPECT_EQ(printing([&] { frame->printFromContext(ExplorerNode::importedLibrary, refs); }),
+              (Names{"Averaged", "Scaled"}));
 }
 
 }  // namespace
