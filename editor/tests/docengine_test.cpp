@@ -12,7 +12,6 @@
 #include "model/context.h"
 #include "model/locuflib.h"
 #include "model/rootcontext.h"
-#include "model/userfunc.h"
 #include "runtime/testsupport/golden.h"
 #include "toolkit/statusbar.h"
 
@@ -103,25 +102,14 @@ TEST_F(DocEngineTest, ScopesAndCancel) {
     EXPECT_FALSE(frame->rootCarrier()->isModified());
 }
 
-// callstack.qel with two imported libraries: "Panels" (printtree.qel's Dial) and "Refs"
-// (varrefs.qel's Scaled, then a function Averaged added after it).
+// callstack.qel with two imported libraries: "Panels" (printtree.qel's Dial) and "Refs".
 class DocImportedTest : public DocEngineTest {
 protected:
     void SetUp() override {
         DocEngineTest::SetUp();
         frame->getProgramFrom(program("callstack.qel").c_str());
-        panels = imported("Panels", "printtree.qel");
-        refs = imported("Refs", "varrefs.qel");
-        UserFunc* averaged = UserFunc::new_();
-        averaged->name("Averaged");
-        refs->add(averaged);
-    }
-    ExtUFLib* imported(const char* name, const char* file) {
-        auto* library = ExtUFLib::new_();
-        library->importFromFile(program(file).c_str());
-        library->name(name);
-        frame->rootContext()->addLibrary(library, Library::importedUserFunctions);
-        return library;
+        panels = importLibrary("Panels", "printtree.qel");
+        refs = importRefsLibrary();
     }
     // Where each text stands in the written file; npos for one it lacks.
     std::vector<std::size_t> placesOf(std::initializer_list<const char*> texts) {

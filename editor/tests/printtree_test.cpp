@@ -18,7 +18,6 @@
 #include "model/locuflib.h"
 #include "model/nportdev.h"
 #include "model/rootcontext.h"
-#include "model/userfunc.h"
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
 #include "toolkit/printlayout.h"
@@ -242,24 +241,13 @@ TEST_F(PrintTreeTest, PrintOnTheLocalFunctionsPrintsEachFunctionAfterTheFrontPag
                                                 "Dial (F1): Detail View, Total Objects: 1", "Dial: Panel View"}));
 }
 
-// printtree.qel with two imported libraries: "Calls" (callstack.qel's Half) and "Refs"
-// (varrefs.qel's Scaled, then a function Averaged added after it).
+// printtree.qel with two imported libraries: "Calls" (callstack.qel's Half) and "Refs".
 class PrintImportedTest : public PrintTreeTest {
 protected:
     void SetUp() override {
         PrintTreeTest::SetUp();
-        imported("Calls", "callstack.qel");
-        refs = imported("Refs", "varrefs.qel");
-        UserFunc* averaged = UserFunc::new_();
-        averaged->name("Averaged");
-        refs->add(averaged);
-    }
-    ExtUFLib* imported(const char* name, const char* file) {
-        auto* library = ExtUFLib::new_();
-        library->importFromFile(program(file).c_str());
-        library->name(name);
-        frame->rootContext()->addLibrary(library, Library::importedUserFunctions);
-        return library;
+        importLibrary("Calls", "callstack.qel");
+        refs = importRefsLibrary();
     }
     // The title each work-area page was printed under, its object number left out, in order.
     static std::vector<std::string> printedWorkAreas() {
