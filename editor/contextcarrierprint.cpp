@@ -91,7 +91,7 @@ ContextCarrier* ContextCarrier::printDetailUsingDriver(const char* title, PPConf
         layout->addTitle(heading.c_str());
         layout->mapViewAndAddToBottomUseLettersTerminalWidthTitleBarHeight(WorkAreaPrint::of(w, true), true, 0, 0);
         TreeView* tree = newObjectTree();
-        w->showObjectHierarchyOnTreeView(tree, nullptr, false, panelViewIfExists());
+        w->showObjectHierarchyOnTreeView(tree, nullptr, false, true, panelViewIfExists());
         layout->addViewToSideForceIt(fitObjectTree(tree), false);
         layout->endGroup();
     });
@@ -106,7 +106,7 @@ void ContextCarrier::printPanelUsing(const char* title, PrintLayout* layout) {
     inOwnGroups(layout, [&] {
         layout->startGroup();
         TreeView* tree = newObjectTree();
-        panel->showObjectHierarchyOnTreeView(tree, nullptr, false);
+        panel->showObjectHierarchyOnTreeView(tree, nullptr, false, false);
         layout->addTitle((std::string(title ? title : "") + ": Panel View").c_str());
         auto* picture = static_cast<PanelView*>(panel->copy());
         const PackedPoint size = panel->outsideExtent();

@@ -75,8 +75,9 @@ public:
     // The tree a printout shows beside the work area (contextviewhierarchy.cpp): an item for
     // the context under parent, and under it one per object with its number, grid cell,
     // kind, name and how often it is on panelView; expand lists a user object's own
-    // objects in place of its item.
-    ContextView* showObjectHierarchyOnTreeView(TreeView* tree, TreeNode* parent, bool expand, View* panelView);
+    // objects in place of its item, expandDevs every other object's properties under it.
+    ContextView* showObjectHierarchyOnTreeView(TreeView* tree, TreeNode* parent, bool expand, bool expandDevs,
+                                               View* panelView);
     // The cell of the print grid (100 by 100, rows lettered from "A", columns numbered from
     // 1) that holds the rectangle's centre.
     static std::string mapLocation(PackedPoint origin, PackedPoint size);

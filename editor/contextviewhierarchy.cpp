@@ -52,7 +52,7 @@ int ContextView::isDeviceOnPanel(const DevCarrier* frame, const View* panelView)
 }
 
 ContextView* ContextView::showObjectHierarchyOnTreeView(TreeView* tree, TreeNode* parent, bool expand,
-                                                        View* panelView) {
+                                                        bool expandDevs, View* panelView) {
     Context* c = contextModel();
     // Cells as on the printed picture's grid.
     const PackedPoint shift = WorkAreaPrint::shiftOf(this);
@@ -65,16 +65,18 @@ ContextView* ContextView::showObjectHierarchyOnTreeView(TreeView* tree, TreeNode
         if (expand && m->isUserObject()) {
             ContextCarrier* window = ContextCarrier::forContext(static_cast<Context*>(m));
             if (ContextView* inner = window ? window->detailView() : nullptr) {
-                inner->showObjectHierarchyOnTreeView(tree, item, expand, panelView);
+                inner->showObjectHierarchyOnTreeView(tree, item, expand, expandDevs, panelView);
                 continue;
             }
         }
         const char* kind = m->defaultName();
         const char* name = m->name();
-        addObjectTreeItem(tree, item,
-                          std::to_string(m->IDNumber()) + " at: " + mapLocation(frame->outsideOrigin() + shift, frame->outsideExtent()) +
-                              "  " + (kind ? kind : "") + " \"" + (name ? name : "") + "\" " +
-                              panelNote(isDeviceOnPanel(frame, panelView)));
+        const std::string cell = mapLocation(frame->outsideOrigin() + shift, frame->outsideExtent());
+        TreeNode* entry = addObjectTreeItem(tree, item,
+                                            std::to_string(m->IDNumber()) + " at: " + cell + "  " + (kind ? kind : "") +
+                                                " \"" + (name ? name : "") + "\" " +
+                                                panelNote(isDeviceOnPanel(frame, panelView)));
+        if (expandDevs && !m->isUserObject()) addPropertyItems(tree, entry, m);
     }
     return this;
 }

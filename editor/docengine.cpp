@@ -7,7 +7,9 @@
 #include "editor/filedlg.h"
 #include "editor/pushedcursor.h"
 #include "editor/rootcarrier.h"
+#include "instio/iodevcreat.h"
 #include "model/context.h"
+#include "model/library.h"
 #include "model/locuflib.h"
 #include "model/rootcontext.h"
 #include "runtime/asciistream.h"
@@ -16,6 +18,7 @@
 #include "runtime/owned.h"
 #include "runtime/scfile.h"
 #include "runtime/scpath.h"
+#include "runtime/sctext.h"
 #include "textio/iopath.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/statusbar.h"
@@ -46,6 +49,18 @@ void keepBackup(const std::string& path) {
 
 const char* modeName() {
     return is50CompatMode() ? "Qel 5" : is4xCompatMode() ? "Qel 4" : is3xCompatMode() ? "Qel 3" : nullptr;
+}
+
+// Each function of the library, in the library's order.
+void documentFunctionsOf(const Library* library, Stream* out) {
+    for (int i = 0; library && i < library->size(); ++i) library->at(i)->documentTo(out);
+}
+
+// The imported libraries, or those of the name (ignoring case) when one is given.
+void documentImported(const RootContext* program, const Library* only, Stream* out) {
+    if (!program) return;
+    for (const Library* imported : program->librariesOfType(Library::importedUserFunctions))
+        if (!only || sc_stricmp(only->name(), imported->name()) == 0) documentFunctionsOf(imported, out);
 }
 
 }  // namespace
@@ -107,37 +122,40 @@ void DocEngine::documentProgramInfo(Stream* out, const char* programFile) {
     if (const char* mode = modeName()) out->putChars(" ")->putChars(mode);
     out->putChars("\n");
     out->putChars("Convert Infinity on Binary Read: ")->putChars(IOPath::filterNAN() ? "yes" : "no")->putChars("\n\n");
+    out->putChars(IODevCreat::manager()->documentText().c_str());
 }
 
-DocEngine* DocEngine::documentIn(int scope, Context* context, RootContext* program, const char* programFile) {
+DocEngine* DocEngine::documentIn(int scope, Object* target, RootContext* program, const char* programFile) {
     Owned<AsciiStream> out(AsciiStream::new_());
     out->writeTo(fileName_.c_str());
     {
         PushedCursor cursor(waitCursor);
-        auto functions = [&] {
-            LocUFLib* library = program ? program->localFunctions() : nullptr;
-            Collection* list = library ? library->libObjects() : nullptr;
-            for (int i = 0; list && i < list->size(); ++i)
-                static_cast<NPortDevice*>(list->at(i))->documentTo(out.get());
-        };
+        const LocUFLib* local = program ? program->localFunctions() : nullptr;
         switch (scope) {
         case localFunctions:
             StatusBar::displayStr("Documenting All Local User Functions");
-            functions();
+            documentFunctionsOf(local, out.get());
             break;
         case importedLibrary:
+            if (auto* library = dynamic_cast<Library*>(target)) {
+                const std::string name = library->name() ? library->name() : "";
+                StatusBar::displayStr(("Documenting Imported Library: " + name).c_str());
+                documentImported(program, library, out.get());
+            }
+            break;
         case importedFunctions:
-            // No library is imported into a program yet: the section stays empty.
             StatusBar::displayStr("Documenting All Imported User Functions");
+            documentImported(program, nullptr, out.get());
             break;
         case entireProgram:
             StatusBar::displayStr("Documenting Entire Program . . .");
             documentProgramInfo(out.get(), programFile);
             if (program) program->documentTo(out.get());
-            functions();
+            documentFunctionsOf(local, out.get());
+            documentImported(program, nullptr, out.get());
             break;
         default:
-            if (context) {
+            if (auto* context = dynamic_cast<Context*>(target)) {
                 const std::string name = context->name() ? context->name() : "";
                 StatusBar::displayStr(("Documenting Context: " + name).c_str());
                 context->documentTo(out.get());

@@ -10,8 +10,8 @@
 
 namespace qel {
 
-class Context;
 class FileDlg;
+class Object;
 class RootCarrier;
 class RootContext;
 class Stream;
@@ -37,9 +37,11 @@ public:
     // Asks for the file; an existing one is first copied to its backup. The program's
     // modified mark stays as it was, whatever the answer.
     bool shouldDocument(RootCarrier* main);
-    // Writes the file; scope is one of Scope, any other number documents the context.
-    DocEngine* documentIn(int scope, Context* context, RootContext* program, const char* programFile);
-    // The header: the program's file, when it was changed and documented, the mode.
+    // Writes the file; scope is one of Scope (an imported library's target is the
+    // library), any other number documents the target context.
+    DocEngine* documentIn(int scope, Object* target, RootContext* program, const char* programFile);
+    // The header: the program's file, when it was changed and documented, the mode, and
+    // the I/O configuration.
     static void documentProgramInfo(Stream* out, const char* programFile);
 
 private:

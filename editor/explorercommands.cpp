@@ -88,6 +88,11 @@ WorkspaceFrame* mainWindow() { return dynamic_cast<WorkspaceFrame*>(mainFrame); 
 
 Context* contextOf(const ExplorerNode& node) { return dynamic_cast<Context*>(node.object); }
 
+// What Print and Document work on: an imported library's node its library, else its context.
+Object* commandTargetOf(const ExplorerNode& node) {
+    return node.kind == ExplorerNode::importedLibrary ? node.object : contextOf(node);
+}
+
 bool isUserFunctionOrObject(std::int32_t kind) {
     return kind == ExplorerNode::userObject || kind == ExplorerNode::localFunction ||
            kind == ExplorerNode::importedFunction;
@@ -242,10 +247,7 @@ Explorer* Explorer::cmFind() {
 }
 
 Explorer* Explorer::cmPrint() {
-    WorkspaceFrame* frame = mainWindow();
-    if (!frame) return this;
-    Object* context = selected_.kind == ExplorerNode::importedLibrary ? selected_.object : contextOf(selected_);
-    frame->printFromContext(selected_.kind, context);
+    if (WorkspaceFrame* frame = mainWindow()) frame->printFromContext(selected_.kind, commandTargetOf(selected_));
     return this;
 }
 
@@ -255,7 +257,7 @@ Explorer* Explorer::cmPrintExp() {
 }
 
 Explorer* Explorer::cmDocument() {
-    if (WorkspaceFrame* frame = mainWindow()) frame->documentIn(selected_.kind, contextOf(selected_));
+    if (WorkspaceFrame* frame = mainWindow()) frame->documentIn(selected_.kind, commandTargetOf(selected_));
     return this;
 }
 

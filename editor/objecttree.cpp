@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/treeview.h"
@@ -25,6 +26,13 @@ TreeNode* addObjectTreeItem(TreeView* tree, TreeNode* parent, const std::string&
     item.text = const_cast<char*>(text.c_str());
     item.state = item.stateMask = TreeItem::stateExpanded;
     return tree->insertItemWithParentAfterChild(&item, parent, parent ? TreeView::insertLast : TreeView::insertRoot);
+}
+
+void addPropertyItems(TreeView* tree, TreeNode* parent, NPortDevice* device) {
+    for (const NPortDevice::PropertyItem& p : device->propertyItems(true)) {
+        TreeNode* item = addObjectTreeItem(tree, parent, p.text);
+        for (const std::string& line : p.children) addObjectTreeItem(tree, item, line);
+    }
 }
 
 std::string objectTreeName(const Object* view, const Object* model) {

@@ -7,12 +7,17 @@
 
 namespace qel {
 
+class NPortDevice;
 class Object;
 class TreeView;
 struct TreeNode;
 
 // Adds an item of that text under the parent (nil: at the top).
 TreeNode* addObjectTreeItem(TreeView* tree, TreeNode* parent, const std::string& text);
+
+// The object's properties that differ from their defaults, its name left out, each an
+// item under the parent (a text list of several lines with one child per line).
+void addPropertyItems(TreeView* tree, TreeNode* parent, NPortDevice* device);
 
 // The name a view lists for itself: its own text unless that is its class's name, else
 // its model's name unless that is, else none; past 20 characters cut to 17 and "...".

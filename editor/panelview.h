@@ -112,8 +112,8 @@ public:
     // The tree a printout shows beside the panel (panelviewhierarchy.cpp): an item for the
     // panel and its size under parent, and under it one per frame with its object, place
     // and size, and the background picture's; expand lists a user object's own panel in
-    // place of its frame.
-    PanelView* showObjectHierarchyOnTreeView(TreeView* tree, TreeNode* parent, bool expand);
+    // place of its frame, expandDevs every other object's properties under its frame.
+    PanelView* showObjectHierarchyOnTreeView(TreeView* tree, TreeNode* parent, bool expand, bool expandDevs);
 
     // Carbon copies: copies of the context's own panel that rebuild from it.
     bool carbonCopy() const { return carbonCopy_; }

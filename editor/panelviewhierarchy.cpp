@@ -39,7 +39,7 @@ std::string pictureText(const PixmapView* picture, int mode) {
 
 }  // namespace
 
-PanelView* PanelView::showObjectHierarchyOnTreeView(TreeView* tree, TreeNode* parent, bool expand) {
+PanelView* PanelView::showObjectHierarchyOnTreeView(TreeView* tree, TreeNode* parent, bool expand, bool expandDevs) {
     char size[48];
     std::snprintf(size, sizeof size, "  (w=%d, h=%d)", outsideWidth(), outsideHeight());
     TreeNode* item = addObjectTreeItem(
@@ -57,13 +57,15 @@ PanelView* PanelView::showObjectHierarchyOnTreeView(TreeView* tree, TreeNode* pa
         if (expand && m->isUserObject()) {
             ContextCarrier* window = ContextCarrier::forContext(static_cast<Context*>(m));
             if (auto* inner = window ? dynamic_cast<PanelView*>(window->panelView()) : nullptr) {
-                inner->showObjectHierarchyOnTreeView(tree, item, expand);
+                inner->showObjectHierarchyOnTreeView(tree, item, expand, expandDevs);
                 continue;
             }
         }
         const char* name = m->name();
-        addObjectTreeItem(tree, item, placedText(std::to_string(m->IDNumber()), m->defaultName() ? m->defaultName() : "",
-                                                 name ? name : "", frame));
+        TreeNode* entry = addObjectTreeItem(
+            tree, item,
+            placedText(std::to_string(m->IDNumber()), m->defaultName() ? m->defaultName() : "", name ? name : "", frame));
+        if (expandDevs && !m->isUserObject()) addPropertyItems(tree, entry, m);
     }
     return this;
 }

@@ -176,7 +176,7 @@ public:
     // scopes) in a text file the user chooses; answers whether it was written.
     bool saveDocumentationAllowed() { return notRunningOrUpdating(); }
     bool fileSaveDocumentation();
-    bool documentIn(int scope, Context* context);
+    bool documentIn(int scope, Object* target);
     DocEngine* docEngine();
     FileDlg* fileDialog();
     WorkspaceFrame* application(WorkspaceApplication* app) { return application_ = app, this; }

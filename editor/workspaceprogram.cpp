@@ -282,6 +282,8 @@ void WorkspaceFrame::openSavedWindows() {
     std::vector<std::string> order = std::move(modelSession().stackingOrderList);
     modelSession().stackingOrderList.clear();
     if (order.empty()) {
+        // As a listed window: its view may still be the text the file kept for it.
+        if (RootCarrier* main = rootCarrier(); main && !main->isMinimized()) main->prepareToOpen();
         openRootCarrier();
         return;
     }

@@ -216,11 +216,11 @@ DocEngine* WorkspaceFrame::docEngine() {
 
 bool WorkspaceFrame::fileSaveDocumentation() { return documentIn(DocEngine::entireProgram, nullptr); }
 
-bool WorkspaceFrame::documentIn(int scope, Context* context) {
+bool WorkspaceFrame::documentIn(int scope, Object* target) {
     RootCarrier* main = rootCarrier();
     if (!docEngine()->shouldDocument(main)) return false;
-    if (rootContext_) rootContext_->sortLocalUserFunctionsByName();
-    docEngine_->documentIn(scope, context, rootContext_, main ? main->currentFileName() : nullptr);
+    if (rootContext_) rootContext_->sortAllUserFunctionsByName();
+    docEngine_->documentIn(scope, target, rootContext_, main ? main->currentFileName() : nullptr);
     return true;
 }
 

@@ -74,6 +74,8 @@ public:
     // Under a unique name, numbered next.
     void addNewLocalUF(NPortDevice* function);
     void sortLocalUserFunctionsByName();
+    // The local and the imported libraries, each sorted by name ignoring case.
+    void sortAllUserFunctionsByName();
     // The program's objects, then each local function numbered 0, 1, ... in list order
     // with its objects.
     void renumberEverything();

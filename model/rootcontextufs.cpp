@@ -131,13 +131,24 @@ void RootContext::addNewLocalUF(NPortDevice* function) {
     addLocalUFCheckForDups(function, true);
 }
 
-void RootContext::sortLocalUserFunctionsByName() {
-    Collection* list = localFunctions_ ? localFunctions_->libObjects() : nullptr;
+namespace {
+
+void sortFunctionsByName(const Library* library) {
+    Collection* list = library ? library->libObjects() : nullptr;
     if (!list) return;
     std::vector<NPortDevice*> sorted;
     for (int i = 0; i < list->size(); ++i) sorted.push_back(static_cast<NPortDevice*>(list->at(i)));
     std::stable_sort(sorted.begin(), sorted.end(), lessByNameIgnoringCase);
     for (int i = 0; i < list->size(); ++i) list->atPut(i, sorted[static_cast<size_t>(i)]);
+}
+
+}  // namespace
+
+void RootContext::sortLocalUserFunctionsByName() { sortFunctionsByName(localFunctions_); }
+
+void RootContext::sortAllUserFunctionsByName() {
+    sortFunctionsByName(localFunctions_);
+    for (const Library* imported : librariesOfType(Library::importedUserFunctions)) sortFunctionsByName(imported);
 }
 
 void RootContext::renumberEverything() {

@@ -7,7 +7,10 @@
 #include "editor/docengine.h"
 #include "editor/filedlg.h"
 #include "editor/tests/workspacetesting.h"
+#include "instio/iodevcreat.h"
+#include "instio/sysconfig.h"
 #include "model/context.h"
+#include "model/locuflib.h"
 #include "model/rootcontext.h"
 #include "runtime/testsupport/golden.h"
 #include "toolkit/statusbar.h"
@@ -17,6 +20,16 @@ namespace {
 
 class DocEngineTest : public WorkspaceFixture {
 protected:
+    // An I/O configuration of the test's own, empty.
+    void SetUp() override {
+        WorkspaceFixture::SetUp();
+        SysConfig::configFilePath(folder.file("qel.io"));
+    }
+    void TearDown() override {
+        IODevCreat::dropManager();
+        SysConfig::configFilePath("");
+        WorkspaceFixture::TearDown();
+    }
     // Runs the command with the documentation file accepted under the name.
     bool document(const std::function<bool()>& command, const std::string& name) {
         bool answer = false;
@@ -87,6 +100,59 @@ TEST_F(DocEngineTest, ScopesAndCancel) {
     EXPECT_FALSE(written);
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_FALSE(frame->rootCarrier()->isModified());
+}
+
+// callstack.qel with two imported libraries: "Panels" (printtree.qel's Dial) and "Refs".
+class DocImportedTest : public DocEngineTest {
+protected:
+    void SetUp() override {
+        DocEngineTest::SetUp();
+        frame->getProgramFrom(program("callstack.qel").c_str());
+        panels = importLibrary("Panels", "printtree.qel");
+        refs = importRefsLibrary();
+    }
+    // Where each text stands in the written file; npos for one it lacks.
+    std::vector<std::size_t> placesOf(std::initializer_list<const char*> texts) {
+        const std::string written = fileText(out);
+        std::vector<std::size_t> at;
+        for (const char* t : texts) at.push_back(written.find(t));
+        return at;
+    }
+    ExtUFLib* panels = nullptr;
+    ExtUFLib* refs = nullptr;
+};
+
+// The whole program: the I/O configuration in the header, the main program, the local
+// functions, then each imported library's functions sorted by name; a library's node
+// documents that library alone, the imported functions' node every imported library.
+TEST_F(DocImportedTest, ImportedLibrariesAreDocumentedAfterTheLocalFunctions) {
+    constexpr std::size_t none = std::string::npos;
+    ASSERT_TRUE(document([&] { return frame->fileSaveDocumentation(); }, out));
+    const std::vector<std::size_t> whole =
+        placesOf({"I/O Configuration\r\n  My configuration", ": Main\r\n", ": Half\r\n", ": Dial\r\n",
+                  ": Averaged\r\n", ": Scaled\r\n"});
+    EXPECT_TRUE(std::is_sorted(whole.begin(), whole.end())) << fileText(out);
+    EXPECT_NE(whole.back(), none) << fileText(out);
+
+    struct Case {
+        int scope;
+        Object* target;
+        const char* label;
+        std::vector<bool> has;  // Main, Half, Dial, Averaged, Scaled
+    };
+    const Case cases[] = {
+        {DocEngine::importedLibrary, refs, "library Refs", {false, false, false, true, true}},
+        {DocEngine::importedLibrary, panels, "library Panels", {false, false, true, false, false}},
+        {DocEngine::importedFunctions, nullptr, "imported", {false, false, true, true, true}},
+        {DocEngine::localFunctions, nullptr, "local", {false, true, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        frame->docEngine()->documentIn(c.scope, c.target, frame->rootContext(), nullptr);
+        EXPECT_EQ(fileText(out).find("Source file:"), none) << c.label;
+        const std::vector<std::size_t> at =
+            placesOf({": Main\r\n", ": Half\r\n", ": Dial\r\n", ": Averaged\r\n", ": Scaled\r\n"});
+        for (std::size_t i = 0; i < at.size(); ++i) EXPECT_EQ(at[i] != none, c.has[i]) << c.label << " " << i;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,11 @@
 #include "instio/iodevcreat.h"
 #include "instio/sysconfig.h"
 #include "model/context.h"
+#include "model/locuflib.h"
+#include "model/nportdev.h"
 #include "model/rootcontext.h"
 #include "runtime/owned.h"
+#include "runtime/strarray.h"
 #include "toolkit/printlayout.h"
 #include "toolkit/treeview.h"
 
@@ -96,7 +100,7 @@ TEST(ObjectTreeTest, ACellIsNamedByTheRowLetterAndColumnOfItsCentre) {
 TEST_F(PrintTreeTest, AWorkAreaListsItsObjectsWithTheirCellsAndPanelCounts) {
     ASSERT_NE(controls, nullptr);
     Owned<TreeView> tree(newObjectTree());
-    controls->detailView()->showObjectHierarchyOnTreeView(tree.get(), nullptr, false, controls->panelView());
+    controls->detailView()->showObjectHierarchyOnTreeView(tree.get(), nullptr, false, false, controls->panelView());
     EXPECT_EQ(outline(tree.get()), "UserObject  \"Controls\"\n"
                                    "  1 at: A1  Toggle Control \"Switch\" is added to panel 2 times\n"
                                    "  2 at: A3  AlphaNumeric \"Reading\" \n");
@@ -107,13 +111,50 @@ TEST_F(PrintTreeTest, AWorkAreaListsItsObjectsWithTheirCellsAndPanelCounts) {
 TEST_F(PrintTreeTest, AnExpandedTreeListsAUserObjectsObjectsInItsPlace) {
     ContextView* main = frame->rootCarrier()->detailView();
     Owned<TreeView> folded(newObjectTree()), expanded(newObjectTree());
-    main->showObjectHierarchyOnTreeView(folded.get(), nullptr, false, nullptr);
-    main->showObjectHierarchyOnTreeView(expanded.get(), nullptr, true, nullptr);
+    main->showObjectHierarchyOnTreeView(folded.get(), nullptr, false, false, nullptr);
+    main->showObjectHierarchyOnTreeView(expanded.get(), nullptr, true, false, nullptr);
     EXPECT_EQ(outline(folded.get()), "Main  \"Main\"\n  1 at: A1  UserObject \"Controls\" \n");
     EXPECT_EQ(outline(expanded.get()), "Main  \"Main\"\n"
                                        "  UserObject  \"Controls\"\n"
                                        "    1 at: A1  Toggle Control \"Switch\" \n"
                                        "    2 at: A3  AlphaNumeric \"Reading\" \n");
+}
+
+// With the objects expanded, each object's properties that differ from their defaults
+// stand under its item, a description of several lines one line each; a user object's
+// are not listed, nor an object's name.
+TEST_F(PrintTreeTest, ExpandedObjectsListTheirPropertiesUnderTheirItems) {
+    ASSERT_NE(controls, nullptr);
+    const auto describe = [](NPortDevice* d, std::initializer_list<const char*> text) {
+        StrArray* lines = StrArray::new_();
+        for (const char* line : text) lines->addStr(line);
+        d->description(lines);
+    };
+    Context* inner = controls->contextModel();
+    describe(inner, {"the bench's controls"});
+    describe(inner->deviceAt(0), {"first line", "second line"});
+    describe(inner->deviceAt(1), {"volts"});
+    Owned<TreeView> main(newObjectTree()), area(newObjectTree()), panel(newObjectTree());
+    frame->rootCarrier()->detailView()->showObjectHierarchyOnTreeView(main.get(), nullptr, false, true, nullptr);
+    controls->detailView()->showObjectHierarchyOnTreeView(area.get(), nullptr, false, true, controls->panelView());
+    dynamic_cast<PanelView*>(controls->panelView())->showObjectHierarchyOnTreeView(panel.get(), nullptr, false, true);
+    EXPECT_EQ(outline(main.get()), "Main  \"Main\"\n  1 at: A1  UserObject \"Controls\" \n");
+    EXPECT_EQ(outline(area.get()), "UserObject  \"Controls\"\n"
+                                   "  1 at: A1  Toggle Control \"Switch\" is added to panel 2 times\n"
+                                   "    Description: 2 lines.\n"
+                                   "      first line\n"
+                                   "      second line\n"
+                                   "  2 at: A3  AlphaNumeric \"Reading\" \n"
+                                   "    Description: volts\n");
+    EXPECT_EQ(outline(panel.get()), "PanelView \"Controls\"  (w=200, h=120)\n"
+                                    "  1:  Toggle Control \"Switch\"  (x=20, y=10) (w=64, h=62)\n"
+                                    "    Description: 2 lines.\n"
+                                    "      first line\n"
+                                    "      second line\n"
+                                    "  1:  Toggle Control \"Switch\"  (x=100, y=60) (w=64, h=62)\n"
+                                    "    Description: 2 lines.\n"
+                                    "      first line\n"
+                                    "      second line\n");
 }
 
 // A name past 20 characters keeps 17 of them.
@@ -123,7 +164,7 @@ TEST_F(PrintTreeTest, APanelListsItsSizeAndEachFrameWithItsPlace) {
     auto* panel = dynamic_cast<PanelView*>(controls->panelView());
     ASSERT_NE(panel, nullptr);
     Owned<TreeView> tree(newObjectTree());
-    panel->showObjectHierarchyOnTreeView(tree.get(), nullptr, false);
+    panel->showObjectHierarchyOnTreeView(tree.get(), nullptr, false, false);
     EXPECT_EQ(outline(tree.get()), "PanelView \"Controls of the b...\"  (w=200, h=120)\n"
                                    "  1:  Toggle Control \"Switch\"  (x=20, y=10) (w=64, h=62)\n"
                                    "  1:  Toggle Control \"Switch\"  (x=100, y=60) (w=64, h=62)\n");
@@ -198,6 +239,51 @@ TEST_F(PrintTreeTest, PrintOnTheLocalFunctionsPrintsEachFunctionAfterTheFrontPag
             titles.push_back(t);
     EXPECT_EQ(titles, (std::vector<std::string>{"Program Explorer Overview", "I/O Configuration",
                                                 "Dial (F1): Detail View, Total Objects: 1", "Dial: Panel View"}));
+}
+
+// printtree.qel with two imported libraries: "Calls" (callstack.qel's Half) and "Refs".
+class PrintImportedTest : public PrintTreeTest {
+protected:
+    void SetUp() override {
+        PrintTreeTest::SetUp();
+        importLibrary("Calls", "callstack.qel");
+        refs = importRefsLibrary();
+    }
+    // The title each work-area page was printed under, its object number left out, in order.
+    static std::vector<std::string> printedWorkAreas() {
+        std::vector<std::string> names;
+        for (const std::string& t : printed()) {
+            const std::size_t end = t.find(": Detail View");
+            if (end == std::string::npos) continue;
+            std::string name = t.substr(0, end);
+            if (!name.empty() && name.back() == ')') name.erase(name.rfind(" ("));
+            names.push_back(name);
+        }
+        return names;
+    }
+    // Runs the command with its print options and printer dialogs accepted.
+    std::vector<std::string> printing(const std::function<void()>& command) {
+        Paper::pages.clear();
+        pump.steps.push_back([this] { type("\r"); });
+        pump.steps.push_back([this] { type("\r"); });
+        command();
+        pump.steps.clear();
+        return printedWorkAreas();
+    }
+    ExtUFLib* refs = nullptr;
+};
+
+// Print Program prints the imported functions after the local ones, library by library in
+// import order, each library's sorted by name; the explorer's imported functions' node
+// prints them all, a library's node that library's alone.
+TEST_F(PrintImportedTest, ImportedFunctionsPrintAfterTheLocalOnesSortedWithinTheirLibrary) {
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(printing([&] { frame->printProgram(); }),
+              (Names{"Main", "Main: Controls", "Dial", "Half", "Averaged", "Scaled"}));
+    EXPECT_EQ(printing([&] { frame->printFromContext(ExplorerNode::importedFunctions, nullptr); }),
+              (Names{"Half", "Averaged", "Scaled"}));
+    EXPECT_EQ(printing([&] { frame->printFromContext(ExplorerNode::importedLibrary, refs); }),
+              (Names{"Averaged", "Scaled"}));
 }
 
 }  // namespace

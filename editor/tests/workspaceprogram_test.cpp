@@ -352,6 +352,28 @@ TEST_F(WorkspaceProgramTest, AProgramWithoutALayoutShowsEveryObject) {
     EXPECT_FALSE(main->isModified());
 }
 
+// A program that lists no windows opens its Main window showing the view it was saved
+// with: here its panel, also when the file keeps no work area for it.
+TEST_F(WorkspaceProgramTest, AMainWindowSavedOnItsPanelOpensOnIt) {
+    const std::string withArea = program("mainpanel.qel");
+    const std::string panelOnly =
+        editedProgram("mainpanel.qel", "panelonly.qel",
+                      {{"  (detail\n   (extent 300 200)\n   (anchorPt 0 0)\n   (configuration\n    (devCarrierFor 1\n"
+                        "     (origin 0 0)\n    )\n   )\n  )\n",
+                        ""}});
+    for (const std::string& file : {withArea, panelOnly}) {
+        frame->getProgramFrom(file.c_str());
+        RootCarrier* main = frame->rootCarrier();
+        EXPECT_EQ(main->clientType(), clientTypePanel) << file;
+        View* panel = main->panelViewIfExists();
+        ASSERT_NE(panel, nullptr) << file;
+        EXPECT_EQ(main->clientView(), panel) << file;
+        EXPECT_EQ(panel->superView(), main) << file;
+        EXPECT_GE(panel->outsideExtent().x(), 200) << file;
+        EXPECT_FALSE(main->isModified()) << file;
+    }
+}
+
 // Inside a user object saved without a work area, the lines from and to its own pins start
 // and end at the pin views of its window.
 TEST_F(WorkspaceProgramTest, AUserObjectWithoutALayoutShowsItsPinLines) {

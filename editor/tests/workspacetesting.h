@@ -32,6 +32,8 @@
 
 namespace qel {
 
+class ExtUFLib;
+
 // Answers the save question as the test says, and counts how often it was asked; prints
 // onto paper.
 class AnsweringDriver : public PrintingScreen {
@@ -98,6 +100,12 @@ protected:
         return path;
     }
     ContextView* area() const { return frame->rootCarrier()->detailView(); }
+    // The user functions of a test program, imported into the program as a library of
+    // that name.
+    ExtUFLib* importLibrary(const char* name, const char* file);
+    // "Refs": varrefs.qel's Scaled, then a function Averaged added after it, so that the
+    // library is not in the order of its names.
+    ExtUFLib* importRefsLibrary();
     // The button with that label among the view's, nil when none has it.
     static Button* buttonLabelled(View* v, const std::string& label) {
         if (auto* b = dynamic_cast<Button*>(v); b && b->label() && label == b->label()) return b;
