@@ -237,7 +237,8 @@ WorkspaceFrame* WorkspaceFrame::openOn(DispDriver* d, int mode, std::optional<st
     frame->menuFile(std::move(menuFile))->addMenuFiles(std::move(addMenuFiles));
     frame->create(mode);
     frame->installOn(d);
-    frame->initRootCarrierExt()->openRootCarrier();
+    // A service's main program serves its client; its window stays closed.
+    if (mode != modeService) frame->initRootCarrierExt()->openRootCarrier();
     return frame;
 }
 
