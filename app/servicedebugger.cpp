@@ -1,11 +1,11 @@
 #include "app/servicedebugger.h"
 
 #include "app/mainwindow.h"
+#include "app/servcall.h"
 #include "app/workspace.h"
 #include "editor/contextcarrier.h"
 #include "editor/rootcarrier.h"
 #include "editor/workspaceframe.h"
-#include "app/servcall.h"
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
 #include "model/userfunc.h"

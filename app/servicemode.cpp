@@ -43,6 +43,17 @@ std::optional<std::string> chosen(const char* text) {
     return std::string(text);
 }
 
+}  // namespace
+
+std::optional<std::string> serviceDisplay(const char* text) {
+    std::optional<std::string> name = chosen(text);
+    // A bare machine name means its first screen.
+    if (name && name->find_first_of(":0.") == std::string::npos) *name += ":0.0";
+    return name;
+}
+
+namespace {
+
 // Greets the client and takes the display and geometry of the service's main window.
 void handshake(ComLink* link, StartSettings& shown) {
     Owned<NetMsg> hello(NetMsg::new_());
@@ -58,11 +69,7 @@ void handshake(ComLink* link, StartSettings& shown) {
     }
     OwnedBlock<char> screen(display->nextText());
     OwnedBlock<char> geometry(display->nextText());
-    if (std::optional<std::string> name = chosen(screen.get())) {
-        // A bare machine name means its first screen.
-        if (name->find_first_of(":0.") == std::string::npos) *name += ":0.0";
-        shown.display = name;
-    }
+    if (std::optional<std::string> name = serviceDisplay(screen.get())) shown.display = name;
     if (std::optional<std::string> size = chosen(geometry.get())) shown.geometry = size;
 }
 
