@@ -319,7 +319,12 @@ WorkspaceFrame* WorkspaceFrame::create(int options) {
         enableStatusBar();
         StatusBar::displayReady();
     }
-    if (options & createToolbar) enableStandardToolbar();
+    if (options & createToolbar) {
+        // Without the menu-bar bit (a service) the menus only back the tool bar's
+        // buttons: nothing may open or replace the program the service serves.
+        if (!(options & createMenuBar)) detachMenuBar();
+        enableStandardToolbar();
+    }
     return this;
 }
 

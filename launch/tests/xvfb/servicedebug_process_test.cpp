@@ -42,10 +42,11 @@ using qel::Owned;
 using qel::RemoteCode;
 using qel::RemoteStatus;
 
-// Where the Stop button of the service's tool bar lies in its main window: the third of
-// the run buttons (Run, Pause, Stop), which come first in a service's bar.
+// Where the Stop button lies in the service's main window: its tool bar is the top row
+// (a service's window shows no menu bar), and Stop the third of the run buttons (Run,
+// Pause, Stop), which come first in a service's bar.
 constexpr const char* stopX = "97";
-constexpr const char* stopY = "33";
+constexpr const char* stopY = "13";
 
 NetMsg* serviceRequest(std::int32_t code, std::int32_t tag) {
     return NetMsg::new_()->msgCode(code)->msgStatus(+RemoteStatus::noStatus)->client(tag);
