@@ -154,7 +154,10 @@ MainWindowSession::MainWindowSession(const StartSettings& s, DispDriver* driver)
 
 std::unique_ptr<MainWindowSession> MainWindowSession::open(const StartSettings& s, bool logo) {
     if (!screenDriverOpener()) return nullptr;
-    DispDriver* driver = openScreenDriver(screenStartOptions(s), s.display ? s.display->c_str() : nullptr,
+    ScreenStartOptions options = screenStartOptions(s);
+    // A service's window stays hidden until a debugged call shows it.
+    options.serviceMode = s.serviceHost.has_value();
+    DispDriver* driver = openScreenDriver(options, s.display ? s.display->c_str() : nullptr,
                                           s.geometry ? s.geometry->c_str() : nullptr);
     if (!driver) {
         std::fputs("No display can be reached: the main window cannot open\n", stderr);
@@ -184,7 +187,9 @@ void MainWindowSession::build(Workspace* workspace) {
     if (frame_) return;
     link_ = std::make_unique<Link>(workspace);
     driver_->setCursor(stdCursors[runCursor]);
-    const int mode = settings_.runOption ? WorkspaceFrame::modeRunOnly : WorkspaceFrame::modeFull;
+    const int mode = settings_.runOption     ? WorkspaceFrame::modeRunOnly
+                     : settings_.serviceHost ? WorkspaceFrame::modeService
+                                             : WorkspaceFrame::modeFull;
     frame_ = WorkspaceFrame::openOn(driver_, mode, settings_.menuFile, settings_.addMenuFiles);
     frame_->runningQuery([] { return isRunning(); });
     frame_->application(link_.get());

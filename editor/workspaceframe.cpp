@@ -237,7 +237,8 @@ WorkspaceFrame* WorkspaceFrame::openOn(DispDriver* d, int mode, std::optional<st
     frame->menuFile(std::move(menuFile))->addMenuFiles(std::move(addMenuFiles));
     frame->create(mode);
     frame->installOn(d);
-    frame->initRootCarrierExt()->openRootCarrier();
+    // A service's main program serves its client; its window stays closed.
+    if (mode != modeService) frame->initRootCarrierExt()->openRootCarrier();
     return frame;
 }
 
@@ -318,7 +319,12 @@ WorkspaceFrame* WorkspaceFrame::create(int options) {
         enableStatusBar();
         StatusBar::displayReady();
     }
-    if (options & createToolbar) enableStandardToolbar();
+    if (options & createToolbar) {
+        // Without the menu-bar bit (a service) the menus only back the tool bar's
+        // buttons: nothing may open or replace the program the service serves.
+        if (!(options & createMenuBar)) detachMenuBar();
+        enableStandardToolbar();
+    }
     return this;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/runcode.h"
 #include "expr/exprnode.h"
 #include "model/interpsession.h"
+#include "model/modelsession.h"
 #include "model/nportdev.h"
 #include "runtime/escapeframe.h"
 #include "runtime/timer.h"
@@ -91,7 +92,8 @@ void PCodeEngine::executePCodeNoTryRecoverStep(RunMode mode) {
     running_ = nullptr;
     for (;;) {
         if (ready_.empty() && blocked_.empty()) {
-            if (engineState() == EngineState::Stepping) {
+            // A service's debugged call ends with its run: nobody is there to be told.
+            if (engineState() == EngineState::Stepping && !modelSession().serviceMode) {
                 reportCautionAsNotify();
                 caution("Step: Program completed.");
             }

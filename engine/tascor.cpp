@@ -11,6 +11,7 @@
 #include "model/inbuffer.h"
 #include "model/ipfiler.h"
 #include "model/interpsession.h"
+#include "model/modelsession.h"
 #include "model/outbuffer.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
@@ -352,6 +353,8 @@ bool Tascor::isInnerContext(const NPortDevice* device) const {
 TaskStatus Tascor::stepTask(Task* task) { return task->executeNextStep(interpSession().priorityLevel, false); }
 
 void Tascor::programCompleted() {
+    // A service's debugged call ends with its run: nobody is there to be told.
+    if (modelSession().serviceMode) return;
     reportCautionAsNotify();
     caution("Step: Program completed.");
 }

@@ -1,5 +1,6 @@
 #include "extcall/qserv.h"
 
+#include <utility>
 #include <vector>
 
 #include "extcall/servicelog.h"
@@ -73,6 +74,16 @@ QServ* QServ::link(ComLink* clientLink) {
 QServ* QServ::program(RootContext* mainProgram) {
     program_ = mainProgram;
     return this;
+}
+
+QServ* QServ::debugger(ServiceDebugger* d) {
+    debugger_ = d;
+    return this;
+}
+
+void QServ::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (change == Change::executionEnds) stopRequested_ = true;
+    super::updateBecauseChangedAt(sender, change, index);
 }
 
 void QServ::sendStatus(std::int32_t code, std::int32_t status, std::int32_t tag) {
@@ -235,7 +246,8 @@ void QServ::postRunFunction() {
 void QServ::executeFunction() {
     const std::int32_t id = request_->msgCode();
     const std::string alias = requestAlias();
-    if (request_->nextInt16() != 0) {
+    const bool debugged = request_->nextInt16() != 0;
+    if (debugged && !debugger_) {
         addErrorInfo("A service without a window runs calls normally only");
         errorNumberWithStr(997, "Sorry, feature is under construction");
     }
@@ -250,11 +262,24 @@ void QServ::executeFunction() {
     reply->msgCode(id)->msgStatus(+RemoteStatus::success)->client(request_->client());
     escGuard(
         [&] {
-            if (isCompilerEnabled()) {
+            if (debugged) {
+                // A Stop left over from an earlier call is not this one's.
+                stopRequested_ = false;
+                debugger_->debugCall(f, values.slots.data(), nIn, nOut);
+                // Stopped by the user: the client hears so, and of no outputs.
+                if (std::exchange(stopRequested_, false)) {
+                    reply.reset(NetMsg::new_());
+                    reply->msgCode(id)->msgStatus(+RemoteStatus::debugTerminated)->client(request_->client());
+                    return;
+                }
+            } else if (isCompilerEnabled()) {
                 f->executeWithArgsInCountOutCount(values.slots.data(), nIn, nOut);
-                for (int n = 0; n < nOut; ++n) reply->appendValue(values.slots[static_cast<std::size_t>(nIn + n)]);
             } else {
                 f->executeWithArgsCount(values.slots.data(), nIn);
+            }
+            if (isCompilerEnabled()) {
+                for (int n = 0; n < nOut; ++n) reply->appendValue(values.slots[static_cast<std::size_t>(nIn + n)]);
+            } else {
                 for (std::int16_t n = 1; n <= nOut; ++n)
                     reply->appendValue(f->isOutputValidAt(n) ? f->outputSignalAt(n) : nullptr);
             }

@@ -15,9 +15,23 @@
 namespace qel {
 
 class ComLink;
+class Container;
 class NetMsg;
 class RootContext;
 class UserFunc;
+
+// Runs a call under the environment's debugger; a service with a window offers one.
+class ServiceDebugger {
+public:
+    // Runs f on the values (nIn inputs, then nOut slots) until the user has stepped or
+    // run it to its end or pressed Stop. In a compiled mode the outputs land in the
+    // slots after the inputs; otherwise they stay at f's pins. Raises when the call
+    // failed or was aborted, after the user saw why.
+    virtual void debugCall(UserFunc* f, Container** values, int nIn, int nOut) = 0;
+
+protected:
+    ~ServiceDebugger() = default;
+};
 
 class QServ : public DepObject {
     QEL_CLASS(QServ, DepObject)
@@ -31,6 +45,11 @@ public:
     // Neither is owned.
     QServ* link(ComLink* clientLink);
     QServ* program(RootContext* mainProgram);
+    // Not owned; without one a call that asks for the debugger is refused.
+    QServ* debugger(ServiceDebugger* d);
+    // Made a dependent of the Stop button: its change 2 marks a debugged call stopped,
+    // which the client hears as such, without outputs.
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
     // Loads the start library when a path is given, sends the ready message and serves
     // requests until the client's goodbye. A failure of the link itself ends it raised.
@@ -58,8 +77,10 @@ private:
     RootContext* program_ = nullptr;
     NetMsg* request_ = nullptr;  // owned for its turn
     UserFunc* current_ = nullptr;
+    ServiceDebugger* debugger_ = nullptr;
     bool active_ = false;
     bool oldClient_ = false;
+    bool stopRequested_ = false;
 };
 
 }  // namespace qel

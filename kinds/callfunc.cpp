@@ -185,6 +185,15 @@ void Call::dropBinding() {
     if (auto* callee = dynamic_cast<FormulaCallee*>(std::exchange(symFunc_, nullptr))) callee->unbindCaller(this);
 }
 
+void Call::bindTo(Object* function) {
+    if (function == symFunc_) return;
+    unbind();
+    auto* callee = dynamic_cast<FormulaCallee*>(function);
+    if (!callee) return;
+    callee->bindCaller(this);
+    symFunc_ = function;
+}
+
 void Call::unbind() {
     dropBinding();
     if (!isRunning()) uncompile();
@@ -299,7 +308,7 @@ ControlCode Call::startUserFunction(UserFunc* f, InterpThread* t) {
     thread(t);
     activate();
     checkOutputs(f->name(), f->numDataOutputs());
-    std::vector<Container*> values = inputCopies(this);
+    std::vector<Container*> values = callArguments();
     HeldValues held{values};
     // The function's tasks join the caller's engine a priority level up; the caller's
     // thread waits at this object until they have ended and unblock wakes it.
@@ -308,6 +317,8 @@ ControlCode Call::startUserFunction(UserFunc* f, InterpThread* t) {
     // A function without threads has nothing to wait for.
     return f->isFinished() ? finishUserFunction(t) : ControlCode::Blocked;
 }
+
+std::vector<Container*> Call::callArguments() { return inputCopies(this); }
 
 ControlCode Call::finishUserFunction(InterpThread* t) {
     UserFunc* f = std::exchange(waitingFor_, nullptr);

@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "expr/symfunccaller.h"
 #include "model/nportdev.h"
 
 namespace qel {
 
+class Container;
 class RPCFunc;
 class UserFunc;
 
@@ -87,6 +89,15 @@ public:
     void executeAsyncStop() override;
     void queryOutputPinsState(std::uint8_t* fired) const override;
 
+protected:
+    // Bound to the function itself rather than to what a name stands for; nil unbinds.
+    void bindTo(Object* function);
+    // The values a user function is called with in the 3.x mode, the caller's own: copies
+    // of the data inputs' values, in order.
+    virtual std::vector<Container*> callArguments();
+    // 309 when the function's outputs and the object's differ.
+    virtual void checkOutputs(const char* name, int functionOutputs) const;
+
 private:
     // The bound function, bound first when the object is not; nil when none.
     Object* boundFunction() const;
@@ -95,7 +106,6 @@ private:
     void callCompiled(Object* function);
     void callRemote(RPCFunc* function);
     void callUserFunction(Object* function);
-    void checkOutputs(const char* name, int functionOutputs) const;
     [[noreturn]] void raiseNoFunction() const;
     ControlCode startUserFunction(UserFunc* function, InterpThread* thread);
     ControlCode finishUserFunction(InterpThread* thread);

@@ -34,6 +34,8 @@ struct ModelSession {
     // True while a secured copy is written: every context then answers that it is
     // secured, so that the copy reads back locked whatever the program's own state.
     bool securedSaving = false;
+    // Set once at start-up when the environment serves a remote client.
+    bool serviceMode = false;
     // Global variables are deleted before each run unless a program retains them.
     bool deleteGlobalsAtPrerun = true;
 

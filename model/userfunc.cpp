@@ -301,19 +301,7 @@ UserFunc* UserFunc::executeWithArgsInCountOutCount(Container** area, int inCount
     escGuard(
         [&] {
             activate();
-            for (std::int16_t n = 1; n <= ins; ++n) {
-                InputTerm* pin = inputAt(n);
-                Container*& arg = area[n - 1];
-                if (!pin->isDataPin() || !arg) continue;
-                pin->verify(arg);
-                QDC* qdc = pin->signal()->writableQdp();
-                pin->signal(nullptr)->rawSignal(nullptr);
-                if (!qdc) continue;
-                ++qdc->refCount;
-                inputs[n - 1] = qdc;
-                arg->free();
-                arg = nullptr;
-            }
+            takeCompiledArguments(area, inputs);
             for (int k = inCount; k < inCount + outCount; ++k) area[k] = nullptr;
             errorState.errorSource = previous;
             executeEngine()->runChildCall(this, true, inputs, outputs);
@@ -334,6 +322,22 @@ UserFunc* UserFunc::executeWithArgsInCountOutCount(Container** area, int inCount
             escRaise(code);
         });
     return this;
+}
+
+void UserFunc::takeCompiledArguments(Container** area, QDC** inputs) {
+    for (std::int16_t n = 1; n <= numInputs(); ++n) {
+        InputTerm* pin = inputAt(n);
+        Container*& arg = area[n - 1];
+        if (!pin->isDataPin() || !arg) continue;
+        pin->verify(arg);
+        QDC* qdc = pin->signal()->writableQdp();
+        pin->signal(nullptr)->rawSignal(nullptr);
+        if (!qdc) continue;
+        ++qdc->refCount;
+        inputs[n - 1] = qdc;
+        arg->free();
+        arg = nullptr;
+    }
 }
 
 UserFunc* UserFunc::beginExecWithArgsCountHostDev(Container** args, int count, NPortDevice* host) {

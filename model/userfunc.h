@@ -14,6 +14,8 @@
 #include "model/callerturns.h"
 #include "model/context.h"
 
+struct QDC;
+
 namespace qel {
 
 class InBuffer;
@@ -87,6 +89,10 @@ public:
     // Results come back after the arguments: slot inCount + n - 1 holds a new value for
     // output n, nil when the function gave none. Always on a compiled child engine.
     UserFunc* executeWithArgsInCountOutCount(Container** area, int inCount, int outCount);
+    // The arguments' containers as compiled code takes them, inputs[n - 1] holding one
+    // reference for input n (a converted argument goes as its conversion); each argument
+    // taken is freed and its slot cleared. Raises on an argument an input refuses.
+    void takeCompiledArguments(Container** area, QDC** inputs);
     // The 3.x mode's asynchronous start for a Call object: the tasks join the host's
     // process and the host waits until isFinished.
     UserFunc* beginExecWithArgsCountHostDev(Container** args, int count, NPortDevice* host);

@@ -399,6 +399,8 @@ public:
     // Platform queries and services.
     virtual void hideWindow();
     virtual void restoreWindow();
+    // Whether its windows reach a screen someone sees (not an off-screen stand-in).
+    virtual bool showsWindows() const { return false; }
     virtual bool isWindowMaximized();
     // Opens a document or address with the desktop's associated program.
     virtual bool openURL(const char* url);

@@ -291,6 +291,8 @@ void MSWindow::restoreWindow() {
     ++hideCount_;
 }
 
+bool MSWindow::showsWindows() const { return !displayless; }
+
 // A client size within two pixels of what a maximised window has maximises it.
 Rectangle* MSWindow::extent(PackedPoint size) {
     if (!windowHandle_) return DispDriver::extent(size);

@@ -61,6 +61,7 @@ public:
     bool isWindowMinimized();
     void hideWindow() override;
     void restoreWindow() override;
+    bool showsWindows() const override;
     // With a window: the client size; a size that nearly fills the screen maximises it.
     using DispDriver::extent;
     Rectangle* extent(PackedPoint size) override;

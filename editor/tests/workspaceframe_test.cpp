@@ -83,7 +83,8 @@ TEST_F(WorkspaceFrameTest, ModesBuildTheirParts) {
     } cases[] = {
         {WorkspaceFrame::modeIOConfig, false, false},
         {WorkspaceFrame::modeRunOnly, false, true},
-        {WorkspaceFrame::modeService, true, true},
+        // A service's tool bar stands in for the menu bar, which is loaded but not shown.
+        {WorkspaceFrame::modeService, false, true},
         {WorkspaceFrame::modeFull, true, true},
     };
     for (const Case& c : cases) {

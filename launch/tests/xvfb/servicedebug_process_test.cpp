@@ -1,0 +1,204 @@
+// qel as a remote service on the X server: a call that asks for the debugger shows the
+// service's main window, steps through the function at the user's keys and answers
+// when the call has run to its end; the Stop button ends it with 294 and no outputs.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/errors.h"
+#include "runtime/owned.h"
+#include "runtime/testsupport/tempfolder.h"
+#include "textio/comlink.h"
+#include "textio/farpeer.h"
+#include "toolkit/tests/xvfb/xvfbdisplay.h"
+#include "toolkit/tests/xvfb/xwindowsearch.h"
+#include "values/container.h"
+#include "values/netmsg.h"
+#include "values/real.h"
+#include "values/remotecodes.h"
+
+extern char** environ;
+
+namespace qel {
+const char* qelPath();
+const char* remoteLibraryPath();
+}  // namespace qel
+
+namespace {
+
+using qel::ComLink;
+using qel::NetMsg;
+using qel::Owned;
+using qel::RemoteCode;
+using qel::RemoteStatus;
+
+// Where the Stop button lies in the service's main window: its tool bar is the top row
+// (a service's window shows no menu bar), and Stop the third of the run buttons (Run,
+// Pause, Stop), which come first in a service's bar.
+constexpr const char* stopX = "97";
+constexpr const char* stopY = "13";
+
+NetMsg* serviceRequest(std::int32_t code, std::int32_t tag) {
+    return NetMsg::new_()->msgCode(code)->msgStatus(+RemoteStatus::noStatus)->client(tag);
+}
+
+// The preferences' execution mode the service runs its calls in: compiled, or the 3.x
+// mode's engine, which steps into a function by other means.
+class DebuggedService : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        if (!qel::xServerReachable()) GTEST_SKIP() << "no X server could be started (is Xvfb installed?)";
+        std::filesystem::create_directories(folder_.path() + "/qel");
+        std::ofstream(folder_.path() + "/qel/qel.rc") << "(preferences\n    (execMode " << GetParam() << ")\n)\n";
+        Owned<qel::FarPeer> listener(qel::FarPeer::new_()->listenOn(0));
+        std::vector<std::string> words{qel::qelPath(), "-nologo", "-geometry", "640x480+0+0", "-s2", "127.0.0.1",
+                                       std::to_string(listener->listeningPort())};
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, (folder_.path() + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_EQ(::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_TRUE(listener->awaitConnection(120)) << stderrText();
+        link_.reset(ComLink::new_()->peer(listener.release()->acceptConnection()));
+        link_->setTimeOut(120);
+        Owned<NetMsg> hello(link_->receiveAnyMessage());
+        ASSERT_TRUE(hello && hello->msgCode() == +RemoteCode::win32);
+        send(serviceRequest(+RemoteCode::displayParameters, 0)->appendText("default")->appendText("default"));
+        Owned<NetMsg> ready(link_->receiveAnyMessage());
+        ASSERT_TRUE(ready && ready->msgStatus() == +RemoteStatus::success) << stderrText();
+        send(serviceRequest(+RemoteCode::loadLibrary, 5)->appendText(qel::remoteLibraryPath())->appendText("lib"));
+        Owned<NetMsg> loaded(replyWithin(5, 120));
+        ASSERT_TRUE(loaded && loaded->msgStatus() == +RemoteStatus::success) << stderrText();
+    }
+    void TearDown() override {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+
+    void send(NetMsg* msg) { link_->sendAMessage(Owned<NetMsg>(msg).get()); }
+    // A call of Square (function 0) with one real.
+    void square(double x, bool debugged, std::int32_t tag) {
+        Owned<qel::Real> value(static_cast<qel::Real*>(qel::Real::new_()));
+        value->realValue(x);
+        send(serviceRequest(0, tag)->appendText("lib")->appendInt16(debugged ? 1 : 0)->appendValue(value.get()));
+    }
+    NetMsg* replyWithin(std::int32_t tag, double seconds) {
+        link_->setTimeOut(seconds);
+        return link_->receivedForWithID(tag);
+    }
+    // The service's main window once it shows; empty after two minutes.
+    std::string mainWindow() {
+        for (int i = 0; i < 1200; ++i) {
+            if (const unsigned long id = qel::findVisibleWindow("^Xo Qel")) return std::to_string(id);
+            ::usleep(100000);
+        }
+        return "";
+    }
+    bool hiddenWithin(int tenths) {
+        for (int i = 0; i < tenths; ++i) {
+            if (!qel::findVisibleWindow("^Xo Qel")) return true;
+            ::usleep(100000);
+        }
+        return false;
+    }
+    void xdotool(std::vector<std::string> words) {
+        words.insert(words.begin(), "xdotool");
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ), 0) << "no xdotool";
+        ::waitpid(pid, nullptr, 0);
+    }
+    // Steps with Ctrl+T until the call's reply comes; nil when none came in a minute.
+    NetMsg* stepUntilAnswered(const std::string& id, std::int32_t tag) {
+        for (int i = 0; i < 60; ++i) {
+            xdotool({"key", "--window", id, "ctrl+t"});
+            if (NetMsg* reply = replyWithin(tag, 1)) return reply;
+        }
+        return nullptr;
+    }
+    std::string stderrText() {
+        std::stringstream text;
+        text << std::ifstream(folder_.path() + "/stderr").rdbuf();
+        return text.str();
+    }
+
+    qel::TempFolder folder_;
+    qel::ScopedEnv config_{"XDG_CONFIG_HOME", folder_.path().c_str()};
+    qel::ScopedEnv leaks_{"LSAN_OPTIONS", "detect_leaks=0"};
+    pid_t pid_ = 0;
+    Owned<ComLink> link_;
+};
+
+double realOf(NetMsg* reply) {
+    Owned<qel::Container> value(reply->nextValue());
+    return value ? value->realValue() : -1;
+}
+
+TEST_P(DebuggedService, ADebuggedCallIsSteppedToItsEndAndAnswersItsOutputs) {
+    // Hidden until a call asks for the debugger.
+    EXPECT_EQ(qel::findVisibleWindow("^Xo Qel"), 0u);
+    square(1.5, true, 7);
+    const std::string id = mainWindow();
+    ASSERT_FALSE(id.empty()) << stderrText();
+    Owned<NetMsg> reply(stepUntilAnswered(id, 7));
+    ASSERT_TRUE(reply) << stderrText();
+    EXPECT_EQ(reply->msgStatus(), +RemoteStatus::success);
+    EXPECT_EQ(reply->msgCode(), 0);
+    EXPECT_EQ(realOf(reply.get()), 2.25);
+    EXPECT_EQ(reply->remaining(), 0);
+    EXPECT_TRUE(hiddenWithin(100));
+
+    // The next call, debugged or not, starts afresh.
+    square(3, false, 8);
+    Owned<NetMsg> plain(replyWithin(8, 60));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(realOf(plain.get()), 9.0);
+    square(4, true, 9);
+    const std::string again = mainWindow();
+    ASSERT_FALSE(again.empty());
+    Owned<NetMsg> second(stepUntilAnswered(again, 9));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(realOf(second.get()), 16.0);
+}
+
+TEST_P(DebuggedService, StopEndsADebuggedCallWith294AndNoOutputs) {
+    square(2, true, 7);
+    const std::string id = mainWindow();
+    ASSERT_FALSE(id.empty()) << stderrText();
+    // The call holds inside the function until the user steps or stops it.
+    Owned<NetMsg> early(replyWithin(7, 2));
+    ASSERT_FALSE(early) << "the call ended before it was stopped";
+    xdotool({"mousemove", "--window", id, stopX, stopY, "click", "1"});
+    Owned<NetMsg> reply(replyWithin(7, 60));
+    ASSERT_TRUE(reply) << stderrText();
+    EXPECT_EQ(reply->msgStatus(), +RemoteStatus::debugTerminated);
+    EXPECT_EQ(reply->msgCode(), 0);
+    EXPECT_EQ(reply->remaining(), 0);
+    EXPECT_TRUE(hiddenWithin(100));
+
+    square(5, false, 8);
+    Owned<NetMsg> plain(replyWithin(8, 60));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->msgStatus(), +RemoteStatus::success);
+    EXPECT_EQ(realOf(plain.get()), 25.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DebuggedService, ::testing::Values("ole", "compat"));
+
+}  // namespace
