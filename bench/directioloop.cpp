@@ -1,10 +1,11 @@
 // A Direct I/O "*IDN?" query in a loop of 10,000 run by qelrun (a For Count feeding a
 // Direct I/O object, the whole process from spawn to exit), beside the same loop written
-// in C against the instrument I/O library, both to one simulated serial instrument with
-// no delays, and the same loop in Python with pyvisa-py, to the same instrument over its
-// raw socket (pyvisa-py reaches a serial port only through pyserial). The sides take
-// turns in each iteration; the figures are the best wall time of each and the ratios to
-// the C loop (goals: qelrun at most 1.2 times the C loop and faster than pyvisa-py).
+// in C against the instrument I/O library and in Python with pyvisa-py, all three to one
+// simulated instrument with no delays over its raw socket (pyvisa-py reaches a serial
+// port only through pyserial, so the socket is the transport all three share). The sides
+// take turns in each iteration; the figures are the best wall time of each and the
+// ratios to the C loop (goals: qelrun at most 1.2 times the C loop and faster than
+// pyvisa-py).
 
 #include <benchmark/benchmark.h>
 
@@ -32,7 +33,8 @@ namespace {
 
 constexpr int queries = 10000;
 
-const char* const ioConfig = "(sysconfig\n (iodevice \"dvm\"\n  (type Serial)\n  (channel 9)\n  (timeout 5)\n ))\n";
+const char* const ioConfig =
+    "(sysconfig\n (iodevice \"dvm\"\n  (type TCP)\n  (channel 20)\n  (readTerm \"\\n\")\n  (eol \"\\n\")\n  (timeout 5)\n ))\n";
 
 std::string program() {
     return "(saveFormat \"2.3\")\n(execMode fast)\n(device 0 ROOTCONTEXT\n (deviceList\n"
@@ -46,7 +48,7 @@ std::string program() {
 
 // The same loop in C: one session, a query and its answer each time round.
 bool cLoop() {
-    const std::int32_t id = tq_open("COM1");
+    const std::int32_t id = tq_open("dvmtcp");
     if (id <= 0) return false;
     char answer[256];
     bool ok = true;
@@ -60,6 +62,8 @@ bool cLoop() {
 }
 
 // The Python loop: its wall seconds, 0 when pyvisa-py is missing or the loop failed.
+// The system's interpreter, which has the system's packages, before the first python3
+// on PATH, which may not.
 double pyvisaLoop(const std::string& port) {
     static const char* const script =
         "import sys, time\n"
@@ -74,16 +78,20 @@ double pyvisaLoop(const std::string& port) {
         "seconds = time.perf_counter() - start\n"
         "dvm.close()\n"
         "open(sys.argv[2], 'w').write(repr(seconds))\n";
-    return pythonFigure(script, port + " " + std::to_string(queries));
+    for (const char* python : {"/usr/bin/python3", "python3"})
+        if (const double seconds = pythonFigure(script, port + " " + std::to_string(queries), python); seconds > 0)
+            return seconds;
+    return 0;
 }
 
 void BM_DirectIOQueryLoop(benchmark::State& state) {
     TempFolder folder;
     SimProcess sim(qelsimPath(),
-                   {folder.write("dvm.qelsim", "(instrument \"dvm\" (idn \"Sim,DVM,1,1.0\") (serial)"
-                                               " (tcp) (delay answer 0 byte 0 command 0))\n")});
+                   {folder.write("dvm.qelsim", "(instrument \"dvm\" (idn \"Sim,DVM,1,1.0\") (tcp)"
+                                               " (delay answer 0 byte 0 command 0))\n")});
     if (!sim.ready()) return state.SkipWithError("the simulator did not start");
-    const ScopedEnv units("QEL_TARQ_UNITS", folder.write("tarq.units", "9 COM1 serial " + sim.value("pty.dvm") + "\n").c_str());
+    const ScopedEnv units("QEL_TARQ_UNITS",
+                          folder.write("tarq.units", "20 dvmtcp tcp 127.0.0.1:" + sim.value("tcp.dvm") + "\n").c_str());
     const ScopedEnv libraries("LD_LIBRARY_PATH", tarqFolder());
     const ScopedEnv config("XDG_CONFIG_HOME", folder.path().c_str());
     const std::string ioFile = "-qelio" + folder.write("qel.io", ioConfig);

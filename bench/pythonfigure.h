@@ -45,11 +45,12 @@ inline double spawnForNumber(std::vector<const char*> argv) {
 }
 
 // Writes data to a temporary file, runs script with its path and the path of a result
-// file, and answers the number the script wrote there; 0 when Python cannot be run.
-inline double pythonFigure(const char* script, const std::string& data) {
+// file in the interpreter named, and answers the number the script wrote there; 0 when
+// Python cannot be run or the script fails.
+inline double pythonFigure(const char* script, const std::string& data, const char* python = "python3") {
     TempFile in;
     std::ofstream(in.path, std::ios::binary) << data;
-    return spawnForNumber({"python3", "-c", script, in.path});
+    return spawnForNumber({python, "-c", script, in.path});
 }
 
 // CPython's ns per turn of a loop: definitions define run(n), which runs n turns; the

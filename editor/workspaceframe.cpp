@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/aboutbox.h"
+#include "editor/bustransdlg.h"
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/conviewutils.h"
@@ -19,6 +20,7 @@
 #include "editor/maintoolbar.h"
 #include "editor/ppconfig.h"
 #include "editor/objectinview.h"
+#include "editor/piopath.h"
 #include "editor/prefdlg.h"
 #include "editor/rootcarrier.h"
 #include "editor/runtoolwindows.h"
@@ -258,6 +260,9 @@ Object* WorkspaceFrame::free() {
     freeRunTools();
     freeFindDlg();
     freeExplorer();
+    // The transaction dialogs the views share live as long as the environment.
+    PIOPath::freeSharedTransDialog();
+    BusTransDlg::freeShared();
     uninstall();
     installProgram(nullptr, nullptr);
     for (FileDlg** dialog : {&fileDialog_, &secureDialog_, &objectsDialog_, &mergeLibraryDialog_}) {

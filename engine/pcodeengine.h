@@ -118,6 +118,14 @@ private:
     void chooseStepTarget(RunMode mode);
     // The pause-or-stop exit: true when a stop killed every thread and the loop goes on.
     bool holdOrStop();
+    // After a slice: sleeps in the event loop when every ready thread has only polled in
+    // vain since anything else ran. True when it slept.
+    bool sleptWhileOnlyPolling() {
+        if (polledInVain_) return sleptAfterPollInVain();
+        slicesInVain_ = 0;
+        return false;
+    }
+    bool sleptAfterPollInVain();
     void chargeProfile(StackFrame* frame);
     SliceEnd runSlice(GreenThread* thread) { return bySwitch_ ? runSliceSwitch(thread) : runSliceGoto(thread); }
     // Asked with no thread, it only fills the table of its handlers' addresses.
@@ -208,6 +216,11 @@ private:
     NPortDevice* stepTarget_ = nullptr;
     Timer* profileTimer_ = nullptr;
     bool profiling_ = false;
+    // The slice at hand ended at a poll whose object was not done; and how many slices in
+    // a row have so ended: once every ready thread has, nothing can run before an event
+    // or time passes.
+    bool polledInVain_ = false;
+    std::int32_t slicesInVain_ = 0;
     // The thread the loop runs now; cleared when it is killed.
     GreenThread* running_ = nullptr;
     std::unordered_map<const PCode*, std::unique_ptr<RunCode>> decoded_;

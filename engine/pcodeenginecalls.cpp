@@ -190,6 +190,8 @@ GreenThread* PCodeEngine::takeUpNextHere() {
     GreenThread* next = ready_.first();
     if (!next) return nullptr;
     running_ = next;
+    // The thread before it blocked or ended: the slice has done work.
+    slicesInVain_ = 0;
     host_->threadSwitched(next->id, next->resume->code->pcOf(next->resume));
     if (next->slice <= 0) next->slice = stepsPerSlice_;
     return next;

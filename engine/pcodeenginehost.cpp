@@ -4,9 +4,11 @@
 #include "model/context.h"
 #include "model/editorlinks.h"
 #include "model/profiler.h"
+#include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/eventservice.h"
 #include "runtime/namederrors.h"
+#include "textio/pollwait.h"
 
 namespace qel {
 
@@ -27,6 +29,11 @@ void PCodeEngineHost::serviceUserWait() {
     EventService* events = currentEventService();
     if (!events) errNamed(NamedError::allThreadsBlocked);
     events->serviceUserWait();
+}
+
+void PCodeEngineHost::serviceUserWaitFor(double seconds) {
+    if (EventService* events = currentEventService()) return events->serviceUserWaitFor(seconds);
+    pollWait(-1, 0, clockUnixSeconds() + seconds);
 }
 
 bool PCodeEngineHost::profilerEnabled() { return qel::profilerEnabled(); }

@@ -17,6 +17,10 @@ class CompiledExecution;
 class NPortDevice;
 class PCode;
 
+// How long an engine whose threads only wait sleeps before they look again: long enough
+// that a wait costs the machine next to nothing, short beside a Stop's 100 ms.
+inline constexpr double idleWaitSeconds = 0.005;
+
 class PCodeEngineHost {
 public:
     virtual ~PCodeEngineHost() = default;
@@ -27,6 +31,9 @@ public:
     // Sleeps in the event loop until an event is handled. Without a display driver no
     // event can wake a blocked thread, so it raises instead of spinning.
     virtual void serviceUserWait();
+    // Every thread only waits for time or hardware that it looks at: sleeps until an event
+    // is handled, a signal is noted (its error raised) or the seconds have passed.
+    virtual void serviceUserWaitFor(double seconds);
 
     // Standard: the model's profiler switch; times and counts go to the contexts (a
     // frame without an owner charges nobody).

@@ -118,6 +118,7 @@ void PCodeEngine::executePCodeNoTryRecoverStep(RunMode mode) {
         profiling_ = host_->profilerEnabled();
         if (profiling_) profileTimer_->start();
         if (t->slice <= 0) t->slice = stepsPerSlice_;
+        polledInVain_ = false;
         const SliceEnd end = runSlice(t);
         if (running_ && running_->bodiesHere) spreadBodies(running_);
         if (end == SliceEnd::Hold) {
@@ -134,8 +135,9 @@ void PCodeEngine::executePCodeNoTryRecoverStep(RunMode mode) {
                 running_ = nullptr;
             }
         }
+        const bool slept = sleptWhileOnlyPolling();
         const std::uint32_t beat = heartBeat_->load(std::memory_order_relaxed);
-        if (beat == lastHeartBeat_) continue;
+        if (beat == lastHeartBeat_ && !slept) continue;
         host_->serviceUserNoTimeCheck();
         if (running_ && ready_.first() != running_) running_ = nullptr;
         lastHeartBeat_ = heartBeat_->load(std::memory_order_relaxed);
@@ -148,6 +150,15 @@ void PCodeEngine::executePCodeNoTryRecoverStep(RunMode mode) {
             return;
         }
     }
+}
+
+bool PCodeEngine::sleptAfterPollInVain() {
+    std::int32_t ready = 0;
+    for (const GreenThread* t = ready_.first(); t; t = ready_.nextAfter(t)) ++ready;
+    if (++slicesInVain_ < ready) return false;
+    slicesInVain_ = 0;
+    host_->serviceUserWaitFor(idleWaitSeconds);
+    return true;
 }
 
 bool PCodeEngine::holdOrStop() {

@@ -207,14 +207,17 @@ RunState Tascor::continueGuts() {
         }
     }
     bool first = true;
+    std::int32_t roundsWaiting = 0;
     for (;;) {
         bool idle = true;
+        bool waitedOnly = true;
         while (Task* task = taskOf(tasks_->next())) {
             current_ = task;
             const TaskStatus status = onlyWaits(task, session.priorityLevel)
                                           ? TaskStatus::Waiting
                                           : task->executeNextStep(session.priorityLevel, !first && breakpointsActive());
             first = false;
+            if (status != TaskStatus::Waiting && status != TaskStatus::Low) waitedOnly = false;
             switch (status) {
                 case TaskStatus::Done:
                     dropTask(task);
@@ -255,7 +258,18 @@ RunState Tascor::continueGuts() {
         tasks_->reset();
         if (idle) session.lowerPriorityLevel();
         if (tasks_->isEmpty()) return RunState::Stop;
+        roundsWaiting = idle || !waitedOnly ? 0 : roundsWaiting + 1;
+        if (roundsWaiting > 0 && roundsWaiting >= deepestStack()) {
+            roundsWaiting = 0;
+            host_->serviceUserWaitFor(idleWaitSeconds);
+        }
     }
+}
+
+std::int32_t Tascor::deepestStack() const {
+    std::size_t n = 0;
+    for (const Task* task : members_) n = std::max(n, task->threadStack().size());
+    return static_cast<std::int32_t>(n);
 }
 
 bool Tascor::takesNextStepStraight(const InterpTask* task, bool* breaks) {

@@ -93,6 +93,10 @@ private:
     void forgetMember(const InterpTask* task);
     void dropAllTasks();
     void clearPause();
+    // A round of the tasks in which each only waited turns the top thread of each
+    // stack to the bottom: after as many rounds as the deepest stack has threads every
+    // thread has looked and none could run.
+    std::int32_t deepestStack() const;
     // Services the user interface when the display driver's heartbeat has moved.
     void serviceUser() {
         const std::uint32_t beat = heartBeat_->load(std::memory_order_relaxed);

@@ -48,8 +48,6 @@ IODevice* IODevice::fullAddress(int n) {
     return this;
 }
 
-IODriver* IODevice::driver() const { return dynamic_cast<IODriver*>(ioChannel()); }
-
 IODriver* IODevice::needDriver() const {
     IODriver* d = driver();
     if (!d) errorNumberWithStr(800, name());
@@ -59,6 +57,7 @@ IODriver* IODevice::needDriver() const {
 IODriver* IODevice::driverAt(int selectCode, IODriver* (*make)(int selectCode)) {
     if (selectCode <= 0) {
         channel_ = nullptr;
+        driver_ = nullptr;
         selectCode_ = -1;
         return nullptr;
     }
@@ -74,7 +73,8 @@ IODriver* IODevice::driverAt(int selectCode, IODriver* (*make)(int selectCode)) 
 
 IOBuffer* IODevice::ioChannel(Object* channel) {
     super::ioChannel(channel);
-    if (auto* d = dynamic_cast<IODriver*>(channel)) selectCode_ = d->channel();
+    driver_ = dynamic_cast<IODriver*>(channel);
+    if (driver_) selectCode_ = driver_->channel();
     return this;
 }
 

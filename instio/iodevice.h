@@ -32,7 +32,7 @@ public:
     // The bound select code; -1 before a binding.
     int selectCode() const { return selectCode_; }
     // The interface driver, nil before a binding.
-    IODriver* driver() const;
+    IODriver* driver() const { return driver_; }
     IOBuffer* ioChannel(Object* driver);
     using IOBuffer::ioChannel;
     // The address the configuration shows (a GPIB device's 723, a VXI one's 16024); for
@@ -145,6 +145,8 @@ protected:
     void writePending();
 
     int selectCode_ = -1;
+    // The channel as a driver, kept beside it: every transaction asks for it several times.
+    IODriver* driver_ = nullptr;
     bool isLive_ = true;
     std::int32_t termReason_ = 0;
     std::string modelName_;

@@ -18,6 +18,10 @@ public:
     virtual void serviceUserNoTimeCheck() = 0;
     // Sleeps in the event loop until an event is handled.
     virtual void serviceUserWait() = 0;
+    // Sleeps in the event loop until an event is handled or the seconds have passed: an
+    // engine whose threads only wait for time or hardware sleeps here between looks. A
+    // loop that cannot sleep only services.
+    virtual void serviceUserWaitFor(double /*seconds*/) { serviceUserNoTimeCheck(); }
     // The wall clock that timed objects wait on, in seconds since 1970; a test's loop
     // answers a clock of its own, so that nothing sleeps.
     virtual double clockSeconds() { return clockUnixSeconds(); }

@@ -120,8 +120,11 @@ IOPath* IOPath::writeValueCount(Container* value, std::int32_t count) {
     }
     const bool dressed = multiFieldSyntax();
     const Container* v = value;
-    const ElementText text = [v, dressed](std::int32_t i) -> std::string {
+    const bool plainText = value->class_() == CString::classRecord();
+    const ElementText text = [v, dressed, plainText](std::int32_t i) -> std::string {
         const void* element = v->scalarValueAtOffset(i);
+        // A text's own format ("%s") prints it as it is: no formatting call per element.
+        if (plainText) return v->convertToStr(element);
         if (const auto* c = dynamic_cast<const Complex*>(v))
             return c->convertToStrUsingParenthesised(element, v->defaultFormatStr(), v->maxStrWidth(), dressed);
         if (const auto* p = dynamic_cast<const PComplex*>(v))

@@ -291,6 +291,7 @@ public:
     void serviceUser();
     void serviceUserNoTimeCheck() override;
     void serviceUserWait() override;
+    void serviceUserWaitFor(double seconds) override;
     // With an event pump: the oldest pending event, waiting for one. Without: no event.
     virtual void readEvent();
     virtual bool eventReady();

@@ -143,6 +143,10 @@ void DispDriver::serviceUserWait() {
     if (int code = 0; guardedStep(this, true, code)) recoverInService(this, code, cursor);
 }
 
+void DispDriver::serviceUserWaitFor(double seconds) {
+    if (eventReadyBefore(eventSeconds() + seconds)) serviceUserNoTimeCheck();
+}
+
 void DispDriver::readEvent() {
     InputEvent& e = currentEvent;
     if (!installedPump) {

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "editor/aboutbox.h"
+#include "editor/bustransdlg.h"
 #include "editor/mstitlebar.h"
+#include "editor/piopath.h"
+#include "editor/transdlg.h"
 #include "editor/workspaceframe.h"
 #include "runtime/collection.h"
 #include "runtime/scinstall.h"
@@ -100,6 +103,18 @@ TEST_F(WorkspaceFrameTest, ModesBuildTheirParts) {
                                                             (toolBar ? frame->topDock()->outsideHeight() : 0));
         frame = static_cast<WorkspaceFrame*>(frame->free());
     }
+}
+
+// The transaction dialogs that every transaction view shares live as long as the frame:
+// the next frame's are new ones.
+TEST_F(WorkspaceFrameTest, TheSharedTransactionDialogsEndWithTheFrame) {
+    open(WorkspaceFrame::modeFull);
+    PIOPath::sharedTransDialog()->addButton("Marked");
+    BusTransDlg::shared()->addButton("Marked");
+    frame = static_cast<WorkspaceFrame*>(frame->free());
+    open(WorkspaceFrame::modeFull);
+    EXPECT_EQ(PIOPath::sharedTransDialog()->buttonNamed("Marked"), nullptr);
+    EXPECT_EQ(BusTransDlg::shared()->buttonNamed("Marked"), nullptr);
 }
 
 TEST_F(WorkspaceFrameTest, MenuBarShowsTheElevenPullDowns) {

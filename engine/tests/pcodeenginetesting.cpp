@@ -2,6 +2,7 @@
 #include "values/real.h"
 #include "model/context.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -61,6 +62,10 @@ void FakeHost::serviceUserWait() {
     log->push_back("wait");
     if (!onWait) throw std::logic_error("the engine waits and nothing can wake it");
     onWait();
+}
+
+void FakeHost::serviceUserWaitFor(double seconds) {
+    log->push_back("sleep " + std::to_string(std::lround(seconds * 1000)) + " ms");
 }
 
 NPortDevice* FakeHost::executeCallStart(NPortDevice* caller, QDC**) {

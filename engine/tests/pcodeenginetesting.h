@@ -60,6 +60,7 @@ public:
     const std::atomic<std::uint32_t>* heartBeatCounter() override { return &beat; }
     void serviceUserNoTimeCheck() override;
     void serviceUserWait() override;
+    void serviceUserWaitFor(double seconds) override;
     NPortDevice* executeCallStart(NPortDevice* caller, QDC**) override;
     PCode* pCodeOf(NPortDevice* context) override;
     void threadSwitched(std::int32_t id, std::int32_t pc) override;

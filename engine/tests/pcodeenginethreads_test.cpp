@@ -3,15 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <string>
+#include <thread>
 
 #include "engine/frame.h"
 #include "engine/parmlist.h"
 #include "engine/pcodeengine.h"
 #include "engine/tests/pcodeenginetesting.h"
+#include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
+#include "runtime/testsupport/raised.h"
 #include "values/runsession.h"
 
 namespace qel {
@@ -43,6 +48,47 @@ TEST_P(PCodeThreadsTest, WithOnlyBlockedThreadsTheEngineWaitsForEvents) {
     const EventLog want{"thread 0 at 000", "Async start", "service", "wait", "-> pause",
                         "wait",            "thread 0 at 002", "After exec", "Main stop", "service", "-> stop"};
     EXPECT_EQ(events, want);
+}
+
+// An object that polls in vain has the engine sleep in the event loop before it looks
+// again, but only once every ready thread has polled in vain: "Work" polls in vain once,
+// then is done and its thread ends, and from there "Event" alone has the engine sleep.
+TEST_P(PCodeThreadsTest, WithOnlyPollingThreadsTheEngineSleepsBetweenLooks) {
+    ScriptedDevice* main = context("Main",
+                                   "    000: create_thread br:8 id:1 (dest:8)\n"
+                                   "    003: poll_async_device <Event>\n"
+                                   "    005: exec_device <After>\n"
+                                   "    007: call_return\n"
+                                   "    008: poll_async_device <Work>\n"
+                                   "    010: exit_thread\n",
+                                   {0, 1, 1});
+    device("Event")->polls = {5, 5, 5, 5};
+    device("Work")->polls = {5};
+    start(main);
+    run(RunMode::Continue);
+    const EventLog want{"thread 0 at 000", "Event poll", "service",    "thread 1 at 008", "Work poll",
+                        "sleep 5 ms",      "service",    "thread 0 at 003", "Event poll",   "thread 1 at 008",
+                        "Work poll",       "Work stop",  "thread 0 at 003", "Event poll",   "sleep 5 ms",
+                        "service",         "Event poll", "sleep 5 ms",      "service",      "Event poll",
+                        "After exec",      "Main stop",  "-> stop"};
+    EXPECT_EQ(events, want);
+}
+
+// Without a window the sleep waits on the signal wake-up: an interrupt (a Stop) ends it
+// at once with its error, not when its time is up.
+TEST(EngineSleep, AnInterruptEndsTheSleepAtOnce) {
+    using Clock = std::chrono::steady_clock;
+    std::thread user([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        escSignalHandler(SIGINT);
+    });
+    const Clock::time_point start = Clock::now();
+    const int code = raisedCode([] { PCodeEngineHost::standard()->serviceUserWaitFor(30.0); });
+    const Clock::duration took = Clock::now() - start;
+    user.join();
+    EXPECT_EQ(code, 913);
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_FALSE(escSignalPending());
 }
 
 // Two threads of id 5, one blocked and one ready; the engine then holds and suspends

@@ -321,6 +321,30 @@ TEST_F(Compat, ASleepingObjectHoldsBackWhatFollowsIt) {
     EXPECT_EQ(log, (EventLog{"A", "B 1", "S 1", "C 2", "D", "-> stop"}));
 }
 
+// A sleeper that looks in vain has the engine sleep in the event loop before it looks
+// again, but only in a round of the tasks where nothing ran: not while B is still to
+// run, and not in the round B ran in; from there each vain look of S is followed by a
+// sleep. (The main program's task, blocked on its inner one, only waits too.)
+TEST_F(Compat, WithOnlySleepersTheEngineSleepsBetweenLooks) {
+    GraphKind* a = maker("A", 0, 1);
+    GraphKind* s = maker("S", 1, 0);
+    GraphKind* b = maker("B", 1, 0);
+    s->connectInputTo(1, a, 1);
+    b->connectInputTo(1, a, 1);
+    bool slept = false;
+    int looks = 0;
+    s->control = [&] { return std::exchange(slept, true) ? ControlCode::Done : ControlCode::Asleep; };
+    s->ready = [&] {
+        if (slept) log.push_back("S looks");
+        return !slept || ++looks > 5;
+    };
+    put({a, s, b});
+    start();
+    run();
+    EXPECT_EQ(log, (EventLog{"A", "S looks", "B 1", "S looks", "S looks", "sleep 5 ms", "S looks", "sleep 5 ms",
+                             "S looks", "sleep 5 ms", "S looks", "S 1", "-> stop"}));
+}
+
 // A pings a loop, a junction and a plain object: the plain one runs first, then the
 // junction (and what it readied), then the loop.
 TEST_F(Compat, PlainObjectsRunBeforeJunctionsAndJunctionsBeforeIterators) {

@@ -74,6 +74,25 @@ TEST_P(DeviceEvent, AServiceRequestEndsTheWaitWithTheStatusByte) {
     EXPECT_EQ(log, (Log{"Status 65", "-> stop"}));
 }
 
+// The wait sleeps between its looks: with the request 300 ms into the wait, the
+// instrument is polled less than once every 2 ms on average; a wait that did not sleep
+// would poll it as fast as it answers.
+TEST_P(DeviceEvent, TheWaitSleepsBetweenItsLooks) {
+    using Clock = std::chrono::steady_clock;
+    RootContext* program = load("devevent.qel");
+    ASSERT_NE(program, nullptr);
+    std::thread instrument([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sim_.sim().control("srq dvm");
+    });
+    const Clock::time_point start = Clock::now();
+    const Log log = run(program);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    instrument.join();
+    EXPECT_EQ(log, (Log{"Status 65", "-> stop"}));
+    EXPECT_LT(serialPolls(), took / 2) << took << " ms";
+}
+
 // NO WAIT polls once and goes on with what it found.
 TEST_P(DeviceEvent, NoWaitPollsOnce) {
     Owned<RootContext> program(readDeviceList(withProperty("(sense set)", "(sense nowait)")));

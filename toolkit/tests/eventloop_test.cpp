@@ -378,6 +378,30 @@ TEST_F(LoopTest, ServiceCallsReportErrorsAndPassFatalOnesBack) {
     EXPECT_EQ(reporter.reports[0].substr(0, 4), "700 ");
 }
 
+// An engine whose threads only wait sleeps in the loop for a few milliseconds: input
+// that arrives meanwhile ends the sleep and is handled there; else the sleep lasts its time.
+TEST_F(LoopTest, ATimedServiceWaitHandlesInputThatComesOrSleepsItsTime) {
+    EventView::make("button", {0, 0}, {50, 50}, driver);
+    struct Case {
+        bool clicked;
+        L log;
+        double slept;
+    } cases[] = {{true, {"button leftButtonDown 1,1"}, 0.0}, {false, {}, 0.005}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clicked);
+        // The first dispatch, before the sleep, finds nothing.
+        if (c.clicked) pump.steps = {[] {}, [&] { send(M::leftButtonDown, {.point = {1, 1}}); }};
+        pump.timeouts.clear();
+        const double before = pump.now;
+        driver->serviceUserWaitFor(0.005);
+        EXPECT_EQ(takeLog(), c.log);
+        ASSERT_EQ(pump.timeouts.size(), 1u);
+        EXPECT_NEAR(pump.timeouts[0], 5, 1);
+        EXPECT_NEAR(pump.now - before, c.slept, 0.0011);
+        EXPECT_EQ(pendingEventCount(), 0);
+    }
+}
+
 // While idle the owner gets onIdle: until it has nothing more to do; then the loop waits,
 // here until a timer brings input.
 TEST_F(LoopTest, IdleWorkRunsUntilTheOwnerIsDoneThenTheLoopSleeps) {

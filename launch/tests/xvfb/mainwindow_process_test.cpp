@@ -28,6 +28,7 @@ const char* qelPath();
 const char* qelrunPath();
 const char* programPath();
 const char* askingProgramPath();
+const char* intfOpsProgramPath();
 const char* askingValueProgramPath();
 const char* redMessageProgramPath();
 const char* bigPromptProgramPath();
@@ -196,6 +197,30 @@ TEST_F(QelWindowProcess, FileExitEndsWithStatusZero) {
 TEST_F(QelWindowProcess, OpensTheProgramNamedOnTheCommandLine) {
     start({"-nologo", "-geometry", "640x480+0+0", qel::programPath()});
     EXPECT_FALSE(window("^Xo Qel - drawnprogram.qel$").empty()) << "no window titled with the program; " << diagnosis();
+}
+
+// A program named on the command line whose interface is not configured is asked about as
+// when it is opened from the File menu: the caution's OK, then "Select Interface", whose
+// one entry is the serial interface of the configuration, open it.
+TEST_F(QelWindowProcess, ACommandLineProgramWhoseInterfaceIsMissingOpensOnTheOneChosen) {
+    const std::string io = folder_.write("qel.io", "(sysconfig\n (iodevice \"dvm\"\n  (type Serial)\n  (channel 9)\n))\n");
+    start({"-nologo", "-geometry", "640x480+0+0", "-qelio" + io, qel::intfOpsProgramPath()});
+    const std::string id = window();
+    ASSERT_FALSE(id.empty()) << "no main window appeared; " << diagnosis();
+    // Drawn and still, the window waits for an answer: the program is not open yet.
+    ASSERT_FALSE(drawnPicture(id).empty()) << "nothing was drawn; " << diagnosis();
+    EXPECT_EQ(qel::findVisibleWindow("^Xo Qel - intfops.qel$"), 0u) << "opened without asking";
+    // A key typed before a dialog is up is lost: each is typed until the title names the program.
+    bool opened = false;
+    for (int tries = 0; tries < 60 && !opened; ++tries) {
+        xdotool({"key", "--window", id, "Return"});
+        for (int i = 0; i < 10 && !opened; ++i) {
+            opened = qel::findVisibleWindow("^Xo Qel - intfops.qel$") != 0;
+            if (!opened) ::usleep(100000);
+        }
+    }
+    EXPECT_TRUE(opened) << "the program did not open; " << diagnosis();
+    EXPECT_EQ(ended(1), -1) << diagnosis();
 }
 
 // A Message Box in a run without the editor's window opens the screen for its pop-up: a
