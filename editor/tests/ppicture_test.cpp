@@ -10,6 +10,7 @@
 #include "editor/tests/frametesting.h"
 #include "kinds/picture.h"
 #include "model/inputterm.h"
+#include "model/modelsession.h"
 #include "runtime/errors.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
@@ -74,6 +75,36 @@ TEST_F(PPictureTest, ActualModeTakesThePicturesSize) {
     EXPECT_EQ(v->outsideExtent(), PackedPoint(100, 80));
     EXPECT_EQ(v->imageView()->outsideExtent(), PackedPoint(100, 80));
     EXPECT_EQ(v->imageView()->pictureMode(), pictureScaled);
+}
+
+// A picture fed through a "File Name" input during a run keeps the view's size in mode
+// actual, so a program's panel does not change under it; stopped, or without the input,
+// the view takes the picture's size.
+TEST_F(PPictureTest, ActualModeKeepsItsSizeWhileARunFeedsItsFileName) {
+    struct Case {
+        bool running, fileNameInput;
+        PackedPoint extent;
+    };
+    const Case cases[] = {{true, true, {100, 80}}, {false, true, {24, 16}}, {true, false, {24, 16}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.running ? "running" : "stopped") + (c.fileNameInput ? ", input" : ""));
+        Picture* m = picture(c.fileNameInput ? "" : image());
+        PPicture* v = viewOf(m);
+        if (c.fileNameInput) m->addDataInputAt(Picture::fileNameInput, 1);
+        // Puts the stopped state back whatever the checks do.
+        struct RunState {
+            explicit RunState(bool run) { modelSession().runState = run ? qel::RunState::Run : qel::RunState::Stop; }
+            ~RunState() { modelSession().runState = qel::RunState::Stop; }
+        } state(c.running);
+        if (c.fileNameInput) {
+            m->filenameComponent()->strValue(image().c_str());
+            EXPECT_EQ(raisedCode([&] { m->execute(); }), 0);
+        } else {
+            m->changed();
+        }
+        EXPECT_NE(v->imageView()->image(), nullptr);
+        EXPECT_EQ(v->outsideExtent(), c.extent);
+    }
 }
 
 // A run step loads the file of the "File Name" input: a missing file raises 700 after
