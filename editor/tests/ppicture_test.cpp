@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,6 +15,7 @@
 #include "runtime/errors.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
+#include "runtime/scinstall.h"
 #include "runtime/scmemory.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
@@ -105,6 +107,35 @@ TEST_F(PPictureTest, ActualModeKeepsItsSizeWhileARunFeedsItsFileName) {
         EXPECT_NE(v->imageView()->image(), nullptr);
         EXPECT_EQ(v->outsideExtent(), c.extent);
     }
+}
+
+// The property's picture of the bitmaps folder is loaded at once, so a view opened on it
+// later finds it in the shared cache; a name with no file loads nothing; the "File Name"
+// input lets the loaded picture go.
+TEST_F(PPictureTest, ThePropertysPictureIsLoadedBeforeAnyViewShowsIt) {
+    TempFolder install;
+    std::filesystem::create_directories(install.file("bitmaps"));
+    std::filesystem::copy_file(image(), install.file("bitmaps/picture.bmp"));
+    char* savedInstall = installDir;
+    installDir = sc_strdup(install.path().c_str());
+    Picture* m = picture("");
+    m->setPictureFilename("picture.bmp");
+    auto* loaded = dynamic_cast<PixmapView*>(m->preloadedImage());
+    ASSERT_NE(loaded, nullptr);
+    const std::string key = loaded->fileName();
+    EXPECT_EQ(PixmapView::cachedReferences(key.c_str()), 1);
+    PPicture* v = viewOf(m);
+    EXPECT_EQ(v->imageView()->fileName(), key);
+    EXPECT_EQ(PixmapView::cachedReferences(key.c_str()), 2);
+    m->setPictureFilename("nothing.bmp");
+    EXPECT_EQ(m->preloadedImage(), nullptr);
+    m->setPictureFilename("picture.bmp");
+    EXPECT_NE(m->preloadedImage(), nullptr);
+    m->addDataInputAt(Picture::fileNameInput, 1);
+    EXPECT_EQ(m->preloadedImage(), nullptr);
+    EXPECT_EQ(PixmapView::cachedReferences(key.c_str()), 0);
+    sc_free(installDir);
+    installDir = savedInstall;
 }
 
 // A run step loads the file of the "File Name" input: a missing file raises 700 after
