@@ -140,40 +140,32 @@ void PFillBar::place(DispDriver& d, int w, int h, PackedPoint lo, PackedPoint hi
     }
 }
 
-// A bevel of one-pixel lines: the shadow sides (right and bottom) first, then the
-// highlight sides, whose moving ends draw the corners' diagonals.
+void PFillBar::drawSides(DispDriver& d, std::initializer_list<Side> sides) {
+    for (const Side& side : sides)
+        for (int i = 0; i < bevelWidth; ++i) {
+            const PackedPoint from(side.from.x() + i * side.fromStep.x(), side.from.y() + i * side.fromStep.y());
+            const PackedPoint to(side.to.x() + i * side.toStep.x(), side.to.y() + i * side.toStep.y());
+            d.drawLineFromToColorIndexLineTypeRule(from, to, side.color, 1, ruleCopy);
+        }
+}
+
+// A bevel: the shadow sides (right and bottom) first, then the highlight sides, whose
+// moving ends draw the corners' diagonals.
 void PFillBar::drawOutline(DispDriver& d, Region* clip) {
     const int b = bevelWidth, w2 = barWidth_ / 2, L = barLength_;
     const int X = origin().x() + barStart_.x(), Y = origin().y() + barStart_.y();
     const ColorIndex shadow = shadowColorIndex(), light = highlightColorIndex();
-    const auto line = [&](int x1, int y1, int x2, int y2, ColorIndex c) {
-        d.drawLineFromToColorIndexLineTypeRule({x1, y1}, {x2, y2}, c, 1, ruleCopy);
-    };
     d.setClipRegion(clip);
-    for (int i = 0; i < b; ++i) {
-        if (isVertical())
-            line(X + w2 + i, Y + 1, X + w2 + i, Y - L - b, shadow);
-        else
-            line(X - b, Y + w2 + i, X + L, Y + w2 + i, shadow);
-    }
-    for (int i = 0; i < b; ++i) {
-        if (isVertical())
-            line(X - w2 - b, Y + 1 + i, X + w2 + b - 1, Y + 1 + i, shadow);
-        else
-            line(X + L + 1 + i, Y - w2 - b, X + L + 1 + i, Y + w2 + b - 1, shadow);
-    }
-    for (int i = 0; i < b; ++i) {
-        if (isVertical())
-            line(X - w2 - 1 - i, Y + 1 + i, X - w2 - 1 - i, Y - L - 1, light);
-        else
-            line(X - 1, Y - w2 - 1 - i, X + L + 1 + i, Y - w2 - 1 - i, light);
-    }
-    for (int i = 0; i < b; ++i) {
-        if (isVertical())
-            line(X - w2 - b, Y - L - 1 - i, X + w2 + i, Y - L - 1 - i, light);
-        else
-            line(X - 1 - i, Y - w2 - b, X - 1 - i, Y + w2 + i, light);
-    }
+    if (isVertical())
+        drawSides(d, {{{X + w2, Y + 1}, {1, 0}, {X + w2, Y - L - b}, {1, 0}, shadow},
+                      {{X - w2 - b, Y + 1}, {0, 1}, {X + w2 + b - 1, Y + 1}, {0, 1}, shadow},
+                      {{X - w2 - 1, Y + 1}, {-1, 1}, {X - w2 - 1, Y - L - 1}, {-1, 0}, light},
+                      {{X - w2 - b, Y - L - 1}, {0, -1}, {X + w2, Y - L - 1}, {1, -1}, light}});
+    else
+        drawSides(d, {{{X - b, Y + w2}, {0, 1}, {X + L, Y + w2}, {0, 1}, shadow},
+                      {{X + L + 1, Y - w2 - b}, {1, 0}, {X + L + 1, Y + w2 + b - 1}, {1, 0}, shadow},
+                      {{X - 1, Y - w2 - 1}, {0, -1}, {X + L + 1, Y - w2 - 1}, {1, -1}, light},
+                      {{X - 1, Y - w2 - b}, {-1, 0}, {X - 1, Y + w2}, {-1, 1}, light}});
 }
 
 // ---- Tank
@@ -197,62 +189,43 @@ void PTank::drawOutline(DispDriver& d, Region* clip) {
     const int b = bevelWidth, w = barWidth_, w2 = w / 2, L = barLength_;
     const int X = origin().x() + barStart_.x(), Y = origin().y() + barStart_.y();
     const ColorIndex shadow = shadowColorIndex(), light = highlightColorIndex();
-    const auto line = [&](int x1, int y1, int x2, int y2, ColorIndex c) {
-        d.drawLineFromToColorIndexLineTypeRule({x1, y1}, {x2, y2}, c, 1, ruleCopy);
-    };
+    const bool v = isVertical();
     d.setClipRegion(clip);
-    for (int i = 0; i < b; ++i) {
-        if (isVertical())
-            line(X + w2 + i, Y + 1, X + w2 + i, Y - L, shadow);
-        else
-            line(X, Y + w2 + i, X + L, Y + w2 + i, shadow);
-    }
+    drawSides(d, {v ? Side{{X + w2, Y + 1}, {1, 0}, {X + w2, Y - L}, {1, 0}, shadow}
+                    : Side{{X, Y + w2}, {0, 1}, {X + L, Y + w2}, {0, 1}, shadow}});
     // A shallow dome: an arc through the walls' ends whose centre lies eight widths away.
     const double R = std::sqrt(std::pow(8.0 * w, 2) + std::pow(w / 2.0, 2)) + 2;
     double s = (w / 2.0) / R;
     while (s > 1) s -= 3.1415926535;
     const double a = std::asin(s);
-    if (isVertical())
+    if (v)
         d.drawArcRadiusStartSweepColorIndexLineTypeRuleWidth({X, Y - L + 8 * w}, static_cast<int>(R),
                                                              1.57079632675 - a, 2 * a, light, 1, ruleCopy, b);
     else
         d.drawArcRadiusStartSweepColorIndexLineTypeRuleWidth({X + L - 8 * w, Y}, static_cast<int>(R), -a, 2 * a,
                                                              shadow, 1, ruleCopy, b);
-    for (int i = 0; i < b; ++i) {
-        if (isVertical())
-            line(X - w2 - 1 - i, Y, X - w2 - 1 - i, Y - L - 1, light);
-        else
-            line(X - 1, Y - w2 - 1 - i, X + L, Y - w2 - 1 - i, light);
-    }
-    drawBase(d, {X, Y}, b);
+    drawSides(d, {v ? Side{{X - w2 - 1, Y}, {-1, 0}, {X - w2 - 1, Y - L - 1}, {-1, 0}, light}
+                    : Side{{X - 1, Y - w2 - 1}, {0, -1}, {X + L, Y - w2 - 1}, {0, -1}, light}});
+    drawBase(d, {X, Y});
 }
 
 // Six rows, each narrower than the one before: the ends in the wall's colour, the middle
 // (but the last row's) in the colour of the zone the scale begins in.
-void PTank::drawBase(DispDriver& d, PackedPoint axis, int b) {
-    const double F = barWidth_ + b;
+void PTank::drawBase(DispDriver& d, PackedPoint axis) {
+    const double F = barWidth_ + bevelWidth;
     const ColorIndex zone = startZoneColor(), end = isVertical() ? shadowColorIndex() : highlightColorIndex();
     for (int k = 0; k < 6; ++k) {
         const double f = k == 0 ? 1 : 1 - 2 * tankBaseTable[k - 1], p = tankBaseTable[k];
         const int n = roundedHalfAway(F * f), e = roundedHalfAway(F * (p * f));
         const int m = roundedHalfAway(F * (f - 2 * (p * f)));
         const int q1 = -n / 2, q2 = q1 + e, q3 = q2 + m, q4 = q3 + e;
-        const struct {
-            int from, to;
-            ColorIndex c;
-        } segments[] = {{q1, q2, end}, {q2, q3, k == 5 ? end : zone}, {q3, q4, end}};
-        for (const auto& seg : segments)
-            for (int j = 0; j < b; ++j) {
-                if (isVertical()) {
-                    const int y = axis.y() + 1 + k + j;
-                    d.drawLineFromToColorIndexLineTypeRule({axis.x() + seg.from, y}, {axis.x() + seg.to, y}, seg.c, 1,
-                                                           ruleCopy);
-                } else {
-                    const int x = axis.x() - 1 - 2 * k - j;
-                    d.drawLineFromToColorIndexLineTypeRule({x, axis.y() + seg.from}, {x, axis.y() + seg.to}, seg.c, 1,
-                                                           ruleCopy);
-                }
-            }
+        // Each segment's lines lie side by side below (left of) the row's first.
+        const auto segment = [&](int from, int to, ColorIndex c) {
+            const int row = isVertical() ? axis.y() + 1 + k : axis.x() - 1 - 2 * k;
+            if (isVertical()) return Side{{axis.x() + from, row}, {0, 1}, {axis.x() + to, row}, {0, 1}, c};
+            return Side{{row, axis.y() + from}, {-1, 0}, {row, axis.y() + to}, {-1, 0}, c};
+        };
+        drawSides(d, {segment(q1, q2, end), segment(q2, q3, k == 5 ? end : zone), segment(q3, q4, end)});
     }
 }
 

@@ -4,6 +4,8 @@
 // lay out a scale beside a bar and fill it; the Meter draws a needle over an arc with
 // its sub-ranges as bands; the Color Alarm a lamp in its zone's colour with the zone's text.
 
+#include <initializer_list>
+
 #include "editor/pindicator.h"
 
 namespace qel {
@@ -64,6 +66,13 @@ protected:
     void drawOutline(DispDriver& d, Region* clip) override;
     // A tank keeps room for its rounded base and its dome.
     virtual bool roundEnds() const { return false; }
+    // bevelWidth one-pixel lines side by side: line i runs from from + i * fromStep to
+    // to + i * toStep (absolute).
+    struct Side {
+        PackedPoint from, fromStep, to, toStep;
+        ColorIndex color;
+    };
+    void drawSides(DispDriver& d, std::initializer_list<Side> sides);
 };
 
 // A fill bar drawn as a tank: walls, a dome at the maximum end and a rounded base whose
@@ -79,7 +88,7 @@ protected:
     void drawOutline(DispDriver& d, Region* clip) override;
 
 private:
-    void drawBase(DispDriver& d, PackedPoint axis, int b);
+    void drawBase(DispDriver& d, PackedPoint axis);
 };
 
 // A glass tube on a round bulb at the scale's minimum, the bulb in the colour of the zone

@@ -6,6 +6,7 @@
 
 #include "editor/cxfield.h"
 #include "editor/pindicators.h"
+#include "editor/tests/fieldtyping.h"
 #include "editor/tests/frametesting.h"
 #include "kinds/thermometer.h"
 #include "model/inputterm.h"
@@ -52,13 +53,6 @@ protected:
         m->inputAt(1)->signal(value.get());
         m->execute();
         m->inputAt(1)->signal(nullptr);
-    }
-    static void type(CXField* f, const char* text) {
-        f->startEditSessionCursorPos(true, 0);
-        f->killBuffer();
-        f->insertStr(text);
-        f->isModified(true);
-        f->accept();
     }
 };
 
@@ -137,7 +131,7 @@ TEST_F(BarViewTest, TheRangesFieldsEditTheModelsEndsUntilAPinFeedsThem) {
     ASSERT_NE(v->maxField(), nullptr);
     EXPECT_EQ(v->minField()->model(), m->range().minValContainer());
     EXPECT_EQ(v->maxField()->model(), m->range().maxValContainer());
-    type(v->maxField(), "2*100");
+    typeAndAccept(v->maxField(), "2*100");
     EXPECT_DOUBLE_EQ(m->range().max(), 200);
     EXPECT_DOUBLE_EQ(v->ticMarks()->getUpperLimit(), 200);
     EXPECT_TRUE(m->isModified());
