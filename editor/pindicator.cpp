@@ -57,6 +57,14 @@ Object* PIndicator::initialize() {
     return this;
 }
 
+Object* PIndicator::copy() const {
+    auto* twin = static_cast<PIndicator*>(PValueView::copy());
+    twin->tics_ = static_cast<TicMarks*>(tics_->copy());
+    twin->bindRange();
+    twin->layOut();
+    return twin;
+}
+
 // A field taken out of the view is this view's alone to free.
 Object* PIndicator::free() {
     for (int end = 0; end < 2; ++end)

@@ -29,6 +29,8 @@ class PIndicator : public PValueView {
     QEL_CLASS(PIndicator, PValueView)
 public:
     Object* initialize() override;
+    // A second view (a panel's): its own scale, and fields of its own over the same ends.
+    Object* copy() const override;
     Object* free() override;
 
     bool isVertical() const { return vertical_; }

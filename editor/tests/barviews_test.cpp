@@ -187,6 +187,28 @@ TEST_F(BarViewTest, AMovedValueRedrawsOnlyThePieceOfTheFillBetweenItsEnds) {
     }
 }
 
+// A second view of the object (a panel's) has fields and a scale of its own over the same
+// ends, an end fed by a pin read-only there too; either view goes without the other.
+TEST_F(BarViewTest, ACopiedViewHasItsOwnFieldsAndScale) {
+    for (const char* kind : {"FillBar", "Thermometer", "Tank"}) {
+        SCOPED_TRACE(kind);
+        Thermometer* m = bar();
+        m->addControlInputNamedAt("Max Value", 2);
+        PBarIndicator* v = viewOfKind(kind, m, {90, 180});
+        auto* twin = static_cast<PBarIndicator*>(v->copy());
+        ASSERT_NE(twin->maxField(), nullptr);
+        EXPECT_NE(twin->maxField(), v->maxField());
+        EXPECT_NE(twin->ticMarks(), v->ticMarks());
+        EXPECT_EQ(twin->maxField()->superView(), twin);
+        EXPECT_EQ(twin->minField()->model(), m->range().minValContainer());
+        EXPECT_EQ(twin->maxFieldState(), PIndicator::EndState::disabled);
+        EXPECT_EQ(twin->minFieldState(), PIndicator::EndState::enabled);
+        twin->free();
+        show(m, 40);
+        EXPECT_EQ(v->drawnValue(), 40);
+    }
+}
+
 // A logarithmic scale makes its ends usable; a scale read as logarithmic before the view
 // has its model still makes the model refuse a bound below 0.
 TEST_F(BarViewTest, ALogarithmicScaleKeepsItsEndsAboveZero) {
