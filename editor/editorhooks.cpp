@@ -8,9 +8,11 @@
 #include "editor/operatorpopups.h"
 #include "editor/plugchooser.h"
 #include "editor/popuppanel.h"
+#include "editor/ppicture.h"
 #include "editor/profilerdlg.h"
 #include "editor/ptabvg.h"
 #include "expr/symbolicexpr.h"
+#include "kinds/picture.h"
 #include "kinds/plug.h"
 #include "model/editorlinks.h"
 #include "model/ipfiler.h"
@@ -78,6 +80,7 @@ void editorInstallHooks() {
     PrintLayout::dateText(&TimeStamp::localDateTimeStr);
     installHelpWindows();
     Plug::functionChooser(&PlugChooser::chooseNewFP);
+    Picture::imageLoader(&PPicture::preloadImage);
 }
 
 }  // namespace qel

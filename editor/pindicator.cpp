@@ -1,31 +1,49 @@
 #include "editor/pindicator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "editor/cxfield.h"
 #include "editor/numformatvg.h"
 #include "editor/ownformat.h"
 #include "kinds/alphanumeric.h"
 #include "kinds/indicator.h"
 #include "kinds/meter.h"
+#include "kinds/scalerange.h"
 #include "kinds/thermometer.h"
+#include "model/inputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/selector.h"
 #include "runtime/stream.h"
 #include "runtime/textis.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/ticmarks.h"
 #include "values/container.h"
+#include "values/real.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(PIndicator, nullptr);
+QEL_DEFINE_CLASS(PIndicator, nullptr, QEL_METHOD("setRange", &PIndicator::setRange));
 
 namespace {
 
 ColorIndex colorNamed(const char* name) { return currentDispDriver ? currentDispDriver->allocColorByName(name) : -1; }
 
+const char* const rangeEndTags[2] = {"Min Value", "Max Value"};
+
 }  // namespace
+
+void PIndicator::install() {
+    for (CXField*& f : ends_) {
+        f = CXField::new_();
+        f->dependentMessage(this, Selector("setRange"));
+        attachField(f);
+    }
+    endState_[0] = endState_[1] = EndState::enabled;
+}
 
 Object* PIndicator::initialize() {
     PValueView::initialize();
@@ -39,7 +57,19 @@ Object* PIndicator::initialize() {
     return this;
 }
 
+Object* PIndicator::copy() const {
+    auto* twin = static_cast<PIndicator*>(PValueView::copy());
+    twin->tics_ = static_cast<TicMarks*>(tics_->copy());
+    twin->bindRange();
+    twin->layOut();
+    return twin;
+}
+
+// A field taken out of the view is this view's alone to free.
 Object* PIndicator::free() {
+    for (int end = 0; end < 2; ++end)
+        if (ends_[end] && endState_[end] == EndState::removed) ends_[end]->free();
+    ends_[0] = ends_[1] = nullptr;
     if (tics_) tics_ = static_cast<TicMarks*>(tics_->free());
     return PValueView::free();
 }
@@ -107,8 +137,98 @@ Formatter* PIndicator::ownNumberFormat() {
 void PIndicator::ownNumberFormat(Formatter* f) {
     if (AlphaNumeric* m = indicator()) {
         m->numberFormat().set(f);
+        giveFormat();
+        layOut();
         refresh();
     }
+}
+
+void PIndicator::giveFormat() {
+    Formatter* own = ownNumberFormat();
+    for (CXField* f : ends_)
+        if (f) f->formatter(GenField::copyFormatter(own ? own : GenField::defaultFormatter()));
+}
+
+void PIndicator::bindRange() {
+    ScaleRange* r = scaleRange();
+    if (!r || !ends_[0]) return;
+    // The view's scale setting may have been read before the model was given.
+    r->isLogarithmic(logarithmic_);
+    Real* const reals[2] = {r->minValContainer(), r->maxValContainer()};
+    for (int end = 0; end < 2; ++end) {
+        ends_[end]->model(reals[end]);
+        endOnPin(end, device()->inputTagged(rangeEndTags[end]) != nullptr);
+    }
+    giveFormat();
+}
+
+void PIndicator::endOnPin(int end, bool fed) {
+    if (fed && endState_[end] == EndState::enabled) disableEnd(end);
+    if (!fed && endState_[end] != EndState::enabled) enableEnd(end);
+}
+
+void PIndicator::disableEnd(int end) {
+    CXField* f = ends_[end];
+    f->disableEditing();
+    f->borderWidth(0);
+    endState_[end] = EndState::disabled;
+    layOut();
+    if (superView()) repaint();
+}
+
+void PIndicator::enableEnd(int end) {
+    CXField* f = ends_[end];
+    if (endState_[end] == EndState::removed) attachField(f);
+    f->borderWidth(2);
+    f->backgroundColorIndex(backgroundColorIndex());
+    f->foregroundColorIndex(foregroundColorIndex());
+    f->font(font());
+    f->enableEditing();
+    endState_[end] = EndState::enabled;
+    layOut();
+    if (superView()) repaint();
+}
+
+PIndicator* PIndicator::setRange() {
+    if (logarithmic_) checkMaxMin();
+    prepareTics();
+    layOut();
+    if (currentDispDriver && isAttachedToDisplay()) display();
+    setModified();
+    return this;
+}
+
+void PIndicator::checkMaxMin() {
+    ScaleRange* r = scaleRange();
+    if (!r) return;
+    double mn = r->min(), mx = r->max();
+    if (mx > mn) {
+        if (mx <= 0)
+            mx = 10, mn = 0.1;
+        else if (mn <= 0)
+            mn = mx * 0.01;
+    } else if (mx == mn) {
+        mn = mx * 0.01;
+    } else if (mn <= 0) {
+        mn = 10, mx = 0.1;
+    } else if (mx <= 0) {
+        mx = mn * 0.01;
+    }
+    r->set(mn, mx);
+}
+
+void PIndicator::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    NPortDevice* m = device();
+    if (m && sender == m) {
+        if (change == Change::any || change == Change::value || change == Change::newModel) bindRange();
+        if ((change == Change::inputAdded || change == Change::inputDeleting) && index > 0 && ends_[0]) {
+            const char* tag = m->inputAt(static_cast<std::int16_t>(index))->tag();
+            for (int end = 0; end < 2 && tag; ++end)
+                if (std::string_view(tag) == rangeEndTags[end]) endOnPin(end, change == Change::inputAdded);
+        }
+        if (change == Change::range) layOut();
+    }
+    PValueView::updateBecauseChangedAt(sender, change, index);
 }
 
 PTabVG* PIndicator::addPropertiesTo(PropDlg* dialog) {
@@ -117,10 +237,15 @@ PTabVG* PIndicator::addPropertiesTo(PropDlg* dialog) {
     return this;
 }
 
-PIndicator* PIndicator::isLogarithmic(bool flag) {
+void PIndicator::logScale(bool flag) {
     logarithmic_ = flag;
     tics_->doLogTicMarks(flag);
     if (ScaleRange* r = scaleRange()) r->isLogarithmic(flag);
+}
+
+PIndicator* PIndicator::isLogarithmic(bool flag) {
+    logScale(flag);
+    if (flag && ends_[0]) setRange();
     return this;
 }
 
@@ -135,18 +260,16 @@ PIndicator* PIndicator::zoneColors(ColorIndex hi, ColorIndex mid, ColorIndex low
     return this;
 }
 
-ColorIndex PIndicator::black() const { return colorNamed("Black"); }
 
 int PIndicator::digitalHeight(DispDriver& d) const { return d.heightOf(font()) + 4; }
 
 int PIndicator::rounded(double x) { return static_cast<std::int16_t>(x >= 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5)); }
 
-void PIndicator::drawReadOut(DispDriver& d, int y, Region* clip) {
-    const int h = readOutHeight(d);
-    if (h == 0) return;
-    const PackedPoint o = origin() + PackedPoint(0, y);
-    const int w = extent().x();
-    d.fillColorIndexAtSizeRuleClipBy(backgroundColorIndex(), o, {w, h}, ruleCopy, clip);
+void PIndicator::drawReadOut(DispDriver& d, PackedPoint at, PackedPoint size, Region* clip) {
+    const int w = size.x(), h = size.y();
+    if (h <= 0 || w <= 0) return;
+    const PackedPoint o = origin() + at;
+    d.fillColorIndexAtSizeRuleClipBy(backgroundColorIndex(), o, size, ruleCopy, clip);
     const AlphaNumeric* m = indicator();
     const std::string text = m ? m->text() : "";
     const int tw = d.widthOfStringLengthInFont(text.c_str(), int(text.size()), font());
@@ -167,33 +290,51 @@ double PIndicator::fraction(double v) const {
     return (v - min) / (max - min);
 }
 
-void PIndicator::drawPiece(DispDriver& d, double a, double b, ColorIndex c, PackedPoint start, int length, int width,
-                           Region* clip) {
+bool PIndicator::fillPosition(double v, int* at) const {
+    const double min = minValue(), max = maxValue();
+    v = v < max ? v : max;
+    v = min < v ? v : min;
+    double f = max == min ? 0 : fraction(v);
+    if (!std::isfinite(f)) return false;
+    f = std::clamp(f, 0.0, 1.0);
+    *at = vertical_ ? rounded(barStart_.y() - barLength_ * f) : rounded(barStart_.x() + barLength_ * f);
+    return true;
+}
+
+void PIndicator::drawPiece(DispDriver& d, double a, double b, ColorIndex c, Region* clip) {
     const double min = minValue(), max = maxValue();
     if (logarithmic_ && !(max > 0 && min > 0 && a > 0 && b > 0)) return;
     if (a == b || max == min) return;
     const double fa = fraction(a), fb = fraction(b);
-    const int h = width / 2;
+    const int h = barWidth_ / 2;
+    const PackedPoint s = barStart_;
     PackedPoint at, size;
     if (vertical_) {
-        const int yb = rounded(start.y() - length * fb), ya = rounded(start.y() - length * fa);
-        at = {start.x() - h, yb}, size = {width, ya + 1 - yb};
+        const int yb = rounded(s.y() - barLength_ * fb), ya = rounded(s.y() - barLength_ * fa);
+        fillEnd_ = {s.x(), yb};
+        at = {s.x() - h, yb}, size = {barWidth_, ya + 1 - yb};
     } else {
-        const int xb = rounded(start.x() + length * fb), xa = rounded(start.x() + length * fa);
-        at = {xa, start.y() - h}, size = {xb + 1 - xa, width};
+        const int xb = rounded(s.x() + barLength_ * fb), xa = rounded(s.x() + barLength_ * fa);
+        fillEnd_ = {xb + 1, s.y()};
+        at = {xa, s.y() - h}, size = {xb + 1 - xa, barWidth_};
     }
     // A piece whose end lies below its start (limits set reversed) draws nothing.
-    if (size.x() > 0 && size.y() > 0) d.fillColorIndexAtSizeRuleClipBy(c, at, size, ruleCopy, clip);
+    if (size.x() > 0 && size.y() > 0) d.fillColorIndexAtSizeRuleClipBy(c, origin() + at, size, ruleCopy, clip);
 }
 
-void PIndicator::drawFill(DispDriver& d, PackedPoint start, int length, int width, Region* clip) {
+void PIndicator::showLine(DispDriver& d, Region* clip) {
     auto* bar = dynamic_cast<Indicator*>(device());
-    if (!bar || !bar->container() || bar->isCleared()) return;
+    fillEnd_ = barStart_;
+    if (!bar || !bar->container() || bar->isCleared()) {
+        drawnValue_ = minValue();
+        return;
+    }
     const double min = minValue(), max = maxValue(), lo = bar->lowSplitValue(), hi = bar->highSplitValue();
     double v = realValue();
     v = v < max ? v : max;
     v = min < v ? v : min;
-    const auto piece = [&](double a, double b, ColorIndex c) { drawPiece(d, a, b, c, start, length, width, clip); };
+    drawnValue_ = v;
+    const auto piece = [&](double a, double b, ColorIndex c) { drawPiece(d, a, b, c, clip); };
     if (v <= lo) {
         piece(min, v, low_);
     } else if (v <= hi && lo <= min) {
@@ -241,7 +382,8 @@ void PIndicator::getFrom(const char* keyword, Stream* reader) {
     } else if (textIs(keyword, "noTics")) {
         tics_->drawTicLabels(false)->drawTicMarks(false);
     } else if (textIs(keyword, "logDevice")) {
-        isLogarithmic(true);
+        // A file's ends are taken as written.
+        logScale(true);
     } else if (textIs(keyword, "labelSpacing")) {
         labelSpacing(reader->nextInt16());
     } else if (textIs(keyword, "fastmode")) {

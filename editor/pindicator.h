@@ -6,6 +6,8 @@
 // drawn zone by zone from the scale's minimum up to the value. Each kind's view lays
 // itself out and draws; a change of the number redraws the view at the screen's pace.
 
+#include <cstdint>
+
 #include "editor/dialogparts.h"
 #include "editor/pvalueview.h"
 #include "toolkit/drawingtypes.h"
@@ -27,6 +29,8 @@ class PIndicator : public PValueView {
     QEL_CLASS(PIndicator, PValueView)
 public:
     Object* initialize() override;
+    // A second view (a panel's): its own scale, and fields of its own over the same ends.
+    Object* copy() const override;
     Object* free() override;
 
     bool isVertical() const { return vertical_; }
@@ -38,6 +42,7 @@ public:
     PIndicator* brief(bool flag);
     PIndicator* toggleBriefMode();
     bool isLogarithmic() const { return logarithmic_; }
+    // A logarithmic scale makes its ends usable (checkMaxMin) and re-lays out.
     PIndicator* isLogarithmic(bool flag);
     std::int16_t labelSpacing() const { return labelSpacing_; }
     PIndicator* labelSpacing(std::int16_t n);
@@ -50,6 +55,29 @@ public:
     ColorIndex lowColor() const { return low_; }
     PIndicator* zoneColors(ColorIndex hi, ColorIndex mid, ColorIndex low);
 
+    // The fields of the range's ends, each editing the model's end in place; nil for a
+    // kind without a range.
+    CXField* minField() const { return ends_[0]; }
+    CXField* maxField() const { return ends_[1]; }
+    // An end fed by a pin is not editable: left in place without its border, or (a meter
+    // with tic marks) taken out of the view while the tic marks label that end.
+    enum class EndState : std::uint8_t { enabled, removed, disabled };
+    EndState minFieldState() const { return endState_[0]; }
+    EndState maxFieldState() const { return endState_[1]; }
+    // Sent by either end's field after an edit: the ends made usable for a logarithmic
+    // scale, the scale and the layout follow them.
+    PIndicator* setRange();
+    // A logarithmic scale's ends made positive: a reversed or empty range keeps its sense.
+    void checkMaxMin();
+    // The bar's (or the needle's) geometry from the view's origin: the minimum end of its
+    // axis, its length and width, and where the fill (the needle's tip) was last drawn.
+    PackedPoint barStart() const { return barStart_; }
+    PackedPoint fillEnd() const { return fillEnd_; }
+    int barLength() const { return barLength_; }
+    int barWidth() const { return barWidth_; }
+    double drawnValue() const { return drawnValue_; }
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
+
     // The number shown, 0 without one.
     double realValue() const;
     // The scale's ends; 0 and 1 for a kind without a range.
@@ -61,6 +89,7 @@ public:
     // The read-out and the scale's labels in the object's own number format, or the shared one.
     bool hasNumberFormat() override { return indicator() != nullptr; }
     Formatter* ownNumberFormat() override;
+    // The range's fields show the ends in it too.
     void ownNumberFormat(Formatter* f) override;
     // The number page offers no integer formats.
     PTabVG* addPropertiesTo(PropDlg* dialog) override;
@@ -80,6 +109,13 @@ public:
     void getFrom(const char* keyword, Stream* reader) override;
 
 protected:
+    // The range's fields; a kind without a range makes none.
+    void install() override;
+    // Places the parts for the view's extent.
+    virtual void layOut() {}
+    // The end's field taken from (or given back to) the user as a pin feeds it or stops.
+    virtual void disableEnd(int end);
+    virtual void enableEnd(int end);
     AlphaNumeric* indicator() const;
     ScaleRange* scaleRange() const;
     DepObject* watchedPart() override;
@@ -90,14 +126,16 @@ protected:
     int digitalHeight(DispDriver& d) const;
     // Half away from zero, kept in 16 bits as the driver's coordinates are.
     static int rounded(double x);
-    // The read-out across the view, its top y below the view's top.
-    void drawReadOut(DispDriver& d, int y, Region* clip);
+    // The read-out in the rectangle (at from the view's origin, size), its text centred.
+    void drawReadOut(DispDriver& d, PackedPoint at, PackedPoint size, Region* clip);
     // The scale's tic marks take the range and the view's settings.
     void prepareTics();
-    // The fill from the scale's minimum to the value, zone by zone, over the bar whose
-    // minimum end is start (absolute), length along its axis and width across it.
-    void drawFill(DispDriver& d, PackedPoint start, int length, int width, Region* clip);
-    ColorIndex black() const;
+    // The fill from the scale's minimum to the value, zone by zone, over the bar at
+    // barStart; it becomes the drawn value and its end the fill's end.
+    virtual void showLine(DispDriver& d, Region* clip);
+    // Where on the bar's axis v lies, from the view's origin (clamped to the scale); false
+    // when the scale cannot place it.
+    bool fillPosition(double v, int* at) const;
     // The page's limits, refused with a caution when the high one is below the low,
     // and its zone colours.
     void takeLimits();
@@ -107,11 +145,23 @@ protected:
     // Zone k's colour by default: 0 high, 1 mid, 2 low.
     ColorIndex defaultZoneColor(int k) const { return k == 0 ? defaultHi_ : k == 1 ? defaultMid_ : defaultLow_; }
 
+    PackedPoint barStart_;
+    PackedPoint fillEnd_;
+    int barLength_ = 0;
+    int barWidth_ = 0;
+    double drawnValue_ = 0;
+    CXField* ends_[2] = {};
+    EndState endState_[2] = {};
+
 private:
     PIndicator* orient(bool vertical);
-    void drawPiece(DispDriver& d, double a, double b, ColorIndex c, PackedPoint start, int length, int width,
-                   Region* clip);
+    void logScale(bool flag);
+    void drawPiece(DispDriver& d, double a, double b, ColorIndex c, Region* clip);
     double fraction(double v) const;
+    // The fields show the model's ends, each editable unless a pin feeds it.
+    void bindRange();
+    void giveFormat();
+    void endOnPin(int end, bool fed);
 
     TicMarks* tics_ = nullptr;
     ColorIndex hi_ = -1, mid_ = -1, low_ = -1;

@@ -4,6 +4,8 @@
 // lay out a scale beside a bar and fill it; the Meter draws a needle over an arc with
 // its sub-ranges as bands; the Color Alarm a lamp in its zone's colour with the zone's text.
 
+#include <initializer_list>
+
 #include "editor/pindicator.h"
 
 namespace qel {
@@ -11,39 +13,101 @@ namespace qel {
 class FontField;
 class GenField;
 
-// A bar beside its scale, vertical (the scale on the left) or horizontal (above).
+// A bar filled from the scale's minimum up to the value in its zones' colours, the
+// range's fields at its ends, the scale beside it and the read-out below. A value that
+// moves in place redraws only the piece of the fill between its old and new end.
 class PBarIndicator : public PIndicator {
     QEL_CLASS(PBarIndicator, PIndicator)
 public:
+    using PIndicator::extent;
+    Rectangle* extent(PackedPoint e) override;
     void displayView(DispDriver& d, Region* clip) override;
-    PackedPoint defaultExtent() override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
+    // The scale's and the read-out's rectangles, from the view's origin.
+    PackedPoint ticOrigin() const { return ticOrigin_; }
+    PackedPoint ticExtent() const { return ticExtent_; }
+    PackedPoint readOutOrigin() const { return readOutAt_; }
+    PackedPoint readOutExtent() const { return readOutSize_; }
 
 protected:
-    // The bar's width across its axis, given the room across.
-    virtual int barWidth(int room) const { return 16; }
-    // Room the kind keeps beyond the bar's maximum end (a thermometer's bulb).
-    virtual int bulbRoom() const { return 0; }
-    // The bar's frame around the interior at (at, size), and anything beyond it.
-    virtual void drawBody(DispDriver& d, PackedPoint at, PackedPoint size, Region* clip);
-};
+    void layOut() override;
+    void refresh() override;
+    // A view made much longer one way than the other turns to lie along it.
+    virtual void turnByAspect(int, int) {}
+    // Places the bar, the scale, the read-out and the fields (lo, hi: their sizes, the
+    // width the scale's labels need) for the extent (w, h).
+    virtual void place(DispDriver&, int, int, PackedPoint, PackedPoint) {}
+    // The bar's outline and whatever the kind draws around it.
+    virtual void drawOutline(DispDriver&, Region*) {}
+    // The read-out right across the bottom (vertical) or a quarter of it in its middle.
+    void placeReadOut(int w, int h, int readOut);
+    // The field at (at, size) from the view's origin.
+    void placeField(View* f, PackedPoint at, PackedPoint size);
+    // The colour of the zone the scale begins in.
+    ColorIndex startZoneColor() const;
 
-class PThermometer : public PBarIndicator {
-    QEL_CLASS(PThermometer, PBarIndicator)
-protected:
-    int barWidth(int) const override { return 8; }
-    int bulbRoom() const override { return 18; }
-    void drawBody(DispDriver& d, PackedPoint at, PackedPoint size, Region* clip) override;
+    PackedPoint ticOrigin_, ticExtent_;
+    PackedPoint readOutAt_, readOutSize_;
+
+private:
+    // Whether the next refresh redraws the whole view (anything but a value moved in place).
+    bool whole_ = true;
 };
 
 class PFillBar : public PBarIndicator {
     QEL_CLASS(PFillBar, PBarIndicator)
+public:
+    PackedPoint defaultExtent() override;
+    static constexpr int bevelWidth = 3;
+
+protected:
+    void turnByAspect(int w, int h) override;
+    void place(DispDriver& d, int w, int h, PackedPoint lo, PackedPoint hi) override;
+    void drawOutline(DispDriver& d, Region* clip) override;
+    // A tank keeps room for its rounded base and its dome.
+    virtual bool roundEnds() const { return false; }
+    // bevelWidth one-pixel lines side by side: line i runs from from + i * fromStep to
+    // to + i * toStep (absolute).
+    struct Side {
+        PackedPoint from, fromStep, to, toStep;
+        ColorIndex color;
+    };
+    void drawSides(DispDriver& d, std::initializer_list<Side> sides);
 };
 
-class PTank : public PBarIndicator {
-    QEL_CLASS(PTank, PBarIndicator)
+// A fill bar drawn as a tank: walls, a dome at the maximum end and a rounded base whose
+// middle has the colour of the zone the scale begins in. Only its menu turns it.
+class PTank : public PFillBar {
+    QEL_CLASS(PTank, PFillBar)
+public:
+    PackedPoint defaultExtent() override;
+
 protected:
-    int barWidth(int room) const override { return room > 40 ? room - 20 : 20; }
-    void drawBody(DispDriver& d, PackedPoint at, PackedPoint size, Region* clip) override;
+    void turnByAspect(int, int) override {}
+    bool roundEnds() const override { return true; }
+    void drawOutline(DispDriver& d, Region* clip) override;
+
+private:
+    void drawBase(DispDriver& d, PackedPoint axis);
+};
+
+// A glass tube on a round bulb at the scale's minimum, the bulb in the colour of the zone
+// the scale begins in; the fill covers the tube's middle half.
+class PThermometer : public PBarIndicator {
+    QEL_CLASS(PThermometer, PBarIndicator)
+public:
+    PackedPoint defaultExtent() override;
+    int bulbRadius() const { return bulbRadius_; }
+
+protected:
+    void turnByAspect(int w, int h) override;
+    void place(DispDriver& d, int w, int h, PackedPoint lo, PackedPoint hi) override;
+    void drawOutline(DispDriver& d, Region* clip) override;
+
+private:
+    void fillBulb(DispDriver& d, Region* clip);
+
+    int bulbRadius_ = 0;
 };
 
 // The meter: the range's minimum and maximum fields in the top corners, the read-out
@@ -53,7 +117,6 @@ class PUmeter : public PIndicator {
     QEL_CLASS(PUmeter, PIndicator)
 public:
     Object* initialize() override;
-    Object* free() override;
     // The common page with the "Sub-Range Configuration" group: each sub-range switched
     // on or off, its colour and its bounds (read-only while a pin feeds one).
     ViewGroup* privateMainVG() override;
@@ -75,50 +138,25 @@ public:
     // The needle's angle for v, clamped to the arc (radians, counter-clockwise from 3 o'clock).
     double angleOf(double v) const;
     int scaleRadius() const { return scaleRadius_; }
-    // The needle's pivot and its tip as last drawn, from the view's origin.
-    PackedPoint barStart() const { return pivot_; }
-    PackedPoint fillEnd() const { return tip_; }
-
-    // The fields of the range's ends; each edits the model's end in place.
-    CXField* minField() const { return ends_[0]; }
-    CXField* maxField() const { return ends_[1]; }
-    // An end fed by a pin: taken out of the view while tic marks label that end instead,
-    // otherwise left in place without its border and not editable.
-    enum class EndState : std::uint8_t { enabled, removed, disabled };
-    EndState minFieldState() const { return endState_[0]; }
-    EndState maxFieldState() const { return endState_[1]; }
+    // An end fed by a pin leaves the view while tic marks label it, else stays read-only.
     PIndicator* showTics(bool flag) override;
-    // The fields show the ends in the object's number format too.
-    using PIndicator::ownNumberFormat;
-    void ownNumberFormat(Formatter* f) override;
-    // Sent by either end's field after an edit.
-    PUmeter* setRange();
-    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
 protected:
-    void install() override;
+    void layOut() override;
+    void disableEnd(int end) override;
+    void enableEnd(int end) override;
+    // The needle and its shadow; barStart is its pivot, fillEnd its tip.
+    void showLine(DispDriver& d, Region* clip) override;
 
 private:
     // Whether a pin feeds bound k's minimum or maximum.
     bool boundOnPin(int k, bool max) const;
-    void layOut();
-    // The fields show the model's ends, each editable unless a pin feeds it.
-    void bindRange();
-    void giveFormat();
-    void endOnPin(int end, bool fed);
-    void disableEnd(int end);
-    void enableEnd(int end);
     void drawScale(DispDriver& d, Region* clip);
     void drawSubRange(DispDriver& d, double from, double to, int width, ColorIndex c, Region* clip, bool tics);
     void drawMark(DispDriver& d, double angle);
-    void showLine(DispDriver& d, Region* clip);
 
     SubRangeRow rows_[3];
-    CXField* ends_[2] = {};
-    EndState endState_[2] = {};
     int scaleRadius_ = 0;
-    PackedPoint pivot_;
-    PackedPoint tip_;
 };
 
 class PColorAlarm : public PIndicator {
@@ -156,6 +194,10 @@ public:
     void saveToLevel(Stream* writer, int level) override;
     using PIndicator::getFrom;
     void getFrom(const char* keyword, Stream* reader) override;
+
+protected:
+    // No range, so no fields of its ends.
+    void install() override {}
 
 private:
     bool round_ = true;

@@ -92,6 +92,14 @@ ColorIndex PPicture::backgroundColorIndex() {
     return imageView_ ? imageView_->backgroundColorIndex() : super::backgroundColorIndex();
 }
 
+Object* PPicture::preloadImage(const char* path) {
+    if (!currentDispDriver) return nullptr;
+    Owned<PixmapView> image(static_cast<PixmapView*>(PixmapView::new_()));
+    bool found = false;
+    escGuard([&] { found = image->fileNameNoCaution(path) && image->image(); }, [](int) {});
+    return found ? image.release() : nullptr;
+}
+
 bool PPicture::newImageCaution(const char* name, bool caution) {
     DispDriver* d = currentDispDriver;
     const bool pushed = d && !(device() && device()->isRunning());

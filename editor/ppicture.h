@@ -37,6 +37,9 @@ public:
     // caution, a missing file is said in a caution. A file that is no picture raises its
     // error.
     bool newImageCaution(const char* name, bool caution);
+    // The object's image loader: an image view of the file, nil when it is not found or is
+    // no picture (the open view says why when it loads the file itself).
+    static Object* preloadImage(const char* path);
 
     ViewGroup* privateMainVG() override;
     void setPrivateMain(ViewGroup* page) override;

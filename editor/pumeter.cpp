@@ -16,8 +16,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(PUmeter, nullptr, QEL_METHOD("subRangeSwitched", &PUmeter::subRangeSwitched),
-                 QEL_METHOD("setRange", &PUmeter::setRange));
+QEL_DEFINE_CLASS(PUmeter, nullptr, QEL_METHOD("subRangeSwitched", &PUmeter::subRangeSwitched));
 
 namespace {
 
@@ -29,18 +28,8 @@ constexpr double meterSweep = 1.745329252;
 constexpr double zeroMarkMargin = 0.5236;
 constexpr double halfOpening = 0.872664626;
 constexpr int scaleDepth = 16;
-const char* const endTags[2] = {"Min Value", "Max Value"};
 
 }  // namespace
-
-void PUmeter::install() {
-    for (CXField*& f : ends_) {
-        f = CXField::new_();
-        f->dependentMessage(this, Selector("setRange"));
-        attachField(f);
-    }
-    endState_[0] = endState_[1] = EndState::enabled;
-}
 
 Object* PUmeter::initialize() {
     PIndicator::initialize();
@@ -49,14 +38,6 @@ Object* PUmeter::initialize() {
     makeHorizontal();
     ticMarks()->labelMaxMin(false)->drawTicLabels(false)->drawTicMarks(false);
     return this;
-}
-
-// A field taken out of the view is this view's alone to free.
-Object* PUmeter::free() {
-    for (int end = 0; end < 2; ++end)
-        if (ends_[end] && endState_[end] == EndState::removed) ends_[end]->free();
-    ends_[0] = ends_[1] = nullptr;
-    return PIndicator::free();
 }
 
 PackedPoint PUmeter::defaultExtent() {
@@ -95,7 +76,7 @@ void PUmeter::layOut() {
         lo->outsideOrigin(o + PackedPoint(w - 2 - loSize.x(), 2));
         hi->outsideOrigin(o + PackedPoint(w - 2 - hiSize.x(), h - hiSize.y() - readOut - 2));
         scaleRadius_ = static_cast<int>((h / 2) / std::sin(halfOpening) - loSize.x() / 2 - scaleDepth - readOut / 2) - loTics;
-        pivot_ = {w - scaleRadius_ - loSize.x() - scaleDepth - 4, (h - readOut) / 2};
+        barStart_ = {w - scaleRadius_ - loSize.x() - scaleDepth - 4, (h - readOut) / 2};
     } else {
         lo->leftJustify(), hi->rightJustify();
         if (loSize.x() + hiSize.x() > w - 6) loSize = {(w - 6) / 2, loSize.y()}, hiSize = {loSize.x(), hiSize.y()};
@@ -104,7 +85,7 @@ void PUmeter::layOut() {
         // The read-out's room is kept in brief mode too, so the scale does not jump.
         scaleRadius_ = static_cast<int>((w / 2) / std::sin(halfOpening) - scaleDepth - digitalHeight(d) - 2) -
                        (showsTics() ? labelWidth : 0);
-        pivot_ = {w / 2, scaleRadius_ + scaleDepth + 2 + loSize.y() + loTics + 4};
+        barStart_ = {w / 2, scaleRadius_ + scaleDepth + 2 + loSize.y() + loTics + 4};
     }
     lo->outsideExtent(loSize);
     hi->outsideExtent(hiSize);
@@ -127,7 +108,7 @@ void PUmeter::displayView(DispDriver& d, Region* clip) {
     const PackedPoint o = origin(), e = extent();
     d.fillColorIndexAtSizeRuleClipBy(backgroundColorIndex(), o, e, ruleCopy, clip);
     const int readOut = readOutHeight(d);
-    drawReadOut(d, e.y() - readOut, clip);
+    drawReadOut(d, {0, e.y() - readOut}, {e.x(), readOut}, clip);
     prepareTics();
     d.setClipRegion(clip);
     drawScale(d, clip);
@@ -163,7 +144,7 @@ void PUmeter::drawSubRange(DispDriver& d, double from, double to, int width, Col
         const double least = std::asin(2.0 / (scaleRadius_ + 4));
         if (std::fabs(sweep) < least) sweep = least;
     }
-    const PackedPoint centre = origin() + pivot_;
+    const PackedPoint centre = origin() + barStart_;
     const int radius = scaleRadius_ + scaleDepth / 2;
     d.drawArcRadiusStartSweepColorIndexLineTypeRuleWidthClipBy(centre, radius, aTo, sweep, c, 1, ruleCopy, width, clip);
     if (!tics || !showsTics()) return;
@@ -175,7 +156,7 @@ void PUmeter::drawSubRange(DispDriver& d, double from, double to, int width, Col
 }
 
 void PUmeter::drawMark(DispDriver& d, double angle) {
-    const PackedPoint centre = origin() + pivot_;
+    const PackedPoint centre = origin() + barStart_;
     d.drawLineFromToColorIndexLineTypeRule(TicMarks::lineEndFromRadianPos(angle, centre, scaleRadius_ + 2),
                                            TicMarks::lineEndFromRadianPos(angle, centre, scaleRadius_ + scaleDepth),
                                            foregroundColorIndex(), 1, ruleCopy);
@@ -186,88 +167,42 @@ void PUmeter::showLine(DispDriver& d, Region* clip) {
     auto* meter = dynamic_cast<Meter*>(device());
     if (maxValue() == minValue()) return;
     if (!meter || !meter->container() || meter->isCleared()) {
-        tip_ = pivot_;
+        fillEnd_ = barStart_;
         return;
     }
     const double a = angleOf(realValue());
     const PackedPoint e = extent();
     const int bottom = isBrief() ? e.y() - 1 : e.y() - readOutHeight(d) - 1;
-    tip_ = {rounded(std::cos(a) * scaleRadius_ + pivot_.x()), rounded(pivot_.y() - std::sin(a) * scaleRadius_)};
-    PackedPoint from = pivot_, shadowFrom = pivot_ + PackedPoint(0, 2), shadowTip = tip_ + PackedPoint(0, 2);
+    fillEnd_ = {rounded(std::cos(a) * scaleRadius_ + barStart_.x()), rounded(barStart_.y() - std::sin(a) * scaleRadius_)};
+    PackedPoint from = barStart_, shadowFrom = barStart_ + PackedPoint(0, 2), shadowTip = fillEnd_ + PackedPoint(0, 2);
     if (!isVertical()) {
-        if (tip_.y() == pivot_.y() || tip_.y() >= bottom) return;
-        if (pivot_.y() > bottom)
-            from = {pivot_.x() + (tip_.x() - pivot_.x()) * (bottom - pivot_.y()) / (tip_.y() - pivot_.y()), bottom};
-        shadowFrom = from + PackedPoint(2, 0), shadowTip = tip_ + PackedPoint(2, 0);
+        if (fillEnd_.y() == barStart_.y() || fillEnd_.y() >= bottom) return;
+        if (barStart_.y() > bottom)
+            from = {barStart_.x() + (fillEnd_.x() - barStart_.x()) * (bottom - barStart_.y()) / (fillEnd_.y() - barStart_.y()), bottom};
+        shadowFrom = from + PackedPoint(2, 0), shadowTip = fillEnd_ + PackedPoint(2, 0);
     }
     const PackedPoint o = origin();
     d.drawLineFromToColorIndexLineTypeRuleClipBy(o + shadowFrom, o + shadowTip, shadowColorIndex(), 1, ruleCopy, clip);
-    d.drawLineFromToColorIndexLineTypeRuleClipBy(o + from, o + tip_, foregroundColorIndex(), 1, ruleCopy, clip);
+    d.drawLineFromToColorIndexLineTypeRuleClipBy(o + from, o + fillEnd_, foregroundColorIndex(), 1, ruleCopy, clip);
 }
 
 // ---- The range's fields
 
-PUmeter* PUmeter::setRange() {
-    prepareTics();
-    layOut();
-    if (currentDispDriver && isAttachedToDisplay()) display();
-    setModified();
-    return this;
-}
-
-void PUmeter::bindRange() {
-    auto* meter = dynamic_cast<Meter*>(device());
-    if (!meter || !ends_[0]) return;
-    Real* const reals[2] = {meter->minValContainer(), meter->maxValContainer()};
-    for (int end = 0; end < 2; ++end) {
-        ends_[end]->model(reals[end]);
-        endOnPin(end, meter->inputTagged(endTags[end]) != nullptr);
-    }
-    giveFormat();
-}
-
-void PUmeter::giveFormat() {
-    Formatter* own = ownNumberFormat();
-    for (CXField* f : ends_) f->formatter(GenField::copyFormatter(own ? own : GenField::defaultFormatter()));
-}
-
-void PUmeter::ownNumberFormat(Formatter* f) {
-    PIndicator::ownNumberFormat(f);
-    giveFormat();
-    layOut();
-}
-
-void PUmeter::endOnPin(int end, bool fed) {
-    if (fed && endState_[end] == EndState::enabled) disableEnd(end);
-    if (!fed && endState_[end] != EndState::enabled) enableEnd(end);
-}
-
+// With tic marks, the end's field leaves the view and the tic marks label that end.
 void PUmeter::disableEnd(int end) {
+    if (!showsTics()) return PIndicator::disableEnd(end);
     CXField* f = ends_[end];
     f->disableEditing();
-    if (showsTics()) {
-        endState_[end] = EndState::removed;
-        end ? ticMarks()->labelMax(true) : ticMarks()->labelMin(true);
-        removeField(f);
-        f->removeFromSuperView();
-    } else {
-        endState_[end] = EndState::disabled;
-        f->borderWidth(0);
-    }
+    endState_[end] = EndState::removed;
+    end ? ticMarks()->labelMax(true) : ticMarks()->labelMin(true);
+    removeField(f);
+    f->removeFromSuperView();
     if (superView()) repaint();
 }
 
 void PUmeter::enableEnd(int end) {
-    CXField* f = ends_[end];
-    if (endState_[end] == EndState::removed) {
-        attachField(f);
-        layOut();
-    }
-    f->borderWidth(2);
-    f->enableEditing();
-    endState_[end] = EndState::enabled;
     end ? ticMarks()->labelMax(false) : ticMarks()->labelMin(false);
-    if (superView()) repaint();
+    PIndicator::enableEnd(end);
 }
 
 // A field fed by a pin moves between taken out and left in place with the tic marks.
@@ -279,20 +214,6 @@ PIndicator* PUmeter::showTics(bool flag) {
     }
     layOut();
     return this;
-}
-
-void PUmeter::updateBecauseChangedAt(Object* sender, Change change, int index) {
-    NPortDevice* m = device();
-    if (m && sender == m) {
-        if (change == Change::any || change == Change::value || change == Change::newModel) bindRange();
-        if ((change == Change::inputAdded || change == Change::inputDeleting) && index > 0) {
-            const char* tag = m->inputAt(static_cast<std::int16_t>(index))->tag();
-            for (int end = 0; end < 2 && tag; ++end)
-                if (std::string_view(tag) == endTags[end]) endOnPin(end, change == Change::inputAdded);
-        }
-        if (change == Change::range) layOut();
-    }
-    PIndicator::updateBecauseChangedAt(sender, change, index);
 }
 
 }  // namespace qel

@@ -7,6 +7,7 @@
 #include "runtime/propertylist.h"
 #include "runtime/typedprops.h"
 #include "values/container.h"
+#include "values/scalardouble.h"
 
 namespace qel {
 
@@ -51,6 +52,8 @@ std::string AlphaNumeric::text() const {
 void AlphaNumeric::execute() { takeData(false); }
 
 double AlphaNumeric::shownReal() const {
+    double v = 0;
+    if (container_ && scalarDoubleOf(container_, &v)) return v;
     return container_ && container_->isNumeric() && container_->isScalar() ? container_->realValue() : 0;
 }
 

@@ -139,7 +139,7 @@ Meter* Meter::setGreenMin() { return setSubBound<2, false>(); }
 Meter* Meter::setGreenMax() { return setSubBound<2, true>(); }
 
 void Meter::execute() {
-    if (range_.min() == range_.max()) errorNumber(330);
+    if (range_.isEmpty()) errorNumber(330);
     takeData(true);
 }
 

@@ -38,7 +38,14 @@ std::string bitmapsFolder() {
     return path;
 }
 
+Picture::ImageLoader& loaderHook() {
+    static Picture::ImageLoader loader = nullptr;
+    return loader;
+}
+
 }  // namespace
+
+void Picture::imageLoader(ImageLoader loader) { loaderHook() = loader; }
 
 Object* Picture::initialize() {
     NPortDevice::initialize();
@@ -48,6 +55,16 @@ Object* Picture::initialize() {
     filename_->name(fileNameInput);
     components.add(filename_);
     return this;
+}
+
+Object* Picture::free() {
+    dropPreloadedImage();
+    return WithComponents<NPortDevice>::free();
+}
+
+void Picture::dropPreloadedImage() {
+    if (preloaded_) preloaded_->free();
+    preloaded_ = nullptr;
 }
 
 PropertyList* Picture::createPropertyList() {
@@ -67,7 +84,10 @@ Picture* Picture::pictureFilename(const char* name) {
 Picture* Picture::setPictureFilename(const char* name) {
     if (!name || !*name || isAbsoluteName(name)) return pictureFilename(name);
     OwnedBlock<char> completed(sc_installpath(name, installBitmaps));
-    return pictureFilename(completed ? completed.get() : name);
+    pictureFilename(completed ? completed.get() : name);
+    dropPreloadedImage();
+    if (ImageLoader load = loaderHook()) preloaded_ = load(pictureFilename());
+    return this;
 }
 
 const char* Picture::getPictureFilename() {
@@ -93,6 +113,7 @@ StrArray* Picture::dataInputNames() const {
 // From now on the input gives the file: the one set before is gone at once.
 InputTerm* Picture::addDataInputAt(const char* name, std::int16_t n) {
     pictureFilename("");
+    dropPreloadedImage();
     changedAt(Change::value, 0);
     return NPortDevice::addDataInputAt(name, n);
 }

@@ -20,14 +20,23 @@ public:
     static constexpr const char* fileNameInput = "File Name";
 
     Object* initialize() override;
+    Object* free() override;
     PropertyList* createPropertyList() override;
     bool hasImplementation() const override { return false; }
 
     // The file name as stored; "" for none.
     const char* pictureFilename() const;
     Picture* pictureFilename(const char* name);
-    // The property: a relative name is completed into the install directory's bitmaps.
+    // The property: a relative name is completed into the install directory's bitmaps,
+    // and its picture is loaded at once (kept in the shared image cache until a view
+    // shows it).
     Picture* setPictureFilename(const char* name);
+    // The image loaded by the property, or nil; the object owns it.
+    Object* preloadedImage() const { return preloaded_; }
+    // The views' layer loads a picture file into an image it hands over, nil when the file
+    // is not found; without a loader nothing is loaded ahead.
+    using ImageLoader = Object* (*)(const char* path);
+    static void imageLoader(ImageLoader loader);
     // The property as saved: the short name of a file of the bitmaps folder; nil for none.
     const char* getPictureFilename();
     CString* filenameComponent() const { return filename_; }
@@ -44,7 +53,10 @@ public:
     void execute() override;
 
 private:
+    void dropPreloadedImage();
+
     CString* filename_ = nullptr;
+    Object* preloaded_ = nullptr;
     bool fileNotFound_ = false;
     std::string propertyText_;
 };

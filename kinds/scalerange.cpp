@@ -10,6 +10,7 @@
 #include "runtime/textis.h"
 #include "values/container.h"
 #include "values/real.h"
+#include "values/scalardouble.h"
 
 namespace qel {
 
@@ -28,6 +29,12 @@ ScaleRange::~ScaleRange() {
 
 double ScaleRange::min() const { return min_->realValue(); }
 double ScaleRange::max() const { return max_->realValue(); }
+
+bool ScaleRange::isEmpty() const {
+    double lo = 0, hi = 0;
+    if (scalarDoubleOf(min_, &lo) && scalarDoubleOf(max_, &hi)) return lo == hi;
+    return min() == max();
+}
 
 void ScaleRange::set(double min, double max) {
     min_->realValue(min);

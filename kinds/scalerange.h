@@ -24,6 +24,8 @@ public:
     double min() const;
     double max() const;
     void set(double min, double max);
+    // Whether both ends are equal, read cheaply: a meter asks before each value.
+    bool isEmpty() const;
     bool isLogarithmic() const { return logarithmic_; }
     void isLogarithmic(bool flag) { logarithmic_ = flag; }
 

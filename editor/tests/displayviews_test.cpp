@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <string>
 #include <vector>
@@ -405,6 +406,46 @@ TEST_F(DisplayViewTest, TheColorAlarmsPagesSetItsLampTextsAndFonts) {
     EXPECT_EQ(again->textFont(ColorAlarm::high), bold);
     EXPECT_EQ(again->textFont(ColorAlarm::mid), again->defaultAlarmFont());
     EXPECT_FALSE(again->isRound());
+}
+
+// A text wider than its lamp is cut at the lamp's edge: a round lamp's at the chord
+// through the text's half height, a rectangular one's inside its rim (with or without
+// the bevel).
+TEST_F(DisplayViewTest, TheColorAlarmsTextStaysInsideItsLamp) {
+    struct Case {
+        bool round, border3d;
+    };
+    for (const Case& c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+        SCOPED_TRACE(std::string(c.round ? "round" : "rectangle") + (c.border3d ? " bevelled" : " flat"));
+        auto* m = display<ColorAlarm>();
+        m->hiTextStr("Overheated, shut the valve");
+        auto* v = view<PColorAlarm>(m, {75, 75});
+        read(v, c.border3d ? "(fastmode on)\n" : "(fastmode on)\n(3dborder off)\n");
+        v->isRound(c.round);
+        show(m, real(0.9));
+        driver->takeLog();
+        v->display();
+        const std::vector<std::string> drawn = driver->takeLog();
+        const auto text = std::find_if(drawn.begin(), drawn.end(), [](const std::string& l) { return l.starts_with("text 'Over"); });
+        ASSERT_NE(text, drawn.end());
+        const auto clip = std::find_if(std::make_reverse_iterator(text), drawn.rend(),
+                                       [](const std::string& l) { return l.starts_with("clip "); });
+        ASSERT_NE(clip, drawn.rend());
+        // The rim is 5 pixels wide; the text's clip is one rectangle, here "[x,y+w,h]".
+        const PackedPoint o = v->origin(), e = v->extent();
+        const auto rect = [](int x, int y, int w, int h) {
+            return "[" + std::to_string(x) + "," + std::to_string(y) + "+" + std::to_string(w) + "," + std::to_string(h) + "]";
+        };
+        std::string inside = rect(o.x() + 6, o.y() + 6, e.x() - 12, e.y() - 12);
+        if (c.round) {
+            const int r = std::min(e.x(), e.y()) / 2 - (c.border3d ? 5 : 1);
+            const int half = driver->heightOf(v->textFont(ColorAlarm::high)) / 2;
+            const int k = static_cast<int>(std::sqrt(r * r - half * half)), g = (e.y() - 2 * r) / 2;
+            const int top = std::max(5, g), bottom = std::min(g + 2 * r, e.y() - 5);
+            inside = rect(o.x() + e.x() / 2 - k, o.y() + top, 2 * k, bottom - top);
+        }
+        EXPECT_EQ(*clip, "clip " + inside);
+    }
 }
 
 // The Meter's page configures its three sub-ranges: one switched off greys its colour and

@@ -5,6 +5,7 @@
 
 #include "editor/cxfield.h"
 #include "editor/pindicators.h"
+#include "editor/tests/fieldtyping.h"
 #include "editor/tests/frametesting.h"
 #include "kinds/meter.h"
 #include "model/inputterm.h"
@@ -37,14 +38,6 @@ protected:
         made.push_back(v);
         return v;
     }
-    // Types text over the field's and accepts it, as the Enter key does.
-    static void type(CXField* f, const char* text) {
-        f->startEditSessionCursorPos(true, 0);
-        f->killBuffer();
-        f->insertStr(text);
-        f->isModified(true);
-        f->accept();
-    }
     static void show(Meter* m, double v) {
         Owned<Real> value(static_cast<Real*>(Real::new_())->realValue(v));
         m->inputAt(1)->signal(value.get());
@@ -67,11 +60,11 @@ TEST_F(MeterViewTest, TheRangesFieldsEditTheModelsEnds) {
     EXPECT_EQ(v->maxField()->outsideOrigin().y(), o.y() + 2);
     EXPECT_TRUE(v->maxField()->canTakeFocus());
 
-    type(v->maxField(), "3*2");
+    typeAndAccept(v->maxField(), "3*2");
     EXPECT_DOUBLE_EQ(m->range().max(), 6);
     EXPECT_DOUBLE_EQ(v->ticMarks()->getUpperLimit(), 6);
     EXPECT_TRUE(m->isModified());
-    type(v->minField(), "-4");
+    typeAndAccept(v->minField(), "-4");
     EXPECT_DOUBLE_EQ(m->range().min(), -4);
     EXPECT_TRUE(recording->cautions.empty());
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -10,9 +11,11 @@
 #include "editor/tests/frametesting.h"
 #include "kinds/picture.h"
 #include "model/inputterm.h"
+#include "model/modelsession.h"
 #include "runtime/errors.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
+#include "runtime/scinstall.h"
 #include "runtime/scmemory.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
@@ -74,6 +77,65 @@ TEST_F(PPictureTest, ActualModeTakesThePicturesSize) {
     EXPECT_EQ(v->outsideExtent(), PackedPoint(100, 80));
     EXPECT_EQ(v->imageView()->outsideExtent(), PackedPoint(100, 80));
     EXPECT_EQ(v->imageView()->pictureMode(), pictureScaled);
+}
+
+// A picture fed through a "File Name" input during a run keeps the view's size in mode
+// actual, so a program's panel does not change under it; stopped, or without the input,
+// the view takes the picture's size.
+TEST_F(PPictureTest, ActualModeKeepsItsSizeWhileARunFeedsItsFileName) {
+    struct Case {
+        bool running, fileNameInput;
+        PackedPoint extent;
+    };
+    const Case cases[] = {{true, true, {100, 80}}, {false, true, {24, 16}}, {true, false, {24, 16}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.running ? "running" : "stopped") + (c.fileNameInput ? ", input" : ""));
+        Picture* m = picture(c.fileNameInput ? "" : image());
+        PPicture* v = viewOf(m);
+        if (c.fileNameInput) m->addDataInputAt(Picture::fileNameInput, 1);
+        // Puts the stopped state back whatever the checks do.
+        struct RunState {
+            explicit RunState(bool run) { modelSession().runState = run ? qel::RunState::Run : qel::RunState::Stop; }
+            ~RunState() { modelSession().runState = qel::RunState::Stop; }
+        } state(c.running);
+        if (c.fileNameInput) {
+            m->filenameComponent()->strValue(image().c_str());
+            EXPECT_EQ(raisedCode([&] { m->execute(); }), 0);
+        } else {
+            m->changed();
+        }
+        EXPECT_NE(v->imageView()->image(), nullptr);
+        EXPECT_EQ(v->outsideExtent(), c.extent);
+    }
+}
+
+// The property's picture of the bitmaps folder is loaded at once, so a view opened on it
+// later finds it in the shared cache; a name with no file loads nothing; the "File Name"
+// input lets the loaded picture go.
+TEST_F(PPictureTest, ThePropertysPictureIsLoadedBeforeAnyViewShowsIt) {
+    TempFolder install;
+    std::filesystem::create_directories(install.file("bitmaps"));
+    std::filesystem::copy_file(image(), install.file("bitmaps/picture.bmp"));
+    char* savedInstall = installDir;
+    installDir = sc_strdup(install.path().c_str());
+    Picture* m = picture("");
+    m->setPictureFilename("picture.bmp");
+    auto* loaded = dynamic_cast<PixmapView*>(m->preloadedImage());
+    ASSERT_NE(loaded, nullptr);
+    const std::string key = loaded->fileName();
+    EXPECT_EQ(PixmapView::cachedReferences(key.c_str()), 1);
+    PPicture* v = viewOf(m);
+    EXPECT_EQ(v->imageView()->fileName(), key);
+    EXPECT_EQ(PixmapView::cachedReferences(key.c_str()), 2);
+    m->setPictureFilename("nothing.bmp");
+    EXPECT_EQ(m->preloadedImage(), nullptr);
+    m->setPictureFilename("picture.bmp");
+    EXPECT_NE(m->preloadedImage(), nullptr);
+    m->addDataInputAt(Picture::fileNameInput, 1);
+    EXPECT_EQ(m->preloadedImage(), nullptr);
+    EXPECT_EQ(PixmapView::cachedReferences(key.c_str()), 0);
+    sc_free(installDir);
+    installDir = savedInstall;
 }
 
 // A run step loads the file of the "File Name" input: a missing file raises 700 after

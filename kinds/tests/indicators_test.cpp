@@ -16,9 +16,11 @@
 #include "runtime/classrecord.h"
 #include "runtime/depobject.h"
 #include "runtime/owned.h"
+#include "runtime/qdc.h"
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 #include "values/cstring.h"
+#include "values/longint.h"
 #include "values/real.h"
 
 namespace qel {
@@ -163,6 +165,36 @@ TEST_F(Indicators, AnUnchangedNumberTellsTheViewsNothing) {
         EXPECT_EQ(views->heard, (HeardAspects{aspectOf(Change::value), aspectOf(Change::cleared), aspectOf(Change::executedNewValue)}));
         k->container()->removeDependent(values.get());
         k->removeDependent(views.get());
+    }
+}
+
+// The number an indicator shows (its read-out, its needle or fill) is its value's own for
+// a number held alone, and 0 for an array or a text.
+TEST_F(Indicators, TheShownNumberIsAScalarsOwn) {
+    struct Case {
+        const char* what;
+        Container* value;
+        double shown;
+    };
+    double pair[2] = {3, 4};
+    const Case cases[] = {
+        {"real", static_cast<Real*>(Real::new_())->realValue(-2.5), -2.5},
+        {"integer", static_cast<LongInt*>(LongInt::new_())->longValue(7), 7},
+        {"real array", Container::makeContainerWrapperFor(qdcCreateDouble1DArray(2, pair)), 0},
+        {"text", static_cast<CString*>(CString::new_())->strValue("9"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Owned<Container> value(c.value);
+        for (const char* keyword : {"METER", "THERMOMETER"}) {
+            auto* k = made<AlphaNumeric>(keyword);
+            ASSERT_NE(k, nullptr);
+            k->inputAt(1)->signal(value.get());
+            k->execute();
+            k->inputAt(1)->signal(nullptr);
+            EXPECT_EQ(k->shownReal(), c.shown) << keyword;
+            k->removeDependent(views.get());
+        }
     }
 }
 
