@@ -47,7 +47,10 @@ int axisDistance(PackedPoint a, PackedPoint b) { return std::abs(a.x() - b.x()) 
 
 NPortDevice* endModel(LineEnd* end) {
     View* v = end ? end->endView() : nullptr;
-    return v ? dynamic_cast<NPortDevice*>(v->model()) : nullptr;
+    Object* m = v ? v->model() : nullptr;
+    // Asked for every line each time the lines take their colours: the class record's
+    // chain answers far sooner than the language's cast across the model's bases.
+    return m && m->isKindOf(NPortDevice::classRecord()) ? static_cast<NPortDevice*>(m) : nullptr;
 }
 
 ColorIndex Connection::colorOf(Hue h) {

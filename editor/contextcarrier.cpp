@@ -140,9 +140,16 @@ void dropView(auto*& v) {
 
 }  // namespace
 
+ContextCarrier* ContextCarrier::forContext(Context* context) {
+    Object* had = context ? context->contextCarrier() : nullptr;
+    ContextCarrier* window = readFor(context);
+    if (window && window != had) window->awake();
+    return window;
+}
+
 // The window class of the context's kind (the main program's has its own); a kind whose
 // class is no edit window (a user object's names its frame) gets a plain one.
-ContextCarrier* ContextCarrier::forContext(Context* context) {
+ContextCarrier* ContextCarrier::readFor(Context* context) {
     if (!context) return nullptr;
     if (auto* existing = dynamic_cast<ContextCarrier*>(context->contextCarrier())) return existing;
     Object* made = IPFiler::classesBound() && context->devTypeIndex() >= 0
@@ -159,7 +166,6 @@ ContextCarrier* ContextCarrier::forContext(Context* context) {
         Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(block.inside.c_str())));
         window->DepObject::getFrom(in.get());
     }
-    window->awake();
     return window.release();
 }
 
@@ -243,19 +249,20 @@ View* ContextCarrier::clientView() {
     return nullptr;
 }
 
-View* ContextCarrier::buildFromInfo(int type, char*& info, View* present, NamedError twice) {
-    if (present) raiseNamed(this, twice);
+View* ContextCarrier::makeView(int type) {
     Context* m = contextModel();
     if (!m || !IPFiler::classesBound() || m->devTypeIndex() < 0) return nullptr;
-    // Without a view class of that kind the text stays: it is written back as read.
     Object* made = IPFiler::createViewOfType(type, m->devTypeIndex());
     auto* v = dynamic_cast<View*>(made);
+    if (v && (type != detailViewClient || dynamic_cast<ContextView*>(v))) return v;
+    if (made) made->free();
+    return nullptr;
+}
+
+View* ContextCarrier::readView(View* v, Stream* in) {
+    Context* m = contextModel();
     auto* area = dynamic_cast<ContextView*>(v);
-    if (made && (!v || (type == detailViewClient && !area))) made->free();
-    if (!v || (type == detailViewClient && !area)) return nullptr;
     const bool wasModified = m->isModified();
-    OwnedBlock<char> text(info);
-    info = nullptr;
     if (currentDispDriver) currentDispDriver->pushCursor(stdCursors[waitCursor]);
     auto restore = [&] {
         if (currentDispDriver) currentDispDriver->popCursor();
@@ -265,8 +272,7 @@ View* ContextCarrier::buildFromInfo(int type, char*& info, View* present, NamedE
         [&] {
             if (area) {
                 detailView(area);
-                Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(text.get())));
-                static_cast<DepObject*>(area)->getFrom(in.get());
+                static_cast<DepObject*>(area)->getFrom(in);
                 area->placeUnplacedObjects();
                 area->backgroundColorIndex(shared.dialogBox);
                 area->foregroundColorIndex(shared.dialogBoxText);
@@ -275,8 +281,7 @@ View* ContextCarrier::buildFromInfo(int type, char*& info, View* present, NamedE
                 panelView_ = v;
                 v->model(model());
                 v->addDependent(this);
-                Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(text.get())));
-                static_cast<DepObject*>(v)->getFrom(in.get());
+                static_cast<DepObject*>(v)->getFrom(in);
                 v->awake();
             }
         },
@@ -286,6 +291,17 @@ View* ContextCarrier::buildFromInfo(int type, char*& info, View* present, NamedE
         });
     restore();
     return v;
+}
+
+View* ContextCarrier::buildFromInfo(int type, char*& info, View* present, NamedError twice) {
+    if (present) raiseNamed(this, twice);
+    // Without a view class of that kind the text stays: it is written back as read.
+    View* v = makeView(type);
+    if (!v) return nullptr;
+    OwnedBlock<char> text(info);
+    info = nullptr;
+    Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(text.get())));
+    return readView(v, in.get());
 }
 
 ContextView* ContextCarrier::detailView() {

@@ -39,6 +39,9 @@ public:
     // The context's window: the one it has, else a new one, its views read from the
     // block the program file kept for it. Nil for nil.
     static ContextCarrier* forContext(Context* context);
+    // The same, but a new window is not brought to life: one whose objects are only to
+    // be taken into another work area is never shown.
+    static ContextCarrier* readFor(Context* context);
 
     Object* initialize() override;
     Object* copy() const override;
@@ -305,6 +308,11 @@ public:
 protected:
     // Builds a view from its saved text; the program is not marked modified by it.
     View* buildFromInfo(int type, char*& info, View* present, NamedError twice);
+    // The view of that type (the detail one a work area) when its class can be made here;
+    // null, with nothing made, otherwise.
+    View* makeView(int type);
+    // Reads the view made for its block from the stream given and takes it on.
+    View* readView(View* v, Stream* in);
     ContextCarrier* deletePin(bool input, std::int16_t n);
     ContextCarrier* trigMode(std::int16_t mode, bool repaint);
     // The function becomes a user object of the work area given, its frame at the place.

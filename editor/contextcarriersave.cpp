@@ -13,9 +13,11 @@
 #include "editor/savedview.h"
 #include "editor/termview.h"
 #include "model/context.h"
+#include "model/ipfiler.h"
 #include "model/userfunc.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
+#include "runtime/scmemory.h"
 #include "runtime/strarray.h"
 #include "runtime/stream.h"
 #include "runtime/textis.h"
@@ -46,7 +48,13 @@ void ContextCarrier::getFrom(const char* keyword, Stream* reader) {
     const bool tables = d && d->colorTable() && d->fontTable();
     Context* m = contextModel();
     if (textIs(keyword, "detail")) {
-        delayedGetDetailViewFrom(reader);
+        // The work area shown is read where it stands; kept as text, it would be copied
+        // and read a second time as soon as the window comes to life.
+        View* area = clientType_ == clientTypeDetail && !detailView_ ? makeView(detailViewClient) : nullptr;
+        if (!area) return (void)delayedGetDetailViewFrom(reader);
+        sc_free(detailViewInfo_);
+        detailViewInfo_ = nullptr;
+        readView(area, reader);
     } else if (textIs(keyword, "panel")) {
         delayedGetPanelViewFrom(reader);
     } else if (textIs(keyword, "numberFormats")) {

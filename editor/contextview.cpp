@@ -126,7 +126,12 @@ ContextView* ContextView::carrier(WorkAreaCarrier* c) {
     return this;
 }
 
-Context* ContextView::contextModel() const { return dynamic_cast<Context*>(model()); }
+Context* ContextView::contextModel() const {
+    Object* m = model();
+    // Asked for every frame and line read: the class record's chain answers far sooner
+    // than the language's cast.
+    return m && m->isKindOf(Context::classRecord()) ? static_cast<Context*>(m) : nullptr;
+}
 
 // Lines
 

@@ -100,10 +100,9 @@ RootContext* ContextView::readObjectsFrom(MemStream* in, ContextView*& area) {
     escGuard(
         [&] {
             program.reset(ProgramFile::getContextFrom(in, true));
-            ContextCarrier* window = ContextCarrier::forContext(program.get());
+            // Objects the text gave no frame get theirs, as icons, as the work area is built.
+            ContextCarrier* window = program ? ContextCarrier::readFor(program.get()) : nullptr;
             area = window ? window->detailView() : nullptr;
-            // Objects the text gave no frame still show, as their icons.
-            if (area) area->placeUnplacedObjects();
         },
         [&](int code) {
             modelSession().modified = wasModified;
@@ -179,9 +178,8 @@ int ContextView::adoptObjectsOf(RootContext* program, ContextView* from, PackedP
     }
     if (!wasErased) clearErasedFlag();
     rejoinCutLines(objects);
+    // The types are inferred again and the lines take their colours from them.
     context->uncompile();
-    // The types are known again: the lines take their colours.
-    for (Connection* line : lines) line->updateLineColor();
     computeBounds();
     repaint();
     setModified();

@@ -50,8 +50,14 @@ std::string endText(char letter, long number, long pin) {
 
 std::unordered_map<const NPortDevice*, DevCarrier*> ContextView::framesByModel() const {
     std::unordered_map<const NPortDevice*, DevCarrier*> frames;
+    frames.reserve(static_cast<std::size_t>(numDevices()));
+    // Made for every paste and every work area built: the class record's chain answers
+    // far sooner than the language's cast.
     for (int i = 0; i < numDevices(); ++i)
-        if (auto* f = dynamic_cast<DevCarrier*>(deviceAt(i))) frames[f->device()] = f;
+        if (View* v = deviceAt(i); v->isKindOf(DevCarrier::classRecord())) {
+            auto* f = static_cast<DevCarrier*>(v);
+            frames[f->device()] = f;
+        }
     return frames;
 }
 

@@ -353,6 +353,11 @@ protected:
     DevCarrier* holdStrip(IOPanel*& field, IOPanel* strip);
     // Builds a view from its remembered text; the program is not marked modified.
     View* buildRemembered(std::int32_t type, char*& info, View* present, NamedError twice);
+    // Builds the view of that type from its block where the reader stands; NO, with
+    // nothing read, when it must be kept as text first.
+    bool readActiveView(std::int32_t type, Stream* reader);
+    // Makes the view of that type and reads it from the stream; null when none is made.
+    View* readView(std::int32_t type, Stream* in);
     std::int16_t nearestOf(PackedPoint p, int from, int to, bool outputs, bool freeOnly);
 
     IdList* inputConnections_ = nullptr;

@@ -55,9 +55,27 @@ View* DevCarrier::buildRemembered(std::int32_t type, char*& info, View* present,
     // The stand-in for a view not built yet would drop the settings of that view's block.
     const int kind = m->devTypeIndex();
     if (type == clientOpen && kind >= 0 && !IPFiler::hasOwnDetailView(kind) && !onlyExtent(info)) return nullptr;
-    const bool wasModified = m->isModified();
     OwnedBlock<char> text(info);
     info = nullptr;
+    Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(text.get())));
+    return readView(type, in.get());
+}
+
+bool DevCarrier::readActiveView(std::int32_t type, Stream* reader) {
+    NPortDevice* m = device();
+    if (!m || !IPFiler::classesBound() || (type == clientIcon ? iconView_ : openView_)) return false;
+    // Whether a stand-in can take the block is known from its text only.
+    const int kind = m->devTypeIndex();
+    if (type == clientOpen && kind >= 0 && !IPFiler::hasOwnDetailView(kind)) return false;
+    char*& info = type == clientIcon ? iconViewInfo_ : openViewInfo_;
+    sc_free(info);
+    info = nullptr;
+    return readView(type, reader) != nullptr;
+}
+
+View* DevCarrier::readView(std::int32_t type, Stream* in) {
+    NPortDevice* m = device();
+    const bool wasModified = m->isModified();
     Object* made = m->devTypeIndex() >= 0 ? IPFiler::createViewOfType(type, m->devTypeIndex()) : nullptr;
     auto* v = static_cast<View*>(made);
     // An object of a kind not built yet still shows, by the plain icon.
@@ -72,8 +90,7 @@ View* DevCarrier::buildRemembered(std::int32_t type, char*& info, View* present,
                 iconView(v);
             else
                 openView(v);
-            Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(text.get())));
-            static_cast<DepObject*>(v)->getFrom(in.get());
+            static_cast<DepObject*>(v)->getFrom(in);
             v->outsideExtent(v->outsideExtent());
             if (type == clientIcon && titleBar_) {
                 v->backgroundColorIndex(titleBar_->backgroundColorIndex(), 0, 0);
@@ -207,12 +224,15 @@ void DevCarrier::getFrom(const char* keyword, Stream* reader) {
         const char* value = reader->nextArg();
         clientType(textIs(value, "icon") ? 1 : textIs(value, "open") ? 5 : textIs(value, "panel") ? 2 : textIs(value, "detail") ? 3 : 0);
     } else if (textIs(keyword, "icon")) {
-        // The active view is built at once when its class can be made; any other stays text.
+        // The active view is built at once when its class can be made, read where it
+        // stands when it can be; any other stays text.
         if (clientType_ == clientOpen || !IPFiler::classesBound()) return (void)delayedGetIconViewFrom(reader);
+        if (readActiveView(clientIcon, reader)) return;
         delayedGetIconViewFrom(reader);
         iconView();
     } else if (textIs(keyword, "open")) {
         if (clientType_ != clientOpen || !IPFiler::classesBound()) return (void)delayedGetOpenViewFrom(reader);
+        if (readActiveView(clientOpen, reader)) return;
         delayedGetOpenViewFrom(reader);
         openView();
     } else if (textIs(keyword, "pinCenter") || textIs(keyword, "clientViewRelCenter")) {

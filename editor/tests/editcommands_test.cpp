@@ -587,5 +587,27 @@ TEST_F(EditCommandsTest, AMainPanelOfFormat20PopsUpOnEveryRun) {
     }
 }
 
+// A frame's description of the older form is lines indented by its second number; read
+// with the work area the window shows, each line keeps its whole text past the indent.
+TEST_F(EditCommandsTest, AnOlderFramesDescriptionInTheShownWorkAreaKeepsItsText) {
+    const std::string path = folder.path() + "/described.qel";
+    std::ofstream(path, std::ios::binary) << "(saveFormat \"2.3\")\n(execMode ole)\n(device 0 ROOTCONTEXT\n"
+                                             " (deviceList\n  (device 1 FORMULA\n"
+                                             "   (properties (name \"F\") (expr 1 \"A\"))\n"
+                                             "   (interface (input 1 (name \"A\")) (output 1 (name \"X\")))))\n"
+                                             " (contextCarrier\n  (active detail)\n  (detail\n   (extent 400 300)\n"
+                                             "   (configuration\n    (devCarrierFor 1\n     (active icon)\n     (icon)\n"
+                                             "     (description 2 6\n      First line\n       x\n     )\n"
+                                             "     (pinCenter 60 40))))))\n";
+    frame->getProgramFrom(path.c_str());
+    ASSERT_EQ(context()->numDevices(), 1);
+    ASSERT_NE(frameAt(0), nullptr);
+    StrArray* lines = context()->deviceAt(0)->description();
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->size(), 2);
+    EXPECT_STREQ(lines->strAt(0), "First line");
+    EXPECT_STREQ(lines->strAt(1), " x");
+}
+
 }  // namespace
 }  // namespace qel
