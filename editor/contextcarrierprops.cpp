@@ -17,6 +17,7 @@
 #include "editor/rootcarrier.h"
 #include "expr/symbolicexpr.h"
 #include "model/context.h"
+#include "model/deviceenvironment.h"
 #include "model/library.h"
 #include "model/namespace.h"
 #include "model/rootcontext.h"

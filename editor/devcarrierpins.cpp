@@ -5,6 +5,7 @@
 
 #include "editor/devcarrier.h"
 #include "editor/framecolors.h"
+#include "model/deviceenvironment.h"
 #include "model/inputterm.h"
 #include "model/modelsession.h"
 #include "model/nportdev.h"

@@ -241,6 +241,7 @@ std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t co
     if (lit) return nullptr;
 
     body->values_.assign(held.size(), 0.0);
+    body->fold();
     return body;
 }
 

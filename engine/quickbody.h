@@ -73,6 +73,9 @@ public:
 
 private:
     QuickBody() = default;
+    // Takes out the copies and literals whose registers nothing else writes; once the
+    // registers' values are laid out.
+    void fold();
     struct Link {
         std::int32_t parm;
         std::int32_t reg;

@@ -2,6 +2,7 @@
 
 #include "engine/qthread.h"
 #include "engine/task.h"
+#include "model/deviceenvironment.h"
 #include "model/exectrail.h"
 #include "model/interpprocess.h"
 #include "model/interpsession.h"

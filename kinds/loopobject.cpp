@@ -48,8 +48,11 @@ void LoopObject::putOnOutput(double value) {
     OutputTerm* out = outputAt(1);
     if (!out) return;
     Container* held = out->signal();
-    if (held && held->isReal() && held->isScalar())
-        static_cast<Real*>(held)->realValue(value);
+    auto* real = held && held->isReal() ? static_cast<Real*>(held) : nullptr;
+    // Mostly the double the last pass left, written in place.
+    if (real && real->storeInPlace(value)) return;
+    if (real && real->isScalar())
+        real->realValue(value);
     else
         out->replaceSignal(static_cast<Real*>(Real::new_())->realValue(value));
 }

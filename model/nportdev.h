@@ -293,7 +293,8 @@ public:
     NPortDevice* preRun() override;
     NPortDevice* postRun(bool endedInError) override;
     bool contextEntry() override;
-    NPortDevice* setEnvironment(RunSession& session);
+    // Defined in model/deviceenvironment.h.
+    inline NPortDevice* setEnvironment(RunSession& session);
     bool isRunning() const;
     bool isPaused() const;
     bool errorOccurred() const;

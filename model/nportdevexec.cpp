@@ -79,13 +79,6 @@ bool NPortDevice::contextEntry() {
     return false;
 }
 
-NPortDevice* NPortDevice::setEnvironment(RunSession& session) {
-    if (!context_) return this;
-    modelSession().environmentContext = context_;
-    session.angleUnit = context_->trigMode();
-    return this;
-}
-
 bool NPortDevice::isRunning() const { return qel::isRunning(); }
 bool NPortDevice::isPaused() const { return qel::isPaused(); }
 bool NPortDevice::errorOccurred() const { return qel::errorOccurred(); }

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "model/deviceenvironment.h"
 #include "model/editcount.h"
 #include "model/inbuffer.h"
 #include "model/inputterm.h"

@@ -37,8 +37,6 @@ QEL_DEFINE_CLASS(Collection, "i",
 
 Collection* Collection::new_(int n) { return withCapacity<Collection>(n); }
 
-int Collection::size() const { return count_; }
-
 IdList* Collection::capacity(int n) {
     IdList::capacity(n);
     count_ = std::min(count_, length_);
@@ -84,11 +82,6 @@ Collection* Collection::mergeIfAbsent(IdList* other) {
         addIfAbsent(x);
     }
     return this;
-}
-
-Object* Collection::at(int i) const {
-    if (i < 0 || i >= count_) boundsErrorRange(i, 0, count_ - 1);
-    return elements_[i];
 }
 
 Object* Collection::atPut(int i, Object* x) {

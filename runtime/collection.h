@@ -13,7 +13,8 @@ class Collection : public IdList {
 public:
     static Collection* new_(int n);
 
-    int size() const override;
+    // Read on every formula run and call: inline, and no subclass counts otherwise.
+    int size() const final { return count_; }
     using IdList::capacity;
     IdList* capacity(int n) override;
 
@@ -24,7 +25,10 @@ public:
     Collection* addContentsOf(IdList* other);
     Collection* mergeIfAbsent(IdList* other);
 
-    Object* at(int i) const override;
+    Object* at(int i) const final {
+        if (i < 0 || i >= count_) boundsErrorRange(i, 0, count_ - 1);
+        return elements_[i];
+    }
     Object* atPut(int i, Object* x) override;
     Collection* atInsert(int i, Object* x);
     Object* moveTo(Object* x, int i);

@@ -6,15 +6,8 @@
 
 namespace qel {
 
-std::int16_t currentCompatMode() { return runSession().compatMode; }
-
 void setCompatMode(std::int16_t mode) { runSession().compatMode = mode; }
 
-bool isCompilerEnabled() {
-    const std::int16_t mode = runSession().compatMode;
-    if (mode == COMPAT_3X) return false;
-    if (mode == COMPAT_4X || mode == COMPAT_50) return true;
-    errNamed(NamedError::unknownCompatibilityMode);
-}
+void unknownCompatMode() { errNamed(NamedError::unknownCompatibilityMode); }
 
 }  // namespace qel

@@ -89,17 +89,9 @@ void Real::refuseStore() const {
     if (isArray()) errorNumber(410);
 }
 
-Real* Real::realValue(double v) {
-    // The common store, into a double scalar that is no alternate, skips the general checks.
-    const VS* vs = handle_ ? handle_->vs : nullptr;
-    if (vs && vs->kind == QEL_DOUBLE && !isAlternate()) {
-        noteChange();
-        *static_cast<double*>(handle_->data) = v;
-        return this;
-    }
+void Real::storeChecked(double v) {
     refuseStore();
     *writableElements() = v;
-    return this;
 }
 
 Real* Real::longValue(std::int32_t v) { return realValue(v); }

@@ -46,7 +46,19 @@ public:
     double realValue() override;
     std::int16_t shortValue() override;
     std::int32_t longValue() override;
-    Real* realValue(double v);
+    Real* realValue(double v) {
+        if (!storeInPlace(v)) storeChecked(v);
+        return this;
+    }
+    // The common store, into a double scalar that is no alternate, without the general
+    // checks; false, having changed nothing, for any other.
+    bool storeInPlace(double v) {
+        const QDC* q = qdp();
+        if (!q || !q->vs || q->vs->kind != QEL_DOUBLE || isAlternate()) return false;
+        noteChange();
+        *static_cast<double*>(q->data) = v;
+        return true;
+    }
     Real* longValue(std::int32_t v);
     Real* shortValue(std::int16_t v);
     // Reading takes indices; storing takes the double first.
@@ -85,6 +97,7 @@ private:
     // The one element; 410 otherwise.
     double single() const;
     void refuseStore() const;
+    void storeChecked(double v);
 };
 
 // A new scalar Real holding v.

@@ -45,6 +45,17 @@ inline RunSession& runSession() { return *theRunSessionInForce; }
 // The process's own session, which the main window's program runs in.
 RunSession& processSession();
 
+inline std::int16_t currentCompatMode() { return runSession().compatMode; }
+
+[[noreturn]] void unknownCompatMode();
+
+inline bool isCompilerEnabled() {
+    const std::int16_t mode = runSession().compatMode;
+    if (mode == COMPAT_3X) return false;
+    if (mode == COMPAT_4X || mode == COMPAT_50) return true;
+    unknownCompatMode();
+}
+
 // Puts a session in force until the scope ends, and then the one before it. Each session
 // has its own error source while it is in force (runtime errorState): one that another
 // session interrupts starts with none and gives the interrupted one back as it ends

@@ -184,6 +184,13 @@ TEST_P(Formulas, AUserFunctionOfOneInput) {
          false,
          {"Seen -0.5", "Seen -0.982395288719108", "Seen -0.464491330316595", "-> stop"}},
         {"sqrt(A - 1)", false, {"-> error 500"}},
+        // Copies and literals the plan takes out: the input as the output, a value read
+        // twice, Int32 literals, a literal's register read by two steps.
+        {"A", true, {"Seen 0", "Seen 1", "Seen 2", "-> stop"}},
+        {"A", false, {"Seen 0", "Seen 1", "Seen 2", "-> stop"}},
+        {"A*A + A", false, {"Seen 0", "Seen 2", "Seen 6", "-> stop"}},
+        {"2*A + 2", false, {"Seen 2", "Seen 4", "Seen 6", "-> stop"}},
+        {"(A + 0.5)*(A - 0.5)", true, {"Seen -0.25", "Seen 0.75", "Seen 3.75", "-> stop"}},
     };
     for (const auto& c : cases)
         for (const bool debugging : {true, false}) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "model/deviceenvironment.h"
 #include "model/tests/modeltesting.h"
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
