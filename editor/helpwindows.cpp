@@ -1,6 +1,7 @@
 #include "editor/helpwindows.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "editor/filedlg.h"
@@ -81,6 +82,13 @@ void pickInstrFile() {
     showInstrFile(baseTitle(chosen).c_str(), chosen.c_str());
 }
 
+// The platform has no help on help of its own to open: the environment ships one beside
+// its help file.
+std::string ownFileFor(const char* file) {
+    if (std::strcmp(file, Help::platformHelpOnHelp) != 0) return file;
+    return std::string(installDir ? installDir : "") + "/helponhelp.hlp";
+}
+
 // The environment's help: the list of the file; a topic named opens beside it, a
 // context number names its topic by its digits.
 void runEngine(const char* file, int command, const char* topic, int context) {
@@ -88,7 +96,7 @@ void runEngine(const char* file, int command, const char* topic, int context) {
         if (programWindow) programWindow->endHelp();
         return;
     }
-    HelpList* w = loadWindow(programWindow, "Qel Help", file);
+    HelpList* w = loadWindow(programWindow, "Qel Help", ownFileFor(file).c_str());
     const std::string wanted = command == Help::helpContext ? std::to_string(context) : topic ? topic : "";
     const int t = command == Help::helpCommand || command == Help::helpContext
                       ? static_cast<HelpFile*>(w->model())->offsetOfTopic(wanted.c_str())

@@ -35,6 +35,7 @@
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/pixmapview.h"
 #include "toolkit/printlayout.h"
 #include "toolkit/stdcursors.h"
 #include "toolkit/treeview.h"
@@ -43,6 +44,9 @@
 namespace qel {
 
 namespace {
+
+// The cover page's logo, in the install folder's bitmaps.
+constexpr const char* coverLogoFile = "ridavir3.iri";
 
 // The printer dialog as every command shows it: nil when cancelled.
 PrConfig* askPrinter(const char* title) {
@@ -331,6 +335,15 @@ WorkspaceFrame* WorkspaceFrame::printExternalUFsUsingDriverLibrary(PPConfig* opt
 
 WorkspaceFrame* WorkspaceFrame::printSummaryPageUsing(PrintLayout* layout) {
     layout->startGroup();
+    // The logo heads the cover page; without its file the page goes without it.
+    OwnedBlock<char> logoFile(sc_installpath(coverLogoFile, installBitmaps));
+    Owned<PixmapView> logo(PixmapView::new_());
+    if (logo->fileNameNoCaution(logoFile.get())) {
+        logo->extent(logo->defaultExtent());
+        logo->pictureMode(pictureActual);
+        logo->borderWidth(1);
+        layout->addViewToBottomWithSpacing(logo.release(), 20);
+    }
     RootCarrier* main = rootCarrier();
     const char* file = main ? main->currentFileName() : nullptr;
     if (!file || !*file) {

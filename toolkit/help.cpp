@@ -46,7 +46,7 @@ void Help::help(const char* key) {
     const std::string k = key ? key : "";
     if (k == "qel-contents") return helpInFileKey(nullptr, defaultHelpFile(), helpFinder);
     if (k == "qel-search") return helpInFileKey("", defaultHelpFile(), helpPartialKey);
-    if (k == "qel-helponhelp") return helpInFileKey(nullptr, "winhelp.hlp", helpContents);
+    if (k == "qel-helponhelp") return helpInFileKey(nullptr, platformHelpOnHelp, helpContents);
     if (k.find(".ih") != std::string::npos) {
         OwnedBlock<char> file(sc_installpath(key, installDriverHelp));
         return helpInstrFile(key, file.get());

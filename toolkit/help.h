@@ -37,6 +37,9 @@ public:
     static void helpContextInFile(int context, const char* file);
     static void helpInstrFile(const char* title, const char* file);
     static void helpInstruments();
+    // The platform's help on help, the file "qel-helponhelp" opens; a viewer maps it to
+    // its own.
+    static constexpr const char* platformHelpOnHelp = "winhelp.hlp";
     // The environment's help file: qel.hlp in the install folder, fixed at the first help:.
     static const char* defaultHelpFile();
     // Nil: requests show nothing.

@@ -13,6 +13,8 @@
 #include "runtime/helpindex.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
+#include "runtime/testsupport/scopeddirs.h"
+#include "runtime/testsupport/tempfolder.h"
 #include "runtime/testsupport/testpaths.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
@@ -241,6 +243,29 @@ TEST_F(HelpListTest, AKeyOpensItsTopicOfTheHelpFileAndQuitClosesIt) {
 
     Help::help("quit");
     EXPECT_FALSE(shown(w));
+}
+
+// The platform's help on help is the environment's own file in the install folder: its
+// list of topics; an install folder without it raises 703 and shows nothing.
+TEST_F(HelpListTest, HelpOnHelpShowsTheEnvironmentsOwnFileInTheInstallFolder) {
+    const std::string shipped = std::string(testDataDir()) + "/../../help";
+    Owned<HelpFile> own(HelpFile::new_()->open((shipped + "/helponhelp.hlp").c_str()));
+    ASSERT_GT(own->numberOfNodes(), 1);
+    {
+        ScopedDirs dirs{shipped.c_str(), "/home/u", "/work"};
+        EXPECT_EQ(raisedCode([] { Help::help("qel-helponhelp"); }), 0);
+        HelpList* w = programHelpWindow();
+        ASSERT_TRUE(shown(w));
+        EXPECT_FALSE(shown(w->topicViewer()));
+        ASSERT_EQ(w->topicList()->modelSize(), own->numberOfNodes());
+        EXPECT_STREQ(w->topicList()->formattedStrAt(0), own->helpNameAt(0));
+        freeHelpWindows();
+    }
+    TempFolder empty;
+    ScopedDirs dirs{empty.path().c_str(), "/home/u", "/work"};
+    EXPECT_EQ(raisedCode([] { Help::help("qel-helponhelp"); }), 703);
+    errClear();
+    EXPECT_EQ(programHelpWindow(), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@
 #include "model/rootcontext.h"
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
+#include "runtime/testsupport/scopeddirs.h"
+#include "runtime/testsupport/tempfolder.h"
+#include "runtime/testsupport/testpaths.h"
 #include "toolkit/printlayout.h"
 #include "toolkit/treeview.h"
 
@@ -204,6 +208,36 @@ TEST_F(PrintTreeTest, ThePrintOptionsChooseTheFrontPages) {
         }
         EXPECT_EQ(titlesAmong(printed()), c.titles) << c.options.programExplorer << c.options.overviewPage
                                                     << c.options.ioConfiguration;
+    }
+}
+
+// The logo heads the cover page, above its lines, at its default extent (the 240 x 96
+// drawing in its bevel); an install folder without it, or with it outside the bitmaps
+// folder, gives none.
+TEST_F(PrintTreeTest, TheCoverPageShowsTheInstalledLogoAboveItsLines) {
+    const std::string drawn = std::string(testDataDir()) + "/../../bitmaps/ridavir3.iri";
+    struct Case {
+        const char* where;  // where the logo is put, nil for nowhere
+        bool shown;
+    } cases[] = {{"bitmaps/ridavir3.iri", true}, {nullptr, false}, {"ridavir3.iri", false}};
+    for (const Case& c : cases) {
+        TempFolder install;
+        std::filesystem::create_directories(install.file("bitmaps"));
+        if (c.where) std::filesystem::copy_file(drawn, install.file(c.where));
+        ScopedDirs dirs{install.path().c_str(), install.path().c_str(), install.path().c_str()};
+        Paper::pages.clear();
+        {
+            Owned<PrintLayout> layout(PrintLayout::new_());
+            frame->printSummaryPageUsing(layout.get());
+        }
+        // Pictures by their size, and the first line of the cover, in order.
+        std::vector<std::string> front;
+        for (const std::string& item : Paper::pages.at(0)) {
+            if (item.rfind("box", 0) == 0) front.push_back(item.substr(0, item.find(' ', 4)));
+            if (item.rfind("'Save File Name: ", 0) == 0) front.emplace_back("Save File Name");
+        }
+        const std::vector<std::string> logo{"box 248x104", "Save File Name"}, none{"Save File Name"};
+        EXPECT_EQ(front, c.shown ? logo : none) << (c.where ? c.where : "nowhere");
     }
 }
 
