@@ -59,6 +59,7 @@ FdChannel* FdChannel::descriptors(int readFd, int writeFd) {
     ignoreBrokenPipes();
     readFd_ = readFd;
     writeFd_ = writeFd;
+    receiveBufferSize_ = sendBufferSize_ = -1;  // another socket's
     return this;
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/testsupport/cputime.h"
 #include "runtime/testsupport/managerprocess.h"
 
 extern char** environ;
@@ -122,13 +122,6 @@ TEST(Qapi, ThePythonExampleCallsTheRemoteFunction) {
     ::waitpid(pid, &status, 0);
     EXPECT_EQ(printed, "Square(1.1) = 1.2100000000000002\n");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
-double threadCpuSeconds() {
-    rusage use{};
-    ::getrusage(RUSAGE_THREAD, &use);
-    return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
-           static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
 }
 
 // The behaviour flags reach the service's connection: a spinning wait for a reply holds

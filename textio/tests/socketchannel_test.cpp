@@ -4,7 +4,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +14,8 @@
 
 #include "runtime/errors.h"
 #include "runtime/owned.h"
+#include "runtime/testsupport/cputime.h"
+#include "runtime/testsupport/loopback.h"
 #include "runtime/testsupport/raised.h"
 #include "textio/comlink.h"
 #include "textio/fdchannel.h"
@@ -26,14 +27,13 @@ namespace {
 // Both ends of a loopback connection, closed at the end.
 struct TcpPair {
     TcpPair() {
-        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        int port = 0;
+        const int listener = listenOnLoopback(port);
+        EXPECT_GE(listener, 0);
         sockaddr_in at{};
         at.sin_family = AF_INET;
         at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof at;
-        EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-        EXPECT_EQ(::listen(listener, 1), 0);
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &len);
+        at.sin_port = htons(static_cast<std::uint16_t>(port));
         near = ::socket(AF_INET, SOCK_STREAM, 0);
         EXPECT_EQ(::connect(near, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
         far = ::accept(listener, nullptr, nullptr);
@@ -46,13 +46,6 @@ struct TcpPair {
     int near = -1;
     int far = -1;
 };
-
-double threadCpuSeconds() {
-    rusage use{};
-    ::getrusage(RUSAGE_THREAD, &use);
-    return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
-           static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
-}
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
