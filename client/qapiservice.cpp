@@ -45,6 +45,12 @@ int managerPort(std::string& host) {
     return ntohs(static_cast<std::uint16_t>(entry->s_port));
 }
 
+// A connection waits and transfers as its service's flags say.
+void takeBehavior(FdChannel* channel, long flags) {
+    channel->spinningWait((flags & QRPC_SPINNING_WAIT) != 0);
+    channel->growingBuffers((flags & QRPC_GROW_BUFFERS) != 0);
+}
+
 std::string loginName(const std::string& host) {
     const passwd* user = ::getpwuid(::geteuid());
     if (!user || !user->pw_name) fail(868, "unknown user", host.c_str());
@@ -57,6 +63,8 @@ ComLink* connectServiceManager(const std::string& hostText) {
     const std::string user = loginName(host);
     Owned<FarPeer> peer(FarPeer::new_());
     peer->connectToFarAt(host.c_str(), port, managerWait);
+    // The manager answers at once, so its replies are awaited without yielding the processor.
+    peer->spinningWait(true);
     Owned<ComLink> manager(ComLink::new_()->peer(peer.release()));
     manager->setTimeOut(managerWait);
     const std::int32_t tag = tagOf(manager.get());
@@ -79,6 +87,7 @@ void startService(QrpcService* service) {
     escGuard(
         [&] {
             listener.reset(FarPeer::new_());
+            takeBehavior(listener.get(), service->flags);
             listener->listenBesideFrom(*static_cast<FarPeer*>(manager->peer()), firstCallBackPort);
             manager->sendAMessage(Owned<NetMsg>(newRequest(+RemoteCode::findAndStartService, tag)
                                                     ->appendInt16(static_cast<std::int16_t>(listener->listeningPort())))
@@ -198,6 +207,7 @@ long qrpcSetBehavior(QrpcService* service, long flags) {
         if ((flags & QRPC_SLEEPING_WAIT) && (flags & QRPC_SPINNING_WAIT))
             fail(801, "Cannot both set spinning and sleeping wait");
         service->flags = flags;
+        if (service->link && service->link->peer()) takeBehavior(service->link->peer(), flags);
     });
 }
 

@@ -53,6 +53,7 @@ ComLink* ComLink::sendAMessage(NetMsg* msg) {
     if (!isOpen()) errNumber(855);
     msg->writeHeader();
     const std::int32_t total = NetMsg::headerSize + msg->payloadLength();
+    if (peer_->growingBuffers()) peer_->growSendBuffer(total);
     try {
         peer_->timeout(stallSeconds_);
         peer_->putBytesCount(msg->rawBits(), total);
@@ -90,6 +91,7 @@ NetMsg* ComLink::receive() {
         const std::int32_t length = NetMsg::announcedLength(header);
         if (length < 0) errNamed(NamedError::outOfBufferSpace);
         if (length > maxPayload_) errNamed(NamedError::messageTooLarge);
+        if (peer_->growingBuffers()) peer_->growReceiveBuffer(length);
         readExactly(msg->payloadRoom(length), length, deadline);
     } catch (...) {
         close();

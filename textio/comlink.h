@@ -7,7 +7,8 @@
 // Stop) and answers nil when nothing came; once a header has begun, the rest of the
 // message must follow within the stall limit. A message the link cannot trust (cut
 // off, stalled, of another version, longer than the bound) closes the connection, since
-// the stream can no longer be read in step, and raises.
+// the stream can no longer be read in step, and raises. A peer that grows its buffers
+// has them grown for each message before it goes through.
 
 #include <cstdint>
 #include <deque>

@@ -216,7 +216,7 @@ bool FarPeer::bindAndListen(const sockaddr* at, socklen_t length) {
 
 bool FarPeer::awaitConnection(double timeout) {
     if (listenFd_ < 0) return false;
-    return pollWait(listenFd_, POLLIN, deadlineAfter(timeout));
+    return readableBy(listenFd_, deadlineAfter(timeout));
 }
 
 FarPeer* FarPeer::acceptConnection() {
@@ -235,7 +235,7 @@ FarPeer* FarPeer::acceptConnection() {
 
 bool FarPeer::acceptFromHostOf(const FarPeer& link, double timeout) {
     const double end = deadlineAfter(timeout);
-    while (listenFd_ >= 0 && pollWait(listenFd_, POLLIN, end)) {
+    while (listenFd_ >= 0 && readableBy(listenFd_, end)) {
         sockaddr_storage from{};
         socklen_t len = sizeof from;
         const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&from), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);

@@ -10,12 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "runtime/classrecord.h"
 #include "runtime/clock.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "textio/pollwait.h"
 
 extern char** environ;
@@ -43,6 +45,9 @@ void closeFd(int& fd) {
 
 constexpr double forever = 1e300;
 
+// The largest socket buffer a link asks for.
+constexpr int largestSocketBuffer = 65535;
+
 }  // namespace
 
 Object* FdChannel::free() {
@@ -54,6 +59,7 @@ FdChannel* FdChannel::descriptors(int readFd, int writeFd) {
     ignoreBrokenPipes();
     readFd_ = readFd;
     writeFd_ = writeFd;
+    receiveBufferSize_ = sendBufferSize_ = -1;  // another socket's
     return this;
 }
 
@@ -105,7 +111,36 @@ int FdChannel::getBytesIntoCount(void* into, int count) {
 
 bool FdChannel::readableWithin(double seconds) {
     if (readFd_ < 0) return false;
-    return pollWait(readFd_, POLLIN, seconds > 0 ? clockUnixSeconds() + seconds : forever);
+    return readableBy(readFd_, seconds > 0 ? clockUnixSeconds() + seconds : forever);
+}
+
+bool FdChannel::readableBy(int fd, double deadline) const {
+    return spinning_ ? spinWait(fd, POLLIN, deadline) : pollWait(fd, POLLIN, deadline);
+}
+
+void FdChannel::growReceiveBuffer(int n) { growBuffer(true, n); }
+
+void FdChannel::growSendBuffer(int n) { growBuffer(false, n); }
+
+void FdChannel::growBuffer(bool receiving, int n) {
+    const int fd = readFd_ >= 0 ? readFd_ : writeFd_;
+    const int option = receiving ? SO_RCVBUF : SO_SNDBUF;
+    int& size = receiving ? receiveBufferSize_ : sendBufferSize_;
+    if (size < 0) {
+        int reported = 0;
+        socklen_t length = sizeof reported;
+        if (::getsockopt(fd, SOL_SOCKET, option, &reported, &length) != 0) errNamed(NamedError::socketOptionUnread);
+        // Linux reports twice the size set (the rest is its bookkeeping).
+        size = reported / 2;
+    }
+    if (n <= size) return;
+    const int grown = static_cast<int>(std::min<long long>(static_cast<long long>(size) + n, largestSocketBuffer));
+    if (grown <= size) return;
+    if (::setsockopt(fd, SOL_SOCKET, option, &grown, sizeof grown) != 0) {
+        if (errno == ENOBUFS || errno == ENOMEM) errNumber(856);
+        errNamed(receiving ? NamedError::receiveBufferNotSet : NamedError::sendBufferNotSet);
+    }
+    size = grown;
 }
 
 int FdChannel::getTextIntoCountTermChar(char* into, int room, int) {

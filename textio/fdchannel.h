@@ -33,6 +33,18 @@ public:
     // Waits up to seconds (0: until Stop) for something to read, without reading it:
     // false when the time passed or the channel has no reading side.
     bool readableWithin(double seconds);
+    // On, waits for something to read (or a peer to accept) test the descriptor without
+    // blocking, again and again, for a caller that must not give up the processor while
+    // it waits; off (the default), each is one blocking wait.
+    void spinningWait(bool on) { spinning_ = on; }
+    // A socket's buffers grown before each message goes through it (its link asks).
+    void growingBuffers(bool on) { growing_ = on; }
+    bool growingBuffers() const { return growing_; }
+    // Makes a socket's receive or send buffer hold n bytes: nothing when it does;
+    // otherwise it grows by n, to at most 65535 bytes (a larger one is left as it is).
+    // 856 when the system lacks the memory, 999 for other failures.
+    void growReceiveBuffer(int n);
+    void growSendBuffer(int n);
     bool isOpenForWrite() const override { return writeFd_ >= 0; }
     int getTextIntoCountTermChar(char* into, int room, int term) override;
     int getBytesIntoCount(void* into, int count) override;
@@ -49,8 +61,13 @@ public:
     void closeAllowed(bool allowed) override { closeAllowed_ = allowed; }
     void timeout(double seconds) override { timeout_ = seconds; }
 
+protected:
+    // The wait readableWithin makes, to the deadline (clockUnixSeconds).
+    bool readableBy(int fd, double deadline) const;
+
 private:
     double deadline() const;
+    void growBuffer(bool receiving, int n);
 
     int readFd_ = -1;
     int writeFd_ = -1;
@@ -58,6 +75,11 @@ private:
     int exitStatus_ = -1;
     bool closeAllowed_ = true;
     double timeout_ = 0;
+    bool spinning_ = false;
+    bool growing_ = false;
+    // The buffers' sizes as set; -1 until first asked.
+    int receiveBufferSize_ = -1;
+    int sendBufferSize_ = -1;
 };
 
 // A listening socket on the loopback address (or the named one); accept answers a

@@ -26,4 +26,12 @@ bool pollWait(int fd, short events, double deadline) {
     }
 }
 
+bool spinWait(int fd, short events, double deadline) {
+    for (;;) {
+        // A deadline already passed makes pollWait a single test that never blocks.
+        if (pollWait(fd, events, 0)) return true;
+        if (clockUnixSeconds() >= deadline) return false;
+    }
+}
+
 }  // namespace qel

@@ -10,4 +10,8 @@ namespace qel {
 // noted meanwhile raises its error (913 for an interrupt). True when fd is ready.
 bool pollWait(int fd, short events, double deadline);
 
+// The same without giving up the processor: fd is tested without waiting, again and
+// again, until it is ready or the deadline has passed.
+bool spinWait(int fd, short events, double deadline);
+
 }  // namespace qel

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/testsupport/cputime.h"
 #include "runtime/testsupport/managerprocess.h"
 
 extern char** environ;
@@ -121,6 +122,57 @@ TEST(Qapi, ThePythonExampleCallsTheRemoteFunction) {
     ::waitpid(pid, &status, 0);
     EXPECT_EQ(printed, "Square(1.1) = 1.2100000000000002\n");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The behaviour flags reach the service's connection: a spinning wait for a reply holds
+// the processor until the time-out, a sleeping one leaves it; grown buffers carry calls.
+TEST(Qapi, BehaviourFlagsChangeHowRepliesAreAwaited) {
+    ManagerOnLoopback manager;
+    QrpcService* service =
+        qrpcCreateService(manager.host().c_str(), nullptr, nullptr, 60, QRPC_SPINNING_WAIT | QRPC_GROW_BUFFERS);
+    ASSERT_NE(service, nullptr) << qelGetErrorString();
+    QrpcLibrary* lib = qrpcLoadLibrary(service, library.c_str());
+    ASSERT_NE(lib, nullptr) << qelGetErrorString();
+    QrpcFunction* square = qrpcFindFunction(lib, "Square");
+    ASSERT_NE(square, nullptr);
+    QDC* in = qdcCreateDoubleScalar(3);
+    QDC** out = qrpcCallAndReceive(square, &in);
+    ASSERT_NE(out, nullptr) << qelGetErrorString();
+    EXPECT_EQ(realOf(out[0]), 9.0);
+    qdcFree(out[0]);
+    qelFree(out);
+    qdcFree(in);
+
+    const struct {
+        long flags;
+        bool busy;
+    } waits[] = {{QRPC_SPINNING_WAIT | QRPC_GROW_BUFFERS, true}, {QRPC_SLEEPING_WAIT, false}, {0, false}};
+    for (const auto& w : waits) {
+        SCOPED_TRACE(w.flags);
+        ASSERT_EQ(qrpcSetBehavior(service, w.flags), 0);
+        qrpcSetTimeout(service, 0.3);
+        const double before = threadCpuSeconds();
+        EXPECT_EQ(qrpcReceive(square, 0), nullptr);  // nothing was called
+        EXPECT_EQ(qelGetErrorNumber(), 862);
+        const double cpu = threadCpuSeconds() - before;
+        EXPECT_EQ(cpu > 0.05, w.busy) << cpu << " s of processor time";
+    }
+
+    const struct {
+        long flags;
+        long error;
+        const char* text;
+    } refused[] = {{QRPC_SLEEPING_WAIT | QRPC_SPINNING_WAIT, 801, "Cannot both set spinning and sleeping wait"},
+                   {QRPC_POLL, 630, "Invalid combination of flags"},
+                   {QRPC_POLL | QRPC_SLEEPING_WAIT | QRPC_SPINNING_WAIT, 630, "Invalid combination of flags"}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.flags);
+        EXPECT_EQ(qrpcSetBehavior(service, r.flags), r.error);
+        EXPECT_EQ(qelGetErrorNumber(), r.error);
+        EXPECT_NE(std::string(qelGetErrorString()).find(r.text), std::string::npos) << qelGetErrorString();
+    }
+    EXPECT_EQ(qrpcUnLoadLibrary(lib), nullptr) << qelGetErrorString();
+    EXPECT_EQ(qrpcDeleteService(service), nullptr);
 }
 
 TEST(Qapi, BadArgumentsAreRecordedErrors) {

@@ -15,6 +15,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/owned.h"
+#include "runtime/testsupport/loopback.h"
 #include "runtime/testsupport/raised.h"
 #include "textio/farpeer.h"
 #include "values/remotecodes.h"
@@ -46,15 +47,10 @@ Bytes header(long length, long code, long status, long tag, long version = 10002
 class LinkPair {
 public:
     LinkPair() {
-        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof at;
-        EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-        EXPECT_EQ(::listen(listener, 1), 0);
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &len);
-        link.reset(ComLink::new_()->peer(FarPeer::new_()->connectToFarAt("127.0.0.1", ntohs(at.sin_port), 5)));
+        int port = 0;
+        const int listener = listenOnLoopback(port);
+        EXPECT_GE(listener, 0);
+        link.reset(ComLink::new_()->peer(FarPeer::new_()->connectToFarAt("127.0.0.1", port, 5)));
         far = ::accept(listener, nullptr, nullptr);
         ::close(listener);
     }
