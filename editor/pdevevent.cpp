@@ -9,6 +9,7 @@
 #include "runtime/nvlist.h"
 #include "runtime/sctext.h"
 #include "textio/iopath.h"
+#include "values/enum.h"
 #include "values/formatter.h"
 #include "values/longint.h"
 
@@ -54,17 +55,19 @@ void PDevEvent::chooseFirst() {
     event()->deviceChanged(row < 0 ? nullptr : dynamic_cast<IODevice*>(list->at(row)));
 }
 
+DepObject* PDevEvent::watchedPart() {
+    DevEvent* m = event();
+    return m ? m->devices() : nullptr;
+}
+
 void PDevEvent::refresh() {
     DevEvent* m = event();
     if (!m) return;
     IODevice* d = m->ioDevice();
     const std::string name = d ? d->fullName() : "";
-    int at = -1;
-    const auto rows = DevEvent::deviceChoices();
-    for (const EventChoice& row : rows)
-        if (row.text == name) at = row.value;
-    showChoices(device_, rows, at);
+    if (device_->model() != m->devices()) device_->model(m->devices());
     device_->enableEditing();
+    device_->repaint();
     showChoices(event_, m->eventChoices(), m->eventType());
     if (sense_->enumValue() != m->senseType()) sense_->enumValue(m->senseType());
     if (mask_->model() != m->maskObject()) mask_->model(m->maskObject());

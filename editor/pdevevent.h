@@ -27,6 +27,8 @@ public:
 
 protected:
     void install() override;
+    // The instrument field shows the object's own list.
+    DepObject* watchedPart() override;
     void refresh() override;
     bool needsFirstChoice() const override;
     void chooseFirst() override;

@@ -8,6 +8,7 @@
 #include "kinds/intfevent.h"
 #include "runtime/classrecord.h"
 #include "runtime/sctext.h"
+#include "values/enum.h"
 #include "toolkit/titledvg.h"
 #include "toolkit/viewgroup.h"
 #include "values/real.h"
@@ -42,16 +43,18 @@ void PIntfEvent::chooseFirst() {
     event()->interfaceChangedChoose(row < 0 ? nullptr : IODriver::getDriverAt(row), false);
 }
 
+DepObject* PIntfEvent::watchedPart() {
+    IntfEvent* m = event();
+    return m ? m->interfaces() : nullptr;
+}
+
 void PIntfEvent::refresh() {
     IntfEvent* m = event();
     if (!m) return;
     const std::string name = m->interfaceName();
-    int at = -1;
-    const auto rows = IntfEvent::interfaceChoices();
-    for (const EventChoice& row : rows)
-        if (row.text == name) at = row.value;
-    showChoices(interface_, rows, at);
+    if (interface_->model() != m->interfaces()) interface_->model(m->interfaces());
     interface_->enableEditing();
+    interface_->repaint();
     showChoices(event_, m->eventChoices(), m->event());
     if (sense_->enumValue() != m->sense()) sense_->enumValue(m->sense());
     lastTarget_ = name;

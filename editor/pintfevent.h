@@ -29,6 +29,8 @@ public:
 
 protected:
     void install() override;
+    // The interface field shows the object's own list.
+    DepObject* watchedPart() override;
     void refresh() override;
     bool needsFirstChoice() const override;
     void chooseFirst() override;

@@ -1,14 +1,18 @@
 #include "kinds/devevent.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "instio/ioconfigdialogs.h"
 #include "instio/iodevcreat.h"
 #include "instio/iodevice.h"
 #include "instio/vxidevice.h"
 #include "instio/vxidriver.h"
+#include "kinds/componentset.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
@@ -18,6 +22,7 @@
 #include "runtime/propertylist.h"
 #include "runtime/sctext.h"
 #include "runtime/typedprops.h"
+#include "values/enum.h"
 #include "values/longint.h"
 
 namespace qel {
@@ -57,12 +62,19 @@ Object* DevEvent::initialize() {
     mask_ = static_cast<LongInt*>(LongInt::new_());
     mask_->name(maskName);
     components.add(mask_);
+    devices_ = Enum::new_();
+    devices_->name("devices");
+    devicesNames_ = Enum::new_();
+    devicesNames_->name("devicesNames");
+    rebuildListOfDevices();
     IODevCreat::manager()->addDependent(this);
     return this;
 }
 
 Object* DevEvent::free() {
     IODevCreat::manager()->removeDependent(this);
+    freeChoice(devices_, this);
+    freeChoice(devicesNames_, this);
     return super::free();
 }
 
@@ -90,6 +102,7 @@ DevEvent* DevEvent::deviceChanged(IODevice* device) {
     if (!device && !iopath_.empty() && ioConfigCanAsk())
         device = dynamic_cast<IODevice*>(
             IODevCreat::createDefaultDriverDefaultIdFileBusType(iopath_.c_str(), nullptr, busType_));
+    rebuildListOfDevices();
     // With nobody to ask, a file read before its instrument is configured keeps the name
     // and the saved event: the run names what is missing.
     if (!device) {
@@ -102,6 +115,9 @@ DevEvent* DevEvent::deviceChanged(IODevice* device) {
                                          "");
     busType_ = bus;
     iopath_ = device->name();
+    devices_->strValue(device->fullName().c_str());
+    devicesNames_->enumValue(devices_->enumValue());
+    devices_->changed(Change::value);
     event_ = bus == vxiBus && loadedEvent_ >= Spoll && loadedEvent_ <= SignalInterrupt ? loadedEvent_ : Spoll;
     if (configured_) changed(Change::value);
     configured_ = true;
@@ -116,6 +132,28 @@ std::vector<EventChoice> DevEvent::deviceChoices() {
             if (auto* d = dynamic_cast<IODevice*>(list->at(i)); d && (d->busType() == gpibBus || d->busType() == vxiBus))
                 rows.push_back({d->fullName(), i});
     return rows;
+}
+
+DevEvent* DevEvent::rebuildListOfDevices() {
+    const std::string kept = devicesNames_->str();
+    // A full name begins with the name and a blank, so both lists sort alike.
+    std::vector<std::pair<std::string, std::string>> named;
+    if (NVList* list = IOPath::configList())
+        for (const EventChoice& row : deviceChoices())
+            named.emplace_back(row.text, static_cast<IODevice*>(list->at(row.value))->name());
+    std::sort(named.begin(), named.end());
+    devices_->freeEnumPairs();
+    devicesNames_->freeEnumPairs();
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        devices_->addEnumStrValue(named[i].first.c_str(), static_cast<std::int32_t>(i));
+        devicesNames_->addEnumStrValue(named[i].second.c_str(), static_cast<std::int32_t>(i));
+    }
+    const std::int32_t at = devicesNames_->offsetOfEnumStr(kept.c_str());
+    if (at >= 0 || !named.empty()) {
+        devicesNames_->enumValue(at >= 0 ? at : 0);
+        devices_->enumValue(at >= 0 ? at : 0);
+    }
+    return this;
 }
 
 IODevice* DevEvent::deviceOfFullName(const std::string& fullName) {

@@ -23,6 +23,7 @@
 
 namespace qel {
 
+class Enum;
 class IODevice;
 class LongInt;
 class VXIDevice;
@@ -47,6 +48,12 @@ public:
     // The configured instruments a Device Event waits on (GPIB, VXI), by full name, each
     // valued by its place in the configuration.
     static std::vector<EventChoice> deviceChoices();
+    // Those instruments as the view's list shows them: "devices" by full name and
+    // "devicesNames" by name, both sorted, each valued by its place, the same one chosen
+    // in both; rebuilt whenever the instrument is chosen or the configuration changes.
+    Enum* devices() const { return devices_; }
+    Enum* devicesNames() const { return devicesNames_; }
+    DevEvent* rebuildListOfDevices();
     // The first configured instrument of the full name (any case), nil for none.
     static IODevice* deviceOfFullName(const std::string& fullName);
     // The events the chosen instrument offers, in list order.
@@ -97,6 +104,8 @@ private:
     bool vxiStatus(VXIDevice* device);
 
     std::string iopath_;
+    Enum* devices_ = nullptr;
+    Enum* devicesNames_ = nullptr;
     LongInt* mask_ = nullptr;
     std::int32_t busType_ = -1;
     std::int32_t event_ = Spoll;

@@ -10,6 +10,7 @@
 #include "instio/iodriver.h"
 #include "instio/rstarq.h"
 #include "instio/vxidriver.h"
+#include "kinds/componentset.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
@@ -17,6 +18,7 @@
 #include "runtime/namederrors.h"
 #include "runtime/stream.h"
 #include "values/container.h"
+#include "values/enum.h"
 #include "values/longint.h"
 
 namespace qel {
@@ -78,12 +80,16 @@ Object* IntfEvent::initialize() {
     maxNumOutputs(1);
     gateway_ = IODriver::thisHost;
     timeout_ = IODriver::defaultTimeout();
+    interfaces_ = Enum::new_();
+    interfaces_->name("interfaces");
+    buildListOfInterfaces();
     IODevCreat::manager()->addDependent(this);
     return this;
 }
 
 Object* IntfEvent::free() {
     IODevCreat::manager()->removeDependent(this);
+    freeChoice(interfaces_, this);
     return super::free();
 }
 
@@ -123,6 +129,7 @@ IntfEvent* IntfEvent::interfaceChangedChoose(IODriver* d, bool choose) {
     channel_ = d->channel();
     gateway_ = d->gatewayName();
     busType_ = bus;
+    buildListOfInterfaces();
     const bool fromFile = bus == gpibInterface ? loadedEvent_ == Srq || loadedEvent_ == ActiveCtlr
                                          : bus == vxiInterface && vxiEventOf(loadedEvent_);
     event_ = fromFile ? loadedEvent_ : bus == gpibInterface ? Srq : bus == vxiInterface ? SysReset : Dav;
@@ -137,6 +144,21 @@ std::vector<EventChoice> IntfEvent::interfaceChoices() {
     for (int i = 0; i < IODriver::driverCount(); ++i)
         if (IODriver* d = IODriver::getDriverAt(i); eventInterfaces().usable(d->busType())) rows.push_back({d->name(), i});
     return rows;
+}
+
+IntfEvent* IntfEvent::buildListOfInterfaces() {
+    interfaces_->freeEnumPairs();
+    for (const EventChoice& row : interfaceChoices()) interfaces_->addEnumStrValue(row.text.c_str(), row.value);
+    const std::string chosen = interfaceName();
+    if (!chosen.empty() && interfaces_->offsetOfEnumStr(chosen.c_str()) >= 0) interfaces_->strValue(chosen.c_str());
+    interfaces_->changed(Change::value);
+    return this;
+}
+
+// A change of the I/O configuration: the list follows it.
+void IntfEvent::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender == IODevCreat::manager() && change == Change::value) buildListOfInterfaces();
+    super::updateBecauseChangedAt(sender, change, index);
 }
 
 std::vector<EventChoice> IntfEvent::eventChoices() const {

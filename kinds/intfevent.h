@@ -17,6 +17,7 @@
 
 namespace qel {
 
+class Enum;
 class IODriver;
 
 class IntfEvent : public EventObject<NPortDevice> {
@@ -50,6 +51,11 @@ public:
     // The interfaces an Interface Event waits on (GPIB, serial, VXI), by name, each valued
     // by its place in the driver list.
     static std::vector<EventChoice> interfaceChoices();
+    // Those interfaces as the view's list shows them ("interfaces"), the chosen one
+    // selected; rebuilt when the I/O configuration changes.
+    Enum* interfaces() const { return interfaces_; }
+    IntfEvent* buildListOfInterfaces();
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
     // The events the chosen interface offers, in list order; none before one is chosen.
     std::vector<EventChoice> eventChoices() const;
     // The chosen interface's name; empty when none is configured.
@@ -74,6 +80,7 @@ private:
     void reNameDevice();
 
     IODriver* driver_ = nullptr;
+    Enum* interfaces_ = nullptr;
     std::string gateway_;
     int channel_ = -1;
     int busType_ = -1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "expr/exprnode.h"
 #include "expr/symbolicexpr.h"
 #include "runtime/classrecord.h"
 #include "runtime/clock.h"
@@ -42,6 +43,17 @@ std::int32_t fieldNumber(SymbolicExpr* e, TermSymTab* symTab, const char* field)
     const std::int32_t n = v ? v->longValue() : 0;
     if (n < 0) negativeField(field);
     return n;
+}
+
+// The text of a list that is one text constant ("*IDN?"), else nil.
+const char* loneTextConstant(const SymbolicExpr* e) {
+    const ExprNode* node = e ? e->exprTree() : nullptr;
+    if (node && (node->op() == ExprOp::OP_SEQUENCE || node->op() == ExprOp::STATEMENT_LIST)) {
+        const ExprNode* item = node->childNode();
+        node = item && !item->sibling() ? item : nullptr;
+    }
+    if (!node || node->op() != ExprOp::STRCONST) return nullptr;
+    return node->opStr() ? node->opStr() : "";
 }
 
 // The count list of a read: the values of the dimension expressions, which the
@@ -190,6 +202,14 @@ IOTrans* IOTrans::writeWithDevice(TermSymTab* symTab, IOPath* path) {
     } else if (s_.encoding != ENCODING_DEFAULT && s_.format == FORMAT_CONTAINER) {
         p = std::min(fieldNumber(exprs_[DigitsExpr], symTab, "Precision transaction field"), 100);
     }
+    // A lone text constant goes out as it stands: no value is made for it each time.
+    if (s_.format == FORMAT_TEXT && s_.encoding == ENCODING_DEFAULT && !s_.isArray)
+        if (const char* constant = loneTextConstant(exprs_[ExprList])) {
+            // As a scalar text holding it is written.
+            path->writeRow(1, 0, 1, path->strArraySep(), [constant](std::int32_t) { return std::string(constant); });
+            path->writeBufferContents(s_.eol != 0);
+            return this;
+        }
     Collection* values = exprs_[ExprList] ? exprs_[ExprList]->evalListExprWith(symTab) : nullptr;
     for (int i = 0; values && i < values->size(); ++i) {
         auto* v = static_cast<Container*>(values->at(i));

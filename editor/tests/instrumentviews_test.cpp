@@ -34,6 +34,7 @@
 #include "textio/iopath.h"
 #include "toolkit/menuview.h"
 #include "toolkit/viewgroup.h"
+#include "values/enum.h"
 #include "values/longint.h"
 #include "values/real.h"
 
@@ -237,6 +238,40 @@ TEST_F(InstrumentViewsTest, ANewDeviceEventHasItsInstrumentChosen) {
     w->deviceField()->str(answers.offered.back()[1].c_str());
     w->devChanged(w->deviceField());
     EXPECT_FALSE(second->isModified());
+}
+
+// The interface field shows the object's own list: an interface added to the configuration
+// appears in it (a GPIO one does not) and the chosen one stays chosen.
+TEST_F(InstrumentViewsTest, TheInterfaceListFollowsTheConfiguration) {
+    driverAt<RSTarq>(9);
+    auto* m = kind<IntfEvent>();
+    auto* v = viewOf<PIntfEvent>(m);
+    EXPECT_EQ(choices(v->interfaceField()), (std::vector<std::string>{"serial9"}));
+
+    driverAt<GpioTarq>(12);
+    driverAt<RSTarq>(10);
+    IODevCreat::manager()->propagateChanges();
+    EXPECT_EQ(choices(v->interfaceField()), (std::vector<std::string>{"serial9", "serial10"}));
+    EXPECT_STREQ(v->interfaceField()->str(), "serial9");
+    EXPECT_STREQ(m->interfaces()->str(), "serial9");
+}
+
+// The instrument field shows the object's own list, sorted by full name, and follows the
+// configuration as instruments come and go; the chosen one stays chosen.
+TEST_F(InstrumentViewsTest, TheInstrumentListFollowsTheConfigurationSorted) {
+    GpibDevice* dvm = gpib("dvm", 22);
+    auto* m = kind<DevEvent>();
+    auto* v = viewOf<PDevEvent>(m);
+    EXPECT_EQ(choices(v->deviceField()), (std::vector<std::string>{dvm->fullName()}));
+
+    GpibDevice* counter = gpib("counter", 3);
+    EXPECT_EQ(choices(v->deviceField()), (std::vector<std::string>{counter->fullName(), dvm->fullName()}));
+    EXPECT_EQ(v->deviceField()->str(), dvm->fullName());
+    EXPECT_STREQ(m->devicesNames()->str(), "dvm");
+
+    IODevCreat::manager()->removeDeviceNamed("counter");
+    EXPECT_EQ(choices(v->deviceField()), (std::vector<std::string>{dvm->fullName()}));
+    EXPECT_STREQ(m->devicesNames()->str(), "dvm");
 }
 
 TEST_F(InstrumentViewsTest, ADeviceEventWithOnlyASerialInstrumentGivesTheCaution) {

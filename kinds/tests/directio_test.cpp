@@ -17,6 +17,7 @@
 #include "runtime/testsupport/cautionrecorder.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
+#include "kinds/tests/simdirectio.h"
 #include "model/modelsession.h"
 #include "model/outputterm.h"
 #include "model/rootcontext.h"
@@ -33,47 +34,14 @@ namespace {
 using Log = std::vector<std::string>;
 
 // A serial instrument of the simulator, configured as "dvm" on select code 9.
-class DirectIO : public KindRunTest {
+class DirectIO : public SimDirectIOTest<RSDevice> {
 protected:
-    void SetUp() override {
-        KindRunTest::SetUp();
-        ASSERT_TRUE(sim_.sim().ready()) << sim_.sim().readyLine();
-        device_ = RSDevice::new_();
-        device_->timeout(2.0);
-        IODevCreat::manager()->addDeviceNamedAt(device_, "dvm", 9);
-    }
-    void TearDown() override {
-        // The programs leave the manager's dependents before the configuration goes.
-        dropPrograms();
-        KindRunTest::TearDown();
-    }
-    std::string sent() { return sim_.received(); }
-
-    InstrumentSim sim_{"(instrument \"dvm\" (idn \"Sim,DVM,7,1.0\") (serial)\n"
-                       " (setting \"VOLT:RANG\" \"10\" (allowed \"10\" \"100\"))\n"
-                       " (block \"CURV?\" real64 big definite 4))\n"};
-    RSDevice* device_ = nullptr;
+    DirectIO() : SimDirectIOTest("serial", 9, {"dvm"}) {}
 };
 
-TEST_P(DirectIO, QueriesTheInstrumentAndReadsABlock) {
-    RootContext* program = load("devicequery.qel");
-    ASSERT_NE(program, nullptr);
-    EXPECT_EQ(run(program), (Log{"Id \"Sim,DVM,7,1.0\"", "Curve [0, 1, 1.22464679914735e-16, -1]", "-> stop"}));
-    EXPECT_EQ(sent(), "\"*IDN?\\n\"\n\"VOLT:RANG 100\\n\"\n\"CURV?\\n\"\n");
-}
+TEST_P(DirectIO, QueriesTheInstrumentAndReadsABlock) { queriesTheInstrumentAndReadsABlock(); }
 
-// The instrument never answers: the read ends at the time-out the object's Timeout input
-// gave the device, and the error goes out of the object's error pin.
-TEST_P(DirectIO, ATimeOutLeavesThroughTheErrorPin) {
-    sim_.sim().control("fault dvm noanswer");
-    RootContext* program = load("devicetimeout.qel");
-    ASSERT_NE(program, nullptr);
-    EXPECT_EQ(run(program), (Log{"Caught 811", "-> stop"}));
-    EXPECT_EQ(device_->timeout(), 0.2);
-    errClear();
-    // The interface was reset and released: the next run talks again.
-    EXPECT_EQ(run(program), (Log{"Id \"Sim,DVM,7,1.0\"", "-> stop"}));
-}
+TEST_P(DirectIO, ATimeOutLeavesThroughTheErrorPin) { aTimeOutLeavesThroughTheErrorPin(); }
 
 // Resetting and releasing the serial port after a failed line leaves the user the
 // error that failed, its message and the line it names.

@@ -13,6 +13,7 @@
 #include "instio/tcpdevice.h"
 #include "instio/tests/instrumentsim.h"
 #include "kinds/tests/kindrun.h"
+#include "kinds/tests/simdirectio.h"
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
 #include "runtime/testsupport/tempfolder.h"
@@ -22,45 +23,14 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-class TcpDirectIO : public KindRunTest {
+class TcpDirectIO : public SimDirectIOTest<TcpDevice> {
 protected:
-    void SetUp() override {
-        KindRunTest::SetUp();
-        ASSERT_TRUE(sim_.sim().ready()) << sim_.sim().readyLine();
-        device_ = TcpDevice::new_();
-        device_->timeout(2.0);
-        IODevCreat::manager()->addDeviceNamedAt(device_, "dvm", 20);
-    }
-    void TearDown() override {
-        dropPrograms();
-        KindRunTest::TearDown();
-    }
-
-    InstrumentSim sim_{"(instrument \"dvm\" (idn \"Sim,DVM,7,1.0\") (tcp)\n"
-                       " (setting \"VOLT:RANG\" \"10\" (allowed \"10\" \"100\"))\n"
-                       " (block \"CURV?\" real64 big definite 4))\n",
-                       {}};
-    TcpDevice* device_ = nullptr;
+    TcpDirectIO() : SimDirectIOTest("tcp", 20, {}) {}
 };
 
-TEST_P(TcpDirectIO, QueriesTheInstrumentAndReadsABlock) {
-    RootContext* program = load("devicequery.qel");
-    ASSERT_NE(program, nullptr);
-    EXPECT_EQ(run(program), (Log{"Id \"Sim,DVM,7,1.0\"", "Curve [0, 1, 1.22464679914735e-16, -1]", "-> stop"}));
-    EXPECT_EQ(sim_.received(), "\"*IDN?\\n\"\n\"VOLT:RANG 100\\n\"\n\"CURV?\\n\"\n");
-}
+TEST_P(TcpDirectIO, QueriesTheInstrumentAndReadsABlock) { queriesTheInstrumentAndReadsABlock(); }
 
-// The read ends at the time-out the Timeout input gave; the error leaves through the
-// object's error pin, and the next run talks again.
-TEST_P(TcpDirectIO, ATimeOutLeavesThroughTheErrorPin) {
-    sim_.sim().control("fault dvm noanswer");
-    RootContext* program = load("devicetimeout.qel");
-    ASSERT_NE(program, nullptr);
-    EXPECT_EQ(run(program), (Log{"Caught 811", "-> stop"}));
-    EXPECT_EQ(device_->timeout(), 0.2);
-    errClear();
-    EXPECT_EQ(run(program), (Log{"Id \"Sim,DVM,7,1.0\"", "-> stop"}));
-}
+TEST_P(TcpDirectIO, ATimeOutLeavesThroughTheErrorPin) { aTimeOutLeavesThroughTheErrorPin(); }
 
 // The instrument configured in the Instrument Manager rather than by the program: added
 // as a TCP instrument, saved by the Direct I/O button, read back from the file, and the
@@ -87,10 +57,7 @@ protected:
         return true;
     }
 
-    InstrumentSim sim_{"(instrument \"dvm\" (idn \"Sim,DVM,7,1.0\") (tcp)\n"
-                       " (setting \"VOLT:RANG\" \"10\" (allowed \"10\" \"100\"))\n"
-                       " (block \"CURV?\" real64 big definite 4))\n",
-                       {}};
+    InstrumentSim sim_{simDvmScript("tcp"), {}};
     TempFolder folder_;
 };
 
