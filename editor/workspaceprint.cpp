@@ -339,9 +339,13 @@ WorkspaceFrame* WorkspaceFrame::printSummaryPageUsing(PrintLayout* layout) {
     OwnedBlock<char> logoFile(sc_installpath(coverLogoFile, installBitmaps));
     Owned<PixmapView> logo(PixmapView::new_());
     if (logo->fileNameNoCaution(logoFile.get())) {
+        // Sized once its border is the page's one pixel, and framed as the tree pages are,
+        // on the page's white rather than the colour a view has before anyone gives it one.
+        logo->borderWidth(1);
         logo->extent(logo->defaultExtent());
         logo->pictureMode(pictureActual);
-        logo->borderWidth(1);
+        if (currentDispDriver) logo->backgroundColorIndex(currentDispDriver->allocColorByName("White"));
+        logo->borderColorIndex(0);
         layout->addViewToBottomWithSpacing(logo.release(), 20);
     }
     RootCarrier* main = rootCarrier();

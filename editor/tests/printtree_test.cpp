@@ -236,7 +236,7 @@ TEST_F(PrintTreeTest, TheCoverPageShowsTheInstalledLogoAboveItsLines) {
             if (item.rfind("box", 0) == 0) front.push_back(item.substr(0, item.find(' ', 4)));
             if (item.rfind("'Save File Name: ", 0) == 0) front.emplace_back("Save File Name");
         }
-        const std::vector<std::string> logo{"box 248x104", "Save File Name"}, none{"Save File Name"};
+        const std::vector<std::string> logo{"box 244x100", "Save File Name"}, none{"Save File Name"};
         EXPECT_EQ(front, c.shown ? logo : none) << (c.where ? c.where : "nowhere");
     }
 }
