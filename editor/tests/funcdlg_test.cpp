@@ -326,5 +326,76 @@ TEST_F(FuncDlgTest, CallFunctionsMenuEditsAndSelectsItsFunction) {
     EXPECT_STREQ(call->outputAt(1)->name(), "X");
 }
 
+// Select Function opens the browser where the user left it last time, never smaller
+// than 150 by 130, showing the lines chosen then, a cancelled run's too; a browser with
+// no place yet opens at its own size, centred.
+TEST_F(FuncDlgTest, SelectFunctionReopensWhereItWasLeft) {
+    struct Shown {
+        PackedPoint origin, extent;
+        std::string type, category, member;
+    };
+    // Runs the command; its browser is reported, then given the lines, left at that place
+    // and closed with the key.
+    const auto leave = [&](const std::function<void()>& command, PackedPoint origin, PackedPoint extent,
+                           const char* type, const char* key) {
+        Shown seen;
+        pump.steps.push_back([&, origin, extent, type, key] {
+            FuncDlg* d = shown();
+            ASSERT_NE(d, nullptr);
+            const auto line = [](const ListView* list, int i) { return i < 0 ? "" : list->formattedStrAt(i); };
+            seen = {d->origin(), d->extent(), line(d->typeList(), d->typeIndex()),
+                    line(d->categoryList(), d->catIndex()), line(d->memberList(), d->funcIndex())};
+            if (type) {
+                d->typeIndex(lineNamed(d->typeList(), type));
+                d->catIndex(lineNamed(d->categoryList(), "tools"));
+                d->funcIndex(lineNamed(d->memberList(), "Twice"));
+            }
+            d->extent(extent);
+            d->origin(origin);
+            this->type(key);
+        });
+        pump.steps.push_back([this] { press("Cancel"); });
+        command();
+        pump.steps.clear();
+        EXPECT_EQ(shown(), nullptr);
+        return seen;
+    };
+
+    FuncDlg::Place fresh;
+    made(true);
+    const Shown first = leave([&] { dialog->editAt(fresh); }, {30, 40}, {400, 320}, nullptr, "\x1b");
+    FuncDlg* sized = made(true);
+    sized->setDefaultExtent();
+    EXPECT_EQ(first.extent, sized->extent());
+    const PackedPoint screen = driver->extent();
+    EXPECT_NEAR(first.origin.x() + first.extent.x() / 2, screen.x() / 2, 2) << "centred";
+    EXPECT_NEAR(first.origin.y() + first.extent.y() / 2, screen.y() / 2, 2) << "centred";
+    EXPECT_TRUE(fresh.placed);
+    EXPECT_EQ(fresh.origin, PackedPoint(30, 40));
+
+    frame->openRootCarrier();
+    auto* call = static_cast<Call*>(Call::new_());
+    program()->addDevice(call);
+    Owned<PCall> view(static_cast<PCall*>(PCall::new_()));
+    view->model(call);
+    call->function("Half");
+    const auto select = [&] { view->selectSymFunction(); };
+
+    leave(select, {30, 40}, {400, 320}, "Imported User Functions", "\x1b");
+    EXPECT_STREQ(call->function(), "Half") << "cancelled";
+    const Shown again = leave(select, {30, 40}, {400, 320}, nullptr, "\r");
+    EXPECT_EQ(again.origin, PackedPoint(30, 40));
+    EXPECT_EQ(again.extent, PackedPoint(400, 320));
+    EXPECT_EQ(again.type, "Imported User Functions");
+    EXPECT_EQ(again.category, "tools");
+    EXPECT_EQ(again.member, "Twice");
+    EXPECT_STREQ(call->function(), "tools.Twice") << "accepted as shown";
+
+    leave(select, {50, 60}, {90, 40}, nullptr, "\x1b");
+    const Shown small = leave(select, first.origin, first.extent, nullptr, "\x1b");
+    EXPECT_EQ(small.origin, PackedPoint(50, 60));
+    EXPECT_EQ(small.extent, PackedPoint(150, 130)) << "never smaller";
+}
+
 }  // namespace
 }  // namespace qel
