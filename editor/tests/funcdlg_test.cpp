@@ -47,6 +47,11 @@ protected:
         program()->addLibrary(library("tools", {"Twice"}), Library::importedUserFunctions);
         program()->addLibrary(library("none", {}), Library::importedUserFunctions);
     }
+    // The view goes before the program its object is in.
+    void TearDown() override {
+        callView.reset();
+        WorkspaceFixture::TearDown();
+    }
     RootContext* program() const { return frame->rootContext(); }
     static Library* library(const char* name, const std::vector<const char*>& functions) {
         auto* lib = ExtUFLib::new_();
@@ -70,6 +75,15 @@ protected:
         if (category) dialog->catIndex(lineNamed(dialog->categoryList(), category));
         if (member) dialog->funcIndex(lineNamed(dialog->memberList(), member));
     }
+    // A Call Function object in the main program, with its open view.
+    Call* placeCall() {
+        frame->openRootCarrier();
+        auto* call = static_cast<Call*>(Call::new_());
+        program()->addDevice(call);
+        callView.reset(static_cast<PCall*>(PCall::new_()));
+        callView->model(call);
+        return call;
+    }
     std::string confirmLabel() const { return dialog->buttonAt(0)->label(); }
     static FuncDlg* shown() { return dynamic_cast<FuncDlg*>(DispDriver::topModalView()); }
     void press(const char* label) {
@@ -77,6 +91,7 @@ protected:
     }
 
     Owned<FuncDlg> dialog;
+    Owned<PCall> callView;
 };
 
 // The full browser offers every kind; the user-functions-only one the library kinds,
@@ -272,11 +287,8 @@ TEST_F(FuncDlgTest, AnImportedFunctionIsCalledThroughItsLibrary) {
 // is still up, so a step that found nothing fails the test rather than leaving the loop
 // waiting.
 TEST_F(FuncDlgTest, CallFunctionsMenuEditsAndSelectsItsFunction) {
-    frame->openRootCarrier();
-    auto* call = static_cast<Call*>(Call::new_());
-    program()->addDevice(call);
-    Owned<PCall> view(static_cast<PCall*>(PCall::new_()));
-    view->model(call);
+    Call* call = placeCall();
+    PCall* view = callView.get();
 
     call->function("NoSuchFunction");
     EXPECT_FALSE(view->canEditSource());
@@ -373,11 +385,8 @@ TEST_F(FuncDlgTest, SelectFunctionReopensWhereItWasLeft) {
     EXPECT_TRUE(fresh.placed);
     EXPECT_EQ(fresh.origin, PackedPoint(30, 40));
 
-    frame->openRootCarrier();
-    auto* call = static_cast<Call*>(Call::new_());
-    program()->addDevice(call);
-    Owned<PCall> view(static_cast<PCall*>(PCall::new_()));
-    view->model(call);
+    Call* call = placeCall();
+    PCall* view = callView.get();
     call->function("Half");
     const auto select = [&] { view->selectSymFunction(); };
 
