@@ -137,6 +137,19 @@ TEST_F(FuncDlgTest, ModesOfferTheirKindsAndConfirmLabels) {
     }
 }
 
+// The Type, Category and Member columns share the width, so a long type name leaves the
+// other two room, in the full browser and in Select Function's.
+TEST_F(FuncDlgTest, TheThreeColumnsShareTheWidth) {
+    for (bool userFunctionsOnly : {false, true}) {
+        SCOPED_TRACE(userFunctionsOnly);
+        made(userFunctionsOnly)->setDefaultExtent();
+        const int type = dialog->typeList()->superView()->outsideWidth();
+        EXPECT_GT(type, 100);
+        EXPECT_EQ(dialog->categoryList()->superView()->outsideWidth(), type);
+        EXPECT_EQ(dialog->memberList()->superView()->outsideWidth(), type);
+    }
+}
+
 // Each kind's groups and members, the call line shown and the text the dialog answers.
 TEST_F(FuncDlgTest, AChosenMemberGivesItsCallTextAndTheTextToInsert) {
     struct Case {
