@@ -149,8 +149,9 @@ ListView* FuncDlg::column(ViewGroup* row, const char* label, Selector changed, F
 FuncDlg* FuncDlg::createViews(RootContext* program) {
     program_ = program;
     fieldVG()->makeVertical()->edgeTopBottomLeftRight(10, 10, 10, 10);
+    // Columns of one width: a long type name leaves the categories and members room.
     auto* row = ViewGroup::new_();
-    row->makeHorizontal();
+    row->makeHorizontal()->viewsSameSize(true);
     row->attachTo(fieldVG());
     typeList_ = column(row, "Type:", "funcTypeChanged", this);
     categoryList_ = column(row, "Category:", "funcGroupChanged", this);

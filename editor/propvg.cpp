@@ -87,19 +87,31 @@ void keepPlace(DlgBox* box, ListPlace& at) { at = {true, box->origin(), box->ext
 
 Object* PropVG::initialize() {
     super::initialize();
-    makeHorizontal();
-    canStretchY(false);
-    spaceViewsEqually(false);
+    minimumExtent({380, 30});
+    doLayout(false);
     propertyButton_ = PropField::new_();
     propertyButton_->label("");
-    propertyButton_->canStretchX(false);
     propertyButton_->onAction(Block::new_()->receiverSelector(this, "selectProperty"));
     propertyButton_->setDefaultExtent();
     propertyButton_->attachTo(this);
-    valueSlot_ = ViewGroup::horizontal();
-    valueSlot_->canStretchY(false);
-    valueSlot_->attachTo(this);
     return this;
+}
+
+Rectangle* PropVG::extent(PackedPoint e) {
+    super::extent(e);
+    placeFields();
+    return this;
+}
+
+// The property's button keeps one width, so every row's value starts at one place; a
+// value wider than the rest of the row runs past it.
+void PropVG::placeFields() {
+    const PackedPoint at = outsideOrigin();
+    propertyButton_->setDefaultExtent();
+    propertyButton_->outsideOrigin(at + PackedPoint(6, 5));
+    if (!value_) return;
+    value_->setDefaultExtent();
+    value_->outsideOrigin(at + PackedPoint(propertyButton_->outsideWidth() + 16, 3));
 }
 
 PropVG* PropVG::dependentMessage(Object* receiver, Selector message) {
@@ -183,13 +195,11 @@ View* PropVG::newValueEditor() {
 }
 
 void PropVG::makeValueEditor() {
-    while (valueSlot_->subViews() && valueSlot_->subViews()->size() > 0)
-        static_cast<View*>(valueSlot_->subViews()->at(0))->delete_();
+    if (value_) value_->delete_();
     value_ = nullptr;
     types_ = nullptr;
     if (objectType_) {
         types_ = Button::new_();
-        types_->canStretchX(false);
         types_->label(typesLabel());
         types_->onAction(Block::new_()->receiverSelector(this, "selectClassDlg"));
         value_ = types_;
@@ -197,8 +207,7 @@ void PropVG::makeValueEditor() {
         value_ = newValueEditor();
     }
     if (value_) {
-        value_->setDefaultExtent();
-        value_->attachTo(valueSlot_);
+        value_->attachTo(this);
         // Made after the dialog coloured its views: it takes the row's colours (a field its
         // border, a colour's name its background).
         const ColorIndex row = backgroundColorIndex();
@@ -208,8 +217,7 @@ void PropVG::makeValueEditor() {
 }
 
 PropVG* PropVG::layoutVG() {
-    valueSlot_->reLayout();
-    reLayout();
+    placeFields();
     repaint();
     return this;
 }

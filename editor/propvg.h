@@ -5,13 +5,15 @@
 // beside it the value the property must match, edited as the property's type wants: text,
 // a colour, on or off, one of its labels. For "Object Type" the value is a button that
 // opens a checklist of the object kinds; positions and value ranges take no value.
-// The row tells its dependent when a property or a set of kinds is chosen.
+// The row tells its dependent when a property or a set of kinds is chosen. Rows line
+// up under the dialog's headings: the value starts at the same place in every row,
+// whatever the property's name.
 
 #include <string>
 #include <vector>
 
 #include "runtime/selector.h"
-#include "toolkit/viewgroup.h"
+#include "toolkit/tabvg.h"
 
 namespace qel {
 
@@ -19,13 +21,16 @@ class Button;
 class GenField;
 struct PropDesc;
 
-class PropVG : public ViewGroup {
-    QEL_CLASS(PropVG, ViewGroup)
+class PropVG : public FixedView {
+    QEL_CLASS(PropVG, FixedView)
 public:
     static constexpr const char* objectTypeName = "Object Type";
     static constexpr const char* allTypesLabel = "  All Types  ";
 
     Object* initialize() override;
+    // Each field at its own size, in its place in the row.
+    using FixedView::extent;
+    Rectangle* extent(PackedPoint e) override;
     PropVG* dependentMessage(Object* receiver, Selector message);
 
     // The list dialog; then setPropertyField with the chosen name.
@@ -57,12 +62,12 @@ public:
     PropVG* clear();
 
 private:
+    void placeFields();
     void makeValueEditor();
     View* newValueEditor();
     void tellDependent();
 
     Button* propertyButton_ = nullptr;
-    ViewGroup* valueSlot_ = nullptr;
     View* value_ = nullptr;
     Button* types_ = nullptr;
     const PropDesc* property_ = nullptr;

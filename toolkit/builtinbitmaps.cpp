@@ -148,6 +148,25 @@ void pressedLook(Canvas& c, bool down) {
     c.line(c.width() - 1, 0, c.width() - 1, c.height() - 1, down ? white : gray);
 }
 
+// A push pin: lying on its side, point to the left (up: the window may go), or pushed
+// in, point down (down: the window stays).
+void pushPin(Canvas& c, bool in) {
+    if (in) {
+        const int x = c.width() / 2;
+        c.fill(x - 2, 2, 5, 2, red);
+        c.fill(x - 1, 4, 3, 5, red);
+        c.fill(x - 4, 9, 9, 2, maroon);
+        c.line(x, 11, x, c.height() - 3, black);
+    } else {
+        const int y = c.height() / 2, right = c.width() - 3;
+        c.fill(right - 1, y - 2, 2, 5, red);
+        c.fill(right - 6, y - 1, 5, 3, red);
+        c.fill(right - 8, y - 4, 2, 9, maroon);
+        c.line(2, y, right - 9, y, black);
+    }
+    pressedLook(c, in);
+}
+
 void arrow(Canvas& c, int dir, Ink ink) {
     c.triangle(c.width() / 4, c.height() / 4, c.width() / 2, c.height() / 2, dir, ink);
 }
@@ -310,8 +329,8 @@ std::vector<Entry> recipes() {
         {"intf", 16, 16, mark("intf")},
         {"prev", 16, 15, [](Canvas& c) { arrow(c, 1, navy); }},
         {"next", 16, 15, [](Canvas& c) { arrow(c, 0, navy); }},
-        {"pinu", 16, 15, shaded("pin", false)},
-        {"pind", 20, 18, shaded("pin", true)},
+        {"pinu", 16, 15, [](Canvas& c) { pushPin(c, false); }},
+        {"pind", 20, 18, [](Canvas& c) { pushPin(c, true); }},
         {"fclose", 16, 15, [](Canvas& c) { c.line(4, 3, 11, 10, black), c.line(11, 3, 4, 10, black); }},
         {"xy", 13, 13, [](Canvas& c) { c.letter('x', 2, 4, black), c.letter('y', 8, 4, black); }},
         {"wh", 13, 13, [](Canvas& c) { c.letter('w', 2, 4, black), c.letter('h', 8, 4, black); }},

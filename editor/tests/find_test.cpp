@@ -15,12 +15,14 @@
 #include "editor/genfield.h"
 #include "editor/listview.h"
 #include "editor/propvg.h"
+#include "editor/tests/viewsearch.h"
 #include "editor/tests/workspacetesting.h"
 #include "model/context.h"
 #include "model/locuflib.h"
 #include "model/rootcontext.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/bistatecontrol.h"
+#include "toolkit/rolodex.h"
 #include "toolkit/sensor.h"
 #include "toolkit/toolbar.h"
 
@@ -328,6 +330,39 @@ TEST_F(FindTest, EachConditionValueIsEditedAsThePropertysType) {
         EXPECT_EQ(column(1), s.titles);
     }
     frame->findDlg()->clearAdvancedOptions();
+}
+
+// Every condition's value starts at one place, past the property's button whatever name
+// it shows, in a row at least 380 wide, so a colour's name has room up to the Reset
+// button beside the rows.
+TEST_F(FindTest, ConditionValuesLineUpInRowsOfTheirOwnWidth) {
+    answerDialog(
+        [&] {
+            auto* d = dynamic_cast<FindDlg*>(DispDriver::topModalView());
+            ASSERT_NE(d, nullptr);
+            const std::vector<RoloDex*> tabs = viewsOf<RoloDex>(d);
+            ASSERT_EQ(tabs.size(), 1u);
+            tabs[0]->activeOffset(1);
+            const char* properties[] = {"Popup Panel Title Background Color", "Show Popup Panel Title",
+                                        "Popup Panel Title Text"};
+            Button* reset = buttonLabelled(d, " Reset ");
+            ASSERT_NE(reset, nullptr);
+            int valueAt = -1;
+            for (int i = 0; i < 3; ++i) {
+                PropVG* row = d->conditionRow(i);
+                SCOPED_TRACE(properties[i]);
+                row->setPropertyField(properties[i]);
+                View* value = row->valueEditor();
+                ASSERT_NE(value, nullptr);
+                if (valueAt < 0) valueAt = value->outsideLeft() - row->outsideLeft();
+                EXPECT_EQ(value->outsideLeft() - row->outsideLeft(), valueAt);
+                EXPECT_GE(row->outsideWidth(), 380);
+                EXPECT_GE(reset->outsideLeft(), row->outsideRight());
+            }
+            EXPECT_GE(valueAt, 190) << "past the property's button";
+            d->clearAdvancedOptions();
+        },
+        [&] { frame->findSomething(); });
 }
 
 // The property list and the object-type checklist each open where the user left them,

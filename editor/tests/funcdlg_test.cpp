@@ -47,6 +47,11 @@ protected:
         program()->addLibrary(library("tools", {"Twice"}), Library::importedUserFunctions);
         program()->addLibrary(library("none", {}), Library::importedUserFunctions);
     }
+    // The view goes before the program its object is in.
+    void TearDown() override {
+        callView.reset();
+        WorkspaceFixture::TearDown();
+    }
     RootContext* program() const { return frame->rootContext(); }
     static Library* library(const char* name, const std::vector<const char*>& functions) {
         auto* lib = ExtUFLib::new_();
@@ -70,6 +75,15 @@ protected:
         if (category) dialog->catIndex(lineNamed(dialog->categoryList(), category));
         if (member) dialog->funcIndex(lineNamed(dialog->memberList(), member));
     }
+    // A Call Function object in the main program, with its open view.
+    Call* placeCall() {
+        frame->openRootCarrier();
+        auto* call = static_cast<Call*>(Call::new_());
+        program()->addDevice(call);
+        callView.reset(static_cast<PCall*>(PCall::new_()));
+        callView->model(call);
+        return call;
+    }
     std::string confirmLabel() const { return dialog->buttonAt(0)->label(); }
     static FuncDlg* shown() { return dynamic_cast<FuncDlg*>(DispDriver::topModalView()); }
     void press(const char* label) {
@@ -77,6 +91,7 @@ protected:
     }
 
     Owned<FuncDlg> dialog;
+    Owned<PCall> callView;
 };
 
 // The full browser offers every kind; the user-functions-only one the library kinds,
@@ -119,6 +134,19 @@ TEST_F(FuncDlgTest, ModesOfferTheirKindsAndConfirmLabels) {
             labels.push_back(confirmLabel());
         }
         EXPECT_EQ(labels, c.confirmLabels);
+    }
+}
+
+// The Type, Category and Member columns share the width, so a long type name leaves the
+// other two room, in the full browser and in Select Function's.
+TEST_F(FuncDlgTest, TheThreeColumnsShareTheWidth) {
+    for (bool userFunctionsOnly : {false, true}) {
+        SCOPED_TRACE(userFunctionsOnly);
+        made(userFunctionsOnly)->setDefaultExtent();
+        const int type = dialog->typeList()->superView()->outsideWidth();
+        EXPECT_GT(type, 100);
+        EXPECT_EQ(dialog->categoryList()->superView()->outsideWidth(), type);
+        EXPECT_EQ(dialog->memberList()->superView()->outsideWidth(), type);
     }
 }
 
@@ -272,11 +300,8 @@ TEST_F(FuncDlgTest, AnImportedFunctionIsCalledThroughItsLibrary) {
 // is still up, so a step that found nothing fails the test rather than leaving the loop
 // waiting.
 TEST_F(FuncDlgTest, CallFunctionsMenuEditsAndSelectsItsFunction) {
-    frame->openRootCarrier();
-    auto* call = static_cast<Call*>(Call::new_());
-    program()->addDevice(call);
-    Owned<PCall> view(static_cast<PCall*>(PCall::new_()));
-    view->model(call);
+    Call* call = placeCall();
+    PCall* view = callView.get();
 
     call->function("NoSuchFunction");
     EXPECT_FALSE(view->canEditSource());
@@ -324,6 +349,74 @@ TEST_F(FuncDlgTest, CallFunctionsMenuEditsAndSelectsItsFunction) {
     EXPECT_STREQ(call->inputAt(1)->name(), "A");
     ASSERT_EQ(call->numDataOutputs(), 1);
     EXPECT_STREQ(call->outputAt(1)->name(), "X");
+}
+
+// Select Function opens the browser where the user left it last time, never smaller
+// than 150 by 130, showing the lines chosen then, a cancelled run's too; a browser with
+// no place yet opens at its own size, centred.
+TEST_F(FuncDlgTest, SelectFunctionReopensWhereItWasLeft) {
+    struct Shown {
+        PackedPoint origin, extent;
+        std::string type, category, member;
+    };
+    // Runs the command; its browser is reported, then given the lines, left at that place
+    // and closed with the key.
+    const auto leave = [&](const std::function<void()>& command, PackedPoint origin, PackedPoint extent,
+                           const char* type, const char* key) {
+        Shown seen;
+        pump.steps.push_back([&, origin, extent, type, key] {
+            FuncDlg* d = shown();
+            ASSERT_NE(d, nullptr);
+            const auto line = [](const ListView* list, int i) { return i < 0 ? "" : list->formattedStrAt(i); };
+            seen = {d->origin(), d->extent(), line(d->typeList(), d->typeIndex()),
+                    line(d->categoryList(), d->catIndex()), line(d->memberList(), d->funcIndex())};
+            if (type) {
+                d->typeIndex(lineNamed(d->typeList(), type));
+                d->catIndex(lineNamed(d->categoryList(), "tools"));
+                d->funcIndex(lineNamed(d->memberList(), "Twice"));
+            }
+            d->extent(extent);
+            d->origin(origin);
+            this->type(key);
+        });
+        pump.steps.push_back([this] { press("Cancel"); });
+        command();
+        pump.steps.clear();
+        EXPECT_EQ(shown(), nullptr);
+        return seen;
+    };
+
+    FuncDlg::Place fresh;
+    made(true);
+    const Shown first = leave([&] { dialog->editAt(fresh); }, {30, 40}, {400, 320}, nullptr, "\x1b");
+    FuncDlg* sized = made(true);
+    sized->setDefaultExtent();
+    EXPECT_EQ(first.extent, sized->extent());
+    const PackedPoint screen = driver->extent();
+    EXPECT_NEAR(first.origin.x() + first.extent.x() / 2, screen.x() / 2, 2) << "centred";
+    EXPECT_NEAR(first.origin.y() + first.extent.y() / 2, screen.y() / 2, 2) << "centred";
+    EXPECT_TRUE(fresh.placed);
+    EXPECT_EQ(fresh.origin, PackedPoint(30, 40));
+
+    Call* call = placeCall();
+    PCall* view = callView.get();
+    call->function("Half");
+    const auto select = [&] { view->selectSymFunction(); };
+
+    leave(select, {30, 40}, {400, 320}, "Imported User Functions", "\x1b");
+    EXPECT_STREQ(call->function(), "Half") << "cancelled";
+    const Shown again = leave(select, {30, 40}, {400, 320}, nullptr, "\r");
+    EXPECT_EQ(again.origin, PackedPoint(30, 40));
+    EXPECT_EQ(again.extent, PackedPoint(400, 320));
+    EXPECT_EQ(again.type, "Imported User Functions");
+    EXPECT_EQ(again.category, "tools");
+    EXPECT_EQ(again.member, "Twice");
+    EXPECT_STREQ(call->function(), "tools.Twice") << "accepted as shown";
+
+    leave(select, {50, 60}, {90, 40}, nullptr, "\x1b");
+    const Shown small = leave(select, first.origin, first.extent, nullptr, "\x1b");
+    EXPECT_EQ(small.origin, PackedPoint(50, 60));
+    EXPECT_EQ(small.extent, PackedPoint(150, 130)) << "never smaller";
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
-#include "model/findengine.h"
 #include "model/rootcontext.h"
+#include "model/tests/everyhit.h"
 
 namespace qel {
 namespace {
@@ -36,19 +36,12 @@ TEST_F(FindKindTexts, EachKindOffersItsOwnTexts) {
     for (const Case& c : cases) {
         RootContext* program = load(c.file);
         ASSERT_NE(program, nullptr) << c.file;
-        FindSpec request;
-        request.oneHitPerObject = false;
-        FindEngine finder;
-        FindHits hits;
-        finder.searchStruct(&request);
-        finder.findDlgBox(&hits);
-        finder.allObjectsSearch(true);
-        finder.searchString(c.search);
-        program->findUsing(&finder, nullptr, nullptr, nullptr);
+        EveryHitSearch search(c.search);
+        program->findUsing(&search.finder, nullptr, nullptr, nullptr);
         const NPortDevice* expected = c.object ? deviceNamed(program, c.object) : program->deviceAt(0);
         ASSERT_NE(expected, nullptr) << c.object;
         bool found = false;
-        for (const auto& hit : hits.hits) found = found || (hit.object == expected && hit.text == c.hitText);
+        for (const auto& hit : search.hits.hits) found = found || (hit.object == expected && hit.text == c.hitText);
         EXPECT_TRUE(found) << c.file << ": \"" << c.search << "\" did not find \"" << c.hitText << "\"";
     }
 }

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "model/context.h"
-#include "model/findengine.h"
 #include "model/inputterm.h"
 #include "model/ipfiler.h"
 #include "model/outputterm.h"
 #include "model/rootcontext.h"
+#include "model/tests/everyhit.h"
 #include "model/tests/modeltesting.h"
 #include "model/tests/profilerows.h"
 #include "model/userfunc.h"
@@ -202,19 +202,12 @@ TEST_F(ContextProfile, FindSearchesObjectsBeforeTheContextsInside) {
     pin->name("Pin");
     program->addDevice(pin);
     auto found = [&](bool subContexts, std::size_t most) {
-        FindSpec request;
-        request.nestedUserObjects = subContexts;
-        request.oneHitPerObject = false;
-        FindEngine finder;
-        FindHits hits(most);
-        finder.searchStruct(&request);
-        finder.findDlgBox(&hits);
-        finder.allObjectsSearch(true);
-        finder.searchString("IN");
-        program->findUsing(&finder, nullptr, nullptr, nullptr);
+        EveryHitSearch search("IN", most);
+        search.request.nestedUserObjects = subContexts;
+        program->findUsing(&search.finder, nullptr, nullptr, nullptr);
         // In the order first found; an object may match by more than one property.
         std::vector<NPortDevice*> objects;
-        for (const auto& r : hits.hits)
+        for (const auto& r : search.hits.hits)
             if (std::find(objects.begin(), objects.end(), r.object) == objects.end()) objects.push_back(r.object);
         return objects;
     };

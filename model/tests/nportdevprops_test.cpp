@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/findengine.h"
+#include "model/tests/everyhit.h"
 #include "model/tests/modeltesting.h"
 #include "model/tests/namedtables.h"
 #include "runtime/appearance.h"
@@ -333,22 +334,15 @@ TEST_F(Properties, FindPostsMatchesOfObjectsThatMeetTheConditions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.search);
-        FindSpec every;
-        every.oneHitPerObject = false;
-        FindEngine finder;
-        FindHits hits;
-        finder.searchStruct(&every);
-        finder.findDlgBox(&hits);
-        finder.allObjectsSearch(true);
-        finder.searchString(c.search);
-        d->findUsing(&finder, c.condition, nullptr, nullptr);
+        EveryHitSearch search(c.search);
+        d->findUsing(&search.finder, c.condition, nullptr, nullptr);
         std::vector<std::string> found;
-        for (const auto& r : hits.hits) {
+        for (const auto& r : search.hits.hits) {
             EXPECT_EQ(r.object, d);
             found.push_back(r.text);
         }
         EXPECT_EQ(found, c.found);
-        EXPECT_STREQ(finder.searchString(), c.search) << "the search text is put back";
+        EXPECT_STREQ(search.finder.searchString(), c.search) << "the search text is put back";
     }
 }
 
