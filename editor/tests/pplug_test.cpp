@@ -166,8 +166,8 @@ TEST_F(PPlugTest, AChosenFunctionOpensWithItsDefaultCallAndOKMakesItsOutputs) {
 
 // A numeric ring writes its number into the call: an integer ring as it shows it, a real
 // ring from its value in plain notation of seven digits (scale letters), whatever its
-// own display and whether or not its text is being edited. A chosen function starts at
-// the ring's default; a call's number sets the ring.
+// own display and whether or not its text is being edited; a typed number keeps every
+// digit. A chosen function starts at the ring's default; a call's number sets the ring.
 TEST_F(PPlugTest, NumericRingsWriteTheirNumbersIntoTheCall) {
     object->addTransaction(PlugTrans::parse("qsdvm_setAperture"));
     object->addTransStr("qsdvm_setAperture(instrHandle, 0.5)");
@@ -190,7 +190,7 @@ TEST_F(PPlugTest, NumericRingsWriteTheirNumbersIntoTheCall) {
         click(at(d, 1, 0));
         press(vkHome);
         for (std::size_t i = 0; i < std::string("5.000000E-001").size(); ++i) press(vkDelete);
-        type("0.25");
+        type("0.6789");
         press(vkTab);
     });
     ASSERT_NE(view->editTransAt(1), nullptr);
@@ -200,10 +200,10 @@ TEST_F(PPlugTest, NumericRingsWriteTheirNumbersIntoTheCall) {
     });
     ASSERT_NE(view->editTransAt(2), nullptr);
     EXPECT_EQ(shown, (TextLines{"qsdvm_setAperture(instrHandle, 0.02)", "2.00E-002", "5.00E-001", "7"}));
-    EXPECT_EQ(object->ioText(), (TextLines{"qsdvm_setAperture(instrHandle, 21m)", "qsdvm_setAperture(instrHandle, 0.25)",
+    EXPECT_EQ(object->ioText(), (TextLines{"qsdvm_setAperture(instrHandle, 21m)", "qsdvm_setAperture(instrHandle, 0.6789)",
                                            "qsdvm_readMany(instrHandle, 6, readings)", ""}));
     // The texts are the numbers.
-    for (const auto& [t, number] : {std::pair{0, 0.021}, std::pair{1, 0.25}}) {
+    for (const auto& [t, number] : {std::pair{0, 0.021}, std::pair{1, 0.6789}}) {
         const ExprNode* argument = PlugTrans::argumentsOf(transAt(t)->tree())[1];
         EXPECT_DOUBLE_EQ(static_cast<Container*>(argument->child())->realValue(), number) << t;
     }
