@@ -34,6 +34,7 @@
 #include "toolkit/help.h"
 #include "toolkit/pixmaptoggle.h"
 #include "toolkit/statusbar.h"
+#include "toolkit/stringview.h"
 #include "toolkit/tests/widgetfixture.h"
 #include "toolkit/treeview.h"
 #include "expr/exprnode.h"
@@ -446,6 +447,49 @@ TEST_F(PPlugTest, NOPKeepsTheEditAndDisablesTheTransaction) {
     ASSERT_NE(view->editTransAt(0), nullptr);
     EXPECT_EQ(object->ioText()[0], "/NOP/ qsdvm_toMillivolts(instrHandle, 3, mv)");
     EXPECT_FALSE(transAt(0)->isEnabled());
+}
+
+// Shown, a dialog hands its own font to its contents; the driver's help keeps the help
+// font: the chooser's first text as well as those of later choices, and the panel's help.
+TEST_F(PPlugTest, TheDriversHelpKeepsTheHelpFontWhenShown) {
+    const FontIndex helpFont = driver->allocFontByPropertyName("Instrument Driver Help Text");
+    ASSERT_NE(helpFont, driver->allocFontByPropertyName("Dialog Box Text"));
+    // Each help text seen: its first line, and whether every line is in the help font.
+    std::vector<std::pair<std::string, bool>> seen;
+    const auto look = [&](View* text) {
+        std::vector<StringView*> lines;
+        const std::function<void(View*)> walk = [&](View* v) {
+            if (v->isStringView()) lines.push_back(static_cast<StringView*>(v));
+            for (int i = 0; v->subViews() && i < v->subViews()->size(); ++i)
+                walk(static_cast<View*>(static_cast<Object*>(v->subViews()->at(i))));
+        };
+        walk(text);
+        bool all = !lines.empty();
+        for (StringView* line : lines) all = all && line->font() == helpFont;
+        seen.emplace_back(lines.empty() ? "" : lines.front()->str(), all);
+    };
+    pump.steps.push_back([&] {
+        look(chooser()->helpTextView());
+        press(vkDown);
+        press(vkDown);
+    });
+    pump.steps.push_back([&] {
+        look(chooser()->helpTextView());
+        click(centreOf(chooser()->buttonNamed("OK")));
+    });
+    pump.steps.push_back([&] {
+        View* area = PPlug::lastTransDialog()->controlAt(1)->superView();
+        rightClick(area->origin() + area->extent() - PackedPoint(10, 10));
+    });
+    pump.steps.push_back([&] {
+        ASSERT_NE(PlugDlg::openHelpDialog(), nullptr);
+        look(PlugDlg::openHelpDialog()->fieldVG());
+        click(centreOf(PlugDlg::openHelpDialog()->buttonNamed("OK")));
+    });
+    pump.steps.push_back([&] { click(centreOf(PPlug::lastTransDialog()->buttonNamed("Cancel"))); });
+    EXPECT_EQ(view->addTrans(), nullptr);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{
+                        {"Simulated DVM driver.", true}, {"Sets the integration time.", true}, {"Sets the integration time.", true}}));
 }
 
 // The chooser lists the callable functions under the driver's name, leaving out init
