@@ -198,9 +198,10 @@ void PlugChooser::showHelp(const std::string& text) {
         helpText_->free();
     }
     const int width = std::max(40, helpArea_->extent().x() > 0 ? helpArea_->extent().x() - 28 : 472);
-    helpText_ = ViewGroup::createTextVGStrMaxWidthBackgroundIndexForegroundIndex(
+    ViewGroup* lines = ViewGroup::createTextVGStrMaxWidthBackgroundIndexForegroundIndex(
         chooserHelpFont(), text.empty() ? "No Help Available on this Function" : text.c_str(), width, backgroundColorIndex(),
         foregroundColorIndex());
+    helpText_ = lines->lockSubViewFonts();
     helpText_->attachTo(helpArea_);
     helpText_->setDefaultExtent();
     helpArea_->extent(helpArea_->extent());

@@ -49,7 +49,8 @@ void PlugDlg::showHelpDlg(const char* title, const char* text) {
     area->makeStatusField();
     area->edge(false);
     View* body = ViewGroup::createTextVGStrMaxWidthBackgroundIndexForegroundIndex(
-        helpFont(), text, helpTextWidth, backgroundColorIndex(), foregroundColorIndex());
+                     helpFont(), text, helpTextWidth, backgroundColorIndex(), foregroundColorIndex())
+                     ->lockSubViewFonts();
     body->attachTo(area);
     body->setDefaultExtent();
     const int screen = currentDispDriver ? currentDispDriver->extent().y() - helpScreenMargin : body->outsideExtent().y();

@@ -410,6 +410,12 @@ int ViewGroup::widthOfWordInFont(const char* text, FontIndex font) {
     return width;
 }
 
+ViewGroup* ViewGroup::lockSubViewFonts() {
+    for (View* v : subViewsOf(this))
+        if (v->isStringView()) static_cast<StringView*>(v)->lockFont();
+    return this;
+}
+
 ViewGroup* ViewGroup::createTextVGStrMaxWidthBackgroundIndexForegroundIndex(FontIndex font, const char* text,
                                                                            int maxWidth, ColorIndex bg, ColorIndex fg) {
     ViewGroup* group = vertical();

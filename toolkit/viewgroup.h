@@ -105,6 +105,8 @@ public:
     static StringView* createTextSegmentFontBackgroundIndexForegroundIndex(const char* text, FontIndex font,
                                                                          ColorIndex bg, ColorIndex fg);
     static int widthOfWordInFont(const char* text, FontIndex font);
+    // Keeps the labels' font when a dialog later hands its own to its contents.
+    ViewGroup* lockSubViewFonts();
 
 private:
     PackedPoint contentExtent();

@@ -34,6 +34,7 @@
 #include "toolkit/help.h"
 #include "toolkit/pixmaptoggle.h"
 #include "toolkit/statusbar.h"
+#include "toolkit/stringview.h"
 #include "toolkit/tests/widgetfixture.h"
 #include "toolkit/treeview.h"
 #include "expr/exprnode.h"
@@ -166,8 +167,8 @@ TEST_F(PPlugTest, AChosenFunctionOpensWithItsDefaultCallAndOKMakesItsOutputs) {
 
 // A numeric ring writes its number into the call: an integer ring as it shows it, a real
 // ring from its value in plain notation of seven digits (scale letters), whatever its
-// own display and whether or not its text is being edited. A chosen function starts at
-// the ring's default; a call's number sets the ring.
+// own display and whether or not its text is being edited; a typed number keeps every
+// digit. A chosen function starts at the ring's default; a call's number sets the ring.
 TEST_F(PPlugTest, NumericRingsWriteTheirNumbersIntoTheCall) {
     object->addTransaction(PlugTrans::parse("qsdvm_setAperture"));
     object->addTransStr("qsdvm_setAperture(instrHandle, 0.5)");
@@ -190,7 +191,7 @@ TEST_F(PPlugTest, NumericRingsWriteTheirNumbersIntoTheCall) {
         click(at(d, 1, 0));
         press(vkHome);
         for (std::size_t i = 0; i < std::string("5.000000E-001").size(); ++i) press(vkDelete);
-        type("0.25");
+        type("0.6789");
         press(vkTab);
     });
     ASSERT_NE(view->editTransAt(1), nullptr);
@@ -200,10 +201,10 @@ TEST_F(PPlugTest, NumericRingsWriteTheirNumbersIntoTheCall) {
     });
     ASSERT_NE(view->editTransAt(2), nullptr);
     EXPECT_EQ(shown, (TextLines{"qsdvm_setAperture(instrHandle, 0.02)", "2.00E-002", "5.00E-001", "7"}));
-    EXPECT_EQ(object->ioText(), (TextLines{"qsdvm_setAperture(instrHandle, 21m)", "qsdvm_setAperture(instrHandle, 0.25)",
+    EXPECT_EQ(object->ioText(), (TextLines{"qsdvm_setAperture(instrHandle, 21m)", "qsdvm_setAperture(instrHandle, 0.6789)",
                                            "qsdvm_readMany(instrHandle, 6, readings)", ""}));
     // The texts are the numbers.
-    for (const auto& [t, number] : {std::pair{0, 0.021}, std::pair{1, 0.25}}) {
+    for (const auto& [t, number] : {std::pair{0, 0.021}, std::pair{1, 0.6789}}) {
         const ExprNode* argument = PlugTrans::argumentsOf(transAt(t)->tree())[1];
         EXPECT_DOUBLE_EQ(static_cast<Container*>(argument->child())->realValue(), number) << t;
     }
@@ -446,6 +447,49 @@ TEST_F(PPlugTest, NOPKeepsTheEditAndDisablesTheTransaction) {
     ASSERT_NE(view->editTransAt(0), nullptr);
     EXPECT_EQ(object->ioText()[0], "/NOP/ qsdvm_toMillivolts(instrHandle, 3, mv)");
     EXPECT_FALSE(transAt(0)->isEnabled());
+}
+
+// Shown, a dialog hands its own font to its contents; the driver's help keeps the help
+// font: the chooser's first text as well as those of later choices, and the panel's help.
+TEST_F(PPlugTest, TheDriversHelpKeepsTheHelpFontWhenShown) {
+    const FontIndex helpFont = driver->allocFontByPropertyName("Instrument Driver Help Text");
+    ASSERT_NE(helpFont, driver->allocFontByPropertyName("Dialog Box Text"));
+    // Each help text seen: its first line, and whether every line is in the help font.
+    std::vector<std::pair<std::string, bool>> seen;
+    const auto look = [&](View* text) {
+        std::vector<StringView*> lines;
+        const std::function<void(View*)> walk = [&](View* v) {
+            if (v->isStringView()) lines.push_back(static_cast<StringView*>(v));
+            for (int i = 0; v->subViews() && i < v->subViews()->size(); ++i)
+                walk(static_cast<View*>(static_cast<Object*>(v->subViews()->at(i))));
+        };
+        walk(text);
+        bool all = !lines.empty();
+        for (StringView* line : lines) all = all && line->font() == helpFont;
+        seen.emplace_back(lines.empty() ? "" : lines.front()->str(), all);
+    };
+    pump.steps.push_back([&] {
+        look(chooser()->helpTextView());
+        press(vkDown);
+        press(vkDown);
+    });
+    pump.steps.push_back([&] {
+        look(chooser()->helpTextView());
+        click(centreOf(chooser()->buttonNamed("OK")));
+    });
+    pump.steps.push_back([&] {
+        View* area = PPlug::lastTransDialog()->controlAt(1)->superView();
+        rightClick(area->origin() + area->extent() - PackedPoint(10, 10));
+    });
+    pump.steps.push_back([&] {
+        ASSERT_NE(PlugDlg::openHelpDialog(), nullptr);
+        look(PlugDlg::openHelpDialog()->fieldVG());
+        click(centreOf(PlugDlg::openHelpDialog()->buttonNamed("OK")));
+    });
+    pump.steps.push_back([&] { click(centreOf(PPlug::lastTransDialog()->buttonNamed("Cancel"))); });
+    EXPECT_EQ(view->addTrans(), nullptr);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{
+                        {"Simulated DVM driver.", true}, {"Sets the integration time.", true}, {"Sets the integration time.", true}}));
 }
 
 // The chooser lists the callable functions under the driver's name, leaving out init

@@ -1,10 +1,13 @@
 #include "toolkit/tests/loopfixture.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/sctext.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/tooltip.h"
 
@@ -163,8 +166,13 @@ void LoopTest::press(int virtualKey, int modifiers) {
     send(InputMessage::keyDown, {.modifiers = modifiers, .virtualKey = virtualKey});
 }
 
+// One message a character, as the window procedure queues a key's: an event holds one.
 void LoopTest::type(const char* text, int modifiers) {
-    send(InputMessage::character, {.modifiers = modifiers, .text = text});
+    for (int i = 0; text[i];) {
+        const int n = std::max(1, sc_charlen(text, i));
+        send(InputMessage::character, {.modifiers = modifiers, .text = std::string(text + i, std::size_t(n)).c_str()});
+        i += n;
+    }
 }
 
 void LoopTest::stopAfterScript() {
