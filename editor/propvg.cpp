@@ -209,9 +209,11 @@ void PropVG::makeValueEditor() {
     if (value_) {
         value_->attachTo(this);
         // Made after the dialog coloured its views: it takes the row's colours (a field its
-        // border, a colour's name its background).
+        // border, a colour's name its background, a swatch its frame), the text colour as
+        // the property button was given it.
         const ColorIndex row = backgroundColorIndex();
         value_->backgroundColorIndex(row, row, row);
+        value_->foregroundColorIndex(propertyButton_->foregroundColorIndex());
     }
     layoutVG();
 }
