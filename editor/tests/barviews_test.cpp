@@ -35,13 +35,7 @@ protected:
     }
     template <class V>
     V* view(Thermometer* m, PackedPoint extent) {
-        auto* v = static_cast<V*>(V::new_());
-        v->model(m);
-        v->outsideOrigin({10, 10});
-        v->outsideExtent(extent);
-        v->attachTo(driver);
-        made.push_back(v);
-        return v;
+        return openView<V>(m, extent);
     }
     PBarIndicator* viewOfKind(const std::string& kind, Thermometer* m, PackedPoint extent) {
         if (kind == "Thermometer") return view<PThermometer>(m, extent);

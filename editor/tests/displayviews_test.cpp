@@ -75,13 +75,7 @@ protected:
     }
     template <class V>
     V* view(NPortDevice* m, P extent = {120, 60}) {
-        V* v = static_cast<V*>(V::new_());
-        v->model(m);
-        v->outsideOrigin({10, 10});
-        v->outsideExtent(extent);
-        v->attachTo(driver);
-        made.push_back(v);
-        return v;
+        return openView<V>(m, extent);
     }
     static void show(NPortDevice* m, Container* value) {
         Owned<Container> held(value);

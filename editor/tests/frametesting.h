@@ -40,6 +40,18 @@ protected:
     NPortDevice* object(int inputs, int outputs);
     // Its frame at the outside origin o with the outside extent e; freed with the test.
     DevCarrier* frame(NPortDevice* m, PackedPoint o, PackedPoint e);
+    // An open view of kind V on m at (10, 10) with that outside extent, on the recording
+    // driver; freed with the test.
+    template <class V>
+    V* openView(NPortDevice* m, PackedPoint extent) {
+        auto* v = static_cast<V*>(V::new_());
+        v->model(m);
+        v->outsideOrigin({10, 10});
+        v->outsideExtent(extent);
+        v->attachTo(driver);
+        made.push_back(v);
+        return v;
+    }
 
     RecordingHost host;
     std::vector<Object*> made;
