@@ -65,7 +65,7 @@ void Walkthrough::SetUp() {
         if (!onPath(program)) GTEST_SKIP() << program << " is not installed";
     if (GetParam() && !onPath("twm")) GTEST_SKIP() << "twm is not installed";
     x_ = std::make_unique<XSession>(folder_.path(), GetParam(), screenWidth, screenHeight);
-    ASSERT_TRUE(x_->ready()) << "Xvfb did not start";
+    ASSERT_TRUE(x_->ready()) << (GetParam() ? "Xvfb or twm did not start" : "Xvfb did not start");
     // Settings and the leak checker's view of the libraries that keep memory to the end.
     // Thread-local blocks are not scanned: the checker's own walk of them crashes on the
     // modules the screen driver loads; glib's per-thread memory then reads as leaked.
@@ -89,7 +89,11 @@ void Walkthrough::launch() {
         window_ = findVisibleWindow("^" + title + "$");
         if (window_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ASSERT_NE(window_, 0u) << "no window titled " << title << " appeared";
+    if (window_ != 0) return;
+    std::string shown;
+    for (const std::string& t : visibleWindowTitles()) shown += " [" + t + "]";
+    FAIL() << "no window titled " << title << " appeared; " << (qel_.running() ? "qel runs" : "qel ended")
+           << ", windows shown:" << shown << "; qel's errors: " << fileText(folder_.file("qel.err")).substr(0, 2000);
 }
 
 Picture Walkthrough::settled() {

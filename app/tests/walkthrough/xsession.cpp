@@ -107,10 +107,25 @@ XSession::XSession(const std::string& folder, bool windowManager, int width, int
     XSetErrorHandler(ignoreXError);
     display_ = XOpenDisplay(name_.c_str());
     if (!display_ || !windowManager) return;
-    // Windows are placed where they ask, without the user placing them.
+    // Windows are placed where they ask, without the user placing them. twm ends at start
+    // when a font it names is missing ("variable" is on few servers); "fixed" is on every one.
     const std::string rc = folder + "/twmrc";
-    std::ofstream(rc) << "UsePPosition \"on\"\nRandomPlacement\nNoGrabServer\n";
-    windowManager_ = Child({"twm", "-f", rc, "-display", name_}, "", folder + "/twm.log");
+    std::ofstream(rc) << "UsePPosition \"on\"\nRandomPlacement\nNoGrabServer\n"
+                         "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\n"
+                         "IconFont \"fixed\"\nIconManagerFont \"fixed\"\n";
+    windowManager_ = Child({"twm", "-f", rc, "-display", name_}, folder + "/twm.out", folder + "/twm.log");
+    // A window mapped before twm redirects the root's children is never framed on a busy
+    // machine; the session is ready once twm has taken them.
+    Display* d = static_cast<Display*>(display_);
+    const auto managed = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (windowManager_.running() && std::chrono::steady_clock::now() < managed) {
+        XWindowAttributes root;
+        if (XGetWindowAttributes(d, DefaultRootWindow(d), &root) && (root.all_event_masks & SubstructureRedirectMask))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    XCloseDisplay(d);
+    display_ = nullptr;
 }
 
 XSession::~XSession() {
