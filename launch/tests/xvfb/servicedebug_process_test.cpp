@@ -52,17 +52,27 @@ NetMsg* serviceRequest(std::int32_t code, std::int32_t tag) {
     return NetMsg::new_()->msgCode(code)->msgStatus(+RemoteStatus::noStatus)->client(tag);
 }
 
-// The preferences' execution mode the service runs its calls in: compiled, or the 3.x
-// mode's engine, which steps into a function by other means.
-class DebuggedService : public ::testing::TestWithParam<const char*> {
+// The preferences' execution mode the service runs its calls in (compiled, or the 3.x
+// mode's engine, which steps into a function by other means), and how the service was
+// started: "-s2" host port, or an older client's "-s1" with a library to load first.
+struct ServiceStart {
+    const char* execMode;
+    bool withLibrary;
+};
+
+class DebuggedService : public ::testing::TestWithParam<ServiceStart> {
 protected:
     void SetUp() override {
         if (!qel::xServerReachable()) GTEST_SKIP() << "no X server could be started (is Xvfb installed?)";
         std::filesystem::create_directories(folder_.path() + "/qel");
-        std::ofstream(folder_.path() + "/qel/qel.rc") << "(preferences\n    (execMode " << GetParam() << ")\n)\n";
+        std::ofstream(folder_.path() + "/qel/qel.rc") << "(preferences\n    (execMode " << GetParam().execMode << ")\n)\n";
         Owned<qel::FarPeer> listener(qel::FarPeer::new_()->listenOn(0));
-        std::vector<std::string> words{qel::qelPath(), "-nologo", "-geometry", "640x480+0+0", "-s2", "127.0.0.1",
-                                       std::to_string(listener->listeningPort())};
+        std::vector<std::string> words{qel::qelPath(), "-nologo", "-geometry", "640x480+0+0"};
+        if (GetParam().withLibrary)
+            words.insert(words.end(), {"-s1", qel::remoteLibraryPath()});
+        else
+            words.push_back("-s2");
+        words.insert(words.end(), {"127.0.0.1", std::to_string(listener->listeningPort())});
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
@@ -79,6 +89,8 @@ protected:
         send(serviceRequest(+RemoteCode::displayParameters, 0)->appendText("default")->appendText("default"));
         Owned<NetMsg> ready(link_->receiveAnyMessage());
         ASSERT_TRUE(ready && ready->msgStatus() == +RemoteStatus::success) << stderrText();
+        // An older client's service has its one library from the start; its calls name any alias.
+        if (GetParam().withLibrary) return;
         send(serviceRequest(+RemoteCode::loadLibrary, 5)->appendText(qel::remoteLibraryPath())->appendText("lib"));
         Owned<NetMsg> loaded(replyWithin(5, 120));
         ASSERT_TRUE(loaded && loaded->msgStatus() == +RemoteStatus::success) << stderrText();
@@ -199,6 +211,11 @@ TEST_P(DebuggedService, StopEndsADebuggedCallWith294AndNoOutputs) {
     EXPECT_EQ(realOf(plain.get()), 25.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, DebuggedService, ::testing::Values("ole", "compat"));
+INSTANTIATE_TEST_SUITE_P(Modes, DebuggedService,
+                         ::testing::Values(ServiceStart{"ole", false}, ServiceStart{"compat", false},
+                                           ServiceStart{"ole", true}),
+                         [](const ::testing::TestParamInfo<ServiceStart>& info) {
+                             return std::string(info.param.execMode) + (info.param.withLibrary ? "_s1" : "_s2");
+                         });
 
 }  // namespace
