@@ -286,8 +286,9 @@ void Explorer::addGlobal(const char* name, std::int32_t kind) {
     if (TreeNode* globals = makeGlobalsFolder()) insert(globals, name, TreeView::insertSorted, kind, nullptr);
 }
 
-Explorer* Explorer::create(RootContext* root, const char* name) {
+Explorer* Explorer::create() {
     clear();
+    RootContext* root = program();
     if (!root) return this;
     if (root->isSecured()) {
         TreeNode* only = folder(TreeView::insertRoot, "Secured Program", TreeView::insertLast, 0, false, false);
@@ -304,7 +305,8 @@ Explorer* Explorer::create(RootContext* root, const char* name) {
         PreparingStatus status;
         PushedCursor wait(waitCursor);
         HeldDrawing held(tree_);
-        programItem_ = insert(TreeView::insertRoot, name, TreeView::insertLast, ExplorerNode::program, nullptr, true);
+        programItem_ = insert(TreeView::insertRoot, programName().c_str(), TreeView::insertLast, ExplorerNode::program,
+                              nullptr, true);
         mainItem_ = addUserObject(root, programItem_);
         if (mainItem_) addAllUserObjectsOfContext(root, mainItem_);
         if (root->localFunctions() && root->localFunctions()->size() > 0)
