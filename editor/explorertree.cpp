@@ -335,15 +335,28 @@ void Explorer::forget(TreeNode* item) {
         if (*kept == item) *kept = nullptr;
     const ExplorerNode* node = nodeOf(item->item);
     if (!node || !node->object) return;
-    if (auto* context = dynamic_cast<Context*>(node->object);
-        context && (node->kind == ExplorerNode::userObject || node->kind == ExplorerNode::localFunction ||
-                    node->kind == ExplorerNode::importedFunction)) {
-        context->cancelNotifyOnFree(this);
-        items_.erase(context->hTreeItem());
-        context->hTreeItem(0);
-    } else if (auto* library = dynamic_cast<Library*>(node->object)) {
-        items_.erase(library->hTreeItem());
-        library->hTreeItem(0);
+    // Only the objects that keep their item are looked at: a library frees its compiled
+    // or remote functions before it tells of its own end.
+    switch (node->kind) {
+        case ExplorerNode::userObject:
+        case ExplorerNode::localFunction:
+        case ExplorerNode::importedFunction:
+            if (auto* context = dynamic_cast<Context*>(node->object)) {
+                context->cancelNotifyOnFree(this);
+                items_.erase(context->hTreeItem());
+                context->hTreeItem(0);
+            }
+            break;
+        case ExplorerNode::localFunctions:
+        case ExplorerNode::importedLibrary:
+        case ExplorerNode::remoteLibrary:
+        case ExplorerNode::compiledLibrary:
+            if (auto* library = dynamic_cast<Library*>(node->object)) {
+                items_.erase(library->hTreeItem());
+                library->hTreeItem(0);
+            }
+            break;
+        default: break;
     }
 }
 

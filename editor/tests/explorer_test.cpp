@@ -722,6 +722,15 @@ TEST_F(ExplorerCompiledTest, CalledByListsTheFormulasThatCallIt) {
     EXPECT_EQ(listed(), (std::vector<std::string>{"tf.twice(x)"}));
 }
 
+// The library frees its functions before it tells of its own end: their items go
+// without their objects being looked at.
+TEST_F(ExplorerCompiledTest, ADeletedLibraryTakesItsFolderAlong) {
+    frame->rootContext()->deleteLibraryNamed("tf");
+    EXPECT_EQ(itemNamed("twice"), nullptr);
+    EXPECT_EQ(itemNamed("Compiled Functions"), nullptr);
+    EXPECT_EQ(frame->explorer()->selectedNode().object, nullptr) << "the selected function is forgotten";
+}
+
 // The description is the text the loaded library exports for the function, read-only.
 TEST_F(ExplorerCompiledTest, DescriptionShowsWhatTheLibraryExports) {
     for (const bool loaded : {false, true}) {
