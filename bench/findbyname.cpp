@@ -2,7 +2,8 @@
 // Counter, Constant, Delay in turn), every property and pin name tested as Find tests
 // them, against a plain scan of the objects' names in the same run. The goal is under
 // 50 ms at 100,000 objects, linear in the objects; the counter ratio is Find's time
-// over the plain scan's.
+// over the plain scan's, warm (one program searched again and again) and cold (the
+// first search of a program just read).
 
 #include <benchmark/benchmark.h>
 
@@ -26,10 +27,7 @@ namespace {
 
 // Read from program text, as a file is loaded: objects added one by one would infer
 // the program's types after each.
-RootContext* programOf(int objects) {
-    static std::map<int, RootContext*> made;
-    RootContext*& program = made[objects];
-    if (program) return program;
+RootContext* readProgram(int objects) {
     installLayers();
     static const char* const kinds[] = {"FORMULA", "COUNTER", "CONSTANT", "DELAY"};
     std::string text = "(saveFormat \"2.3\")\n(device 0 ROOTCONTEXT\n (deviceList\n";
@@ -40,8 +38,16 @@ RootContext* programOf(int objects) {
     }
     text += "  (configuration)))\n";
     MemStream* in = MemStream::new_()->readFromMemory(sc_strdup(text.c_str()));
-    program = static_cast<RootContext*>(ProgramFile::getContextFrom(in, false));
+    auto* program = static_cast<RootContext*>(ProgramFile::getContextFrom(in, false));
     in->free();
+    return program;
+}
+
+// One program of each size, kept for the warm runs.
+RootContext* programOf(int objects) {
+    static std::map<int, RootContext*> made;
+    RootContext*& program = made[objects];
+    if (!program) program = readProgram(objects);
     return program;
 }
 
@@ -56,14 +62,10 @@ double plainScan(RootContext* program, const char* text) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_FindByName(benchmark::State& state) {
-    const int objects = static_cast<int>(state.range(0));
-    RootContext* program = programOf(objects);
-    if (!program || program->numDevices() != objects) {
-        state.SkipWithError("the program was not read whole");
-        return;
-    }
-    const std::string wanted = "Obj" + std::to_string(objects - 3);
+std::string wantedIn(int objects) { return "Obj" + std::to_string(objects - 3); }
+
+// Seconds of one Find by name over the program; the number of hits in found.
+double findOnce(RootContext* program, const std::string& wanted, std::size_t& found) {
     FindSpec request;
     request.searchFor(wanted);
     FindEngine engine;
@@ -71,19 +73,62 @@ void BM_FindByName(benchmark::State& state) {
     engine.allObjectsSearch(true);
     FindHits hits;
     engine.findDlgBox(&hits);
+    const auto start = std::chrono::steady_clock::now();
+    findInScope(program, engine);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    found = hits.hits.size();
+    return seconds;
+}
+
+bool readWhole(benchmark::State& state, const RootContext* program, int objects) {
+    if (program && program->numDevices() == objects) return true;
+    state.SkipWithError("the program was not read whole");
+    return false;
+}
+
+// Warm: the same program searched again and again, against the best of five plain scans.
+void BM_FindByName(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    RootContext* program = programOf(objects);
+    if (!readWhole(state, program, objects)) return;
+    const std::string wanted = wantedIn(objects);
     double findSeconds = 0;
-    for (auto _ : state) {
-        hits.hits.clear();
-        const auto start = std::chrono::steady_clock::now();
-        findInScope(program, engine);
-        findSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    if (hits.hits.size() != 1) state.SkipWithError("the object was not found once");
+    std::size_t found = 0;
+    for (auto _ : state) findSeconds += findOnce(program, wanted, found);
+    if (found != 1) state.SkipWithError("the object was not found once");
     double scan = 1e9;
     for (int i = 0; i < 5; ++i) scan = std::min(scan, plainScan(program, wanted.c_str()));
     state.counters["ratio"] = findSeconds / double(state.iterations()) / scan;
     state.SetComplexityN(objects);
 }
+
+// Cold: the first Find over a program just read, against the first plain scan over
+// another just read.
+void BM_FindByNameCold(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    const std::string wanted = wantedIn(objects);
+    double findSeconds = 0, scanSeconds = 0;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RootContext* searched = readProgram(objects);
+        RootContext* scanned = readProgram(objects);
+        state.ResumeTiming();
+        if (readWhole(state, searched, objects) && readWhole(state, scanned, objects)) {
+            findSeconds += findOnce(searched, wanted, found);
+            scanSeconds += plainScan(scanned, wanted.c_str());
+        }
+        state.PauseTiming();
+        if (searched) searched->free();
+        if (scanned) scanned->free();
+        state.ResumeTiming();
+    }
+    if (found != 1) state.SkipWithError("the object was not found once");
+    state.counters["find_ms"] = findSeconds * 1000 / double(state.iterations());
+    state.counters["ratio"] = scanSeconds > 0 ? findSeconds / scanSeconds : 0;
+}
+
+BENCHMARK(BM_FindByNameCold)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindByName)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace

@@ -251,7 +251,7 @@ ContextCarrier* ContextCarrier::deleteOutput() {
 ContextCarrier* ContextCarrier::locate() {
     Context* m = contextModel();
     if (WorkspaceFrame* w = contextcarriermenuWorkspace()) {
-        if (!w->programExplorerVisible()) w->toggleProgramExplorer();
+        w->enableProgramExplorer();
         if (Explorer* e = w->explorer()) e->showObject(m);
     }
     ConViewUtils::highlightObject(m);

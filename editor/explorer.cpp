@@ -1,10 +1,12 @@
 #include "editor/explorer.h"
 
+#include <algorithm>
 #include <string>
 
 #include "model/editorlinks.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
+#include "toolkit/dispdriver.h"
 #include "toolkit/treeview.h"
 #include "toolkit/viewgroup.h"
 
@@ -52,47 +54,41 @@ QEL_DEFINE_CLASS(Explorer, nullptr,
                  QEL_METHOD("localVariableAdded:toContext:", &Explorer::localVariableAdded),
                  QEL_METHOD("localVariableDeleted:fromContext:", &Explorer::localVariableDeleted));
 
+namespace {
+
+ColorIndex dialogBox = -1, dialogBoxText = -1;
+
+}  // namespace
+
 Object* Explorer::initialize() {
     super::initialize();
+    if (dialogBox == -1 && currentDispDriver && currentDispDriver->colorTable()) {
+        dialogBox = currentDispDriver->allocColorByName("Dialog Box");
+        dialogBoxText = currentDispDriver->allocColorByName("Dialog Box Text");
+    }
+    makeVertical();
+    edge(false);
     tree_ = TreeView::new_();
     tree_->styleFlags(TreeView::hasButtons | TreeView::hasLines);
-    tree_->dependentMessage(this, "treeViewCallback:withParam:");
-    tree_->tipsEnabled(true);
     tree_->doubleClickExpands(false);
+    tree_->tipsEnabled(true);
+    tree_->dependentMessage(this, "treeViewCallback:withParam:");
     addPictures();
-    fieldVG()->edge(false);
-    addField(tree_);
-    title("Program Explorer");
-    allowUserResize(true);
+    tree_->attachTo(this);
+    backgroundColorIndex(std::max<ColorIndex>(dialogBox, 0));
+    foregroundColorIndex(std::max<ColorIndex>(dialogBoxText, 0));
+    redrawOnResize(false);
     return this;
 }
 
+// The program model tells it nothing more: its items could outlive their objects.
 Object* Explorer::free() {
-    closeTool();
+    if (editorLinks().explorer == this) editorLinks().explorer = nullptr;
     clear();
     return super::free();
 }
 
 Object* Explorer::copy() const { raiseInternal("copy Explorer not needed"); }
-
-ToolWindow* Explorer::showTool() {
-    super::showTool();
-    if (isActive()) editorLinks().explorer = this;
-    return this;
-}
-
-// Hidden, it is told nothing: it keeps no items that could outlive their objects.
-ToolWindow* Explorer::closeTool() {
-    if (editorLinks().explorer == this) editorLinks().explorer = nullptr;
-    super::closeTool();
-    clear();
-    return this;
-}
-
-ToolWindow::Place& Explorer::place() {
-    static Place kept;
-    return kept;
-}
 
 const ExplorerNode* Explorer::nodeOf(const TreeItem* item) {
     return item && item->data ? reinterpret_cast<const ExplorerNode*>(item->data) : nullptr;
@@ -116,12 +112,6 @@ bool Explorer::showObject(const NPortDevice* object) {
     tree_->ensureVisible(n);
     tree_->selectItem(n);
     return true;
-}
-
-ToolWindow* Explorer::refresh() {
-    create(program(), programName().c_str());
-    if (isActive()) repaint();
-    return this;
 }
 
 Explorer* Explorer::treeViewCallbackWithParam(int code, TreeItem* item) {

@@ -1,12 +1,13 @@
 #pragma once
 
-// The Program Explorer: a tree of the loaded program: the program, the main program and
-// its nested user objects, the local user functions, the imported, compiled and remote
-// function libraries with their functions, and the declared global variables. Each item
-// carries its node kind (the numbers Find takes as scope levels) and the object it
-// stands for; a double click on a user object or user function opens its window, and
-// the right button offers the node's commands. While shown it follows the program's
-// changes item by item, as the program model tells it of them.
+// The Program Explorer: a pane of the main window holding a tree of the loaded program:
+// the program, the main program and its nested user objects, the local user functions,
+// the imported, compiled and remote function libraries with their functions, and the
+// declared global variables. Each item carries its node kind (the numbers Find takes as
+// scope levels) and the object it stands for; a double click on a user object or user
+// function opens its window, and the right button offers the node's commands. While the
+// main window shows it, it follows the program's changes item by item, as the program
+// model tells it of them.
 
 #include <cstdint>
 #include <optional>
@@ -14,7 +15,7 @@
 #include <unordered_map>
 
 #include "editor/callgenerator.h"
-#include "editor/toolwindow.h"
+#include "toolkit/viewgroup.h"
 
 namespace qel {
 
@@ -55,8 +56,8 @@ struct ExplorerNode {
     Object* object;
 };
 
-class Explorer : public ToolWindow {
-    QEL_CLASS(Explorer, ToolWindow)
+class Explorer : public ViewGroup {
+    QEL_CLASS(Explorer, ViewGroup)
 public:
     static constexpr const char* localVariablesLabel = "Local Variables";
     static constexpr const char* libraryGlobalsLabel = "Library Globals";
@@ -68,15 +69,10 @@ public:
     Object* free() override;
     Object* copy() const override;
 
-    // The tree again, whole, from the open program.
-    ToolWindow* refresh() override;
-    // Shown, the explorer is the one the program model tells of its changes.
-    ToolWindow* showTool() override;
-    ToolWindow* closeTool() override;
     TreeView* treeView() const { return tree_; }
-    // The tree of the program (explorertree.cpp); "Secured Program" alone for a secured
-    // program.
-    Explorer* create(RootContext* program, const char* programName);
+    // The tree of the main window's program (explorertree.cpp), whole, in place of any
+    // before; "Secured Program" alone for a secured program, nothing without a program.
+    Explorer* create();
     // Every item goes; the objects that had one forget it.
     Explorer* clear();
     // The picture index an item of the node's kind shows.
@@ -166,11 +162,6 @@ public:
     // A key in the tree: Delete and Shift+Delete on the selected node, Insert on an
     // imported function.
     Explorer* keyPressedOnSelected();
-
-protected:
-    Place& place() override;
-    PackedPoint minimumSize() const override { return {150, 100}; }
-    PackedPoint firstSize() const override { return {260, 400}; }
 
 private:
     // Building (explorertree.cpp).

@@ -19,8 +19,9 @@ std::int32_t libraryVariableKind(const Library* library) {
 
 }  // namespace
 
+// Only a shown tree is drawn.
 void Explorer::repaintTree() {
-    if (isActive()) tree_->repaint();
+    if (superView()) tree_->repaint();
 }
 
 // Into sight without taking the selection from the item the user chose.

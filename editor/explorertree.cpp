@@ -286,8 +286,9 @@ void Explorer::addGlobal(const char* name, std::int32_t kind) {
     if (TreeNode* globals = makeGlobalsFolder()) insert(globals, name, TreeView::insertSorted, kind, nullptr);
 }
 
-Explorer* Explorer::create(RootContext* root, const char* name) {
+Explorer* Explorer::create() {
     clear();
+    RootContext* root = program();
     if (!root) return this;
     if (root->isSecured()) {
         TreeNode* only = folder(TreeView::insertRoot, "Secured Program", TreeView::insertLast, 0, false, false);
@@ -304,7 +305,8 @@ Explorer* Explorer::create(RootContext* root, const char* name) {
         PreparingStatus status;
         PushedCursor wait(waitCursor);
         HeldDrawing held(tree_);
-        programItem_ = insert(TreeView::insertRoot, name, TreeView::insertLast, ExplorerNode::program, nullptr, true);
+        programItem_ = insert(TreeView::insertRoot, programName().c_str(), TreeView::insertLast, ExplorerNode::program,
+                              nullptr, true);
         mainItem_ = addUserObject(root, programItem_);
         if (mainItem_) addAllUserObjectsOfContext(root, mainItem_);
         if (root->localFunctions() && root->localFunctions()->size() > 0)
@@ -333,15 +335,28 @@ void Explorer::forget(TreeNode* item) {
         if (*kept == item) *kept = nullptr;
     const ExplorerNode* node = nodeOf(item->item);
     if (!node || !node->object) return;
-    if (auto* context = dynamic_cast<Context*>(node->object);
-        context && (node->kind == ExplorerNode::userObject || node->kind == ExplorerNode::localFunction ||
-                    node->kind == ExplorerNode::importedFunction)) {
-        context->cancelNotifyOnFree(this);
-        items_.erase(context->hTreeItem());
-        context->hTreeItem(0);
-    } else if (auto* library = dynamic_cast<Library*>(node->object)) {
-        items_.erase(library->hTreeItem());
-        library->hTreeItem(0);
+    // Only the objects that keep their item are looked at: a library frees its compiled
+    // or remote functions before it tells of its own end.
+    switch (node->kind) {
+        case ExplorerNode::userObject:
+        case ExplorerNode::localFunction:
+        case ExplorerNode::importedFunction:
+            if (auto* context = dynamic_cast<Context*>(node->object)) {
+                context->cancelNotifyOnFree(this);
+                items_.erase(context->hTreeItem());
+                context->hTreeItem(0);
+            }
+            break;
+        case ExplorerNode::localFunctions:
+        case ExplorerNode::importedLibrary:
+        case ExplorerNode::remoteLibrary:
+        case ExplorerNode::compiledLibrary:
+            if (auto* library = dynamic_cast<Library*>(node->object)) {
+                items_.erase(library->hTreeItem());
+                library->hTreeItem(0);
+            }
+            break;
+        default: break;
     }
 }
 

@@ -354,10 +354,13 @@ public:
     bool popupPanelVisible();
     WorkspaceFrame* openExecutionWindow();
 
-    // The Program Explorer (workspaceexplorer.cpp), made on first use; it follows each
-    // change of program.
+    // The Program Explorer (workspaceexplorer.cpp): a stretchable pane of the side dock
+    // that exists only while shown, built anew for each program, and shown again as
+    // wide as it was when last hidden.
+    WorkspaceFrame* enableProgramExplorer();
+    WorkspaceFrame* disableProgramExplorer();
     WorkspaceFrame* toggleProgramExplorer();
-    bool programExplorerVisible() const;
+    bool programExplorerVisible() const { return explorer_ != nullptr; }
     Explorer* explorer() const { return explorer_; }
     WorkspaceFrame* updateExplorer();
     WorkspaceFrame* freeExplorer();
@@ -447,6 +450,8 @@ private:
     FindDlg* findDlg_ = nullptr;
     View* globalsViewer_ = nullptr;
     Explorer* explorer_ = nullptr;
+    // The explorer's extent when last hidden; none before.
+    std::optional<PackedPoint> explorerExtent_;
     StrFifo* mruFileList_ = nullptr;
     bool disallowClose_ = false;
     PreferenceSettings* preferenceSettings_ = nullptr;

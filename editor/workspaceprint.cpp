@@ -200,11 +200,10 @@ WorkspaceFrame* WorkspaceFrame::printExplorerOnly() {
 // The explorer's tree, or one made for the page.
 WorkspaceFrame* WorkspaceFrame::printOverviewPageUsing(PrintLayout* layout) {
     Owned<Explorer> made;
-    // A hidden explorer holds no items.
-    Explorer* source = explorer_ && explorer_->isActive() ? explorer_ : nullptr;
+    Explorer* source = explorer_;
     if (!source) {
         made.reset(Explorer::new_());
-        made->refresh();
+        made->create();
         source = made.get();
     }
     Owned<TreeView> tree(static_cast<TreeView*>(source->treeView()->copy()));

@@ -11,10 +11,12 @@
 #include "editor/explorer.h"
 #include "editor/finddlg.h"
 #include "editor/findresdlg.h"
-#include "editor/tests/workspacetesting.h"
+#include "editor/tests/explorertesting.h"
 #include "toolkit/dispdriver.h"
 #include "model/tests/modeltesting.h"
 #include "model/declglobs.h"
+#include "model/editorlinks.h"
+#include "toolkit/dockedframe.h"
 #include "editor/termattred.h"
 #include "expr/namescope.h"
 #include "kinds/operatordialogs.h"
@@ -47,45 +49,8 @@ const char* testFuncsHeader();
 
 namespace {
 
-class ExplorerTest : public WorkspaceFixture {
+class ExplorerTest : public ExplorerFixture {
 protected:
-    void TearDown() override {
-        DeclGlobs::reset();
-        Hal::resetGlobalSymbolTable();
-        WorkspaceFixture::TearDown();
-    }
-    // Each item as "label kind", indented by its depth; a folder without a node shows "-".
-    static void outline(TreeNode* n, int depth, std::string& out) {
-        for (; n; n = n->next) {
-            const ExplorerNode* node = Explorer::nodeOf(n->item);
-            out += std::string(std::size_t(depth * 2), ' ') + n->item->text + " " +
-                   (node ? std::to_string(node->kind) : "-") + "\n";
-            outline(n->firstChild, depth + 1, out);
-        }
-    }
-    // The item of that label, depth first; nil when none.
-    static TreeNode* itemNamed(TreeNode* n, const std::string& label) {
-        for (; n; n = n->next) {
-            if (label == n->item->text) return n;
-            if (TreeNode* inside = itemNamed(n->firstChild, label)) return inside;
-        }
-        return nullptr;
-    }
-    TreeNode* itemNamed(const std::string& label) {
-        TreeNode* root = frame->explorer()->treeView()->getRootItem();
-        return root ? itemNamed(root->firstChild, label) : nullptr;
-    }
-    // The labels of the results window's rows, in its order, and its title.
-    std::vector<std::string> listed() {
-        std::vector<std::string> out;
-        for (const auto& r : frame->findDlg()->findResDlg()->results().rows()) out.push_back(r.cells[1]);
-        return out;
-    }
-    std::string outline() {
-        std::string out;
-        if (TreeNode* root = frame->explorer()->treeView()->getRootItem()) outline(root->firstChild, 0, out);
-        return out;
-    }
     // The labels of the folders shown open, depth first.
     static void openFolders(TreeNode* n, std::vector<std::string>& out) {
         for (; n; n = n->next) {
@@ -97,20 +62,6 @@ protected:
         std::vector<std::string> out;
         openFolders(frame->explorer()->treeView()->getRootItem()->firstChild, out);
         return out;
-    }
-    void select(const char* label) {
-        TreeNode* item = itemNamed(label);
-        ASSERT_NE(item, nullptr) << label;
-        frame->explorer()->treeViewCallbackWithParam(TreeView::click, item->item);
-    }
-    std::vector<std::string> menuLabels() {
-        Owned<MenuView> menu(MenuView::new_());
-        menu->receiver(frame->explorer());
-        menu->readFromString(frame->explorer()->contextMenuText().c_str());
-        std::vector<std::string> labels;
-        for (int i = 0; i < menu->size(); ++i)
-            if (MenuItem* entry = menu->itemAt(i); entry && entry->str() && *entry->str()) labels.emplace_back(entry->str());
-        return labels;
     }
     // The item of that label under the item of another, depth first.
     TreeNode* itemUnder(const std::string& above, const std::string& label) {
@@ -128,20 +79,6 @@ protected:
                 shown = {window->titleBar()->str(), window->dataView() != nullptr};
                 EXPECT_TRUE(window->nameLocked());
                 EXPECT_EQ(window->buttonNamed("Cancel"), nullptr);
-            },
-            command);
-        return shown;
-    }
-    // Runs the command; the OK box it shows, when one comes up, gets the check. Answers
-    // whether one came up.
-    bool okBoxShownBy(const std::function<void()>& command, const std::function<void(OKBox*)>& check) {
-        bool shown = false;
-        answerDialog(
-            [&] {
-                if (auto* box = dynamic_cast<OKBox*>(DispDriver::topModalView())) {
-                    shown = true;
-                    check(box);
-                }
             },
             command);
         return shown;
@@ -184,8 +121,55 @@ TEST_F(ExplorerTest, ShowsTheProgramsTreeAndOpensWhatIsDoubleClicked) {
     EXPECT_EQ(outline(), "Untitled 18\n  Main 1\n") << "the new program's tree";
     frame->toggleProgramExplorer();
     EXPECT_FALSE(frame->programExplorerVisible());
+    EXPECT_EQ(frame->explorer(), nullptr) << "hidden, it is gone";
+    EXPECT_EQ(editorLinks().explorer, nullptr) << "and the program's changes are told to nobody";
     frame->getProgramFrom(program("callstack.qel").c_str());
-    EXPECT_EQ(outline(), "") << "hidden, it keeps nothing";
+    frame->toggleProgramExplorer();
+    EXPECT_EQ(outline(), "callstack.qel 18\n"
+                         "  Main 1\n"
+                         "    Box 1\n"
+                         "  Local User Functions 3\n"
+                         "    Half 2\n")
+        << "shown again, built from the program read meanwhile";
+}
+
+// The explorer is a pane of the side dock, the tree filling it, as wide as the user drags
+// the dock's splitter; hidden, the dock takes no room, and shown again, however often, the
+// pane comes back as wide as it was left.
+TEST_F(ExplorerTest, ThePaneComesBackAsWideAsItWasLeft) {
+    frame->getProgramFrom(program("callstack.qel").c_str());
+    DockedFrame* dock = frame->leftDock();
+    EXPECT_EQ(dock->outsideWidth(), 0);
+    frame->toggleProgramExplorer();
+    Explorer* pane = frame->explorer();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->superView(), nullptr);
+    EXPECT_EQ(pane->superView()->superView(), dock);
+    EXPECT_EQ(pane->treeView()->outsideExtent(), pane->extent()) << "the tree fills the pane";
+    EXPECT_GT(pane->extent().y(), frame->mdiClientView()->outsideHeight() / 2) << "the pane runs down the side";
+    EXPECT_EQ(pane->outsideWidth(), pane->defaultExtent().x()) << "first shown at its default width";
+    const int first = dock->outsideWidth();
+
+    // The splitter is the dock's right edge; the release point becomes its last column.
+    const PackedPoint grip(dock->outsideLeft() + first - 2, dock->outsideTop() + 100);
+    const PackedPoint release = grip + PackedPoint(120, 0);
+    pressDragRelease(grip, {grip + PackedPoint(60, 0), release});
+    const int dragged = dock->outsideWidth();
+    EXPECT_EQ(dragged, release.x() - dock->outsideLeft() + 1);
+    EXPECT_EQ(frame->mdiClientView()->outsideLeft(), dragged);
+    const PackedPoint left = frame->explorer()->outsideExtent();
+    EXPECT_GT(left.x(), pane->defaultExtent().x() + 100);
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        frame->toggleProgramExplorer();
+        EXPECT_EQ(dock->outsideWidth(), 0);
+        EXPECT_EQ(frame->mdiClientView()->outsideLeft(), 0);
+        frame->toggleProgramExplorer();
+        ASSERT_NE(frame->explorer(), nullptr);
+        EXPECT_EQ(frame->explorer()->outsideExtent(), left);
+        EXPECT_EQ(dock->outsideWidth(), dragged);
+    }
 }
 
 // calls.qel: Main's Caller calls Half; Quarter's Twice Half calls Half twice. Calls lists the user functions called inside the node, Called By the
@@ -700,19 +684,6 @@ protected:
         frame->toggleProgramExplorer();
         select("twice");
     }
-    // Places the object the command generates on Main, left of the explorer, each right
-    // of the last; answers its name.
-    std::string generated(const char* command) {
-        const int devices = frame->rootContext()->numDevices();
-        const PackedPoint at = area()->screenOrigin() + PackedPoint(40 + 70 * placed++, 150);
-        pump.steps.push_back([this, at] { click(at); });
-        pump.steps.push_back([this] { type("\x1b"); });
-        msgSend(frame->explorer(), command);
-        pump.steps.clear();
-        if (frame->rootContext()->numDevices() != devices + 1) return "";
-        return frame->rootContext()->deviceAt(devices)->name();
-    }
-    int placed = 0;
 };
 
 TEST_F(ExplorerCompiledTest, ItsMenuGeneratesCallsOfTheLibrarysFunction) {
@@ -749,6 +720,15 @@ TEST_F(ExplorerCompiledTest, CalledByListsTheFormulasThatCallIt) {
     ASSERT_NE(results, nullptr);
     EXPECT_STREQ(results->titleBar()->str(), "\"twice\" called by:");
     EXPECT_EQ(listed(), (std::vector<std::string>{"tf.twice(x)"}));
+}
+
+// The library frees its functions before it tells of its own end: their items go
+// without their objects being looked at.
+TEST_F(ExplorerCompiledTest, ADeletedLibraryTakesItsFolderAlong) {
+    frame->rootContext()->deleteLibraryNamed("tf");
+    EXPECT_EQ(itemNamed("twice"), nullptr);
+    EXPECT_EQ(itemNamed("Compiled Functions"), nullptr);
+    EXPECT_EQ(frame->explorer()->selectedNode().object, nullptr) << "the selected function is forgotten";
 }
 
 // The description is the text the loaded library exports for the function, read-only.
