@@ -108,7 +108,10 @@ Object* IntfEvent::free() {
     return super::free();
 }
 
-int IntfEvent::event() const { return events_->numEnumPairs() > 0 ? events_->enumValue() : 0; }
+int IntfEvent::event() const {
+    if (events_->numEnumPairs() > 0) return events_->enumValue();
+    return loadedEvent_ > 0 ? loadedEvent_ : 0;
+}
 
 IntfEvent* IntfEvent::event(int code) {
     if (!events_->containsEnumOrdinal(code)) return this;
@@ -231,10 +234,10 @@ bool IntfEvent::status() {
             }
             driver_->surrender();
         },
-        [&](int code) {
+        [&](int raisedCode) {
             escGuard([&] { driver_->reset(); }, [](int) {});
             driver_->surrender();
-            escSetCode(code);
+            escSetCode(raisedCode);
             propagateError();
         });
     if (sense() == Wait && seen == 0) return false;

@@ -31,7 +31,7 @@ public:
     Object* initialize() override;
     Object* free() override;
 
-    // The chosen event's code; 0 before an interface is chosen.
+    // The chosen event's code; before an interface is chosen the file's (0 for none).
     int event() const;
     // Chooses the event when the interface offers it.
     IntfEvent* event(int code);
