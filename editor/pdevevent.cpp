@@ -33,9 +33,6 @@ void PDevEvent::install() {
     device_ = newChoiceField("Device", "devChanged:");
     event_ = newChoiceField("Event", "eventChanged");
     sense_ = newCycleField("Action", "senseChanged");
-    sense_->addEnumStrValue("ALL CLEAR", DevEvent::AllClear);
-    sense_->addEnumStrValue("ANY SET", DevEvent::AnySet);
-    sense_->addEnumStrValue("NO WAIT", DevEvent::NoWait);
     mask_ = GenField::new_();
     mask_->centerJustify();
     mask_->formatter(Formatter::new_()->intBase(hexadecimal));
@@ -68,8 +65,8 @@ void PDevEvent::refresh() {
     if (device_->model() != m->devices()) device_->model(m->devices());
     device_->enableEditing();
     device_->repaint();
-    showChoices(event_, m->eventChoices(), m->eventType());
-    if (sense_->enumValue() != m->senseType()) sense_->enumValue(m->senseType());
+    showList(event_, m->events());
+    if (sense_->model() != m->senses()) sense_->model(m->senses());
     if (mask_->model() != m->maskObject()) mask_->model(m->maskObject());
     mask_->repaint();
     lastTarget_ = name;
@@ -93,18 +90,17 @@ PDevEvent* PDevEvent::devChanged(Object*) {
 
 PDevEvent* PDevEvent::eventChanged() {
     DevEvent* m = event();
-    if (!m || event_->enumValue() == lastEvent_) return this;
-    lastEvent_ = event_->enumValue();
-    m->eventType(lastEvent_);
+    if (!m || m->eventType() == lastEvent_) return this;
+    lastEvent_ = m->eventType();
+    m->eventChanged();
     m->setModified();
     return this;
 }
 
 PDevEvent* PDevEvent::senseChanged() {
     DevEvent* m = event();
-    if (!m || sense_->enumValue() == lastSense_) return this;
-    lastSense_ = sense_->enumValue();
-    m->senseType(lastSense_);
+    if (!m || m->senseType() == lastSense_) return this;
+    lastSense_ = m->senseType();
     m->setModified();
     return this;
 }

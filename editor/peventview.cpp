@@ -64,23 +64,12 @@ EnumCycField* PEventView::newCycleField(const char* name, const char* message) {
     return f;
 }
 
-void PEventView::showChoices(EnumField* field, const std::vector<EventChoice>& rows, int value) {
-    Enum* shown = field->enumModel();
-    bool same = shown && shown->numEnumPairs() == static_cast<int>(rows.size());
-    for (std::size_t i = 0; same && i < rows.size(); ++i) {
-        const char* text = shown->enumStrAt(static_cast<int>(i));
-        same = text && rows[i].text == text && shown->enumOrdinalAt(static_cast<int>(i)) == rows[i].value;
-    }
-    if (!same) {
-        if (shown) shown->freeEnumPairs();
-        for (const EventChoice& row : rows) field->addEnumStrValue(row.text.c_str(), row.value);
-    }
-    if (field->enumModel() && field->enumModel()->containsEnumOrdinal(value) && field->enumValue() != value)
-        field->enumValue(value);
-    if (rows.size() == 1)
-        field->disableEditing();
-    else
+void PEventView::showList(EnumField* field, Enum* list) {
+    if (field->model() != list) field->model(list);
+    if (list && list->numEnumPairs() > 1)
         field->enableEditing();
+    else
+        field->disableEditing();
     field->repaint();
 }
 

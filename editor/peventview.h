@@ -6,7 +6,6 @@
 // object that never had its interface or instrument chosen has the user choose one first.
 
 #include <string>
-#include <vector>
 
 #include "editor/firstchoice.h"
 #include "editor/pvalueview.h"
@@ -14,14 +13,15 @@
 
 namespace qel {
 
+class Enum;
 class EnumCycField;
 class EnumField;
 
 class PEventView : public PValueView {
     QEL_CLASS(PEventView, PValueView)
 public:
-    // The field offers the rows with value chosen; editable only with more than one row.
-    static void showChoices(EnumField* field, const std::vector<EventChoice>& rows, int value);
+    // The field shows and edits the object's own list; editable only with more than one row.
+    static void showList(EnumField* field, Enum* list);
 
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 

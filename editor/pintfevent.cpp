@@ -25,8 +25,6 @@ void PIntfEvent::install() {
     super::install();
     interface_ = newChoiceField("Interface", "intfChanged:");
     sense_ = newCycleField("Action", "senseChanged");
-    sense_->addEnumStrValue("NO WAIT", IntfEvent::NoWait);
-    sense_->addEnumStrValue("WAIT", IntfEvent::Wait);
     event_ = newChoiceField("Event", "eventChanged");
     addRow("Interface:", interface_);
     addRow("Action:", sense_);
@@ -55,8 +53,8 @@ void PIntfEvent::refresh() {
     if (interface_->model() != m->interfaces()) interface_->model(m->interfaces());
     interface_->enableEditing();
     interface_->repaint();
-    showChoices(event_, m->eventChoices(), m->event());
-    if (sense_->enumValue() != m->sense()) sense_->enumValue(m->sense());
+    showList(event_, m->events());
+    if (sense_->model() != m->senses()) sense_->model(m->senses());
     lastTarget_ = name;
     lastEvent_ = m->event();
     lastSense_ = m->sense();
@@ -78,18 +76,17 @@ PIntfEvent* PIntfEvent::intfChanged(Object*) {
 
 PIntfEvent* PIntfEvent::senseChanged() {
     IntfEvent* m = event();
-    if (!m || sense_->enumValue() == lastSense_) return this;
-    lastSense_ = sense_->enumValue();
-    m->sense(lastSense_);
+    if (!m || m->sense() == lastSense_) return this;
+    lastSense_ = m->sense();
     m->setModified();
     return this;
 }
 
 PIntfEvent* PIntfEvent::eventChanged() {
     IntfEvent* m = event();
-    if (!m || event_->enumValue() == lastEvent_) return this;
-    lastEvent_ = event_->enumValue();
-    m->event(lastEvent_);
+    if (!m || m->event() == lastEvent_) return this;
+    lastEvent_ = m->event();
+    m->eventChanged();
     m->setModified();
     return this;
 }

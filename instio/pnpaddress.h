@@ -16,4 +16,12 @@ std::string getAddrString(int busType, int subAddress);
 // GPIB0::007::INSTR is GPIB0::7::INSTR; the text before the first "::" is kept.
 std::string removeLeading0(const std::string& text);
 
+// The sub-address an instrument of the bus type takes from a resource string typed for
+// it, subAddress when the string gives none. After the first "::" comes the primary
+// number P, after the next "::" a secondary one when a digit follows. VXI: P below 256.
+// GPIB: behind a GPIB-VXI interface (sub-address 100 or more, the interface's hundreds
+// kept) P / 8, or the secondary number; on its own, P below 31 with no secondary. An
+// instrument on select code 0 or an empty string keeps its sub-address.
+int changeTarqAddr(int busType, int selectCode, int subAddress, const std::string& text);
+
 }  // namespace qel

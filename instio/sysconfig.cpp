@@ -146,10 +146,7 @@ void SysConfig::initTarq() {
     });
 }
 
-bool SysConfig::isTARQAttached() {
-    const std::lock_guard hold(tarqState().lock);
-    return tarqState().library != nullptr;
-}
+bool SysConfig::isTARQAttached() { return tarqState().isAttached(); }
 
 void SysConfig::verifyTARQisAttached() {
     if (isTARQAttached()) return;

@@ -35,14 +35,16 @@ constexpr int gpibBus = 1;
 constexpr int vxiBus = 4;
 constexpr const char* maskName = "Mask";
 
-const PropEnumEntry events[] = {{"spoll", "spoll", DevEvent::Spoll},
+const PropEnumEntry eventProps[] = {{"spoll", "spoll", DevEvent::Spoll},
                                 {"srq", "srq", DevEvent::Srq},
                                 {"sigint", "sigint", DevEvent::SignalInterrupt},
                                 {nullptr, nullptr, 0}};
-const PropEnumEntry senses[] = {{"clear", "All clear", DevEvent::AllClear},
+const PropEnumEntry senseProps[] = {{"clear", "All clear", DevEvent::AllClear},
                                 {"set", "Any set", DevEvent::AnySet},
                                 {"nowait", "No wait", DevEvent::NoWait},
                                 {nullptr, nullptr, 0}};
+
+bool isEventCode(int code) { return code >= DevEvent::Spoll && code <= DevEvent::SignalInterrupt; }
 
 const char* eventText(int code) {
     switch (code) {
@@ -66,6 +68,9 @@ Object* DevEvent::initialize() {
     devices_->name("devices");
     devicesNames_ = Enum::new_();
     devicesNames_->name("devicesNames");
+    events_ = Enum::new_();
+    events_->name("events");
+    senses_ = newChoice("senses", {{"NO WAIT", NoWait}, {"ALL CLEAR", AllClear}, {"ANY SET", AnySet}}, NoWait);
     rebuildListOfDevices();
     IODevCreat::manager()->addDependent(this);
     return this;
@@ -75,6 +80,8 @@ Object* DevEvent::free() {
     IODevCreat::manager()->removeDependent(this);
     freeChoice(devices_, this);
     freeChoice(devicesNames_, this);
+    freeChoice(events_, this);
+    freeChoice(senses_, this);
     return super::free();
 }
 
@@ -83,8 +90,8 @@ PropertyList* DevEvent::createPropertyList() {
     TypedProps<DevEvent>(list.get())
         .add<propText, &DevEvent::iopathStr, &DevEvent::iopathStr>("iopath", "Device")
         .add<propInteger, &DevEvent::busTypeValue, &DevEvent::busTypeValue>("busType", "Bus type")
-        .enumeration<&DevEvent::eventType, &DevEvent::eventType>("event", "Event", events)
-        .enumeration<&DevEvent::senseType, &DevEvent::senseType>("sense", "Action", senses)
+        .enumeration<&DevEvent::eventType, &DevEvent::eventType>("event", "Event", eventProps)
+        .enumeration<&DevEvent::senseType, &DevEvent::senseType>("sense", "Action", senseProps)
         .add<propWord, &DevEvent::maskValue, &DevEvent::maskValue>("mask", "Mask");
     return list.release();
 }
@@ -104,11 +111,8 @@ DevEvent* DevEvent::deviceChanged(IODevice* device) {
             IODevCreat::createDefaultDriverDefaultIdFileBusType(iopath_.c_str(), nullptr, busType_));
     rebuildListOfDevices();
     // With nobody to ask, a file read before its instrument is configured keeps the name
-    // and the saved event: the run names what is missing.
-    if (!device) {
-        if (loadedEvent_ >= Spoll && loadedEvent_ <= SignalInterrupt) event_ = loadedEvent_;
-        return this;
-    }
+    // and the saved event (eventType answers it): the run names what is missing.
+    if (!device) return this;
     const int bus = device->busType();
     if (bus != gpibBus && bus != vxiBus)
         errorNumberWithStrWithStrWithStr(405, ("'" + device->fullName().substr(0, 40) + "'").c_str(), "in devices set",
@@ -118,7 +122,11 @@ DevEvent* DevEvent::deviceChanged(IODevice* device) {
     devices_->strValue(device->fullName().c_str());
     devicesNames_->enumValue(devices_->enumValue());
     devices_->changed(Change::value);
-    event_ = bus == vxiBus && loadedEvent_ >= Spoll && loadedEvent_ <= SignalInterrupt ? loadedEvent_ : Spoll;
+    events_->freeEnumPairs();
+    events_->addEnumStrValue(eventText(Spoll), Spoll);
+    if (bus == vxiBus)
+        for (int code : {Srq, SignalInterrupt}) events_->addEnumStrValue(eventText(code), code);
+    events_->enumValue(bus == vxiBus && isEventCode(loadedEvent_) ? loadedEvent_ : Spoll);
     if (configured_) changed(Change::value);
     configured_ = true;
     reNameDevice();
@@ -164,17 +172,10 @@ IODevice* DevEvent::deviceOfFullName(const std::string& fullName) {
     return nullptr;
 }
 
-std::vector<EventChoice> DevEvent::eventChoices() const {
-    std::vector<EventChoice> rows{{eventText(Spoll), Spoll}};
-    if (busType_ == vxiBus)
-        for (int code : {Srq, SignalInterrupt}) rows.push_back({eventText(code), code});
-    return rows;
-}
-
 void DevEvent::reNameDevice() {
     IODevice* device = ioDevice();
     EventWait::retitle(this, lastDefaultName_,
-                       std::string(eventText(event_)) + ": " + (device ? device->fullName() : iopath_));
+                       std::string(eventText(eventType())) + ": " + (device ? device->fullName() : iopath_));
 }
 
 IODevice* DevEvent::needDevice(const char* info) const {
@@ -202,14 +203,26 @@ DevEvent* DevEvent::busTypeValue(std::int32_t type) {
     return this;
 }
 
+std::int32_t DevEvent::eventType() const {
+    if (events_->numEnumPairs() > 0) return events_->enumValue();
+    return isEventCode(loadedEvent_) ? loadedEvent_ : Spoll;
+}
+
 DevEvent* DevEvent::eventType(std::int32_t code) {
     loadedEvent_ = code;
     return deviceChanged(nullptr);
 }
 
+DevEvent* DevEvent::eventChanged() {
+    changed(Change::value);
+    reNameDevice();
+    return this;
+}
+
+std::int32_t DevEvent::senseType() const { return senses_->enumValue(); }
+
 DevEvent* DevEvent::senseType(std::int32_t sense) {
-    for (const PropEnumEntry* e = senses; e->internalName; ++e)
-        if (e->value == sense) sense_ = sense;
+    if (senses_->containsEnumOrdinal(sense)) senses_->enumValue(sense);
     return this;
 }
 
@@ -243,19 +256,20 @@ void DevEvent::output(std::int64_t value) {
 bool DevEvent::status() {
     IODevice* device = needDevice("Use the Instruments menu choice to add device");
     auto* vxi = dynamic_cast<VXIDevice*>(device);
-    if (event_ != Spoll && !vxi) errorNumberWithStrWithStrWithStr(313, eventText(event_), "on device ", device->name());
+    const int code = eventType();
+    if (code != Spoll && !vxi) errorNumberWithStrWithStrWithStr(313, eventText(code), "on device ", device->name());
     bool seen = false;
     escGuard(
         [&] {
             device->lockIO();
-            seen = event_ == Spoll ? pollStatus(device) : vxiStatus(vxi);
+            seen = code == Spoll ? pollStatus(device) : vxiStatus(vxi);
             device->unlockIO();
         },
-        [&](int code) {
+        [&](int raisedCode) {
             // The interface is left clean for the next look: a poll half done is dropped.
             escGuard([&] { device->resetIO(); }, [](int) {});
             device->unlockIO();
-            escSetCode(code);
+            escSetCode(raisedCode);
             propagateError();
         });
     return seen;
@@ -264,28 +278,29 @@ bool DevEvent::status() {
 bool DevEvent::pollStatus(IODevice* device) {
     const int polled = device->spoll();
     output(polled);
-    return maskTest(sense_, mask(), polled, true);
+    return maskTest(senseType(), mask(), polled, true);
 }
 
 bool DevEvent::vxiStatus(VXIDevice* device) {
     // Interrupts are delivered only around the look.
     std::int32_t value = 0;
+    const int code = eventType();
     device->vxiDriver()->globalEnable();
-    const bool came = event_ == Srq ? device->requestService() : device->sentInterrupt(&value);
+    const bool came = code == Srq ? device->requestService() : device->sentInterrupt(&value);
     device->vxiDriver()->globalDisable();
     if (!came) {
-        if (sense_ != NoWait) return false;
+        if (senseType() != NoWait) return false;
         output(0);
         return true;
     }
-    if (event_ == SignalInterrupt) {
+    if (code == SignalInterrupt) {
         output(value);
-        return maskTest(sense_, mask(), value, false);
+        return maskTest(senseType(), mask(), value, false);
     }
     // The request bit is shown even when the instrument's status byte lacks it.
     const int polled = device->spoll() | 0x40;
     output(polled);
-    return maskTest(sense_, mask(), polled, true);
+    return maskTest(senseType(), mask(), polled, true);
 }
 
 NPortDevice* DevEvent::preRun() {
@@ -293,10 +308,11 @@ NPortDevice* DevEvent::preRun() {
     EventWait::prepareOutput(this, "status");
     IODevice* device = needDevice("Use the Instruments menu choice to add device");
     auto* vxi = dynamic_cast<VXIDevice*>(device);
-    if (vxi && event_ != Spoll) {
+    const int code = eventType();
+    if (vxi && code != Spoll) {
         // Held from here to the end of the run, except around each look.
-        EventWait::holdInterrupts(this, [&] { event_ == Srq ? vxi->enableSRQ() : vxi->enableInterrupt(); });
-        heldEvent_ = event_;
+        EventWait::holdInterrupts(this, [&] { code == Srq ? vxi->enableSRQ() : vxi->enableInterrupt(); });
+        heldEvent_ = code;
     }
     return this;
 }

@@ -56,8 +56,12 @@ public:
     DevEvent* rebuildListOfDevices();
     // The first configured instrument of the full name (any case), nil for none.
     static IODevice* deviceOfFullName(const std::string& fullName);
-    // The events the chosen instrument offers, in list order.
-    std::vector<EventChoice> eventChoices() const;
+    // The events the chosen instrument offers, in list order ("events"), and the actions
+    // ("senses"): the lists the view's fields show and edit.
+    Enum* events() const { return events_; }
+    Enum* senses() const { return senses_; }
+    // The view chose another event in the list: the title follows.
+    DevEvent* eventChanged();
     // The mask as the value its field edits.
     LongInt* maskObject() const { return mask_; }
     // An instrument has been chosen at least once.
@@ -68,10 +72,11 @@ public:
     DevEvent* iopathStr(const char* name);
     std::int32_t busTypeValue() const { return busType_; }
     DevEvent* busTypeValue(std::int32_t type);
-    std::int32_t eventType() const { return event_; }
+    // The chosen event; before an instrument is chosen the file's (Spoll when none).
+    std::int32_t eventType() const;
     // Kept for a VXI instrument; a GPIB one offers only Spoll.
     DevEvent* eventType(std::int32_t code);
-    std::int32_t senseType() const { return sense_; }
+    std::int32_t senseType() const;
     DevEvent* senseType(std::int32_t sense);
     // "0x40"; 0 as "0".
     const char* maskValue() const;
@@ -85,7 +90,7 @@ public:
     // One look at the instrument: true when the event was seen or the object does not
     // wait; the polled value is on the output either way.
     bool status() override;
-    bool waits() const override { return sense_ != NoWait; }
+    bool waits() const override { return senseType() != NoWait; }
 
     NPortDevice* preRun() override;
     NPortDevice* postRun(bool endedInError) override;
@@ -108,9 +113,9 @@ private:
     Enum* devicesNames_ = nullptr;
     LongInt* mask_ = nullptr;
     std::int32_t busType_ = -1;
-    std::int32_t event_ = Spoll;
+    Enum* events_ = nullptr;
     std::int32_t loadedEvent_ = -1;
-    std::int32_t sense_ = NoWait;
+    Enum* senses_ = nullptr;
     // The VXI event whose interrupts the run holds (Spoll: none).
     std::int32_t heldEvent_ = Spoll;
     bool configured_ = false;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "instio/gpibdriver.h"
 #include "instio/iodevcreat.h"
@@ -67,6 +68,15 @@ const InterfaceNeed& eventInterfaces() {
     return need;
 }
 
+// The events a bus offers in list order, its default first.
+std::vector<int> eventsOfBus(int bus) {
+    if (bus == gpibInterface) return {IntfEvent::Srq, IntfEvent::ActiveCtlr};
+    if (bus == vxiInterface)
+        return {IntfEvent::SysReset, IntfEvent::IntfActive,       IntfEvent::IntfDeactive, IntfEvent::TtlTrig,
+                IntfEvent::EclTrig,  IntfEvent::ExtTrig, IntfEvent::UnknownInterrupt, IntfEvent::UnknownSignal};
+    return {IntfEvent::Dav};
+}
+
 const VxiEvent* vxiEventOf(int code) {
     return code >= IntfEvent::SysReset && code <= IntfEvent::UnknownSignal ? &vxiEvents[code - IntfEvent::SysReset]
                                                                            : nullptr;
@@ -82,6 +92,9 @@ Object* IntfEvent::initialize() {
     timeout_ = IODriver::defaultTimeout();
     interfaces_ = Enum::new_();
     interfaces_->name("interfaces");
+    events_ = Enum::new_();
+    events_->name("events");
+    senses_ = newChoice("senses", {{"NO WAIT", NoWait}, {"WAIT", Wait}}, Wait);
     buildListOfInterfaces();
     IODevCreat::manager()->addDependent(this);
     return this;
@@ -90,17 +103,32 @@ Object* IntfEvent::initialize() {
 Object* IntfEvent::free() {
     IODevCreat::manager()->removeDependent(this);
     freeChoice(interfaces_, this);
+    freeChoice(events_, this);
+    freeChoice(senses_, this);
     return super::free();
 }
 
+int IntfEvent::event() const {
+    if (events_->numEnumPairs() > 0) return events_->enumValue();
+    return loadedEvent_ > 0 ? loadedEvent_ : 0;
+}
+
 IntfEvent* IntfEvent::event(int code) {
-    event_ = code;
+    if (!events_->containsEnumOrdinal(code)) return this;
+    events_->enumValue(code);
+    return eventChanged();
+}
+
+IntfEvent* IntfEvent::eventChanged() {
+    changed(Change::value);
     reNameDevice();
     return this;
 }
 
+int IntfEvent::sense() const { return senses_->enumValue(); }
+
 IntfEvent* IntfEvent::sense(int s) {
-    sense_ = s == NoWait ? NoWait : Wait;
+    senses_->enumValue(s == NoWait ? NoWait : Wait);
     return this;
 }
 
@@ -132,8 +160,10 @@ IntfEvent* IntfEvent::interfaceChangedChoose(IODriver* d, bool choose) {
     buildListOfInterfaces();
     const bool fromFile = bus == gpibInterface ? loadedEvent_ == Srq || loadedEvent_ == ActiveCtlr
                                          : bus == vxiInterface && vxiEventOf(loadedEvent_);
-    event_ = fromFile ? loadedEvent_ : bus == gpibInterface ? Srq : bus == vxiInterface ? SysReset : Dav;
-    if (configured_) changed(Change::value);
+    events_->freeEnumPairs();
+    for (int code : eventsOfBus(bus)) events_->addEnumStrValue(nameOf(code)->text, code);
+    events_->enumValue(fromFile ? loadedEvent_ : eventsOfBus(bus).front());
+    if (configured_) events_->changed(Change::value);
     configured_ = true;
     reNameDevice();
     return this;
@@ -161,24 +191,13 @@ void IntfEvent::updateBecauseChangedAt(Object* sender, Change change, int index)
     super::updateBecauseChangedAt(sender, change, index);
 }
 
-std::vector<EventChoice> IntfEvent::eventChoices() const {
-    std::vector<int> codes;
-    if (busType_ == gpibInterface) codes = {Srq, ActiveCtlr};
-    if (busType_ == serialInterface) codes = {Dav};
-    if (busType_ == vxiInterface)
-        codes = {SysReset, IntfActive, IntfDeactive, TtlTrig, EclTrig, ExtTrig, UnknownInterrupt, UnknownSignal};
-    std::vector<EventChoice> rows;
-    for (int code : codes) rows.push_back({nameOf(code)->text, code});
-    return rows;
-}
-
 std::string IntfEvent::interfaceName() const {
     IODriver* d = IODriver::atChannelAtGateway(channel_, gateway_.c_str());
     return d ? d->name() : "";
 }
 
 void IntfEvent::reNameDevice() {
-    const EventName* e = nameOf(event_);
+    const EventName* e = nameOf(event());
     IODriver* d = IODriver::atChannelAtGateway(channel_, gateway_.c_str());
     if (!e || !d) return;
     EventWait::retitle(this, lastDefaultName_, std::string(e->text) + ": " + d->name());
@@ -187,13 +206,14 @@ void IntfEvent::reNameDevice() {
 // The event test.
 
 bool IntfEvent::status() {
-    const EventName* e = nameOf(event_);
+    const int code = event();
+    const EventName* e = nameOf(code);
     if (!e) errorNumberWithStrWithStrWithStr(405, "Interface status type", " or unknown", "");
     auto* serial = dynamic_cast<RSTarq*>(driver_);
     auto* gpib = dynamic_cast<GpibDriver*>(driver_);
     auto* vxi = dynamic_cast<VXIDriver*>(driver_);
-    const VxiEvent* vxiEvent = vxiEventOf(event_);
-    const bool offered = (serial && event_ == Dav) || (gpib && (event_ == Srq || event_ == ActiveCtlr)) ||
+    const VxiEvent* vxiEvent = vxiEventOf(code);
+    const bool offered = (serial && code == Dav) || (gpib && (code == Srq || code == ActiveCtlr)) ||
                          (vxi && vxiEvent);
     if (!offered) errorNumberWithStrWithStrWithStr(313, e->text, "on interface ", driver_->name());
     int seen = 0;
@@ -203,7 +223,7 @@ bool IntfEvent::status() {
             if (serial) {
                 seen = serial->readyForReceive();
             } else if (gpib) {
-                seen = (event_ == Srq ? gpib->srqStatus() : gpib->activeController()) ? 1 : 0;
+                seen = (code == Srq ? gpib->srqStatus() : gpib->activeController()) ? 1 : 0;
             } else {
                 // Interrupts are delivered only around the look.
                 std::int32_t value = 0;
@@ -214,13 +234,13 @@ bool IntfEvent::status() {
             }
             driver_->surrender();
         },
-        [&](int code) {
+        [&](int raisedCode) {
             escGuard([&] { driver_->reset(); }, [](int) {});
             driver_->surrender();
-            escSetCode(code);
+            escSetCode(raisedCode);
             propagateError();
         });
-    if (sense_ == Wait && seen == 0) return false;
+    if (sense() == Wait && seen == 0) return false;
     if (auto* value = dynamic_cast<LongInt*>(outputAt(1)->signal())) value->longValue(seen);
     return true;
 }
@@ -228,14 +248,17 @@ bool IntfEvent::status() {
 NPortDevice* IntfEvent::preRun() {
     EventObject::preRun();
     EventWait::prepareOutput(this, "event");
-    driver_ = IODriver::atChannelAtGateway(channel_, gateway_.c_str());
+    // The interface chosen in the list, by its place among the drivers.
+    const bool chosen = interfaces_->offsetOfEnum() >= 0 && interfaces_->offsetOfEnum() < interfaces_->numEnumPairs();
+    const int at = chosen ? interfaces_->enumValue() : -1;
+    driver_ = at >= 0 && at < IODriver::driverCount() ? IODriver::getDriverAt(at) : nullptr;
     if (!driver_) {
         errAddInfo("Use the Instrument menu choice to add a device");
-        const std::string code = std::to_string(channel_);
-        errorNumberWithStrWithStrWithStr(801, "Interface '", code.c_str(), "' not configured");
+        const char* shown = chosen ? interfaces_->str() : "";
+        errorNumberWithStrWithStrWithStr(801, "Interface '", shown, "' not configured");
     }
     if (auto* vxi = dynamic_cast<VXIDriver*>(driver_)) {
-        const VxiEvent* e = vxiEventOf(event_);
+        const VxiEvent* e = vxiEventOf(event());
         if (!e) raiseNamed(this, NamedError::unknownInterfaceEvent);
         // Held from here to the end of the run, except around each look.
         EventWait::holdInterrupts(this, [&] { vxi->enableInterruptOf(e->event); });
@@ -248,7 +271,7 @@ NPortDevice* IntfEvent::postRun(bool endedInError) {
     if (heldInterrupts_) {
         heldInterrupts_ = false;
         auto* vxi = dynamic_cast<VXIDriver*>(driver_);
-        const VxiEvent* e = vxiEventOf(event_);
+        const VxiEvent* e = vxiEventOf(event());
         EventWait::releaseInterrupts(
             this, [&] { vxi->disableInterruptOf(e->event); }, [&] { super::postRun(endedInError); });
         return this;
@@ -266,8 +289,8 @@ void IntfEvent::saveImplementationToLevel(Stream* writer, int level) {
     writer->atPutName(at, "gateway")->putStr(gateway_.c_str())->closeBlock();
     writer->atPutName(at, "channel")->putLong(channel_)->closeBlock();
     writer->atPutName(at, "busType")->putLong(busType_)->closeBlock();
-    writer->atPutName(at, "sense")->putValue(sense_ == Wait ? "wait" : "nowait")->closeBlock();
-    if (const EventName* e = nameOf(event_)) writer->atPutName(at, "event")->putValue(e->keyword)->closeBlock();
+    writer->atPutName(at, "sense")->putValue(sense() == Wait ? "wait" : "nowait")->closeBlock();
+    if (const EventName* e = nameOf(event())) writer->atPutName(at, "event")->putValue(e->keyword)->closeBlock();
     char number[40];
     std::snprintf(number, sizeof number, "%.16G", timeout_);
     writer->atPutName(at, "timeout")->putValue(number)->closeBlock();

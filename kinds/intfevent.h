@@ -31,10 +31,18 @@ public:
     Object* initialize() override;
     Object* free() override;
 
-    int event() const { return event_; }
+    // The chosen event's code; before an interface is chosen the file's (0 for none).
+    int event() const;
+    // Chooses the event when the interface offers it.
     IntfEvent* event(int code);
-    int sense() const { return sense_; }
+    int sense() const;
     IntfEvent* sense(int s);
+    // The events the chosen interface offers, in list order ("events"), and the actions
+    // ("senses"): the lists the view's fields show and edit.
+    Enum* events() const { return events_; }
+    Enum* senses() const { return senses_; }
+    // The view chose another event in the list: the title follows.
+    IntfEvent* eventChanged();
     double timeout() const { return timeout_; }
     // 0 or less is stored as 0.
     IntfEvent* timeout(double seconds);
@@ -56,8 +64,6 @@ public:
     Enum* interfaces() const { return interfaces_; }
     IntfEvent* buildListOfInterfaces();
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
-    // The events the chosen interface offers, in list order; none before one is chosen.
-    std::vector<EventChoice> eventChoices() const;
     // The chosen interface's name; empty when none is configured.
     std::string interfaceName() const;
 
@@ -65,7 +71,7 @@ public:
     // output) or when the object does not wait (the output holds what was seen, 0 for
     // nothing).
     bool status() override;
-    bool waits() const override { return sense_ == Wait; }
+    bool waits() const override { return sense() == Wait; }
 
     NPortDevice* preRun() override;
     NPortDevice* postRun(bool endedInError) override;
@@ -84,13 +90,13 @@ private:
     std::string gateway_;
     int channel_ = -1;
     int busType_ = -1;
-    int event_ = Dav;
+    Enum* events_ = nullptr;
     // The event the file names; -1 when it named none.
     int loadedEvent_ = -1;
     bool configured_ = false;
     // The library's handlers are held for the run (a VXI interface's).
     bool heldInterrupts_ = false;
-    int sense_ = Wait;
+    Enum* senses_ = nullptr;
     double timeout_ = 5.0;
     std::string lastDefaultName_;
 };

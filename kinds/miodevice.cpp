@@ -14,6 +14,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/kindcast.h"
 #include "runtime/memory.h"
 #include "runtime/msgruntime.h"
 #include "runtime/namederrors.h"
@@ -82,7 +83,7 @@ IODevice* MIODevice::ioDevice() const {
 MIODevice* MIODevice::ioDevice(IODevice* device) { return ioDeviceName(device ? device->name() : nullptr); }
 
 IODevice* MIODevice::needDevice(const char* name) const {
-    if (auto* found = dynamic_cast<IODevice*>(IOPath::atName(name))) return found;
+    if (auto* found = kindCast<IODevice>(IOPath::atName(name))) return found;
     errAddInfo("Use the Instrument menu choice to add an instrument");
     errorNumberWithStrWithStrWithStr(801, "Device '", name, "' not configured");
 }

@@ -228,6 +228,13 @@ char* IOBuffer::scratchRoom(std::int64_t n) {
     return ioScratch(n);
 }
 
+void IOBuffer::scratchPutRun(std::int64_t& n, const char* bytes, std::int64_t count) {
+    if (count <= 0) return;
+    char* out = scratchRoom(n + count + 1);
+    std::memcpy(out + n, bytes, static_cast<std::size_t>(count));
+    n += count;
+}
+
 void IOBuffer::reserveInput(std::int64_t n) {
     const std::int64_t needed = static_cast<std::int64_t>(length_) + std::max<std::int64_t>(n, 0);
     if (needed > inputLimit_) overLimit("Input size");

@@ -225,6 +225,9 @@ protected:
         out[n] = c;
         ++n;
     }
+    // Puts the count bytes at offset n of the scratch text in one copy, keeping room for
+    // a NUL after them.
+    void scratchPutRun(std::int64_t& n, const char* bytes, std::int64_t count);
 
     char* name_ = nullptr;
     Object* channel_ = nullptr;

@@ -72,18 +72,20 @@ const char* IOBuffer::nextString(bool quoted) {
     }
     for (;;) {
         if (exhausted() && (eofFound_ || !refill())) break;
-        const char c = buffer_[position_];
-        if (c == '\n' || (readTerm_ != 0 && static_cast<unsigned char>(c) == readTerm_)) {
-            ++position_;
-            break;
+        // The buffered bytes before the line's end go out in one run, not byte by byte.
+        const char* run = buffer_ + position_;
+        std::int32_t k = 0;
+        for (const std::int32_t left = length_ - position_; k < left; ++k) {
+            const auto b = static_cast<unsigned char>(run[k]);
+            if (b == '\n' || b == '\r' || (readTerm_ != 0 && b == readTerm_)) break;
         }
-        if (c == '\r') {
-            ++position_;
-            if (buffered(1) && buffer_[position_] == '\n') ++position_;
-            break;
-        }
-        scratchPut(n, c);
-        ++position_;
+        scratchPutRun(n, run, k);
+        position_ += k;
+        if (exhausted()) continue;
+        const char c = buffer_[position_++];
+        // A carriage return that is not the read terminator takes a line feed after it.
+        if (c == '\r' && readTerm_ != '\r' && buffered(1) && buffer_[position_] == '\n') ++position_;
+        break;
     }
     return scratchText(n);
 }

@@ -41,6 +41,7 @@ Object* IOTrans::free() {
     for (TransText which : {TransText::DeviceName, TransText::ReadRegName, TransText::WriteRegName,
                             TransText::ReadMemName, TransText::WriteMemName})
         name(which).reset();
+    readNames_ = ReadNames{};
     return super::free();
 }
 

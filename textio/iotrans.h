@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "expr/transactiongrammar.h"
 #include "runtime/depobject.h"
@@ -181,6 +182,15 @@ private:
     CString* tokenChars_ = nullptr;
     CString* prefixText_ = nullptr;
     std::optional<std::string> readRegName_, writeRegName_, readMemName_, writeMemName_, deviceName_;
+    // A READ's variable names with the text they were read from: a run in a loop reads
+    // them once, and a changed text is read again.
+    struct ReadNames {
+        std::string text;
+        std::vector<std::string> names;
+        bool known = false;
+    };
+    ReadNames readNames_;
+    const std::vector<std::string>& readNames();
 };
 
 }  // namespace qel

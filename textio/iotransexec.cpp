@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "expr/exprnode.h"
@@ -69,7 +70,7 @@ Owned<List> dimensionList(SymbolicExpr* dims, TermSymTab* symTab) {
 
 // The variable names of a READ: letters, digits, "_", "." and bytes of multi-byte
 // characters, separated by blanks and commas.
-std::vector<std::string> readNames(const std::string& text) {
+std::vector<std::string> parseReadNames(std::string_view text) {
     std::vector<std::string> names;
     std::size_t i = 0;
     while (i < text.size()) {
@@ -290,7 +291,7 @@ IOTrans* IOTrans::readWithDevice(TermSymTab* symTab, IOPath* path) {
     };
 
     // Every target is found or made before anything is read.
-    std::vector<std::string> names = readNames(exprTextOf(ExprList));
+    const std::vector<std::string>& names = readNames();
     std::vector<Owned<Container>> discards;
     std::vector<Container*> targets;
     for (const std::string& name : names) {
@@ -395,6 +396,18 @@ IOTrans* IOTrans::readWithDevice(TermSymTab* symTab, IOPath* path) {
         }
     }
     return this;
+}
+
+const std::vector<std::string>& IOTrans::readNames() {
+    const std::string_view text = exprs_[ExprList] ? exprs_[ExprList]->textAt(0) : "";
+    if (!readNames_.known || text != readNames_.text) {
+        // Parsed in full before the old names go: a bad name raises and keeps nothing.
+        std::vector<std::string> names = parseReadNames(text);
+        readNames_.text.assign(text);
+        readNames_.names = std::move(names);
+        readNames_.known = true;
+    }
+    return readNames_.names;
 }
 
 IOTrans* IOTrans::waitWithDevice(TermSymTab* symTab, IOPath* path) {

@@ -19,6 +19,7 @@
 #include "editor/tests/menulabels.h"
 #include "instio/deviceeditor.h"
 #include "instio/gpibdevice.h"
+#include "instio/gpibtarq.h"
 #include "instio/gpiotarq.h"
 #include "instio/ioconfigdialogs.h"
 #include "instio/iodevcreat.h"
@@ -207,6 +208,24 @@ TEST_F(InstrumentViewsTest, TheInterfaceEventsFieldsEditTheObject) {
     static_cast<Real*>(fields[0]->model())->realValue(-3);
     v->setPrivateMain(page.get());
     EXPECT_EQ(m->timeout(), 0.0);
+    EXPECT_TRUE(m->isModified());
+}
+
+// The event and action fields edit the object's own lists: a GPIB interface offers SRQ
+// and Active Ctlr, and the event picked is the object's and names it.
+TEST_F(InstrumentViewsTest, TheEventFieldsEditTheObjectsOwnLists) {
+    GpibTARQ* gpib7 = driverAt<GpibTARQ>(7);
+    auto* m = kind<IntfEvent>();
+    auto* v = viewOf<PIntfEvent>(m);
+    EXPECT_EQ(choices(v->eventField()), (std::vector<std::string>{"SRQ", "Active Ctlr"}));
+    EXPECT_TRUE(v->eventField()->editEnabled());
+    EXPECT_EQ(v->eventField()->enumModel(), m->events());
+    EXPECT_EQ(v->senseField()->enumModel(), m->senses());
+    m->clearModified();
+    v->eventField()->str("Active Ctlr");
+    v->eventChanged();
+    EXPECT_EQ(m->event(), IntfEvent::ActiveCtlr);
+    EXPECT_EQ(std::string(m->name()), std::string("Active Ctlr: ") + gpib7->name());
     EXPECT_TRUE(m->isModified());
 }
 

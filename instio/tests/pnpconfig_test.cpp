@@ -45,6 +45,31 @@ TEST(PnpAddress, LeadingZerosGoFromTheFieldsAfterTheInterface) {
     for (const auto& c : cases) EXPECT_EQ(removeLeading0(c.typed), c.stored) << c.typed;
 }
 
+TEST(PnpAddress, ATypedResourceStringGivesTheSubAddress) {
+    const struct {
+        int busType, selectCode, sub;
+        const char* typed;
+        int taken;
+    } cases[] = {
+        {1, 7, 9, "GPIB0::12::INSTR", 12},
+        {1, 7, 9, "GPIB0::31::INSTR", 9},          // no primary address 31
+        {1, 7, 9, "GPIB0::12::3::INSTR", 9},       // a secondary without a GPIB-VXI interface
+        {1, 7, 905, "GPIB-VXI0::48::INSTR", 906},  // logical address 48 is secondary 6
+        {1, 7, 905, "GPIB1::9::7::INSTR", 907},
+        {1, 7, 905, "GPIB1::9::INSTR", 9},  // no secondary: a plain GPIB address
+        {4, 16, 28, "VXI0::40::INSTR", 40},
+        {4, 16, 28, "VXI0::256::INSTR", 28},
+        {3, 9, 0, "ASRL1::INSTR", 0},
+        {1, 0, 9, "GPIB0::12::INSTR", 9},  // select code 0: nothing changes
+        {1, 7, 9, "", 9},
+        {1, 7, 9, "GPIB0", 9},
+        {1, 7, 9, "GPIB0::INSTR", 9},
+        {1, 7, 9, "GPIB0::99999999999999999999::INSTR", 9},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(changeTarqAddr(c.busType, c.selectCode, c.sub, c.typed), c.taken) << c.typed << " from " << c.sub;
+}
+
 TEST(PnpDrivers, ANameFitsByItselfOrItsNumericPart) {
     const struct {
         const char* folder;

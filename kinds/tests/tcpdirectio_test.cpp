@@ -12,7 +12,14 @@
 #include "instio/sysconfig.h"
 #include "instio/tcpdevice.h"
 #include "instio/tests/instrumentsim.h"
+#include "kinds/miodevice.h"
 #include "kinds/tests/kindrun.h"
+#include "kinds/tests/kindtext.h"
+#include "model/modelsession.h"
+#include "model/progfile.h"
+#include "runtime/memstream.h"
+#include "runtime/owned.h"
+#include "runtime/sctext.h"
 #include "kinds/tests/simdirectio.h"
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
@@ -76,7 +83,37 @@ TEST_P(ManagedTcpDirectIO, AnInstrumentAddedInTheManagerRunsAfterTheFileIsReadAg
     EXPECT_EQ(run(program), (Log{"Id \"Sim,DVM,7,1.0\"", "Curve [0, 1, 1.22464679914735e-16, -1]", "-> stop"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ManagedTcpDirectIO, ::testing::Values(COMPAT_50), modeName);
+// The object the Direct I/O button makes, as the work area places it, asks the
+// instrument the manager configured once it has its lines and an output.
+TEST_P(ManagedTcpDirectIO, TheDirectIOButtonsObjectQueriesTheInstrument) {
+    IODevCreat& manager = *IODevCreat::manager();
+    ASSERT_NE(manager.addDevice(fill), nullptr);
+    const std::string text = manager.getDevice(1);
+    Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(text.c_str())));
+    ASSERT_STREQ(in->nextKey(), "component") << text;
+    in->nextInt32();
+    const std::string kind = in->nextArg();
+    modelSession().loadRevision = ProgramFile::newestRevision;
+    Owned<NPortDevice> object(ProgramFile::getDevice(kind.c_str(), false, in.get()));
+    auto* made = dynamic_cast<MIODevice*>(object.get());
+    ASSERT_NE(made, nullptr) << text;
+    EXPECT_EQ(made->ioDevice(), IOPath::atName("dvm"));
+
+    Owned<RootContext> program(readDeviceList(
+        " (deviceList\n  (device 1 METER\n   (properties\n    (name \"Id\")\n   )\n"
+        "   (interface\n    (input 1\n     (name \"A\")\n    )\n   )\n  )\n )\n)\n"));
+    ASSERT_NE(program.get(), nullptr);
+    made->addTransStr("WRITE TEXT \"*IDN?\" EOL");
+    made->addTransStr("READ TEXT id STR");
+    made->addDataOutputAt("id", 1);
+    program->addDevice(object.release());
+    program->deviceAt(0)->connectInputTo(1, made, 1);
+    sim_.received();
+    EXPECT_EQ(run(program.get()), (Log{"Id \"Sim,DVM,7,1.0\"", "-> stop"}));
+    EXPECT_EQ(sim_.received(), "\"*IDN?\\n\"\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ManagedTcpDirectIO, ::testing::Values(COMPAT_3X, COMPAT_50), modeName);
 
 INSTANTIATE_TEST_SUITE_P(Modes, TcpDirectIO, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
 

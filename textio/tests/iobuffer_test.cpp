@@ -213,6 +213,27 @@ TEST_F(IOBufferTest, QuotedTextsAndLines) {
             EXPECT_EQ(rest(), c.rest);
         }
     }
+    // A read terminator of its own ends a line as the line feed does; a carriage return
+    // that is the terminator takes no line feed with it.
+    struct TermCase {
+        int term;
+        const char* input;
+        const char* text;
+        const char* rest;
+    } termCases[] = {
+        {';', "ab;cd\n", "ab", "cd\n"},
+        {';', "ab\ncd;", "ab", "cd;"},
+        {'\r', "abc\r\ndef", "abc", "\ndef"},
+    };
+    for (const TermCase& c : termCases) {
+        for (std::size_t chunk : chunkSizes) {
+            SCOPED_TRACE(std::string(c.input) + " in pieces of " + std::to_string(chunk));
+            MemoryPath* p = over(c.input, chunk);
+            p->readTerm(c.term);
+            EXPECT_STREQ(p->nextString(false), c.text);
+            EXPECT_EQ(rest(), c.rest);
+        }
+    }
     EXPECT_EQ(raisedCode([&] { over("\"never closed")->nextString(true); }), 623);
     EXPECT_TRUE(path->eofFound());
     EXPECT_EQ(raisedCode([&] { over("  \n ")->nextString(false); }), 405);

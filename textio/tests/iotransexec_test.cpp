@@ -132,13 +132,24 @@ TEST_F(IOTransExecTest, DisabledTransactionsDoNothingWhateverTheySay) {
     EXPECT_EQ(path->written(), "");
 }
 
-TEST_F(IOTransExecTest, AnIllegalNameInAReadListIsRefused) {
+// One transaction run again and again reads the names its text holds at each run, however
+// the text was changed.
+TEST_F(IOTransExecTest, AReadTakesTheNamesItsTextHoldsAtEachRun) {
+    let("x", "0");
+    let("y", "0");
+    path->input("1.5\n2.5\n");
     Owned<IOTrans> t(static_cast<IOTrans*>(SymbolicExpr::parseIsIO("READ TEXT x REAL", true)));
-    t->exprText(IOTrans::ExprList, "x");
-    t->expr(IOTrans::ExprList)->storeTextAt("x-y", 0);
     path->rwMode(IOBuffer::ReadMode);
-    const Raised r = raised([&] { t->evalWithDeviceState(symbols, path, nullptr); });
-    EXPECT_EQ(r.code, 624);
+    const auto runOnce = [&] { return raised([&] { t->evalWithDeviceState(symbols, path, nullptr); }).code; };
+    ASSERT_EQ(runOnce(), 0);
+    EXPECT_EQ(valueOf("x"), "Real 1.5");
+    t->expr(IOTrans::ExprList)->storeTextAt("x-y", 0);
+    EXPECT_EQ(runOnce(), 624);
+    errClear();
+    t->expr(IOTrans::ExprList)->storeTextAt("y", 0);
+    ASSERT_EQ(runOnce(), 0);
+    EXPECT_EQ(valueOf("y"), "Real 2.5");
+    EXPECT_EQ(valueOf("x"), "Real 1.5");
 }
 
 TEST_F(IOTransExecTest, WaitIntervalEndsOnStop) {
