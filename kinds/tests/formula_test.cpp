@@ -195,6 +195,9 @@ TEST_P(Formulas, AUserFunctionOfOneInput) {
         {"(A + 1)*(A + 2) + (A + 3)*(A + 4)", false, {"Seen 14", "Seen 26", "Seen 42", "-> stop"}},
         {"A*2 - (A - 1)*3", false, {"Seen 3", "Seen 2", "Seen 1", "-> stop"}},
         {"2/(A - 1) + (+A)", false, {"Seen -2", "-> error 511"}},
+        // A built-in function over arithmetic.
+        {"sqrt(A*A + 1)", true, {"Seen 1", "Seen 1.4142135623731", "Seen 2.23606797749979", "-> stop"}},
+        {"sqrt(A*A + 1)", false, {"Seen 1", "Seen 1.4142135623731", "Seen 2.23606797749979", "-> stop"}},
     };
     for (const auto& c : cases)
         for (const bool debugging : {true, false}) {
