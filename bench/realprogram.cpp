@@ -2,7 +2,8 @@
 // same run. The programs are bench/data/forcountformula.qel (a For Count feeding
 // x = x*0.5 + i, x a declared Real) and bench/data/callhalf.qel (a For Count feeding a
 // Formula Half(i), Half a user function of one input); each row writes its variant
-// (mode, count, the function's body, whether its input is typed) to a file of its own.
+// (mode, count, the function's body, whether its input is typed, the caller's formula)
+// to a file of its own.
 //
 // cold: the qelrun process on that file, start to exit, against python3 on the same
 // loop: the best processor time of the process (user and system) less that of the same
@@ -47,6 +48,7 @@ struct Variant {
     std::int64_t turns;
     const char* body = nullptr;  // the function's formula, for callhalf.qel
     bool typed = true;           // the function's input requires a Real scalar
+    const char* call = nullptr;  // the caller's formula when not Half(i)
 };
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -63,6 +65,7 @@ std::string programText(const Variant& v, std::int64_t turns) {
     text = replaced(text, "(count 10)", "(count " + std::to_string(turns) + ")");
     if (v.body) text = replaced(text, "\"A*0.5 + 1\"", std::string("\"") + v.body + "\"");
     if (!v.typed) text = replaced(text, "(requires\n       (datatype Real)\n       (shape \"Scalar\")\n      )\n", "");
+    if (v.call) text = replaced(text, "\"Half(i)\"", std::string("\"") + v.call + "\"");
     return text;
 }
 
@@ -74,13 +77,15 @@ std::string pythonLoop(const Variant& v) {
                "    for i in range(n):\n"
                "        x = x*0.5 + i\n"
                "    return x\n";
-    const std::string body = replaced(replaced(v.body, "sqrt(", "math.sqrt("), "A", "a");
+    std::string body = replaced(v.body, "sqrt(", "math.sqrt(");
+    for (std::size_t at = body.find('A'); at != std::string::npos; at = body.find('A')) body[at] = 'a';
+    const std::string call = v.call ? replaced(v.call, "Half(", "f(") : "f(i)";
     return "import math\n"
            "def f(a):\n"
            "    return " + body + "\n"
            "def run(n):\n"
            "    for i in range(n):\n"
-           "        x = f(i)\n";
+           "        x = " + call + "\n";
 }
 
 // The layers as qelEntry starts them, once.
@@ -191,14 +196,17 @@ void registerCallRows() {
         const char* name;
         const char* formula;
         bool typed;
+        const char* call = nullptr;
     };
     constexpr Body bodies[] = {{"typed", "A*0.5 + 1", true},
                                {"untyped", "A*0.5 + 1", false},
                                {"sqrt_typed", "sqrt(A) + 1", true},
-                               {"sqrt_untyped", "sqrt(A) + 1", false}};
+                               {"sqrt_untyped", "sqrt(A) + 1", false},
+                               {"parens_untyped", "(A + 1)*(A + 2) + (A + 3)*(A + 4)", false},
+                               {"times_int", "A*0.5 + 1", true, "Half(i)*2"}};
     for (const char* mode : {"compat", "fast", "ole"})
         for (const Body& b : bodies) {
-            const Variant v{"callhalf.qel", mode, calls, b.formula, b.typed};
+            const Variant v{"callhalf.qel", mode, calls, b.formula, b.typed, b.call};
             benchmark::RegisterBenchmark((std::string("BM_CallFile/") + b.name + "_" + mode).c_str(),
                                          [v](benchmark::State& state) { runVariant(state, v, false); })
                 ->Unit(benchmark::kMillisecond)

@@ -163,6 +163,17 @@ std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t co
             const std::int32_t n = p[1];
             const std::int32_t a = n >= 1 ? p[2] : 0;
             const std::int32_t b = n >= 2 ? p[3] : 0;
+            // Parentheses and a unary plus hand their operand on as it is, an Int32 too.
+            const auto op = static_cast<ExprOp>(what);
+            if (!call && n == 1 && (op == ExprOp::PAREN || op == ExprOp::UPLUS)) {
+                if (!readable(a) || dest == a || !writable(dest)) return nullptr;
+                const bool integer = isInt(a);
+                body->ops_.push_back({Step::Assign, dest, a, 0, 0});
+                taken(a);
+                wrote(dest, integer);
+                ++r;
+                continue;
+            }
             Step step = Step::Literal;
             if (call) {
                 const FuncTableRow* row = r->code->refs().row(r->ip[2]);
@@ -172,7 +183,6 @@ std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t co
                        : row->funcCode == FuncCode::SIN ? Step::Sin
                                                         : Step::Cos;
             } else {
-                const auto op = static_cast<ExprOp>(what);
                 if (n != 2 || a == b || (isInt(a) && isInt(b))) return nullptr;
                 if (op == ExprOp::ADD) step = Step::AnyAdd;
                 else if (op == ExprOp::SUBTRACT) step = Step::AnySubtract;

@@ -3,7 +3,7 @@
 // The body of a user function whose code computes Reals from its inputs and nothing
 // else: its inputs taken (a typed input as a Real scalar), runs of real instructions
 // and typed built-in functions of one Real, or of the generic code of an untyped input
-// (+ - * /, Int32 literals taken as Reals, built-in functions of one Real), its outputs
+// (+ - * /, parentheses, Int32 literals taken as Reals, built-in functions of one Real), its outputs
 // handed back, and between them only the
 // points that step, highlight or show data flow. A formula's
 // call of such a function can run the body on doubles, without a frame, a thread or

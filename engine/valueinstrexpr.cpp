@@ -60,19 +60,27 @@ auto failingEmpties(F compute, QDC*& result, QDC*& left, QDC*& right) {
     }
 }
 
-// +, - and * of two private-or-not scalars of the same plain kind, by the rule the
-// operator dispatcher uses for them; false when the operands are not such a pair. The
-// observable effect is the general path's: the result register holds the value and
-// both parameter registers are empty.
+// The value of a Real or Int32 scalar as a Real, as the dispatcher promotes an Int32
+// beside a Real.
+double realOf(const QDC* q) {
+    return q->vs->kind == QEL_DOUBLE ? *static_cast<const double*>(q->data)
+                                     : static_cast<double>(*static_cast<const std::int32_t*>(q->data));
+}
+
+// +, - and * of two private-or-not scalars, Real or Int32, by the rule the operator
+// dispatcher uses for them (a Real beside an Int32 takes it as a Real); false when the
+// operands are not such a pair. The observable effect is the general path's: the
+// result register holds the value and both parameter registers are empty.
 bool scalarPair(ExprOp op, QDC*& result, QDC*& left, QDC*& right) {
     if (op != ExprOp::ADD && op != ExprOp::SUBTRACT && op != ExprOp::MULTIPLY) return false;
     if (&left == &right || &result == &left || &result == &right || !left || !right) return false;
-    const std::int32_t kind = left->vs->kind;
-    if (right->vs->kind != kind || (kind != QEL_DOUBLE && kind != QEL_LONG)) return false;
+    const auto plain = [](const QDC* q) { return q->vs->kind == QEL_DOUBLE || q->vs->kind == QEL_LONG; };
+    if (!plain(left) || !plain(right)) return false;
+    const std::int32_t kind = left->vs->kind == QEL_LONG && right->vs->kind == QEL_LONG ? QEL_LONG : QEL_DOUBLE;
     // The container the answer is written into: one no one else holds, else a new one.
     auto privateOf = [&](QDC* q) { return q && q->refCount == 1 && q->vs->kind == kind; };
     if (kind == QEL_DOUBLE) {
-        const double x = *static_cast<double*>(left->data), v = *static_cast<double*>(right->data);
+        const double x = realOf(left), v = realOf(right);
         const double r = failingEmpties([&] { return realScalarPairArith(op, x, v, source()); }, result, left, right);
         QDC* target = privateOf(result) ? result : privateOf(left) ? left : nullptr;
         if (!target) target = qdcCreateDoubleScalar(r);

@@ -209,7 +209,7 @@ void OutputTerm::pingEach(Ping ping) {
     freeList_.clear();
 }
 
-OutputTerm* OutputTerm::propagateMode(InterpThread* thread, int mode) {
+OutputTerm* OutputTerm::pingDestinations(InterpThread* thread, int mode) {
     if (destinations_.empty()) {
         valid_ = true;
         freeList_.clear();

@@ -71,8 +71,15 @@ public:
     OutputTerm* clearAlternates();
 
     // Interpretive propagation: pings every destination in connection order and hands
-    // those that became ready to the thread.
-    OutputTerm* propagateMode(InterpThread* thread, int mode);
+    // those that became ready to the thread. A pin feeding nothing with nothing kept (a
+    // loop body's sequence output, every turn) only becomes valid, inline.
+    OutputTerm* propagateMode(InterpThread* thread, int mode) {
+        if (destinations_.empty() && freeList_.empty()) {
+            valid_ = true;
+            return this;
+        }
+        return pingDestinations(thread, mode);
+    }
     // The ping of an output with one destination, which the caller queues when ready.
     bool pingSoleDestination(int mode);
     OutputTerm* propagate();
@@ -98,6 +105,7 @@ private:
     };
 
     void keepForLater();
+    OutputTerm* pingDestinations(InterpThread* thread, int mode);
     template <class Ping>
     void pingEach(Ping ping);
 

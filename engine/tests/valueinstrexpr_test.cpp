@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "engine/tests/valuemachine.h"
+#include "expr/exprnode.h"
+#include "runtime/escapeframe.h"
+#include "runtime/qdc.h"
 #include "runtime/errors.h"
 #include "runtime/qdc.h"
 #include "values/functable.h"
+#include "values/exprop.h"
 #include "values/runsession.h"
 
 namespace qel {
@@ -45,7 +49,7 @@ TEST(ValueInstrExpr, TheScalarRuleGivesWhatTheDispatcherGives) {
     m.setReal(3, 0);
     m.run("eval_expr_node: op#100 + resQdc:1 numParms:2 qdc:2 qdc:3 ");
     EXPECT_TRUE(std::signbit(m.real(1)));
-    // Mixed kinds go to the dispatcher, which promotes.
+    // An Int32 beside a Real is taken as a Real.
     m.setInt(2, 3);
     m.setReal(3, 0.5);
     m.run("eval_expr_node: op#102 * resQdc:1 numParms:2 qdc:2 qdc:3 ");
@@ -54,6 +58,64 @@ TEST(ValueInstrExpr, TheScalarRuleGivesWhatTheDispatcherGives) {
     m.setInt(3, -2);
     m.run("eval_expr_node: op#101 - resQdc:1 numParms:2 qdc:2 qdc:3 ");
     EXPECT_EQ(m.integer(1), 9);
+}
+
+// A Real beside an Int32 under + - *: the instruction's answer against the dispatcher's
+// for the same pair.
+TEST(ValueInstrExpr, ARealBesideAnInt32GivesWhatTheDispatcherGives) {
+    struct Operand {
+        bool integer;
+        double value;
+    };
+    struct Case {
+        ExprOp op;
+        Operand a, b;
+    };
+    const Case cases[] = {
+        {ExprOp::MULTIPLY, {false, 1.5}, {true, 2}},
+        {ExprOp::MULTIPLY, {true, 3}, {false, 0.5}},
+        {ExprOp::SUBTRACT, {true, 7}, {false, 0.25}},
+        {ExprOp::ADD, {false, 2.5}, {true, -2147483648.0}},
+        // Neutral operands: a -0 on the left stays -0, one on the right does not.
+        {ExprOp::ADD, {false, -0.0}, {true, 0}},
+        {ExprOp::ADD, {true, 0}, {false, -0.0}},
+        {ExprOp::MULTIPLY, {false, -0.0}, {true, 1}},
+        {ExprOp::SUBTRACT, {false, -0.0}, {true, 0}},
+        // Out of the double range.
+        {ExprOp::MULTIPLY, {false, 1e308}, {true, 10}},
+        {ExprOp::SUBTRACT, {true, -2}, {false, -1.7976931348623157e308}},
+    };
+    const auto make = [](const Operand& x) {
+        return x.integer ? qdcCreateLongScalar(static_cast<std::int32_t>(x.value)) : qdcCreateDoubleScalar(x.value);
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(static_cast<int>(c.op)) + " " + std::to_string(c.a.value) + " " +
+                                 std::to_string(c.b.value);
+        QDC* handles[2] = {make(c.a), make(c.b)};
+        QDC* expected = nullptr;
+        int expectedCode = 0;
+        escGuard([&] { expected = ExprNode::evalPCodeNumParmsParms(c.op, 2, handles); },
+                 [&](int code) { expectedCode = code; });
+        errClear();
+        ValueMachine m;
+        if (c.a.integer) m.setInt(2, static_cast<std::int32_t>(c.a.value));
+        else m.setReal(2, c.a.value);
+        if (c.b.integer) m.setInt(3, static_cast<std::int32_t>(c.b.value));
+        else m.setReal(3, c.b.value);
+        const std::string text =
+            "eval_expr_node: op#" + std::to_string(static_cast<int>(c.op)) + " " + exprOpText(c.op) + " resQdc:1 numParms:2 qdc:2 qdc:3 ";
+        EXPECT_EQ(m.raises(text).code, expectedCode) << what;
+        EXPECT_EQ(m.reg(2), nullptr) << what;
+        EXPECT_EQ(m.reg(3), nullptr) << what;
+        if (expected) {
+            ASSERT_NE(m.reg(1), nullptr) << what;
+            EXPECT_EQ(m.reg(1)->vs->kind, expected->vs->kind) << what;
+            const double value = *static_cast<const double*>(expected->data);
+            EXPECT_EQ(m.real(1), value) << what;
+            EXPECT_EQ(std::signbit(m.real(1)), std::signbit(value)) << what;
+        }
+        qdcFree(expected);
+    }
 }
 
 TEST(ValueInstrExpr, AnInt32OverflowRaisesAndLeavesTheRegistersAsTheGeneralPathWould) {

@@ -191,6 +191,13 @@ TEST_P(Formulas, AUserFunctionOfOneInput) {
         {"A*A + A", false, {"Seen 0", "Seen 2", "Seen 6", "-> stop"}},
         {"2*A + 2", false, {"Seen 2", "Seen 4", "Seen 6", "-> stop"}},
         {"(A + 0.5)*(A - 0.5)", true, {"Seen -0.25", "Seen 0.75", "Seen 3.75", "-> stop"}},
+        // Parentheses pass their value on; a zero divisor inside them raises as the tree does.
+        {"(A + 1)*(A + 2) + (A + 3)*(A + 4)", false, {"Seen 14", "Seen 26", "Seen 42", "-> stop"}},
+        {"A*2 - (A - 1)*3", false, {"Seen 3", "Seen 2", "Seen 1", "-> stop"}},
+        {"2/(A - 1) + (+A)", false, {"Seen -2", "-> error 511"}},
+        // A built-in function over arithmetic.
+        {"sqrt(A*A + 1)", true, {"Seen 1", "Seen 1.4142135623731", "Seen 2.23606797749979", "-> stop"}},
+        {"sqrt(A*A + 1)", false, {"Seen 1", "Seen 1.4142135623731", "Seen 2.23606797749979", "-> stop"}},
     };
     for (const auto& c : cases)
         for (const bool debugging : {true, false}) {
