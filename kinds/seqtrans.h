@@ -115,7 +115,11 @@ public:
     }
     Container* returnVal() const { return returnVal_; }
     Record* logRecord() const { return logRecord_; }
+    // Forgets the record, keeping it to refill at the next evaluation when nothing else
+    // holds it then.
     void resetLogRecord();
+    // The record kept to refill: the Sequencer releases its own holds on it first.
+    const Record* spareLogRecord() const { return spareLogRecord_; }
     // Forgets the record without freeing it (the unwinding that dropped it owns it).
     void dropLogRecord() { logRecord_ = nullptr; }
     // The dialog's buffer (seqtransbuffer.cpp): settings the transaction lacks get the
@@ -140,6 +144,8 @@ private:
     void nextActionFrom(std::int16_t kind, Expr operand, TermSymTab* symbols);
     void evaluateNextText(const char* text, TermSymTab* symbols);
     void returnVal(Container* value);
+    // The record of the name field alone (if chosen): the spare refilled where it can be.
+    Record* namedLogRecord(const LogFieldSet& fields);
 
     std::string name_ = "testName";
     std::string comment_;
@@ -158,6 +164,7 @@ private:
     std::int16_t nextAction_ = cont;
     Container* returnVal_ = nullptr;
     Record* logRecord_ = nullptr;
+    Record* spareLogRecord_ = nullptr;
     mutable std::string transactionText_;
 };
 
