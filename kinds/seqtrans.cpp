@@ -265,7 +265,7 @@ void SeqTrans::setupLogRecordWith(TermSymTab* symbols, const LogFieldSet& fields
     }
     logRecord_ = namedLogRecord(fields);
     if (bindsName) symbols->atNamePutValueOwnedDirty(name_.c_str(), logRecord_, 0, 0);
-    symbols->atNamePutValueOwnedDirty("thisTest", logRecord_, 0, 0);
+    if (bindsThisTest) symbols->atNamePutValueOwnedDirty("thisTest", logRecord_, 0, 0);
 }
 
 void SeqTrans::evalWith(TermSymTab* symbols, const LogFieldSet& fields) {

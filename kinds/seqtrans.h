@@ -94,6 +94,8 @@ public:
     // Whether the log record is bound under the name too: the Sequencer binds only the
     // names an expression can read, so that lookups stay short in long sequences.
     bool bindsName = true;
+    // The same for "thisTest", which no expression of the Sequencer may read.
+    bool bindsThisTest = true;
     // Compiled run: where the test expression's block starts, counted from the Sequencer's
     // block-running instruction (negative), and the register its name stands for in
     // later blocks (a logging transaction only).

@@ -538,6 +538,25 @@ TEST(SequencerNextActions, TheExecTransControlInputRunsTransactionsOnDemand) {
     EXPECT_EQ(s->currentIndex(), 1);
 }
 
+// A transaction edited in its dialog after a run, then run on demand, binds what it
+// reads now: here its own record as thisTest.
+TEST(SequencerNextActions, AnEditedTransactionRunOnDemandReadsItsOwnRecord) {
+    Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
+    s->addOutputAt(1)->name("Return");
+    s->addTransStr("a LOGEN TESTEX:3 RANGEEX: 0 LE 1 LE 5 PASSOP TRTN:4");
+    EXPECT_EQ(raisedNumber([&] { s->execute(); }), 0);
+    SeqTransBuffer buffer;
+    s->getTransAt(buffer, 0);
+    buffer[SeqTransBuffer::passReturn].text = "thisTest.Result*10";
+    s->putTransAt(buffer, 0);
+    InputTerm* pin = s->addControlInputNamedAt("exec trans", 1);
+    Container* names = SymbolicExpr::parseEvalWith("\"a\"", nullptr);
+    pin->verify(names);
+    EXPECT_EQ(raisedNumber([&] { s->perform(pin->message()); }), 0);
+    names->free();
+    EXPECT_EQ(s->outputAt(1)->signal()->realValue(), 30);
+}
+
 // Stepping runs the highlighted transaction with its next action; past the end it
 // starts again at the first.
 TEST(SequencerNextActions, SteppingRunsTheHighlightedTransaction) {
