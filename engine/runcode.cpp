@@ -1,11 +1,8 @@
 #include "engine/runcode.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <string>
-#include <typeindex>
-#include <typeinfo>
 #include <unordered_map>
 
 #include "engine/coderefs.h"
@@ -16,6 +13,7 @@
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/kindcast.h"
 #include "runtime/namederrors.h"
 
 namespace qel {
@@ -184,37 +182,6 @@ std::uint16_t realMathHandler(RealStep step) {
     }
 }
 
-// The device or formula node an instruction names, each dynamic type cast once: the
-// bases of one type lie at fixed offsets, and the class tree's walk for each of a
-// thousand objects would weigh on every decode.
-class ObjectKinds {
-public:
-    void find(Object* obj, NPortDevice*& device, ExprNode*& node) {
-        device = nullptr;
-        node = nullptr;
-        if (!obj) return;
-        auto [at, fresh] = offsets_.try_emplace(std::type_index(typeid(*obj)));
-        if (fresh) at->second = {offsetIn(obj, dynamic_cast<NPortDevice*>(obj)), offsetIn(obj, dynamic_cast<ExprNode*>(obj))};
-        device = part<NPortDevice>(obj, at->second.device);
-        if (!device) node = part<ExprNode>(obj, at->second.node);
-    }
-
-private:
-    static constexpr std::ptrdiff_t none = PTRDIFF_MIN;
-    static std::ptrdiff_t offsetIn(Object* obj, void* base) {
-        return base ? static_cast<char*>(base) - reinterpret_cast<char*>(obj) : none;
-    }
-    template <class T>
-    static T* part(Object* obj, std::ptrdiff_t offset) {
-        return offset == none ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(obj) + offset);
-    }
-    struct Offsets {
-        std::ptrdiff_t device = none;
-        std::ptrdiff_t node = none;
-    };
-    std::unordered_map<std::type_index, Offsets> offsets_;
-};
-
 }  // namespace
 
 RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts, const CodeRefs& refs, bool fuse,
@@ -233,7 +200,6 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
     // Each call's one site by its node: a code of a thousand calls would otherwise search
     // every earlier site for each.
     std::unordered_map<const ExprNode*, CallSite*> siteOfNode;
-    ObjectKinds kinds;
     for (std::size_t i = 0; i < linked.size(); ++i) {
         const LinkedInstr& l = linked[i];
         RunInstr& r = instrs_[i];
@@ -261,7 +227,9 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
         r.handler = info->executable ? handlerFor(op) : notBuiltHandler;
         if (info->numOperands > 0 && info->operands[0].layout == Layout::One &&
             info->operands[0].kind == FieldKind::Object) {
-            kinds.find(refs.object(r.ip[1]), r.device, r.node);
+            // Checked on the class tree: RTTI's casts would weigh on each decode of a long code.
+            r.device = kindCast<NPortDevice>(refs.object(r.ip[1]));
+            if (!r.device) r.node = kindCast<ExprNode>(refs.object(r.ip[1]));
         }
         if (r.device && !onlyNamesObject(op)) runsObjects_ = true;
         if (r.node) {
