@@ -13,6 +13,7 @@
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/kindcast.h"
 #include "runtime/namederrors.h"
 
 namespace qel {
@@ -226,8 +227,9 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
         r.handler = info->executable ? handlerFor(op) : notBuiltHandler;
         if (info->numOperands > 0 && info->operands[0].layout == Layout::One &&
             info->operands[0].kind == FieldKind::Object) {
-            r.device = dynamic_cast<NPortDevice*>(refs.object(r.ip[1]));
-            if (!r.device) r.node = dynamic_cast<ExprNode*>(refs.object(r.ip[1]));
+            // Checked on the class tree: RTTI's casts would weigh on each decode of a long code.
+            r.device = kindCast<NPortDevice>(refs.object(r.ip[1]));
+            if (!r.device) r.node = kindCast<ExprNode>(refs.object(r.ip[1]));
         }
         if (r.device && !onlyNamesObject(op)) runsObjects_ = true;
         if (r.node) {

@@ -10,6 +10,7 @@
 #include "expr/smplnode.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
+#include "runtime/kindcast.h"
 #include "runtime/msgruntime.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
@@ -381,7 +382,7 @@ Object* ExprNode::free() {
     while (!pending.empty()) {
         Object* o = pending.back();
         pending.pop_back();
-        if (auto* n = dynamic_cast<ExprNode*>(o)) detach(n);
+        if (auto* n = kindCast<ExprNode>(o)) detach(n);
         o->free();
     }
     owningNPort_ = nullptr;

@@ -11,6 +11,7 @@
 #include "expr/smplnode.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
+#include "runtime/kindcast.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/namederrors.h"
@@ -177,7 +178,7 @@ void SymbolicExpr::takeTree(Object* tree) {
     callPlan_ = nullptr;
     planned_ = false;
     if (exprTree_ && exprTree_ != tree) exprTree_->free();
-    exprTree_ = dynamic_cast<ExprNode*>(tree);
+    exprTree_ = kindCast<ExprNode>(tree);
     if (tree && !exprTree_) tree->free();
     if (exprTree_ && owningNPort()) exprTree_->owningNPort(owningNPort());
 }

@@ -100,6 +100,16 @@ void SeqLogFields::addTo(Record* record, VS** layout) {
     clear();
 }
 
+bool SeqLogFields::refill(Record* record, VS** layout) {
+    Views views;
+    std::array<const char*, 8> names{};
+    gather(views, names);
+    const auto count = static_cast<std::int16_t>(count_);
+    if (!qdcRefillRecord(record->writableQdp(), count, views.values.data(), names.data(), layout)) return false;
+    clear();
+    return true;
+}
+
 Record* SeqLogFields::newRecord(VS** layout) {
     if (count_ == 0) return static_cast<Record*>(Record::new_());
     Views views;

@@ -31,6 +31,9 @@ public:
     void addTo(Record* record, VS** layout);
     // A new record of what was gathered, sharing *layout as addTo does, and forgets it.
     Record* newRecord(VS** layout);
+    // Makes the record hold just what was gathered, in place, where its first fields are
+    // of *layout (qdcRefillRecord), and forgets it; false, keeping it, where they are not.
+    bool refill(Record* record, VS** layout);
 
 private:
     void clear();

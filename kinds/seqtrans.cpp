@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "expr/exprnode.h"
 #include "expr/smplnode.h"
@@ -67,17 +68,19 @@ bool halCompare(std::int16_t op, Container* ref, Container* test) {
     return pass;
 }
 
+double seqtransNumber(const SimpleValue& v) { return v.kind == SimpleValue::Int32 ? v.i : v.d; }
+
 bool compareRef(const SimpleValue& reference, const SimpleValue& result, std::int16_t op) {
     if (!isRelOp(op)) errNamed(NamedError::unknownSpecRelation);
-    Operand ref(reference), test(result);
-    coerce(ref, test);
-    if (ref.v.kind == SimpleValue::Int32) {
-        ref.v.d = ref.v.i;
-        test.v.d = test.v.i;
-        ref.v.kind = test.v.kind = SimpleValue::Double;
+    // Two numbers, the usual test, compare as reals without the values' coercion.
+    double r = seqtransNumber(reference), x = seqtransNumber(result);
+    if (reference.kind == SimpleValue::Value || result.kind == SimpleValue::Value) {
+        Operand ref(reference), test(result);
+        coerce(ref, test);
+        if (ref.v.kind == SimpleValue::Value) return halCompare(op, ref.v.value, test.v.value);
+        r = seqtransNumber(ref.v);
+        x = seqtransNumber(test.v);
     }
-    if (ref.v.kind == SimpleValue::Value) return halCompare(op, ref.v.value, test.v.value);
-    const double r = ref.v.d, x = test.v.d;
     const bool equal = numAlmostEqualFloor(x, r, r * 0.00001, 1e-07);
     switch (op) {
     case 10: return !equal;
@@ -162,6 +165,7 @@ SeqTrans::~SeqTrans() {
         if (e) e = static_cast<SymbolicExpr*>(e->free());
     if (returnVal_) returnVal_->free();
     resetLogRecord();
+    if (spareLogRecord_) spareLogRecord_->free();
 }
 
 const char* SeqTrans::strForRelOp(std::int16_t op) {
@@ -225,8 +229,18 @@ void SeqTrans::returnVal(Container* value) {
 }
 
 void SeqTrans::resetLogRecord() {
-    if (logRecord_) logRecord_->free();
-    logRecord_ = nullptr;
+    if (!logRecord_) return;
+    if (spareLogRecord_) spareLogRecord_->free();
+    spareLogRecord_ = std::exchange(logRecord_, nullptr);
+}
+
+Record* SeqTrans::namedLogRecord(const LogFieldSet& fields) {
+    SeqLogFields named;
+    if (fields.has(LogField::name)) named.addText(name_, "Name");
+    Owned<Record> spare(std::exchange(spareLogRecord_, nullptr));
+    // A record another value still holds keeps what it holds.
+    if (spare && spare->qdp()->refCount == 1 && named.refill(spare.get(), &logLayouts().named)) return spare.release();
+    return named.newRecord(&logLayouts().named);
 }
 
 // Running
@@ -249,11 +263,9 @@ void SeqTrans::setupLogRecordWith(TermSymTab* symbols, const LogFieldSet& fields
         symbols->removeSymbol("thisTest");
         return;
     }
-    SeqLogFields named;
-    if (fields.has(LogField::name)) named.addText(name_, "Name");
-    logRecord_ = named.newRecord(&logLayouts().named);
+    logRecord_ = namedLogRecord(fields);
     if (bindsName) symbols->atNamePutValueOwnedDirty(name_.c_str(), logRecord_, 0, 0);
-    symbols->atNamePutValueOwnedDirty("thisTest", logRecord_, 0, 0);
+    if (bindsThisTest) symbols->atNamePutValueOwnedDirty("thisTest", logRecord_, 0, 0);
 }
 
 void SeqTrans::evalWith(TermSymTab* symbols, const LogFieldSet& fields) {

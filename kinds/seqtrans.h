@@ -94,6 +94,8 @@ public:
     // Whether the log record is bound under the name too: the Sequencer binds only the
     // names an expression can read, so that lookups stay short in long sequences.
     bool bindsName = true;
+    // The same for "thisTest", which no expression of the Sequencer may read.
+    bool bindsThisTest = true;
     // Compiled run: where the test expression's block starts, counted from the Sequencer's
     // block-running instruction (negative), and the register its name stands for in
     // later blocks (a logging transaction only).
@@ -115,7 +117,11 @@ public:
     }
     Container* returnVal() const { return returnVal_; }
     Record* logRecord() const { return logRecord_; }
+    // Forgets the record, keeping it to refill at the next evaluation when nothing else
+    // holds it then.
     void resetLogRecord();
+    // The record kept to refill: the Sequencer releases its own holds on it first.
+    const Record* spareLogRecord() const { return spareLogRecord_; }
     // Forgets the record without freeing it (the unwinding that dropped it owns it).
     void dropLogRecord() { logRecord_ = nullptr; }
     // The dialog's buffer (seqtransbuffer.cpp): settings the transaction lacks get the
@@ -140,6 +146,8 @@ private:
     void nextActionFrom(std::int16_t kind, Expr operand, TermSymTab* symbols);
     void evaluateNextText(const char* text, TermSymTab* symbols);
     void returnVal(Container* value);
+    // The record of the name field alone (if chosen): the spare refilled where it can be.
+    Record* namedLogRecord(const LogFieldSet& fields);
 
     std::string name_ = "testName";
     std::string comment_;
@@ -158,6 +166,7 @@ private:
     std::int16_t nextAction_ = cont;
     Container* returnVal_ = nullptr;
     Record* logRecord_ = nullptr;
+    Record* spareLogRecord_ = nullptr;
     mutable std::string transactionText_;
 };
 

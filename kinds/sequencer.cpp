@@ -356,6 +356,8 @@ bool Sequencer::contextEntry() {
 }
 
 void Sequencer::updateSeqSymbols() {
+    // Transactions run on demand after an edit bind what the edited list reads too.
+    markNamesRead();
     TermSymTab* symbols = updatedSymbolTable();
     symbols->atNamePutValueOwnedDirty(thisTest, defaultLogRec(), 0, 0);
     for (const auto& t : list_)
@@ -382,7 +384,11 @@ void Sequencer::markNamesRead() {
             note(name);
             return true;
         });
-    for (SeqTrans* t : list_) t->bindsName = all || read.count(lower(t->name())) != 0;
+    const bool thisTestRead = all || read.count(lower(thisTest)) != 0;
+    for (SeqTrans* t : list_) {
+        t->bindsName = all || read.count(lower(t->name())) != 0;
+        t->bindsThisTest = thisTestRead;
+    }
     namesMarked_ = true;
 }
 
@@ -392,7 +398,6 @@ Record* Sequencer::initExec() {
         if (t->bindsName) symbols->removeSymbol(t->name().c_str());
         t->resetLogRecord();
     }
-    markNamesRead();
     updateSeqSymbols();
     currentIndex_ = repeatCount_ = 0;
     Record* log = nullptr;

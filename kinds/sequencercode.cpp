@@ -45,6 +45,17 @@ void shareInto(QDC** registers, std::int32_t reg, QDC* q) {
     if (QDC* old = std::exchange(registers[reg], q)) qdcFree(old);
 }
 
+// The registers that hold the transaction's earlier record let it go, so that it can be
+// refilled: they take it again once it is.
+void releaseEarlierRecord(QDC** registers, std::int32_t thisTestReg, const SeqTrans* t) {
+    for (const Record* record : {static_cast<const Record*>(t->logRecord()), t->spareLogRecord()}) {
+        const QDC* q = record ? record->qdp() : nullptr;
+        if (!q) continue;
+        for (std::int32_t reg : {thisTestReg, t->testNameQdcReg})
+            if (registers[reg] == q) qdcFree(std::exchange(registers[reg], nullptr));
+    }
+}
+
 }  // namespace
 
 bool Sequencer::nameIsOwn(const SeqTrans* t) const {
@@ -72,10 +83,12 @@ NPortDevice* Sequencer::inferTypes() {
         if (!type) type.reset(InferredType::newAnyAny());
         types->atNamePutValueOwnedDirty(pin->name(), type.release(), 1, 0);
     }
+    markNamesRead();
     for (SeqTrans* t : list_) {
         if (ExprNode* tree = testTree(t)) tree->inferTypesWith(types.get());
-        // Later tests may read this one's log record by its name.
-        if (t->logEnable != 1) continue;
+        // Later tests may read this one's log record by its name; a name no expression
+        // reads stays out, so that long sequences keep the tables short.
+        if (t->logEnable != 1 || !t->bindsName) continue;
         InferredType* record = InferredType::newTypeShape(EVAL_RECORD, SHAPE_SCALAR);
         if (nameIsOwn(t)) types->addNameValueOwnedDirtyRemove(t->name().c_str(), record, 1, 0, 0);
         else types->atNamePutValueOwnedDirty(t->name().c_str(), record, 1, 0);
@@ -93,6 +106,7 @@ void Sequencer::genPCodeInto(PCode& code) {
         code.emit({sequencercodeOp(PCodeOp::setup_input_container), code.refer(pin), pin->qdcReg()});
         names.atNamePutValue(pin->name(), pin->qdcReg());
     }
+    markNamesRead();
     thisTestReg_ = code.nextQDCVar();
     names.atNamePutValue(thisTestName, thisTestReg_);
     const std::int32_t skip = *code.curSizePtr();
@@ -102,8 +116,8 @@ void Sequencer::genPCodeInto(PCode& code) {
         starts.push_back(*code.curSizePtr());
         ExprGen(code, names).genPCodeInto(testTree(t));
         // Entered after the block: only later blocks read this transaction's record.
-        if (t->logEnable == 1) {
-            t->testNameQdcReg = code.nextQDCVar();
+        if (t->logEnable == 1) t->testNameQdcReg = code.nextQDCVar();
+        if (t->logEnable == 1 && t->bindsName) {
             if (nameIsOwn(t)) names.append(t->name().c_str(), t->testNameQdcReg);
             else names.atNamePutValue(t->name().c_str(), t->testNameQdcReg);
         }
@@ -175,6 +189,7 @@ std::int32_t Sequencer::executeAsyncPcode(void* registers) {
     if (modelSession().execFlowEnabled) highlight(currentIndex_);
     SeqTrans* t = list_[static_cast<std::size_t>(currentIndex_)];
     t->nextAction(SeqTrans::cont);
+    if (t->logEnable == 1) releaseEarlierRecord(regs, thisTestReg_, t);
     t->setupLogRecordWith(symbols, logFields_);
     if (t->logEnable == 1 && t->logRecord()) {
         QDC* record = t->logRecord()->writableQdp();

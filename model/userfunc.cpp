@@ -73,6 +73,7 @@ Object* UserFunc::free() {
         unbindall();
         callers_->free();
         callers_ = nullptr;
+        delete std::exchange(callerSet_, nullptr);
     }
     turns_.clear();
     quickReady_ = false;
@@ -117,18 +118,22 @@ NPortDevice* UserFunc::name(const char* text) {
 
 UserFunc* UserFunc::bind(Object* caller) {
     if (!callers_) callers_ = Collection::new_();
-    callers_->addIfAbsent(caller);
+    if (!callerSet_) callerSet_ = new std::unordered_set<const Object*>();
+    if (callerSet_->count(caller)) return this;
+    callers_->add(caller);
+    callerSet_->insert(caller);
     return this;
 }
 
 UserFunc* UserFunc::unbind(Object* caller) {
     if (!callers_ || !callers_->remove(caller)) raiseNamed(this, NamedError::removeOfUnboundCaller);
+    callerSet_->erase(caller);
     if (caller == callingDevice_) callingDevice_ = nullptr;
     return this;
 }
 
 void UserFunc::unbindCaller(Object* caller) {
-    if (callers_ && callers_->contains(caller)) unbind(caller);
+    if (callerSet_ && callerSet_->count(caller)) unbind(caller);
 }
 
 UserFunc* UserFunc::unbindall() {
@@ -136,6 +141,7 @@ UserFunc* UserFunc::unbindall() {
     // would otherwise search them all for each.
     while (callers_ && callers_->size() > 0) {
         Object* caller = callers_->removeLast();
+        callerSet_->erase(caller);
         if (auto* bound = dynamic_cast<SymFuncCaller*>(caller)) bound->unbindFromSymFunc();
     }
     callingDevice_ = nullptr;

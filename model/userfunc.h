@@ -8,6 +8,7 @@
 // One call at a time: a second call while it runs is refused.
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "expr/namescope.h"
@@ -155,6 +156,10 @@ private:
     void wake(NPortDevice* next);
 
     Collection* callers_ = nullptr;
+    // The callers again, to look one up at once: a function bound from a thousand places
+    // would otherwise search them all at each bind. Held by pointer, as callers_ is: the
+    // object system may make the function with its fields zeroed.
+    std::unordered_set<const Object*>* callerSet_ = nullptr;
     Library* library_ = nullptr;
     NPortDevice* callingDevice_ = nullptr;
     InterpThread* callThread_ = nullptr;

@@ -472,6 +472,33 @@ VS* appendedDesc(const QDC* qdc, int16_t count, const QDC* const* values, const 
     return desc;
 }
 
+// Whether a record scalar's own block has room for a record of the descriptor: a record
+// refilled run after run then keeps its block.
+bool fillsInPlace(const QDC* qdc, const VS* desc) {
+    return qdc->vs->kind == QEL_RECORD && desc->kind == QEL_RECORD && qdc->bytesMalloced > 0 &&
+           qdc->bytesMalloced >= desc->numBytesRequired;
+}
+
+// The values become fields n.. of the record scalar in its own block; its descriptor
+// becomes desc, whose reference it takes.
+void appendInPlace(QDC* qdc, VS* desc, int16_t n, int16_t count, const QDC* const* values) {
+    unsigned char* bytes = qdcBytes(qdc->data);
+    const std::int32_t from = desc->fields[n].offset;
+    // The room past a record's fields is zero; the padding of the last one may not be.
+    std::memset(bytes + from, 0, static_cast<std::size_t>(desc->numBytesRequired - from));
+    try {
+        for (int k = 0; k < count; ++k)
+            qdcCopyValue(bytes + desc->fields[n + k].offset, values[k]->data, desc->fields[n + k].vs);
+    } catch (...) {
+        for (int k = 0; k < count; ++k) qdcFreeValueTexts(desc->fields[n + k].vs, bytes + desc->fields[n + k].offset);
+        std::memset(bytes + from, 0, static_cast<std::size_t>(desc->numBytesRequired - from));
+        qdcReleaseDesc(desc);
+        throw;
+    }
+    qdcReleaseDesc(qdc->vs);
+    qdc->vs = desc;
+}
+
 }  // namespace
 
 int32_t qdcAppendFields(QDC* qdc, int16_t count, const QDC* const* values, const char* const* names, VS** layout) {
@@ -488,6 +515,11 @@ int32_t qdcAppendFields(QDC* qdc, int16_t count, const QDC* const* values, const
         qdcDropPendingValue(qdc);
         const VS* record = recordOf(desc);
         const int16_t n = old->curNumPairs;
+        if (fillsInPlace(qdc, desc)) {
+            appendInPlace(qdc, desc, n, count, values);
+            if (layout) keepLayout(layout, desc);
+            return 0;
+        }
         void* block = nullptr;
         try {
             block = sc_calloc(1, desc->numBytesRequired);
@@ -529,6 +561,40 @@ QDC* qdcCreateRecordShared(int16_t count, const QDC* const* values, const char* 
         for (int k = 0; k < count; ++k)
             qdcCopyValue(qdcBytes(qdc->data) + record->fields[k].offset, values[k]->data, record->fields[k].vs);
         return qdc.release();
+    });
+}
+
+int32_t qdcRefillRecord(QDC* qdc, int16_t count, const QDC* const* values, const char* const* names, VS** layout) {
+    return qdcEntry<int32_t>(0, [&] {
+        const VS* old = qdcRequire(qdc)->vs;
+        if (!layout || !values || !names || !layoutEndsIn(*layout, 0, count, values, names) ||
+            !fillsInPlace(qdc, *layout) || old->curNumPairs < count)
+            return 0;
+        VS* record = *layout;
+        for (int k = 0; k < count; ++k)
+            if (old->fields[k].vs != record->fields[k].vs || std::strcmp(old->fields[k].name, names[k]) != 0) return 0;
+        unsigned char* bytes = qdcBytes(qdc->data);
+        for (int k = count; k < old->curNumPairs; ++k) qdcFreeValueTexts(old->fields[k].vs, bytes + old->fields[k].offset);
+        const QdcField* last = count > 0 ? &record->fields[count - 1] : nullptr;
+        const std::int32_t end = last ? last->offset + last->vs->numBytesRequired : 0;
+        std::memset(bytes + end, 0, static_cast<std::size_t>(qdc->bytesMalloced - end));
+        ++record->refCount;
+        qdcReleaseDesc(qdc->vs);
+        qdc->vs = *layout;
+        for (int k = 0; k < count; ++k) {
+            const QdcField& f = record->fields[k];
+            // The same text again, as a test's name mostly is, stays.
+            if (f.vs->kind == QEL_STRING) {
+                const char* was = qdcLoadText(bytes + f.offset);
+                const char* now = qdcLoadText(values[k]->data);
+                if (was && now && std::strcmp(was, now) == 0) continue;
+            }
+            qdcFreeValueTexts(f.vs, bytes + f.offset);
+            // A copy that raises leaves its texts null, as a record being built has them.
+            std::memset(bytes + f.offset, 0, static_cast<std::size_t>(f.vs->numBytesRequired));
+            qdcCopyValue(bytes + f.offset, values[k]->data, f.vs);
+        }
+        return 1;
     });
 }
 

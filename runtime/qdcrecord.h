@@ -37,6 +37,12 @@ int32_t qdcAppendFields(QDC* qdc, int16_t count, const QDC* const* values, const
 /* A record of the values as fields of those names, as qdcCreateRecord makes it, sharing
    *layout as its descriptor as qdcAppendFields does. */
 QDC* qdcCreateRecordShared(int16_t count, const QDC* const* values, const char* const* names, VS** layout);
+/* Makes the record scalar hold just these fields with copies of the values, in its own
+   block and with *layout as its descriptor, when *layout is that of such a record (as
+   qdcCreateRecordShared would share it) and the record's first fields are its fields:
+   a record refilled run after run then needs no new block. Answers 1 when it did, 0
+   (the record untouched) otherwise. The values must not be parts of the record. */
+int32_t qdcRefillRecord(QDC* qdc, int16_t count, const QDC* const* values, const char* const* names, VS** layout);
 int32_t qdcDeleteField(QDC* qdc, const char* name);
 QDC* qdcSelectFields(const QDC* qdc, const char* const* names, int16_t count);
 

@@ -538,6 +538,25 @@ TEST(SequencerNextActions, TheExecTransControlInputRunsTransactionsOnDemand) {
     EXPECT_EQ(s->currentIndex(), 1);
 }
 
+// A transaction edited in its dialog after a run, then run on demand, binds what it
+// reads now: here its own record as thisTest.
+TEST(SequencerNextActions, AnEditedTransactionRunOnDemandReadsItsOwnRecord) {
+    Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
+    s->addOutputAt(1)->name("Return");
+    s->addTransStr("a LOGEN TESTEX:3 RANGEEX: 0 LE 1 LE 5 PASSOP TRTN:4");
+    EXPECT_EQ(raisedNumber([&] { s->execute(); }), 0);
+    SeqTransBuffer buffer;
+    s->getTransAt(buffer, 0);
+    buffer[SeqTransBuffer::passReturn].text = "thisTest.Result*10";
+    s->putTransAt(buffer, 0);
+    InputTerm* pin = s->addControlInputNamedAt("exec trans", 1);
+    Container* names = SymbolicExpr::parseEvalWith("\"a\"", nullptr);
+    pin->verify(names);
+    EXPECT_EQ(raisedNumber([&] { s->perform(pin->message()); }), 0);
+    names->free();
+    EXPECT_EQ(s->outputAt(1)->signal()->realValue(), 30);
+}
+
 // Stepping runs the highlighted transaction with its next action; past the end it
 // starts again at the first.
 TEST(SequencerNextActions, SteppingRunsTheHighlightedTransaction) {
@@ -734,6 +753,34 @@ TEST_P(SequencerRun, HighlightsEachTransactionAsItRuns) {
     const std::vector<int> expected = GetParam() == COMPAT_3X ? std::vector<int>{0, 1, 2, 3, 4, 5, 6, -1}
                                                               : std::vector<int>{0, 1, 2, 3, 6, -1};
     EXPECT_EQ(views->heard, expected);
+}
+
+// A run after an edit logs what it found itself: another measurement, a test renamed in
+// its dialog, in every mode, whatever the records of the run before held.
+TEST_P(SequencerRun, ARunAfterAnEditLogsItsOwnResults) {
+    const char* off = "pad DSBL TESTEX:0 \t";
+    RootContext* program = load("sequencer.qel");
+    ASSERT_NE(program, nullptr);
+    Sequencer* s = withTransactions(
+        program, {"volts LOGEN TESTEX:Measure(a) \tRANGEEX: 0 LE 1 LE 2 \t",
+                  "twice LOGEN TESTEX:volts.Result*2 \tLIMITEX: 0 LE 2 \tPASSOP TRTN:thisTest.Result + volts.Pass*10 \t",
+                  off, off, off, off, off});
+    ASSERT_NE(s, nullptr);
+    // Measure(2) is 1: volts passes, twice 2 passes and returns 2 + 10.
+    EXPECT_EQ(sortedRun(program), (Log{"-> stop",
+                                       "Log {volts: {Name: \"volts\", Result: 1, Pass: 1}, twice: {Name: \"twice\", "
+                                       "Result: 2, Pass: 1}}",
+                                       "Return 12"}));
+    setFormulaText(program, 0, "6");
+    SeqTransBuffer buffer;
+    s->getTransAt(buffer, 1);
+    buffer[SeqTransBuffer::name].text = "double";
+    s->putTransAt(buffer, 1);
+    // Measure(6) is 3: both fail, and nothing returns.
+    EXPECT_EQ(sortedRun(program), (Log{"-> stop",
+                                       "Log {volts: {Name: \"volts\", Result: 3, Pass: 0}, double: {Name: \"double\", "
+                                       "Result: 6, Pass: 0}}",
+                                       "Return 0"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SequencerRun, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);

@@ -289,6 +289,63 @@ TEST_F(Records, MadeRecordsShareTheLayoutOfRecordsMadeAlike) {
     qdcReleaseDesc(checked);
 }
 
+// A record refilled run after run keeps its block: back to its first fields with new
+// values, then grown again by appending in place; one whose fields do not begin as the
+// layout's is left as it was.
+TEST_F(Records, RefilledRecordsKeepTheirBlock) {
+    VS* named = nullptr;
+    VS* checked = nullptr;
+    QDC* real = own(qdcCreateDoubleScalar(1.5));
+    QDC* int32 = own(qdcCreateLongScalar(1));
+    QDC* a = own(qdcCreateStringScalar("a"));
+    QDC* b = own(qdcCreateStringScalar("b"));
+    const char* name[] = {"Name"};
+    const char* results[] = {"Result", "Pass"};
+    const QDC* ofA[] = {a};
+    const QDC* ofB[] = {b};
+    const QDC* checks[] = {real, int32};
+    QDC* r = own(qdcCreateRecordShared(1, ofA, name, &named));
+    ASSERT_EQ(qdcAppendFields(r, 2, checks, results, &checked), 0);
+    void* block = r->data;
+    for (const QDC* const* value : {ofA, ofB}) {
+        EXPECT_EQ(qdcRefillRecord(r, 1, value, name, &named), 1);
+        EXPECT_EQ(r->vs, named);
+        EXPECT_THAT(fieldNames(r), ElementsAre("Name"));
+        EXPECT_EQ(textField(r, 0), value == ofA ? "a" : "b");
+        EXPECT_EQ(qdcCheck(r), 0);
+        EXPECT_EQ(qdcAppendFields(r, 2, checks, results, &checked), 0);
+        EXPECT_EQ(r->data, block);
+        EXPECT_EQ(r->vs, checked);
+        EXPECT_THAT(fieldNames(r), ElementsAre("Name", "Result", "Pass"));
+        EXPECT_EQ(longField(r, 2), 1);
+        EXPECT_EQ(qdcCheck(r), 0);
+    }
+
+    const char* other[] = {"Other"};
+    VS* otherNamed = nullptr;
+    VS* realNamed = nullptr;
+    const QDC* ofReal[] = {real};
+    own(qdcCreateRecordShared(1, ofB, other, &otherNamed));
+    own(qdcCreateRecordShared(1, ofReal, name, &realNamed));
+    const struct {
+        const char* what;
+        const QDC* const* values;
+        const char** names;
+        VS** layout;
+    } refused[] = {
+        {"no layout", ofB, name, nullptr},
+        {"a layout of other values", ofB, name, &checked},
+        {"a first field of another name", ofB, other, &otherNamed},
+        {"a first field of another type", ofReal, name, &realNamed},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(qdcRefillRecord(r, 1, c.values, c.names, c.layout), 0) << c.what;
+        EXPECT_THAT(fieldNames(r), ElementsAre("Name", "Result", "Pass")) << c.what;
+        EXPECT_EQ(textField(r, 0), "b") << c.what;
+    }
+    for (VS* layout : {named, checked, otherNamed, realNamed}) qdcReleaseDesc(layout);
+}
+
 TEST_F(Records, DeletingFields) {
     const char* words[2] = {"x", "y"};
     QDC* r = make({qdcCreateShortScalar(1), qdcCreateString1DArray(2, words), qdcCreateDouble1DArray(2, nullptr),
