@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "editor/cxfield.h"
+#include "editor/spinfield.h"
 #include "runtime/classrecord.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
@@ -45,6 +46,14 @@ RealSlider* RealKnob::makeHorizontal() {
     vertical_ = false;
     maxText_->leftJustify();
     return this;
+}
+
+void RealKnob::readOutLimitSet(bool lower) {
+    const double lo = lowerLimit(), hi = upperLimit();
+    if (lower)
+        hi > lo ? digital_->lowerLimit(lo) : digital_->upperLimit(lo);
+    else
+        lo >= hi ? digital_->lowerLimit(hi) : digital_->upperLimit(hi);
 }
 
 // ---- Value and angle
