@@ -137,6 +137,8 @@ void RealKnob::displayView(DispDriver& d, Region* clip) {
     drawTheKnobFace(d, clip);
     eraseThePrevKnobLine(d, clip);
     drawTheKnobLine(d, clip);
+    // The side labels of a narrow knob would be cut at its edge: "-0.6" read as "0.6".
+    tics_->labelBounds(origin(), extent());
     tics_->drawCircularTicMarks(d, start_, sweep_, origin() + center_, ringWidth_ / 2 + radius_, foreground_, clip);
 }
 
