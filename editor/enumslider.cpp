@@ -357,8 +357,10 @@ bool EnumSlider::leftButtonDown() {
     d->setFocus(this);
     atPress_ = current_;
     updateKnobPosition();
-    d->setMouseFocus(this);
-    dragging_ = true;
+    if (currentEvent.leftDown) {
+        d->setMouseFocus(this);
+        dragging_ = true;
+    }
     return true;
 }
 
@@ -391,15 +393,21 @@ bool EnumSlider::cursorMove() {
         updateKnobPosition();
     else if (current_ != atPress_)
         moveKnobTo(atPress_);
+    // The release went elsewhere: the drag ends here and writes no choice.
+    if (!currentEvent.leftDown) stopDragging();
     return true;
+}
+
+void EnumSlider::stopDragging() {
+    if (currentDispDriver && currentDispDriver->getMouseFocus() == this) currentDispDriver->setMouseFocus(nullptr);
+    dragging_ = false;
 }
 
 // The choice is written once, at the release: the knob's place, or the choice held at
 // the press when the pointer left the hot area.
 void EnumSlider::endEdit() {
     if (!dragging_) return;
-    if (currentDispDriver && currentDispDriver->getMouseFocus() == this) currentDispDriver->setMouseFocus(nullptr);
-    dragging_ = false;
+    stopDragging();
     if (isInHotArea())
         updateKnobPosition();
     else

@@ -89,6 +89,8 @@ public:
 
 private:
     Enum* choices() const;
+    // Gives the mouse back.
+    void stopDragging();
     Enum* choicesMade();
     // The step between labels along the track, 0 with fewer than two.
     int stepAlong(int length) const;

@@ -59,39 +59,21 @@ Object* PanelCarrier::initialize() {
     clientType_ = panelClientUnknown;
     autoResizeOnFontChange_ = false;
     redrawOnResize(false);
+    dressTitleBar();
     enableTitleBar();
     return this;
 }
 
+// The base copies the title bar and the client; the copy lays them out at this size.
 Object* PanelCarrier::copy() const {
     auto* twin = static_cast<PanelCarrier*>(super::copy());
-    twin->client_ = nullptr;
-    twin->titleBar_ = nullptr;
-    if (titleBar_) {
-        twin->titleBar_ = static_cast<TitleBar*>(titleBar_->copy());
-        twin->titleBar_->attachTo(twin);
-    }
-    if (client_) twin->clientView(static_cast<View*>(client_->copy()));
     twin->outsideExtent(outsideExtent());
     return twin;
 }
 
-Object* PanelCarrier::free() {
-    for (View** part : {&client_, reinterpret_cast<View**>(&titleBar_)}) {
-        if (!*part) continue;
-        (*part)->removeFromSuperView();
-        (*part)->free();
-        *part = nullptr;
-    }
-    return super::free();
-}
-
 View* PanelCarrier::model(Object* m) {
     super::model(m);
-    if (titleBar_) {
-        titleBar_->model(m);
-        titleBar_->str(m ? m->name() : "");
-    }
+    if (bar()) bar()->str(m ? m->name() : "");
     return this;
 }
 
@@ -100,17 +82,11 @@ NPortDevice* PanelCarrier::device() const { return dynamic_cast<NPortDevice*>(mo
 PanelView* PanelCarrier::panel() const { return dynamic_cast<PanelView*>(superView()); }
 
 PanelCarrier* PanelCarrier::clientView(View* v) {
-    if (client_ == v) return this;
-    if (client_) {
-        client_->removeFromSuperView();
-        client_->free();
-    }
-    client_ = v;
-    if (!v) return this;
-    const PackedPoint e = v->outsideExtent();
-    v->attachTo(this);
+    if (clientView() == v) return this;
+    const PackedPoint e = v ? v->outsideExtent() : PackedPoint();
+    super::clientView(v);
     // The frame grows around the client at the size it has.
-    clientExtent(e);
+    if (v) clientExtent(e);
     return this;
 }
 
@@ -121,102 +97,66 @@ PanelCarrier* PanelCarrier::clientType(std::int32_t t) {
 }
 
 PanelView* PanelCarrier::panelView() const {
-    return clientType_ == panelClientPanel ? dynamic_cast<PanelView*>(client_) : nullptr;
+    return clientType_ == panelClientPanel ? dynamic_cast<PanelView*>(client()) : nullptr;
 }
 
 // Geometry
 
-int PanelCarrier::minimumClientWidth() { return titleBar_ ? titleBar_->defaultExtent().x() : 10; }
-
 PanelCarrier* PanelCarrier::clientExtent(PackedPoint e) {
-    const int title = titleBar_ ? titleBar_->defaultExtent().y() : 0;
+    const int title = bar() ? bar()->defaultExtent().y() : 0;
     outsideExtent(e + PackedPoint(2 * borderWidth(), 2 * borderWidth() + title));
     return this;
 }
 
-PackedPoint PanelCarrier::clientExtent() const { return client_ ? client_->outsideExtent() : PackedPoint(); }
-
-Rectangle* PanelCarrier::extent(PackedPoint e) {
-    super::extent(e);
-    layout();
-    return this;
-}
-
-void PanelCarrier::layout() {
-    const PackedPoint inside = origin(), size = extent();
-    int top = inside.y(), h = size.y();
-    if (titleBar_) {
-        const int t = std::min<int>(titleBar_->defaultExtent().y(), h);
-        titleBar_->outsideOrigin(inside);
-        titleBar_->outsideExtent({size.x(), t});
-        top += t;
-        h -= t;
-    }
-    if (client_) {
-        client_->outsideOrigin({inside.x(), top});
-        client_->outsideExtent({size.x(), std::max(h, 0)});
-    }
-}
-
-PackedPoint PanelCarrier::defaultExtent() {
-    const PackedPoint e = client_ ? client_->defaultExtent() : PackedPoint(10, 10);
-    const int title = titleBar_ ? titleBar_->defaultExtent().y() : 0;
-    return {std::max<int>(e.x(), minimumClientWidth()) + 2 * borderWidth(), e.y() + title + 2 * borderWidth()};
-}
+PackedPoint PanelCarrier::clientExtent() { return clientView() ? clientView()->outsideExtent() : PackedPoint(); }
 
 // Title bar and border
 
-TitleBar* PanelCarrier::newTitleBar() {
-    TitleBar* bar = TitleBar::new_();
-    bar->model(model());
-    bar->str(model() ? model()->name() : "");
+void PanelCarrier::dressTitleBar() {
+    TitleBar* title = bar();
+    title->model(model());
+    title->str(model() ? model()->name() : "");
     const FrameColors& fc = frameColors();
-    bar->backgroundColorIndex(fc.title);
-    bar->foregroundColorIndex(fc.titleText);
-    bar->font(fc.titleFont);
-    return bar;
+    title->backgroundColorIndex(fc.title);
+    title->foregroundColorIndex(fc.titleText);
+    title->font(fc.titleFont);
 }
 
-View* PanelCarrier::titleBar() { return titleBar_; }
-
 PanelCarrier* PanelCarrier::enableTitleBar() {
-    if (!titleBar_) {
-        titleBar_ = newTitleBar();
-        titleBar_->attachTo(this);
+    if (!bar()) {
+        super::enableTitleBar();
+        dressTitleBar();
     }
     if (editAllowed()) {
-        titleBar_->enableSystemMenu();
-        titleBar_->enablePropertiesShortcut();
+        bar()->enableSystemMenu();
+        bar()->enablePropertiesShortcut();
     } else {
-        titleBar_->disableSystemMenu();
-        titleBar_->disablePropertiesShortcut();
+        bar()->disableSystemMenu();
+        bar()->disablePropertiesShortcut();
     }
-    layout();
+    relayout();
     return this;
 }
 
+// The frame keeps its size: the client takes the bar's place.
 PanelCarrier* PanelCarrier::disableTitleBar() {
-    if (titleBar_) {
-        titleBar_->removeFromSuperView();
-        titleBar_->free();
-        titleBar_ = nullptr;
-    }
-    layout();
+    super::disableTitleBar();
+    relayout();
     return this;
 }
 
 PanelCarrier* PanelCarrier::toggleTitleBar() {
     const bool shown = !erased();
     if (shown) erase();
-    const PackedPoint o = client_ ? client_->outsideOrigin() : origin();
+    const PackedPoint o = clientView() ? clientView()->outsideOrigin() : origin();
     const PackedPoint e = clientExtent();
-    if (titleBar_)
+    if (bar())
         disableTitleBar();
     else
         enableTitleBar();
     // The client stays where it is; the frame grows or shrinks around it.
     clientExtent(e);
-    const int title = titleBar_ ? titleBar_->outsideHeight() : 0;
+    const int title = bar() ? bar()->outsideHeight() : 0;
     outsideOrigin(o - PackedPoint(borderWidth(), borderWidth() + title));
     if (shown) show();
     setModified();
@@ -243,17 +183,17 @@ PanelCarrier* PanelCarrier::borderStyle(BorderStyle s) {
 // Colours and fonts
 
 ColorIndex PanelCarrier::defaultBgIndex() {
-    const ColorIndex own = panelcarrierAsDetail(client_) ? panelcarrierAsDetail(client_)->defaultBgIndex() : -1;
+    const ColorIndex own = panelcarrierAsDetail(clientView()) ? panelcarrierAsDetail(clientView())->defaultBgIndex() : -1;
     return own >= 0 ? own : frameColors().object;
 }
 
 ColorIndex PanelCarrier::defaultFgIndex() {
-    const ColorIndex own = panelcarrierAsDetail(client_) ? panelcarrierAsDetail(client_)->defaultFgIndex() : -1;
+    const ColorIndex own = panelcarrierAsDetail(clientView()) ? panelcarrierAsDetail(clientView())->defaultFgIndex() : -1;
     return own >= 0 ? own : frameColors().text;
 }
 
 FontIndex PanelCarrier::defaultFontIndex() {
-    const FontIndex own = panelcarrierAsDetail(client_) ? panelcarrierAsDetail(client_)->defaultFontIndex() : -1;
+    const FontIndex own = panelcarrierAsDetail(clientView()) ? panelcarrierAsDetail(clientView())->defaultFontIndex() : -1;
     return own >= 0 ? own : frameColors().textFont;
 }
 
@@ -265,45 +205,45 @@ PanelCarrier* PanelCarrier::initColorFonts() {
 }
 
 View* PanelCarrier::foregroundColorIndex(ColorIndex c) {
-    if (client_) client_->foregroundColorIndex(c);
+    if (clientView()) clientView()->foregroundColorIndex(c);
     return this;
 }
 
 ColorIndex PanelCarrier::foregroundColorIndex() {
-    return panelcarrierAsDetail(client_) ? panelcarrierAsDetail(client_)->foregroundColorIndex() : 0;
+    return panelcarrierAsDetail(clientView()) ? panelcarrierAsDetail(clientView())->foregroundColorIndex() : 0;
 }
 
 View* PanelCarrier::font(FontIndex f) {
-    if (client_) client_->font(f);
+    if (clientView()) clientView()->font(f);
     return this;
 }
 
-FontIndex PanelCarrier::font() { return panelcarrierAsDetail(client_) ? panelcarrierAsDetail(client_)->font() : 0; }
+FontIndex PanelCarrier::font() { return panelcarrierAsDetail(clientView()) ? panelcarrierAsDetail(clientView())->font() : 0; }
 
-bool PanelCarrier::haveForegroundColor() { return panelcarrierAsDetail(client_) && panelcarrierAsDetail(client_)->haveForegroundColor(); }
-bool PanelCarrier::haveForegroundFont() { return panelcarrierAsDetail(client_) && panelcarrierAsDetail(client_)->haveForegroundFont(); }
+bool PanelCarrier::haveForegroundColor() { return panelcarrierAsDetail(clientView()) && panelcarrierAsDetail(clientView())->haveForegroundColor(); }
+bool PanelCarrier::haveForegroundFont() { return panelcarrierAsDetail(clientView()) && panelcarrierAsDetail(clientView())->haveForegroundFont(); }
 
 bool PanelCarrier::haveBackgroundColor() {
     if (device() && device()->isUserObject()) return false;
-    return panelcarrierAsDetail(client_) && panelcarrierAsDetail(client_)->haveBackgroundColor();
+    return panelcarrierAsDetail(clientView()) && panelcarrierAsDetail(clientView())->haveBackgroundColor();
 }
 
-ColorIndex PanelCarrier::titleBarBackgroundColorIndex() { return titleBar_ ? titleBar_->backgroundColorIndex() : -1; }
-ColorIndex PanelCarrier::titleBarForegroundColorIndex() { return titleBar_ ? titleBar_->foregroundColorIndex() : -1; }
-FontIndex PanelCarrier::titleBarFont() { return titleBar_ ? titleBar_->font() : -1; }
+ColorIndex PanelCarrier::titleBarBackgroundColorIndex() { return bar() ? bar()->backgroundColorIndex() : -1; }
+ColorIndex PanelCarrier::titleBarForegroundColorIndex() { return bar() ? bar()->foregroundColorIndex() : -1; }
+FontIndex PanelCarrier::titleBarFont() { return bar() ? bar()->font() : -1; }
 
 PanelCarrier* PanelCarrier::titleBarBackgroundColorIndex(ColorIndex c) {
-    if (titleBar_) titleBar_->backgroundColorIndex(c);
+    if (bar()) bar()->backgroundColorIndex(c);
     return this;
 }
 
 PanelCarrier* PanelCarrier::titleBarForegroundColorIndex(ColorIndex c) {
-    if (titleBar_) titleBar_->foregroundColorIndex(c);
+    if (bar()) bar()->foregroundColorIndex(c);
     return this;
 }
 
 PanelCarrier* PanelCarrier::titleBarFont(FontIndex f) {
-    if (titleBar_) titleBar_->font(f);
+    if (bar()) bar()->font(f);
     return this;
 }
 
@@ -388,7 +328,7 @@ bool PanelCarrier::setProperties() {
     AppearanceVG* appearance = AppearanceVG::new_();
     appearance->registerProperties(&look)->initializeFields();
     dialog->roloDex()->addTabVg(AppearanceVG::defaultTabName(), appearance);
-    PTabVG* client = panelcarrierAsDetail(client_);
+    PTabVG* client = panelcarrierAsDetail(clientView());
     if (client) client->addPropertiesTo(dialog.get());
     if (isImported()) dialog->disableEditingForImportedUF();
     dialog->setDefaultExtent();
@@ -430,7 +370,7 @@ PanelCarrier* PanelCarrier::deleteFromPanel() {
     return this;
 }
 
-View* PanelCarrier::presentationViewFor(const Object* m) { return client_ && client_->model() == m ? client_ : nullptr; }
+View* PanelCarrier::presentationViewFor(const Object* m) { return clientView() && clientView()->model() == m ? clientView() : nullptr; }
 
 // Input
 
@@ -486,21 +426,21 @@ bool PanelCarrier::keyboardEvent() {
     return false;
 }
 
-bool PanelCarrier::couldTakeFocus() { return client_ && client_->couldTakeFocus(); }
-bool PanelCarrier::canTakeFocus() { return client_ && client_->canTakeFocus(); }
+bool PanelCarrier::couldTakeFocus() { return clientView() && clientView()->couldTakeFocus(); }
+bool PanelCarrier::canTakeFocus() { return clientView() && clientView()->canTakeFocus(); }
 
 void PanelCarrier::setFocus() {
-    if (client_) client_->setFocus();
+    if (clientView()) clientView()->setFocus();
 }
 
 // The title follows the object's name, widening the frame when it no longer fits.
 void PanelCarrier::updateBecauseChangedAt(Object* sender, Change change, int index) {
     if (!sender || sender != model() || change != Change::title || index != 0) return;
     PackedPoint e = outsideExtent();
-    if (titleBar_) {
-        titleBar_->str(sender->name());
-        const int want = titleBar_->defaultExtent().x();
-        if (titleBar_->outsideWidth() < want) e = e + PackedPoint(want - titleBar_->outsideWidth(), 0);
+    if (bar()) {
+        bar()->str(sender->name());
+        const int want = bar()->defaultExtent().x();
+        if (bar()->outsideWidth() < want) e = e + PackedPoint(want - bar()->outsideWidth(), 0);
     } else {
         e = PackedPoint(std::max<int>(e.x(), defaultExtent().x()), e.y());
     }

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "toolkit/view3d.h"
+#include "editor/titledview.h"
 
 namespace qel {
 
@@ -17,7 +17,6 @@ class MenuView;
 class NPortDevice;
 class PanelView;
 class Stream;
-class TitleBar;
 
 // What a panel frame holds: 1 icon, 2 a nested panel, 3 detail view (read from a file);
 // a frame placed from the work area keeps the work-area frame's 1 (icon) or 5 (open).
@@ -26,20 +25,19 @@ enum PanelClient : std::int32_t { panelClientUnknown = 0, panelClientIcon = 1, p
 
 enum class BorderStyle : std::uint8_t { none, flat, concave, convex };
 
-class PanelCarrier : public View3d {
-    QEL_CLASS(PanelCarrier, View3d)
+class PanelCarrier : public TitledView {
+    QEL_CLASS(PanelCarrier, TitledView)
 public:
     Object* initialize() override;
     Object* copy() const override;
-    Object* free() override;
 
-    using View3d::model;
+    using TitledView::model;
     View* model(Object* m) override;
     NPortDevice* device() const;
     PanelView* panel() const;
 
     // The client view, owned by the frame.
-    View* clientView() override { return client_; }
+    using TitledView::clientView;
     PanelCarrier* clientView(View* v);
     std::int32_t clientType() const { return clientType_; }
     // 0 is stored with the caution "Unknown active view type".
@@ -47,11 +45,10 @@ public:
     PanelView* panelView() const;
     // The client keeps its outside size; the frame grows around it.
     PanelCarrier* clientExtent(PackedPoint e);
-    PackedPoint clientExtent() const;
+    PackedPoint clientExtent();
 
     // Title bar and border.
-    View* titleBar() override;
-    bool hasTitleBar() const { return titleBar_ != nullptr; }
+    bool hasTitleBar() const { return bar() != nullptr; }
     PanelCarrier* enableTitleBar();
     PanelCarrier* disableTitleBar();
     PanelCarrier* toggleTitleBar();
@@ -63,10 +60,10 @@ public:
     ColorIndex defaultFgIndex();
     FontIndex defaultFontIndex();
     PanelCarrier* initColorFonts();
-    using View3d::foregroundColorIndex;
+    using TitledView::foregroundColorIndex;
     View* foregroundColorIndex(ColorIndex c) override;
     ColorIndex foregroundColorIndex();
-    using View3d::font;
+    using TitledView::font;
     View* font(FontIndex f) override;
     FontIndex font();
     bool haveForegroundColor();
@@ -96,12 +93,6 @@ public:
     bool isOnPanel() const { return true; }
     PanelCarrier* setModified();
 
-    // Geometry: border, title bar, client.
-    using View3d::extent;
-    Rectangle* extent(PackedPoint e) override;
-    PackedPoint defaultExtent() override;
-    int minimumClientWidth();
-
     // Commands of the frame's menu.
     MenuView* defaultMenu();
     PanelCarrier* moveFromUserCommand();
@@ -125,15 +116,14 @@ public:
     void setFocus() override;
 
     void saveToLevel(Stream* writer, int level) override;
-    using View3d::getFrom;
+    using TitledView::getFrom;
     void getFrom(const char* keyword, Stream* reader) override;
 
 private:
-    void layout();
-    TitleBar* newTitleBar();
+    void relayout() { extent(extent()); }
+    // The frame's model, name and title defaults on a bar its base made.
+    void dressTitleBar();
 
-    View* client_ = nullptr;
-    TitleBar* titleBar_ = nullptr;
     std::int32_t clientType_ = panelClientUnknown;
     bool autoResizeOnFontChange_ = false;
 };

@@ -46,17 +46,17 @@ void PanelCarrier::saveToLevel(Stream* writer, int level) {
     if (tables && haveForegroundColor() && foregroundColorIndex() != defaultFgIndex())
         putColor("fg", foregroundColorIndex());
     if (tables && haveForegroundFont() && font() != defaultFontIndex()) putFont("font", font());
-    writer->atPutNameValue(at, "title", titleBar_ ? "on" : "off");
-    if (tables && titleBar_) {
+    writer->atPutNameValue(at, "title", bar() ? "on" : "off");
+    if (tables && bar()) {
         const FrameColors& fc = frameColors();
-        if (titleBar_->backgroundColorIndex() != fc.title) putColor("titleBg", titleBar_->backgroundColorIndex());
-        if (titleBar_->foregroundColorIndex() != fc.titleText) putColor("titleFg", titleBar_->foregroundColorIndex());
-        if (titleBar_->font() != fc.titleFont) putFont("titleFont", titleBar_->font());
+        if (bar()->backgroundColorIndex() != fc.title) putColor("titleBg", bar()->backgroundColorIndex());
+        if (bar()->foregroundColorIndex() != fc.titleText) putColor("titleFg", bar()->foregroundColorIndex());
+        if (bar()->font() != fc.titleFont) putFont("titleFont", bar()->font());
     }
     // A look other than the three of a panel frame is not written: it reads back flat.
     const bool ownLook = look() == lookInitial;
     if (borderWidth() == 0 || ownLook) writer->atPutNameValue(at, "borderStyle", borderWord(borderStyle()));
-    if (client_) client_->saveToLevel(writer, level);
+    if (clientView()) clientView()->saveToLevel(writer, level);
 }
 
 void PanelCarrier::getFrom(const char* keyword, Stream* reader) {
@@ -87,17 +87,17 @@ void PanelCarrier::getFrom(const char* keyword, Stream* reader) {
     } else if (tables && textIs(keyword, "font")) {
         font(d->getFontFrom(reader));
     } else if (textIs(keyword, "titleBg") || textIs(keyword, "titleFg") || textIs(keyword, "titleFont")) {
-        if (!tables || !titleBar_) return;
+        if (!tables || !bar()) return;
         if (textIs(keyword, "titleFont"))
-            titleBar_->font(d->getFontFrom(reader));
+            bar()->font(d->getFontFrom(reader));
         else if (textIs(keyword, "titleBg"))
-            titleBar_->backgroundColorIndex(d->getColorFrom(reader));
+            bar()->backgroundColorIndex(d->getColorFrom(reader));
         else
-            titleBar_->foregroundColorIndex(d->getColorFrom(reader));
+            bar()->foregroundColorIndex(d->getColorFrom(reader));
     } else if (textIs(keyword, "relativeOrigin") || textIs(keyword, "geometry") || textIs(keyword, "origin")) {
         super::getFrom(keyword, reader);
-    } else if (client_) {
-        client_->getFrom(keyword, reader);
+    } else if (clientView()) {
+        clientView()->getFrom(keyword, reader);
     } else {
         super::getFrom(keyword, reader);
     }

@@ -109,6 +109,8 @@ PanelCarrier* PanelView::addDeviceFor(DevCarrier* frame) {
     if (!shown) return nullptr;
     auto* view = static_cast<View*>(shown->copy());
     borderless(view);
+    // Noted now: a title bar taken off hands its height to the client.
+    const PackedPoint e = view->outsideExtent();
     if (auto* detail = dynamic_cast<PTabVG*>(view)) detail->onDetailView(false);
     if (auto* fields = dynamic_cast<TabVG*>(view)) fields->doWrap(false);
     PanelCarrier* carrier = PanelCarrier::new_();
@@ -134,7 +136,6 @@ PanelCarrier* PanelView::addDeviceFor(DevCarrier* frame) {
         carrier->titleBarForegroundColorIndex(frame->titleBarForegroundColorIndex());
         carrier->titleBarFont(frame->titleBarFont());
     }
-    const PackedPoint e = view->outsideExtent();
     carrier->clientExtent({std::max<int>(e.x(), carrier->minimumClientWidth()), e.y()});
     carrier->outsideOrigin(outsideOrigin() + (frame->outsideOrigin() - frame->context()->hostView()->origin()));
     addDevice(carrier, false);

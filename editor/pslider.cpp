@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "editor/cxfield.h"
+#include "editor/spinfield.h"
 #include "editor/genfield.h"
 #include "editor/ownformat.h"
 #include "editor/realslider.h"

@@ -10,6 +10,7 @@
 #include "kinds/clearable.h"
 #include "kinds/constant.h"
 #include "model/inputterm.h"
+#include "model/modelsession.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
@@ -17,6 +18,7 @@
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/rolodex.h"
+#include "values/compatmode.h"
 
 namespace qel {
 
@@ -94,6 +96,8 @@ void PTabVG::addStartGroupsTo(PropDlg* dialog) {
         initGroup_->setStateInitPrerunCB(k->initializeAtPrerun())->setStateInitActivateCB(k->initializeAtActivate());
         executionGroup_ = ExecutionVG::new_();
         executionGroup_->setStateAutoExecuteCB(k->isAutoTrigger())->setStateWaitForEventCB(k->waitForEvent());
+        // A compiled program holds the node these settings choose until it stops.
+        if (isCompilerEnabled() && (isRunning() || isPaused())) executionGroup_->disableEditing();
     }
 }
 
@@ -122,10 +126,16 @@ void PTabVG::setInitGroup() {
 }
 
 void PTabVG::setExecutionGroup() {
-    if (auto* k = dynamic_cast<Constant*>(device()); k && initGroup_ && executionGroup_) {
-        k->waitForEvent(executionGroup_->isWaitForEventCBActive());
-        k->isAutoTrigger(executionGroup_->isAutoExecuteCBActive());
-    }
+    auto* k = dynamic_cast<Constant*>(device());
+    if (!k || !initGroup_ || !executionGroup_) return;
+    const bool wait = executionGroup_->isWaitForEventCBActive() != k->waitForEvent();
+    const bool autoRun = executionGroup_->isAutoExecuteCBActive() != k->isAutoTrigger();
+    if (wait) k->toggleWaitForEvent();
+    if (autoRun) k->toggleAutoTrigger();
+    if (!wait && !autoRun) return;
+    k->setModified();
+    // The compiled node of the object changes between plain and waiting.
+    if (isCompilerEnabled() && k->context()) k->context()->uncompile();
 }
 
 PTabVG* PTabVG::addPropertiesTo(PropDlg* dialog) {

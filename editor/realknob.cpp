@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "editor/cxfield.h"
+#include "editor/spinfield.h"
 #include "runtime/classrecord.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
@@ -45,6 +46,14 @@ RealSlider* RealKnob::makeHorizontal() {
     vertical_ = false;
     maxText_->leftJustify();
     return this;
+}
+
+void RealKnob::readOutLimitSet(bool lower) {
+    const double lo = lowerLimit(), hi = upperLimit();
+    if (lower)
+        hi > lo ? digital_->lowerLimit(lo) : digital_->upperLimit(lo);
+    else
+        lo >= hi ? digital_->lowerLimit(hi) : digital_->upperLimit(hi);
 }
 
 // ---- Value and angle
@@ -128,6 +137,8 @@ void RealKnob::displayView(DispDriver& d, Region* clip) {
     drawTheKnobFace(d, clip);
     eraseThePrevKnobLine(d, clip);
     drawTheKnobLine(d, clip);
+    // The side labels of a narrow knob would be cut at its edge: "-0.6" read as "0.6".
+    tics_->labelBounds(origin(), extent());
     tics_->drawCircularTicMarks(d, start_, sweep_, origin() + center_, ringWidth_ / 2 + radius_, foreground_, clip);
 }
 

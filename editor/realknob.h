@@ -47,6 +47,10 @@ public:
     bool isInHotArea() const override;
     void updateSliderPosition() override;
 
+protected:
+    // Only the limit set reaches the read-out, in the place its order gives it.
+    void readOutLimitSet(bool lower) override;
+
 private:
     PackedPoint center_;
     PackedPoint pointerEnd_;

@@ -7,6 +7,7 @@
 #include "editor/cxfield.h"
 #include "editor/detentsnap.h"
 #include "editor/framecolors.h"
+#include "editor/spinfield.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "toolkit/dispdriver.h"
@@ -49,8 +50,10 @@ Object* RealSlider::initialize() {
     zero_->disableEditing();
     zero_->borderWidth(0);
     zero_->rightJustify();
-    digital_ = CXField::new_();
+    digital_ = SpinField::new_();
     digital_->attachTo(this);
+    readOutLimits();
+    digital_->detentSize(detent_);
     digital_->dependentMessage(this, Selector("setValue"));
     digital_->centerJustify();
     for (View* v : parts()) v->font(font_);
@@ -137,16 +140,27 @@ double RealSlider::upperLimit() const { return limitOf(maxText_); }
 
 RealSlider* RealSlider::lowerLimit(double lo) {
     if (auto* value = dynamic_cast<Real*>(minText_->model())) value->realValue(lo);
+    readOutLimitSet(true);
     return this;
 }
 
 RealSlider* RealSlider::upperLimit(double hi) {
     if (auto* value = dynamic_cast<Real*>(maxText_->model())) value->realValue(hi);
+    readOutLimitSet(false);
     return this;
+}
+
+void RealSlider::readOutLimitSet(bool) { readOutLimits(); }
+
+// A typed value is held to the limits however they were given.
+void RealSlider::readOutLimits() {
+    const double lo = lowerLimit(), hi = upperLimit();
+    digital_->lowerLimit(std::min(lo, hi))->upperLimit(std::max(lo, hi));
 }
 
 RealSlider* RealSlider::setRange() {
     if (logarithmic_) checkMaxMin();
+    readOutLimits();
     extent(extent());
     if (model()) static_cast<DepObject*>(model())->changed(Change::configuration);
     repaint();
@@ -173,11 +187,14 @@ RealSlider* RealSlider::checkMaxMin() {
 
 RealSlider* RealSlider::detentSize(double d) {
     detent_ = std::max(d, 0.0);
-    return realValue(realValue());
+    realValue(realValue());
+    digital_->detentSize(detent_);
+    return this;
 }
 
 RealSlider* RealSlider::isLogarithmic(bool flag) {
     logarithmic_ = flag;
+    digital_->doLogStepping(flag);
     if (flag) setRange();
     return this;
 }

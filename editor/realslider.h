@@ -19,6 +19,7 @@ class CXField;
 class Formatter;
 class GenField;
 class Real;
+class SpinField;
 class TicMarks;
 
 class RealSlider : public View3d {
@@ -53,7 +54,7 @@ public:
     // ---- Looks
     CXField* minText() const { return minText_; }
     CXField* maxText() const { return maxText_; }
-    CXField* digitalView() const { return digital_; }
+    SpinField* digitalView() const { return digital_; }
     GenField* zeroLabel() const { return zero_; }
     // A scale of tick marks and labels beside the track in place of the end marks; the
     // thumb is drawn narrower to leave it room.
@@ -127,13 +128,16 @@ private:
 
 protected:
     void tellDependent(int code);
+    // The read-out's bounds after a limit was set: both, in order.
+    virtual void readOutLimitSet(bool lower);
+    void readOutLimits();
     // The read-out's height, 0 in brief mode.
     int readOutHeight() const;
 
     CXField* minText_ = nullptr;
     CXField* maxText_ = nullptr;
     GenField* zero_ = nullptr;
-    CXField* digital_ = nullptr;
+    SpinField* digital_ = nullptr;
     TicMarks* tics_ = nullptr;
     Object* dependent_ = nullptr;
     Selector message_ = Selector(0);

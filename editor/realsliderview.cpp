@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "editor/cxfield.h"
+#include "editor/spinfield.h"
 #include "editor/realslider.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"

@@ -51,6 +51,10 @@ public:
     Rectangle* extent(PackedPoint e) override;
     PackedPoint defaultExtent() override;
 
+protected:
+    TitleBar* bar() const { return titleBar_; }
+    View* client() const { return client_; }
+
 private:
     void storeClient(View* v);
     // The super-view when this view is its client; nil otherwise.

@@ -48,7 +48,7 @@ public:
         if (!labelled || !t.drawingTicLabels() || v == t.getLowerLimit() || v == t.getUpperLimit()) return;
         const std::string text = t.formatValue(v);
         const int w = d.widthOfStringInFont(text.c_str(), t.getFont());
-        const PackedPoint at = TicMarks::fontLocPos(center, outer, fontH, w);
+        const PackedPoint at = within(TicMarks::fontLocPos(center, outer, fontH, w), w);
         if (!TicMarks::gonnaClobberMinMax(minLoc_, minSize_, maxLoc_, maxSize_, at, fontH, w)) label(text, at);
     }
 
@@ -74,10 +74,12 @@ private:
         const PackedPoint outer = tick(v, 8);
         const std::string text = t.formatValue(v);
         const int w = d.widthOfStringInFont(text.c_str(), t.getFont());
-        loc = TicMarks::fontLocPos(center, outer, fontH, w);
+        loc = within(TicMarks::fontLocPos(center, outer, fontH, w), w);
         size = {w, fontH};
         if (t.drawingTicLabels() && flag) label(text, loc);
     }
+
+    PackedPoint within(PackedPoint at, int w) const { return {t.labelXWithinBounds(at.x(), w), at.y()}; }
 
     void label(const std::string& text, PackedPoint at) {
         d.textWriteLengthAtFontForegroundBackgroundRule(text.c_str(), int(text.size()), at, t.getFont(), color,
@@ -105,6 +107,12 @@ double TicMarks::fractionFromValue(double v) const {
 // Angles run counter-clockwise from the positive x axis; y grows downward.
 PackedPoint TicMarks::lineEndFromRadianPos(double a, PackedPoint center, int radius) {
     return {center.x() + int(std::lround(radius * std::cos(a))), center.y() - int(std::lround(radius * std::sin(a)))};
+}
+
+int TicMarks::labelXWithinBounds(int x, int w) const {
+    if (boundsSize_.x() <= 0) return x;
+    const int left = boundsOrigin_.x(), right = left + boundsSize_.x();
+    return std::max(left, std::min(x, right - w));
 }
 
 PackedPoint TicMarks::fontLocPos(PackedPoint inner, PackedPoint outer, int h, int w) {

@@ -116,6 +116,11 @@ public:
                               ColorIndex c, Region* clip);
     void drawLogCircularTicMarks(DispDriver& d, double start, double sweep, PackedPoint center, int radius,
                                  ColorIndex c, Region* clip);
+    // A circular scale's labels are moved sideways into this rectangle of the driver, so
+    // that none is cut at its owner's edge; an empty one leaves them where they fall.
+    TicMarks* labelBounds(PackedPoint origin, PackedPoint size) { return boundsOrigin_ = origin, boundsSize_ = size, this; }
+    // The left edge of a label w wide at x, moved into the label bounds.
+    int labelXWithinBounds(int x, int w) const;
     // Where v lies between the limits, 0 to 1 (log10 under log tics).
     double fractionFromValue(double v) const;
     double radianPosFromValue(double v) const { return ticStart_ + fractionFromValue(v) * ticSweep_; }
@@ -147,6 +152,8 @@ private:
     TicLabelFormat format_ = nullptr;
     void* formatContext_ = nullptr;
     PackedPoint fieldExtent_;
+    PackedPoint boundsOrigin_;
+    PackedPoint boundsSize_;
 };
 
 }  // namespace qel

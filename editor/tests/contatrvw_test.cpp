@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,12 @@ TEST_F(ContAtrVwTest, TheEnumerationDialogShowsTheEntriesAndOnlyOKTakesTheEdits)
             auto* dialog = dynamic_cast<ButtonBox*>(DispDriver::topModalView());
             ASSERT_NE(dialog, nullptr);
             title = dialog->titleBar() && dialog->titleBar()->str() ? dialog->titleBar()->str() : "";
+            // Hung from the middle of the button's bottom edge.
+            Button* button = e->enumButton();
+            ASSERT_NE(button, nullptr);
+            const PackedPoint below = button->screenOrigin() + PackedPoint(button->outsideWidth() / 2, button->outsideHeight());
+            EXPECT_EQ(dialog->screenOrigin().y(), below.y());
+            EXPECT_LE(std::abs(dialog->screenOrigin().x() + dialog->outsideWidth() / 2 - below.x()), 1);
             View* list = dialog->fieldAt(0);
             // The list is shown above the buttons, at least a few lines high.
             EXPECT_GE(list->outsideHeight(), 3 * 13);

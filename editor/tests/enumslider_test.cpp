@@ -122,6 +122,22 @@ TEST_F(EnumSliderTest, ADragCommitsItsChoiceAtTheRelease) {
     EXPECT_EQ(slider->currentIndex(), 2);
 }
 
+// A move that comes with the button already up (its release went to another window) ends
+// the drag: the mouse is free again and no choice is written, then or at a later release.
+TEST_F(EnumSliderTest, AMoveWithTheButtonUpEndsTheDragUnwritten) {
+    const EnumSlider::Track t = slider->rectOfTrack();
+    mouse(InputMessage::leftButtonDown, slider->labelAt(0)->centerRight() - PackedPoint(3, 0));
+    ASSERT_EQ(driver->getMouseFocus(), slider);
+    currentEvent.position = {t.x, t.y + t.h - 1};
+    currentEvent.leftDown = 0;
+    EXPECT_TRUE(slider->cursorMove());
+    EXPECT_EQ(driver->getMouseFocus(), nullptr);
+    EXPECT_FALSE(slider->cursorMove()) << "no longer dragging";
+    EXPECT_TRUE(slider->leftButtonUp());
+    EXPECT_STREQ(choices->strValue(), "mid");
+    EXPECT_TRUE(watcher->told.empty());
+}
+
 // A renamed text relabels in place; one more text makes the labels anew with the first
 // label's font and colour.
 TEST_F(EnumSliderTest, TheLabelsFollowTheModelsTexts) {

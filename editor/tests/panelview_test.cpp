@@ -356,6 +356,31 @@ TEST_F(Panels, AFrameAddedLaysOutItsViewAsTheFrameReadBack) {
     EXPECT_EQ(layout(reread), built);
 }
 
+// A work-area frame without its title bar gives a panel frame without one, no taller than
+// its view and border, as built and as read back.
+TEST_F(Panels, AFrameWithoutTitleIsOnlyItsViewAndBorder) {
+    std::string text = testFileText("panel.qel");
+    const std::string switchView = "(extent 60 40)\n\t   )\n";
+    text.replace(text.find(switchView), switchView.size(), switchView + "\t   (title off)\n");
+    ContextCarrier* w = open(text);
+    ASSERT_NE(w, nullptr);
+    const View* original = w->detailView()->presentationViewFor(controls->deviceAt(0))->clientView();
+    const P size = original->outsideExtent();
+    PanelView* panel = addBoth(w);
+    ASSERT_NE(panel, nullptr);
+    ContextCarrier* again = open(saved());
+    ASSERT_NE(again, nullptr);
+    auto* reread = dynamic_cast<PanelView*>(again->panelView());
+    ASSERT_NE(reread, nullptr);
+    for (PanelView* p : {panel, reread}) {
+        PanelCarrier* f = p->frames()[0];
+        EXPECT_FALSE(f->hasTitleBar());
+        EXPECT_EQ(f->clientView()->outsideExtent(), size);
+        EXPECT_EQ(f->outsideExtent(), size + P(2 * f->borderWidth(), 2 * f->borderWidth()));
+        EXPECT_EQ(f->clientView()->outsideOrigin(), f->outsideOrigin() + P(f->borderWidth(), f->borderWidth()));
+    }
+}
+
 // The user object's window block with a panel holding the given blocks.
 std::string withPanel(const std::string& blocks) {
     std::string text = testFileText("panel.qel");

@@ -10,14 +10,28 @@
 #include "editor/ptabvg.h"
 #include "kinds/constant.h"
 #include "kinds/counter.h"
+#include "model/context.h"
+#include "model/modelsession.h"
 #include "runtime/collection.h"
 #include "runtime/owned.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/rolodex.h"
 #include "toolkit/stringview.h"
 #include "toolkit/tests/widgetfixture.h"
+#include "values/compatmode.h"
+#include "values/runsession.h"
 
 namespace qel {
+
+// Counts the times its objects' settings ask it to compile again.
+class UncompileCountingContext : public Context {
+    QEL_CLASS(UncompileCountingContext, Context)
+public:
+    void uncompile() override { ++uncompiled; }
+    int uncompiled = 0;
+};
+QEL_DEFINE_CLASS(UncompileCountingContext, nullptr);
+
 namespace {
 
 using PropGroupsTest = WidgetTest;
@@ -115,6 +129,47 @@ TEST_F(PropGroupsTest, TheViewsGroupsReadAndWriteTheirObjects) {
     EXPECT_TRUE(constant->initializeAtPrerun());
     EXPECT_TRUE(constant->waitForEvent());
     EXPECT_FALSE(constant->isAutoTrigger());
+}
+
+// A compiled program holds a constant's execution settings while it runs or is paused;
+// changed in the dialog, they make the compiled context compile again.
+TEST_F(PropGroupsTest, ExecutionSettingsFollowTheCompiledRun) {
+    struct Case {
+        const char* what;
+        std::int16_t compat;
+        RunState state;
+        bool editable, tick;
+        int uncompiled;
+    };
+    const std::int16_t compatBefore = runSession().compatMode;
+    for (const Case& c : std::vector<Case>{{"compiled, stopped, ticked", COMPAT_50, RunState::Stop, true, true, 1},
+                                           {"compiled, stopped, unchanged", COMPAT_50, RunState::Stop, true, false, 0},
+                                           {"compiled, running", COMPAT_50, RunState::Run, false, false, 0},
+                                           {"compiled, paused", COMPAT_4X, RunState::Pause, false, false, 0},
+                                           {"interpreted, running, ticked", COMPAT_3X, RunState::Run, true, true, 0}}) {
+        runSession().compatMode = c.compat;
+        modelSession().runState = c.state;
+        Owned<UncompileCountingContext> program(static_cast<UncompileCountingContext*>(UncompileCountingContext::new_()));
+        auto* constant = static_cast<Constant*>(Constant::new_());
+        program->addDevice(constant);
+        program->uncompiled = 0;
+        Owned<PTabVG> view(static_cast<PTabVG*>(PTabVG::new_()));
+        view->model(constant);
+        Owned<PropDlg> dialog(PropDlg::new_());
+        dialog->addMainTab();
+        view->addPropertiesTo(dialog.get());
+        ExecutionVG* group = view->executionGroup();
+        ASSERT_NE(group, nullptr) << c.what;
+        EXPECT_EQ(group->waitBox()->editEnabled(), c.editable) << c.what;
+        EXPECT_EQ(group->autoBox()->editEnabled(), c.editable) << c.what;
+        if (c.tick) group->setStateWaitForEventCB(true);
+        view->setPropertiesFrom(dialog.get());
+        view->model(nullptr);
+        EXPECT_EQ(constant->waitForEvent(), c.tick) << c.what;
+        EXPECT_EQ(program->uncompiled, c.uncompiled) << c.what;
+    }
+    modelSession().runState = RunState::Stop;
+    runSession().compatMode = compatBefore;
 }
 
 // A frame asks both its open view and its icon for their pages: the kind's groups come once.

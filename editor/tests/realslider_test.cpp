@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "editor/cxfield.h"
+#include "editor/realknob.h"
 #include "editor/realslider.h"
+#include "editor/spinfield.h"
 #include "editor/tests/fieldfixture.h"
 #include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
@@ -156,6 +158,49 @@ TEST_F(RealSliderTest, ATypedValueIsClampedAndTold) {
     driver->setFocus(nullptr);
     EXPECT_DOUBLE_EQ(slider->realValue(), 1.0);
     EXPECT_EQ(fieldOwner->editedElements.size(), 2u);
+}
+
+// The read-out is a spin field held to the limits: the Up key steps one detent and stops
+// at the upper limit, and the slider hears each step as a typed value.
+TEST_F(RealSliderTest, TheReadOutStepsByTheDetentUpToTheLimit) {
+    place(slider, {0, 0}, {60, 220});
+    slider->dependentMessage(fieldOwner, Selector("edited::"));
+    slider->lowerLimit(2)->upperLimit(0)->detentSize(0.5);
+    slider->realValue(1.0);
+    SpinField* readOut = slider->digitalView();
+    driver->setFocus(readOut);
+    for (double expected : {1.5, 2.0, 2.0}) {
+        keyTo(readOut, {nullptr, vkUp});
+        EXPECT_DOUBLE_EQ(slider->realValue(), expected);
+    }
+    EXPECT_EQ(fieldOwner->editedElements.size(), 2u);
+    slider->isLogarithmic(true);
+    EXPECT_TRUE(readOut->doingLogStepping());
+}
+
+// A limit set reaches the read-out's bounds: the slider's both in order, the knob's only
+// the one set, in the place the order gives it.
+TEST_F(RealSliderTest, ALimitSetBoundsTheReadOut) {
+    struct Case {
+        const char* what;
+        bool knob;
+        bool lower;
+        double limit, readLo, readHi;
+    };
+    for (const Case& c : std::vector<Case>{{"slider, lower above upper", false, true, 5, 1, 5},
+                                           {"slider, upper below lower", false, false, -3, -3, 0},
+                                           {"slider, lower in order", false, true, 0.5, 0.5, 1},
+                                           {"knob, lower above upper", true, true, 5, 0, 5},
+                                           {"knob, lower in order", true, true, 0.5, 0.5, 1},
+                                           {"knob, upper below lower", true, false, -3, -3, 1},
+                                           {"knob, upper in order", true, false, 4, 0, 4}}) {
+        Owned<RealSlider> control(c.knob ? RealKnob::new_() : RealSlider::new_());
+        control->model(value.get());
+        control->lowerLimit(0)->upperLimit(1);
+        c.lower ? control->lowerLimit(c.limit) : control->upperLimit(c.limit);
+        EXPECT_EQ(control->digitalView()->lowerLimit(), c.readLo) << c.what;
+        EXPECT_EQ(control->digitalView()->upperLimit(), c.readHi) << c.what;
+    }
 }
 
 }  // namespace

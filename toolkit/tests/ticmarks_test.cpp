@@ -355,6 +355,20 @@ TEST_F(TicMarksTest, CircularScalesPutTheSmallerLimitAtTheStart) {
     EXPECT_DOUBLE_EQ(tics->radianPosFromValue(50), std::numbers::pi / 2);
 }
 
+// A scale wider than its owner keeps its end labels whole inside the owner's bounds,
+// each at its own height.
+TEST_F(TicMarksTest, CircularLabelsMoveSidewaysIntoTheirBounds) {
+    tics->setLowerLimit(100)->setUpperLimit(0);
+    const int zeroWidth = driver->widthOfStringInFont("0", tics->getFont());
+    tics->labelBounds({110, 0}, {160 + zeroWidth, 400});
+    driver->takeLog();
+    tics->drawCircularTicMarks(*driver, 0, std::numbers::pi, {200, 200}, 60, 5, nullptr);
+    const Drawn d = summary();
+    ASSERT_GE(d.placed.size(), 2u);
+    EXPECT_EQ(d.placed[0], "100@110,194");  // 102 without bounds
+    EXPECT_EQ(d.placed[1], "0@270,194");    // 274 without bounds
+}
+
 TEST_F(TicMarksTest, CircularScalesDrawTicksAndLabelsRoundTheArc) {
     struct Case {
         const char* name;
