@@ -181,6 +181,45 @@ TEST_F(BarViewTest, AMovedValueRedrawsOnlyThePieceOfTheFillBetweenItsEnds) {
     }
 }
 
+// Limits moved by their pins redraw what shows the zones (the fill, the tank's base, the
+// thermometer's bulb) in the new colours, without the view's background, scale or walls
+// (the read-out hidden, as it draws its own background and text).
+TEST_F(BarViewTest, LimitsMovedByAPinRedrawOnlyWhatShowsTheZones) {
+    struct Case {
+        const char* kind;
+        const char* starting;  // how the zone the scale begins in is drawn, "" for nothing
+    };
+    for (const Case& c : {Case{"FillBar", ""}, Case{"Thermometer", "fillArc"}, Case{"Tank", "line"}}) {
+        SCOPED_TRACE(c.kind);
+        Thermometer* m = bar();
+        m->addControlInputNamedAt("Low Limit", 2);
+        PBarIndicator* v = viewOfKind(c.kind, m, {90, 180});
+        v->brief(true);
+        show(m, 50);
+        v->display();
+        driver->takeLog();
+        // Below the scale's minimum: the scale now begins in the mid zone.
+        Owned<Real> low(static_cast<Real*>(Real::new_())->realValue(-10));
+        m->inputTagged("Low Limit")->signal(low.get());
+        m->setlowSplit();
+        const std::vector<std::string> log = driver->takeLog();
+        const std::string mid = " c" + std::to_string(v->midColor());
+        const auto drawn = [&](const std::string& what, const std::string& colour) {
+            return std::count_if(log.begin(), log.end(), [&](const std::string& l) {
+                return l.starts_with(what) && l.find(colour) != std::string::npos;
+            });
+        };
+        EXPECT_EQ(drawn("fill", " c" + std::to_string(v->backgroundColorIndex())), 0);
+        EXPECT_EQ(drawn("text", ""), 0);
+        EXPECT_GE(drawn("fill", mid), 1) << "the fill, all in the mid zone";
+        EXPECT_EQ(drawn("fill", " c" + std::to_string(v->lowColor())), 0);
+        if (*c.starting) {
+            EXPECT_GT(drawn(c.starting, mid), 0);
+        }
+        EXPECT_EQ(drawn("line", " c" + std::to_string(v->highlightColorIndex())), 0) << "no wall";
+    }
+}
+
 // A second view of the object (a panel's) has fields and a scale of its own over the same
 // ends, an end fed by a pin read-only there too; either view goes without the other.
 TEST_F(BarViewTest, ACopiedViewHasItsOwnFieldsAndScale) {
