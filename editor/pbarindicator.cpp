@@ -41,6 +41,14 @@ void PBarIndicator::layOut() {
     turnByAspect(e.x(), e.y());
     const PackedPoint lo(fw, minField()->defaultExtent().y());
     place(d, e.x(), e.y(), lo, {fw, maxField()->defaultExtent().y()});
+    // Lying down, the fields stand over the scale's label row at its ends: a label they
+    // would cover is left out, as one the end labels would.
+    int left = 0, right = 0;
+    if (!isVertical()) {
+        left = minField()->outsideOrigin().x() + minField()->outsideExtent().x() - (origin().x() + ticOrigin_.x());
+        right = origin().x() + ticOrigin_.x() + ticExtent_.x() - maxField()->outsideOrigin().x();
+    }
+    ticMarks()->labelsClearOf(std::max(left, 0), std::max(right, 0));
 }
 
 void PBarIndicator::placeReadOut(int w, int h, int readOut) {

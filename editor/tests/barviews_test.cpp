@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,38 @@ TEST_F(BarViewTest, TheBarTheFieldsAndTheScaleShareTheView) {
                 EXPECT_EQ(v->barStart(), s);
                 EXPECT_EQ(v->minField()->outsideOrigin() - o, lo);
             }
+}
+
+// Lying down, the range fields stand over the ends of the scale's label row: the end
+// labels lie under them (the fields show those numbers), and no label between is drawn
+// where a field would cover part of it, at any width.
+TEST_F(BarViewTest, NoScaleLabelHidesUnderARangeField) {
+    for (const char* kind : {"FillBar", "Thermometer", "Tank"})
+        for (int width = 150; width <= 330; width += 15) {
+            SCOPED_TRACE(std::string(kind) + " " + std::to_string(width));
+            PBarIndicator* v = viewOfKind(kind, bar(), {90, 180});
+            v->makeHorizontal();
+            v->brief(true);
+            v->outsideExtent({width, 80});
+            ASSERT_FALSE(v->isVertical());
+            driver->takeLog();
+            v->display();
+            const int fontH = driver->heightOf(v->font());
+            for (const std::string& l : driver->takeLog()) {
+                if (!l.starts_with("text '")) continue;
+                const std::size_t close = l.find('\'', 6);
+                const std::string label = l.substr(6, close - 6);
+                if (label == "0" || label == "100") continue;
+                int x = 0, y = 0;
+                ASSERT_EQ(std::sscanf(l.c_str() + close + 2, "%d,%d", &x, &y), 2) << l;
+                const int w = driver->widthOfStringInFont(label.c_str(), v->font());
+                for (CXField* f : {v->minField(), v->maxField()}) {
+                    const PackedPoint o = f->outsideOrigin(), e = f->outsideExtent();
+                    const bool apart = x + w <= o.x() || x >= o.x() + e.x() || y + fontH <= o.y() || y >= o.y() + e.y();
+                    EXPECT_TRUE(apart) << "'" << label << "' at " << x << "," << y;
+                }
+            }
+        }
 }
 
 // The fields show the model's ends and edit them in place; the scale follows. An end fed
