@@ -20,8 +20,9 @@ struct AlarmLamp {
     int borderWidth = 5;
 };
 
-// Draws the lamp over the area at `at` of `size`.
-void drawAlarmLamp(DispDriver& d, const AlarmLamp& lamp, PackedPoint at, PackedPoint size, ColorIndex color,
+// Draws the lamp over the area at `at` of `size`, in a view `height` high (the lamp's
+// area and a read-out below it): the text's clip is measured on the view's height.
+void drawAlarmLamp(DispDriver& d, const AlarmLamp& lamp, PackedPoint at, PackedPoint size, int height, ColorIndex color,
                    const std::string& text, FontIndex font, ColorIndex foreground, Region* clip);
 
 }  // namespace qel

@@ -46,7 +46,7 @@ void IdColorAlarm::displayView(DispDriver& d, Region* region) {
     // The rim narrows with the lamp, as a small lamp would be all rim; narrower than 3 it
     // hides under the lamp.
     const AlarmLamp lamp{true, true, std::clamp(std::min(size.x(), size.y()) / 5, 3, 5)};
-    drawAlarmLamp(d, lamp, origin(), size, IdStateVw::colorIndexFromRGBM(rec + colors[band]), "", 0, 0, region);
+    drawAlarmLamp(d, lamp, origin(), size, size.y(), IdStateVw::colorIndexFromRGBM(rec + colors[band]), "", 0, 0, region);
 }
 
 void IdColorAlarm::displayIdWidget() {

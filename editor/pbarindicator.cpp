@@ -7,8 +7,11 @@
 #include "editor/pindicators.h"
 #include "kinds/indicator.h"
 #include "runtime/classrecord.h"
+#include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/region.h"
 #include "toolkit/ticmarks.h"
+#include "toolkit/visibleregion.h"
 
 namespace qel {
 
@@ -38,6 +41,14 @@ void PBarIndicator::layOut() {
     turnByAspect(e.x(), e.y());
     const PackedPoint lo(fw, minField()->defaultExtent().y());
     place(d, e.x(), e.y(), lo, {fw, maxField()->defaultExtent().y()});
+    // Lying down, the fields stand over the scale's label row at its ends: a label they
+    // would cover is left out, as one the end labels would.
+    int left = 0, right = 0;
+    if (!isVertical()) {
+        left = minField()->outsideOrigin().x() + minField()->outsideExtent().x() - (origin().x() + ticOrigin_.x());
+        right = origin().x() + ticOrigin_.x() + ticExtent_.x() - maxField()->outsideOrigin().x();
+    }
+    ticMarks()->labelsClearOf(std::max(left, 0), std::max(right, 0));
 }
 
 void PBarIndicator::placeReadOut(int w, int h, int readOut) {
@@ -74,26 +85,36 @@ void PBarIndicator::displayView(DispDriver& d, Region* clip) {
 }
 
 void PBarIndicator::updateBecauseChangedAt(Object* sender, Change change, int index) {
-    if (sender && sender == model()) whole_ = true;
+    if (sender && sender == model())
+        pending_ = std::max(pending_, change == Change::limits ? Redraw::zones : Redraw::whole);
     PIndicator::updateBecauseChangedAt(sender, change, index);
 }
 
-// A value moved in place: the read-out, and the bar between the fill's old end and its
-// new one (across the bar's whole width), are all that change.
+// Drawn straight onto the screen where the view can be seen: a fall erases the fill
+// beyond the value, a rise adds the piece up to it; new limits redraw what shows the
+// zones.
 void PBarIndicator::refresh() {
+    // A view not on the screen is drawn whole when it gets there.
+    const Redraw what = pending_;
+    pending_ = Redraw::fillEnd;
     if (!currentDispDriver || !isAttachedToDisplay()) return;
-    int from = 0, to = 0;
-    const bool piece = !whole_ && fillPosition(drawnValue_, &from) && fillPosition(realValue(), &to);
-    whole_ = false;
-    if (!piece) return PIndicator::refresh();
+    if (what == Redraw::whole) return PIndicator::refresh();
     const PackedPoint o = origin();
-    if (!isBrief()) displayAtSize(o + readOutAt_, readOutSize_);
-    if (from == to) return;
-    const int lo = std::min(from, to), hi = std::max(from, to), h = barWidth_ / 2;
-    if (isVertical())
-        displayAtSize(o + PackedPoint(barStart_.x() - h, lo), {barWidth_, hi - lo + 1});
-    else
-        displayAtSize(o + PackedPoint(lo, barStart_.y() - h), {hi - lo + 1, barWidth_});
+    Owned<Region> visible(visibleRegionOf(this));
+    Owned<Region> clip(visible->copyAreaWithin(o, corner()));
+    if (!clip) return;
+    DispDriver& d = *currentDispDriver;
+    d.lockSize(o, extent());
+    d.setClipRegion(clip.get());
+    if (!isBrief()) drawReadOut(d, readOutAt_, readOutSize_, clip.get());
+    if (realValue() < drawnValue_) erasePieceOfLine(d, clip.get());
+    if (what == Redraw::zones) {
+        fillAuxiliaryColor(d, clip.get());
+        showLine(d, clip.get());
+    } else {
+        drawFill(d, clip.get(), drawnValue_);
+    }
+    d.unlock();
 }
 
 // ---- Fill Bar
@@ -207,6 +228,11 @@ void PTank::drawOutline(DispDriver& d, Region* clip) {
     drawSides(d, {v ? Side{{X - w2 - 1, Y}, {-1, 0}, {X - w2 - 1, Y - L - 1}, {-1, 0}, light}
                     : Side{{X - 1, Y - w2 - 1}, {0, -1}, {X + L, Y - w2 - 1}, {0, -1}, light}});
     drawBase(d, {X, Y});
+}
+
+void PTank::fillAuxiliaryColor(DispDriver& d, Region* clip) {
+    d.setClipRegion(clip);
+    drawBase(d, origin() + barStart_);
 }
 
 // Six rows, each narrower than the one before: the ends in the wall's colour, the middle

@@ -16,10 +16,12 @@
 #include "kinds/thermometer.h"
 #include "model/inputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/owned.h"
 #include "runtime/selector.h"
 #include "runtime/stream.h"
 #include "runtime/textis.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/region.h"
 #include "toolkit/ticmarks.h"
 #include "values/container.h"
 #include "values/real.h"
@@ -290,15 +292,58 @@ double PIndicator::fraction(double v) const {
     return (v - min) / (max - min);
 }
 
-bool PIndicator::fillPosition(double v, int* at) const {
+double PIndicator::clampedToScale(double v) const {
     const double min = minValue(), max = maxValue();
     v = v < max ? v : max;
-    v = min < v ? v : min;
-    double f = max == min ? 0 : fraction(v);
-    if (!std::isfinite(f)) return false;
-    f = std::clamp(f, 0.0, 1.0);
-    *at = vertical_ ? rounded(barStart_.y() - barLength_ * f) : rounded(barStart_.x() + barLength_ * f);
-    return true;
+    return min < v ? v : min;
+}
+
+int PIndicator::fillReach(double v) const {
+    const double min = minValue(), max = maxValue();
+    v = clampedToScale(v);
+    if (v == min || max == min) return 0;
+    const double f = fraction(v);
+    if (!std::isfinite(f)) return -1;
+    // The fill's first pixel lies on barStart, as drawPiece places it.
+    if (vertical_) return barStart_.y() - rounded(barStart_.y() - barLength_ * f) + 1;
+    return rounded(barStart_.x() + barLength_ * f) - barStart_.x() + 1;
+}
+
+void PIndicator::erasePieceOfLine(DispDriver& d, Region* clip) {
+    const int from = fillReach(drawnValue_), to = fillReach(realValue());
+    drawnValue_ = clampedToScale(realValue());
+    if (from < 0 || to < 0) return;
+    const PackedPoint s = barStart_;
+    // Pixels n to m (from 1) along the bar, across its width.
+    const auto span = [&](int n, int m, PackedPoint* at, PackedPoint* size) {
+        if (vertical_)
+            *at = origin() + PackedPoint(s.x() - barWidth_ / 2, s.y() - m + 1), *size = {barWidth_, m - n + 1};
+        else
+            *at = origin() + PackedPoint(s.x() + n - 1, s.y() - barWidth_ / 2), *size = {m - n + 1, barWidth_};
+    };
+    PackedPoint at, size;
+    if (to < from) {
+        fillEnd_ = vertical_ ? PackedPoint(s.x(), to > 0 ? s.y() - to + 1 : s.y()) : PackedPoint(s.x() + to, s.y());
+        span(to + 1, from, &at, &size);
+        d.fillColorIndexAtSizeRuleClipBy(backgroundColorIndex(), at, size, ruleCopy, clip);
+        // The fill covered some of the kind's drawing at its ends (a bulb's neck, a
+        // dome's rim): that comes back inside the erased piece only.
+        const PackedPoint c = at + size - onePoint;
+        Owned<Region> piece(clip ? clip->copyAreaWithin(at, c) : Region::new_()->add(at, c));
+        if (piece) drawUnderFill(d, piece.get());
+        d.setClipRegion(clip);
+    }
+    // A limit rounding to the new end's pixel had that pixel drawn in the zone beyond.
+    if (to > 0) {
+        span(to, to, &at, &size);
+        d.fillColorIndexAtSizeRuleClipBy(zoneColor(drawnValue_), at, size, ruleCopy, clip);
+    }
+}
+
+ColorIndex PIndicator::zoneColor(double v) const {
+    auto* bar = dynamic_cast<Indicator*>(device());
+    if (!bar || v <= bar->lowSplitValue()) return low_;
+    return v <= bar->highSplitValue() ? mid_ : hi_;
 }
 
 void PIndicator::drawPiece(DispDriver& d, double a, double b, ColorIndex c, Region* clip) {
@@ -323,18 +368,24 @@ void PIndicator::drawPiece(DispDriver& d, double a, double b, ColorIndex c, Regi
 }
 
 void PIndicator::showLine(DispDriver& d, Region* clip) {
-    auto* bar = dynamic_cast<Indicator*>(device());
     fillEnd_ = barStart_;
+    drawFill(d, clip, minValue());
+}
+
+void PIndicator::drawFill(DispDriver& d, Region* clip, double from) {
+    auto* bar = dynamic_cast<Indicator*>(device());
     if (!bar || !bar->container() || bar->isCleared()) {
+        fillEnd_ = barStart_;
         drawnValue_ = minValue();
         return;
     }
-    const double min = minValue(), max = maxValue(), lo = bar->lowSplitValue(), hi = bar->highSplitValue();
-    double v = realValue();
-    v = v < max ? v : max;
-    v = min < v ? v : min;
+    const double min = minValue(), lo = bar->lowSplitValue(), hi = bar->highSplitValue();
+    const double v = clampedToScale(realValue());
     drawnValue_ = v;
-    const auto piece = [&](double a, double b, ColorIndex c) { drawPiece(d, a, b, c, clip); };
+    // Each zone's piece, cut to what lies beyond from.
+    const auto piece = [&](double a, double b, ColorIndex c) {
+        if (b > from) drawPiece(d, std::max(a, from), b, c, clip);
+    };
     if (v <= lo) {
         piece(min, v, low_);
     } else if (v <= hi && lo <= min) {

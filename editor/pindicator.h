@@ -133,9 +133,13 @@ protected:
     // The fill from the scale's minimum to the value, zone by zone, over the bar at
     // barStart; it becomes the drawn value and its end the fill's end.
     virtual void showLine(DispDriver& d, Region* clip);
-    // Where on the bar's axis v lies, from the view's origin (clamped to the scale); false
-    // when the scale cannot place it.
-    bool fillPosition(double v, int* at) const;
+    // The same fill drawn only from the value from on: what a rise adds to the drawn fill.
+    void drawFill(DispDriver& d, Region* clip, double from);
+    // After a fall: the drawn fill beyond the value painted in the background, exactly
+    // the pixels the fill had there; the value becomes the drawn one.
+    void erasePieceOfLine(DispDriver& d, Region* clip);
+    // What the kind draws under its fill, clipped to where an erase uncovered it.
+    virtual void drawUnderFill(DispDriver&, Region*) {}
     // The page's limits, refused with a caution when the high one is below the low,
     // and its zone colours.
     void takeLimits();
@@ -158,6 +162,13 @@ private:
     void logScale(bool flag);
     void drawPiece(DispDriver& d, double a, double b, ColorIndex c, Region* clip);
     double fraction(double v) const;
+    // v held within the scale's ends, as the fill draws it.
+    double clampedToScale(double v) const;
+    // How many pixels along the bar the fill up to v covers, 0 at the minimum; -1 when
+    // the scale cannot place v.
+    int fillReach(double v) const;
+    // The colour the fill ends in at v.
+    ColorIndex zoneColor(double v) const;
     // The fields show the model's ends, each editable unless a pin feeds it.
     void bindRange();
     void giveFormat();

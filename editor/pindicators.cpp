@@ -45,7 +45,7 @@ void PColorAlarm::displayView(DispDriver& d, Region* clip) {
     if (!alarm || alarm->isCleared()) return;
     const ColorAlarm::Band band = alarm->bandOf(realValue());
     const ColorIndex colors[] = {lowColor(), midColor(), hiColor()};
-    drawAlarmLamp(d, {round_, border3d_, borderWidth_}, o, {e.x(), e.y() - readOut}, colors[band], alarm->text(band),
+    drawAlarmLamp(d, {round_, border3d_, borderWidth_}, o, {e.x(), e.y() - readOut}, e.y(), colors[band], alarm->text(band),
                   fonts_[band], foregroundColorIndex(), clip);
 }
 

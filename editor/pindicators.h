@@ -4,6 +4,7 @@
 // lay out a scale beside a bar and fill it; the Meter draws a needle over an arc with
 // its sub-ranges as bands; the Color Alarm a lamp in its zone's colour with the zone's text.
 
+#include <cstdint>
 #include <initializer_list>
 
 #include "editor/pindicator.h"
@@ -39,6 +40,10 @@ protected:
     virtual void place(DispDriver&, int, int, PackedPoint, PackedPoint) {}
     // The bar's outline and whatever the kind draws around it.
     virtual void drawOutline(DispDriver&, Region*) {}
+    // What of the outline shows the zone the scale begins in, drawn again when the limits
+    // change.
+    virtual void fillAuxiliaryColor(DispDriver&, Region*) {}
+    void drawUnderFill(DispDriver& d, Region* clip) override { drawOutline(d, clip); }
     // The read-out right across the bottom (vertical) or a quarter of it in its middle.
     void placeReadOut(int w, int h, int readOut);
     // The field at (at, size) from the view's origin.
@@ -50,8 +55,10 @@ protected:
     PackedPoint readOutAt_, readOutSize_;
 
 private:
-    // Whether the next refresh redraws the whole view (anything but a value moved in place).
-    bool whole_ = true;
+    // What the next refresh draws: the read-out and the fill's moved end (a value moved
+    // in place), the fill in new zones (the limits changed), or the whole view.
+    enum class Redraw : std::uint8_t { fillEnd, zones, whole };
+    Redraw pending_ = Redraw::whole;
 };
 
 class PFillBar : public PBarIndicator {
@@ -86,6 +93,9 @@ protected:
     void turnByAspect(int, int) override {}
     bool roundEnds() const override { return true; }
     void drawOutline(DispDriver& d, Region* clip) override;
+    // The base shows the starting zone; the walls, whose ends the scale's tic marks
+    // overlap, stay as they are.
+    void fillAuxiliaryColor(DispDriver& d, Region* clip) override;
 
 private:
     void drawBase(DispDriver& d, PackedPoint axis);
@@ -103,6 +113,7 @@ protected:
     void turnByAspect(int w, int h) override;
     void place(DispDriver& d, int w, int h, PackedPoint lo, PackedPoint hi) override;
     void drawOutline(DispDriver& d, Region* clip) override;
+    void fillAuxiliaryColor(DispDriver& d, Region* clip) override { fillBulb(d, clip); }
 
 private:
     void fillBulb(DispDriver& d, Region* clip);

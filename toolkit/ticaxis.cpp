@@ -136,9 +136,9 @@ bool StraightAxis::ends() {
             x = e == 0 ? p.x() - w / 3 : p.x() - 2 * w / 3;
             y = bottom - endLen - fontH;
             if (e == 0)
-                leftEndRight_ = x + w;
+                leftEndRight_ = std::max(x + w, x0 + t.labelsClearOfLeft());
             else
-                rightEndLeft_ = x;
+                rightEndLeft_ = std::min(x, right - t.labelsClearOfRight());
         }
         if (labels && flags[e]) label(text, x, y);
     }

@@ -160,6 +160,11 @@ std::string formattedLabel(double v, bool integer, void* format) {
 
 TicMarks* TicMarks::labelFormatter(Formatter* f) { return f ? labelFormat(formattedLabel, f) : labelFormat(nullptr, nullptr); }
 
+TicMarks* TicMarks::labelsClearOf(int left, int right) {
+    clearOf_[0] = left, clearOf_[1] = right;
+    return this;
+}
+
 std::string TicMarks::formatValue(double v) const {
     const bool integer = intTics_ != 0;
     if (integer) v = std::round(v);

@@ -104,6 +104,13 @@ public:
     };
     static std::vector<LabelMode> labelModes(bool maxMin, bool labelsOff);
 
+    // On a horizontal axis, how far in from its left and right ends the owner shows views
+    // of its own over the labels (an indicator's range fields): the labels between keep
+    // clear of them as of the end labels. 0 and 0 by default.
+    TicMarks* labelsClearOf(int left, int right);
+    int labelsClearOfLeft() const { return clearOf_[0]; }
+    int labelsClearOfRight() const { return clearOf_[1]; }
+
     // A straight axis in the rectangle (origin + offset, size) on the driver the owner
     // draws on; remember records in this view where its labels go.
     void drawTicMarksAt(DispDriver& d, PackedPoint origin, PackedPoint size, PackedPoint offset, ColorIndex c,
@@ -132,6 +139,7 @@ public:
                                    PackedPoint p, int h, int w);
 
 private:
+    int clearOf_[2] = {};
     double lower_ = 0;
     double upper_ = 1;
     FontIndex font_ = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,38 @@ TEST_F(BarViewTest, TheBarTheFieldsAndTheScaleShareTheView) {
             }
 }
 
+// Lying down, the range fields stand over the ends of the scale's label row: the end
+// labels lie under them (the fields show those numbers), and no label between is drawn
+// where a field would cover part of it, at any width.
+TEST_F(BarViewTest, NoScaleLabelHidesUnderARangeField) {
+    for (const char* kind : {"FillBar", "Thermometer", "Tank"})
+        for (int width = 150; width <= 330; width += 15) {
+            SCOPED_TRACE(std::string(kind) + " " + std::to_string(width));
+            PBarIndicator* v = viewOfKind(kind, bar(), {90, 180});
+            v->makeHorizontal();
+            v->brief(true);
+            v->outsideExtent({width, 80});
+            ASSERT_FALSE(v->isVertical());
+            driver->takeLog();
+            v->display();
+            const int fontH = driver->heightOf(v->font());
+            for (const std::string& l : driver->takeLog()) {
+                if (!l.starts_with("text '")) continue;
+                const std::size_t close = l.find('\'', 6);
+                const std::string label = l.substr(6, close - 6);
+                if (label == "0" || label == "100") continue;
+                int x = 0, y = 0;
+                ASSERT_EQ(std::sscanf(l.c_str() + close + 2, "%d,%d", &x, &y), 2) << l;
+                const int w = driver->widthOfStringInFont(label.c_str(), v->font());
+                for (CXField* f : {v->minField(), v->maxField()}) {
+                    const PackedPoint o = f->outsideOrigin(), e = f->outsideExtent();
+                    const bool apart = x + w <= o.x() || x >= o.x() + e.x() || y + fontH <= o.y() || y >= o.y() + e.y();
+                    EXPECT_TRUE(apart) << "'" << label << "' at " << x << "," << y;
+                }
+            }
+        }
+}
+
 // The fields show the model's ends and edit them in place; the scale follows. An end fed
 // by a pin is read-only and borderless until the pin goes.
 TEST_F(BarViewTest, TheRangesFieldsEditTheModelsEndsUntilAPinFeedsThem) {
@@ -178,6 +211,45 @@ TEST_F(BarViewTest, AMovedValueRedrawsOnlyThePieceOfTheFillBetweenItsEnds) {
         }
         EXPECT_FALSE(log.empty());
         EXPECT_EQ(RecordingDriver::filledOutside(log, at, size), std::vector<std::string>{}) << RecordingDriver::text(at);
+    }
+}
+
+// Limits moved by their pins redraw what shows the zones (the fill, the tank's base, the
+// thermometer's bulb) in the new colours, without the view's background, scale or walls
+// (the read-out hidden, as it draws its own background and text).
+TEST_F(BarViewTest, LimitsMovedByAPinRedrawOnlyWhatShowsTheZones) {
+    struct Case {
+        const char* kind;
+        const char* starting;  // how the zone the scale begins in is drawn, "" for nothing
+    };
+    for (const Case& c : {Case{"FillBar", ""}, Case{"Thermometer", "fillArc"}, Case{"Tank", "line"}}) {
+        SCOPED_TRACE(c.kind);
+        Thermometer* m = bar();
+        m->addControlInputNamedAt("Low Limit", 2);
+        PBarIndicator* v = viewOfKind(c.kind, m, {90, 180});
+        v->brief(true);
+        show(m, 50);
+        v->display();
+        driver->takeLog();
+        // Below the scale's minimum: the scale now begins in the mid zone.
+        Owned<Real> low(static_cast<Real*>(Real::new_())->realValue(-10));
+        m->inputTagged("Low Limit")->signal(low.get());
+        m->setlowSplit();
+        const std::vector<std::string> log = driver->takeLog();
+        const std::string mid = " c" + std::to_string(v->midColor());
+        const auto drawn = [&](const std::string& what, const std::string& colour) {
+            return std::count_if(log.begin(), log.end(), [&](const std::string& l) {
+                return l.starts_with(what) && l.find(colour) != std::string::npos;
+            });
+        };
+        EXPECT_EQ(drawn("fill", " c" + std::to_string(v->backgroundColorIndex())), 0);
+        EXPECT_EQ(drawn("text", ""), 0);
+        EXPECT_GE(drawn("fill", mid), 1) << "the fill, all in the mid zone";
+        EXPECT_EQ(drawn("fill", " c" + std::to_string(v->lowColor())), 0);
+        if (*c.starting) {
+            EXPECT_GT(drawn(c.starting, mid), 0);
+        }
+        EXPECT_EQ(drawn("line", " c" + std::to_string(v->highlightColorIndex())), 0) << "no wall";
     }
 }
 

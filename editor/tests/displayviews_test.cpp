@@ -404,17 +404,22 @@ TEST_F(DisplayViewTest, TheColorAlarmsPagesSetItsLampTextsAndFonts) {
 
 // A text wider than its lamp is cut at the lamp's edge: a round lamp's at the chord
 // through the text's half height, a rectangular one's inside its rim (with or without
-// the bevel).
+// the bevel). The cut is measured on the view's height, the read-out's included: in a
+// view taller than wide the round lamp's radius does not hang on the read-out's height.
 TEST_F(DisplayViewTest, TheColorAlarmsTextStaysInsideItsLamp) {
     struct Case {
-        bool round, border3d;
+        bool round, border3d, readOut;
+        PackedPoint extent;
     };
-    for (const Case& c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
-        SCOPED_TRACE(std::string(c.round ? "round" : "rectangle") + (c.border3d ? " bevelled" : " flat"));
+    const Case cases[] = {{true, true, false, {75, 75}},  {true, false, false, {75, 75}}, {false, true, false, {75, 75}},
+                          {false, false, false, {75, 75}}, {true, true, true, {75, 150}},  {false, true, true, {75, 150}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.round ? "round" : "rectangle") + (c.border3d ? " bevelled" : " flat") +
+                     (c.readOut ? " over its read-out" : ""));
         auto* m = display<ColorAlarm>();
         m->hiTextStr("Overheated, shut the valve");
-        auto* v = view<PColorAlarm>(m, {75, 75});
-        read(v, c.border3d ? "(fastmode on)\n" : "(fastmode on)\n(3dborder off)\n");
+        auto* v = view<PColorAlarm>(m, c.extent);
+        read(v, (std::string(c.readOut ? "(fastmode off)\n" : "(fastmode on)\n") + (c.border3d ? "" : "(3dborder off)\n")).c_str());
         v->isRound(c.round);
         show(m, real(0.9));
         driver->takeLog();

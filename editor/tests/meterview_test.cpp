@@ -114,6 +114,37 @@ TEST_F(MeterViewTest, AViewOpenedOnAFedEndStartsWithItsFieldTakenOut) {
     v->free();
 }
 
+// A second view of the meter (a panel's) has range fields and tic marks of its own over
+// the same ends, an end fed by a pin taken out there too while its tic marks label that
+// end; either view draws on after the other is gone.
+TEST_F(MeterViewTest, ACopiedViewHasItsOwnFieldsAndScale) {
+    for (const bool copyGoesFirst : {true, false}) {
+        SCOPED_TRACE(copyGoesFirst ? "copy freed first" : "first view freed first");
+        Meter* m = meter(0, 10);
+        m->addControlInputNamedAt("Max Value", 2);
+        PUmeter* v = view(m);
+        std::erase(made, v);
+        v->showTics(true);
+        auto* twin = static_cast<PUmeter*>(v->copy());
+        ASSERT_NE(twin->minField(), nullptr);
+        EXPECT_NE(twin->minField(), v->minField());
+        EXPECT_NE(twin->ticMarks(), v->ticMarks());
+        EXPECT_EQ(twin->minField()->superView(), twin);
+        EXPECT_EQ(twin->minField()->model(), m->minValContainer());
+        EXPECT_EQ(twin->maxFieldState(), PUmeter::EndState::removed);
+        EXPECT_EQ(twin->maxField()->superView(), nullptr);
+        EXPECT_TRUE(twin->ticMarks()->labelsMax());
+        twin->attachTo(driver);
+        (copyGoesFirst ? twin : v)->free();
+        PUmeter* kept = copyGoesFirst ? v : twin;
+        show(m, 7.5);
+        kept->display();
+        EXPECT_NEAR(std::hypot(kept->fillEnd().x() - kept->barStart().x(), kept->fillEnd().y() - kept->barStart().y()),
+                    kept->scaleRadius(), 1);
+        kept->free();
+    }
+}
+
 // The needle's angle: the minimum at 140 degrees (410 vertical), the maximum at 40 (310),
 // values beyond either end parked there, a reversed range still starting at the minimum.
 TEST_F(MeterViewTest, TheNeedlesAngleRunsFromTheMinimumToTheMaximum) {

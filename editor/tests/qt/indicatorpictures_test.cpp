@@ -112,6 +112,61 @@ TEST_F(IndicatorPictures, BarsFillZoneByZoneInBothOrientations) {
     }
 }
 
+// Where two pictures of a view at o differ, in the screen's coordinates.
+std::string differingPixels(const QImage& a, const QImage& b, PackedPoint o) {
+    std::string where;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) where += " (" + std::to_string(o.x() + x) + "," + std::to_string(o.y() + y) + ")";
+    return where;
+}
+
+// A value moved in place, or limits moved by their pins, are drawn straight onto the
+// screen over what was there: the bar must end up as a whole redraw draws it, falling or
+// rising, across zones, by less than a pixel, and with the zone the scale begins in
+// changed under the tank's base and the thermometer's bulb.
+TEST_F(IndicatorPictures, AMovedValueOrLimitLeavesTheBarAsAWholeRedrawDrawsIt) {
+    ASSERT_NE(driver, nullptr);
+    struct Move {
+        double from, to, low;
+    };
+    const Move moves[] = {{80, 30, 33}, {30.6, 80.4, 33}, {150, 0, 33}, {0, 100, 33},
+                          {66.2, 65.7, 33}, {20, 20.3, 33}, {-5, 50, 33}, {50, 50, -10}, {90, 40, 50}};
+    for (const char* kind : {"Thermometer", "FillBar", "Tank"})
+        for (const bool vertical : {true, false})
+            for (const Move& c : moves) {
+                SCOPED_TRACE(std::string(kind) + (vertical ? " vertical " : " horizontal ") + std::to_string(c.from) +
+                             " to " + std::to_string(c.to) + " low " + std::to_string(c.low));
+                Thermometer* m = model<Thermometer>(c.from);
+                m->lowSplitValue(33)->highSplitValue(66);
+                m->addControlInputNamedAt("Low Limit", 2);
+                PIndicator* v = nullptr;
+                if (std::string(kind) == "Thermometer") v = view<PThermometer>(m);
+                if (std::string(kind) == "FillBar") v = view<PFillBar>(m);
+                if (std::string(kind) == "Tank") v = view<PTank>(m);
+                if (!vertical) v->makeHorizontal();
+                v->outsideOrigin({10, 10});
+                v->outsideExtent(vertical ? PackedPoint(90, 180) : PackedPoint(220, 70));
+                v->attachTo(driver);
+                driver->clearErasedFlag();
+                v->display();
+                Owned<Real> value(static_cast<Real*>(Real::new_())->realValue(c.to));
+                m->inputAt(1)->signal(value.get());
+                m->execute();
+                m->inputAt(1)->signal(nullptr);
+                if (c.low != 33) {
+                    Owned<Real> low(static_cast<Real*>(Real::new_())->realValue(c.low));
+                    m->inputTagged("Low Limit")->signal(low.get());
+                    m->setlowSplit();
+                }
+                const QRect area(v->origin().x(), v->origin().y(), v->extent().x(), v->extent().y());
+                const QImage moved = screen().copy(area);
+                v->display();
+                EXPECT_EQ(differingPixels(moved, screen().copy(area), v->origin()), "");
+                v->removeFromSuperView();
+            }
+}
+
 // The template's sub-ranges nested on -1 to 1: the needle at the minimum, in the third
 // (low colour), the second and the first sub-range, and past the maximum; the range's
 // fields in the top corners, the read-out at the bottom.
