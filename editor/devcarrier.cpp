@@ -406,7 +406,12 @@ DevCarrier* DevCarrier::restore() {
     return open();
 }
 
-DevCarrier* DevCarrier::close() { return iconView() && clientType_ != clientIcon ? toAltView(clientIcon) : this; }
+DevCarrier* DevCarrier::close() {
+    // An object placed open from a menu, or read from a file that kept only its open view,
+    // has no icon yet: it is made from the kind.
+    if (clientType_ != clientIcon && !iconViewAvailable()) iconViewInfo_ = sc_strdup("");
+    return iconView() && clientType_ != clientIcon ? toAltView(clientIcon) : this;
+}
 
 DevCarrier* DevCarrier::releaseViews() {
     for (View** v : {&iconView_, &openView_}) {

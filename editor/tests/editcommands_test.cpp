@@ -18,9 +18,12 @@
 #include "editor/pslider.h"
 #include "editor/realslider.h"
 #include "editor/symexprfield.h"
+#include "editor/tests/menulabels.h"
 #include "editor/rootcarrier.h"
 #include "editor/tests/workspacetesting.h"
 #include "editor/workspaceframe.h"
+#include "instio/iodriver.h"
+#include "instio/rstarq.h"
 #include "kinds/formula.h"
 #include "model/context.h"
 #include "model/inputterm.h"
@@ -29,6 +32,7 @@
 #include "model/runcontrol.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
+#include "runtime/owned.h"
 #include "runtime/scinstall.h"
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
@@ -481,6 +485,43 @@ TEST_F(EditCommandsTest, AnObjectSavedAsAnIconOnlyOpensOnRestoreOrDoubleClick) {
     }
 }
 
+
+// Minimize in the object menu shows the icon of an object placed open from a menu (whose
+// text keeps no icon of its own), straight away and once read back from a file.
+TEST_F(EditCommandsTest, MinimizeFromTheObjectMenuShowsTheIcon) {
+    // The monitor takes the only interface without asking.
+    RSTarq* serial = RSTarq::new_();
+    serial->channel(9);
+    IODriver::atChannelPut(9, serial);
+    const char* const monitorText = "(component 0 \"IOBusLogger\" (views (icon) (detail) (active detail)))";
+    const auto place = [&](const char* text, PackedPoint at) {
+        pump.steps.push_back([&] { click(area()->origin() + at); });
+        frame->createObject(text);
+        pump.steps.clear();
+    };
+    place(formulaText, {20, 20});
+    place(monitorText, {20, 200});
+    saveAndReopen();
+    place(formulaText, {400, 20});
+    place(monitorText, {400, 200});
+    ASSERT_EQ(context()->numDevices(), 4);
+    for (int i = 0; i < 4; ++i) {
+        DevCarrier* f = frameAt(i);
+        SCOPED_TRACE(context()->deviceAt(i)->defaultName() + std::string(i < 2 ? ", read back" : ", placed"));
+        ASSERT_EQ(f->clientType(), clientOpen);
+        Owned<MenuView> menu(f->defaultMenu());
+        MenuItem* minimize = menutesting::itemLabelled(menu.get(), "Mi&nimize");
+        ASSERT_NE(minimize, nullptr);
+        ASSERT_TRUE(minimize->isVisible());
+        minimize->execute();
+        EXPECT_EQ(f->clientType(), clientIcon);
+        EXPECT_NE(f->iconViewIfExists(), nullptr);
+        f->restore();
+        EXPECT_EQ(f->clientType(), clientOpen);
+    }
+    // The session ends with the I/O configuration before the program's views.
+    IODriver::removeAll();
+}
 
 // The Device menu's user object opens its edit window at the work-area size its text gives,
 // also when the program was saved and read back before the window was first opened: the
