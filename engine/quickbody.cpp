@@ -1,6 +1,8 @@
 #include "engine/quickbody.h"
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "engine/coderefs.h"
 #include "engine/opcodetable.h"
@@ -96,12 +98,15 @@ std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t co
     const auto writable = [&](std::int32_t reg) {
         return valid(reg) && state(reg) != Held::Input && state(reg) != Held::Output;
     };
-    // Registers holding an Int32 (a literal, or a copy of one): the arithmetic takes
-    // it as the Real of its value, as the evaluator converts it beside a Real.
-    std::vector<bool> ints(held.size(), false);
-    const auto isInt = [&](std::int32_t reg) { return ints[static_cast<std::size_t>(reg)]; };
-    // A value written: what it holds from now on, and whether it is an Int32.
-    const auto wrote = [&](std::int32_t reg, bool integer) {
+    // Registers holding an Int32 (a literal, a copy of one or its negation), with its
+    // value, known from the plan on: the arithmetic takes it as the Real of its value,
+    // as the evaluator converts it beside a Real.
+    using Int32 = std::optional<std::int32_t>;
+    std::vector<Int32> ints(held.size());
+    const auto intOf = [&](std::int32_t reg) { return ints[static_cast<std::size_t>(reg)]; };
+    const auto isInt = [&](std::int32_t reg) { return intOf(reg).has_value(); };
+    // A value written: what it holds from now on, and the Int32 it is if one.
+    const auto wrote = [&](std::int32_t reg, Int32 integer) {
         state(reg) = Held::Value;
         ints[static_cast<std::size_t>(reg)] = integer;
     };
@@ -109,7 +114,7 @@ std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t co
     // property-less object value).
     const auto assign = [&](std::int32_t dest, std::int32_t source) {
         if (!readable(source) || !writable(dest)) return false;
-        wrote(dest, isInt(source));
+        wrote(dest, intOf(source));
         body->ops_.push_back({Step::Assign, dest, source, 0, 0});
         return true;
     };
@@ -131,7 +136,7 @@ std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t co
                 if ((sources >= 1 && (!readable(r->reg[1]) || isInt(r->reg[1]))) ||
                     (sources >= 2 && (!readable(r->reg[2]) || isInt(r->reg[2]))) || !writable(r->reg[0]))
                     return nullptr;
-                wrote(r->reg[0], false);
+                wrote(r->reg[0], std::nullopt);
                 const Step step = r->step == RealStep::Literal ? Step::Literal
                                   : r->step == RealStep::Assign ? Step::Assign
                                   : static_cast<Step>(static_cast<int>(Step::Add) + static_cast<int>(r->step) -
@@ -147,7 +152,7 @@ std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t co
             state(r->reg[0]) = Held::Created;
         } else if (is(*r, PCodeOp::xfer_int_lit_to_qdc)) {
             if (!writable(r->reg[0])) return nullptr;
-            wrote(r->reg[0], true);
+            wrote(r->reg[0], r->reg[1]);
             body->ops_.push_back({Step::Literal, r->reg[0], 0, 0, static_cast<double>(r->reg[1])});
         } else if (r->step == RealStep::Copy || is(*r, PCodeOp::comObjGetProp)) {
             if (!assign(r->reg[0], r->reg[1])) return nullptr;
@@ -164,11 +169,21 @@ std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t co
             const std::int32_t a = n >= 1 ? p[2] : 0;
             const std::int32_t b = n >= 2 ? p[3] : 0;
             // Parentheses and a unary plus hand their operand on as it is, an Int32 too.
+            // A unary minus negates a Real, and an Int32 into the Int32 it gives, known
+            // here: the most negative one raises, which the tree's instruction does.
             const auto op = static_cast<ExprOp>(what);
-            if (!call && n == 1 && (op == ExprOp::PAREN || op == ExprOp::UPLUS)) {
+            if (!call && n == 1 && (op == ExprOp::PAREN || op == ExprOp::UPLUS || op == ExprOp::UMINUS)) {
                 if (!readable(a) || dest == a || !writable(dest)) return nullptr;
-                const bool integer = isInt(a);
-                body->ops_.push_back({Step::Assign, dest, a, 0, 0});
+                Int32 integer = intOf(a);
+                if (op != ExprOp::UMINUS) {
+                    body->ops_.push_back({Step::Assign, dest, a, 0, 0});
+                } else if (!integer) {
+                    body->ops_.push_back({Step::Negate, dest, a, 0, 0});
+                } else {
+                    if (*integer == std::numeric_limits<std::int32_t>::min()) return nullptr;
+                    integer = -*integer;
+                    body->ops_.push_back({Step::Literal, dest, 0, 0, static_cast<double>(*integer)});
+                }
                 taken(a);
                 wrote(dest, integer);
                 ++r;
@@ -195,7 +210,7 @@ std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t co
             body->ops_.push_back({step, dest, a, b, 0});
             taken(a);
             if (!call) taken(b);
-            wrote(dest, false);
+            wrote(dest, std::nullopt);
         } else if (is(*r, PCodeOp::func_real_scalar)) {
             // A built-in function of one Real that inference typed.
             constexpr PCodeOp op = PCodeOp::func_real_scalar;
@@ -206,7 +221,7 @@ std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t co
                 !readable(args[0]) || isInt(args[0]) || !writable(dest))
                 return nullptr;
             body->ops_.push_back({step, dest, args[0], 0, 0});
-            wrote(dest, false);
+            wrote(dest, std::nullopt);
         } else if (is(*r, PCodeOp::xfer_input_parm_to_qdc)) {
             const std::int32_t parm = operand<PCodeOp::xfer_input_parm_to_qdc, 0>(r->ip);
             const std::int32_t reg = operand<PCodeOp::xfer_input_parm_to_qdc, 1>(r->ip);
@@ -271,6 +286,7 @@ bool QuickBody::run(QDC* const* registers, const std::int32_t* args, std::int32_
         case Step::Add: r = a + b; break;
         case Step::Subtract: r = a - b; break;
         case Step::Multiply: r = a * b; break;
+        case Step::Negate: r = -a; break;
         case Step::Divide:
             // A zero divisor takes the instruction's own path.
             if (b == 0) return false;

@@ -3,7 +3,7 @@
 // The body of a user function whose code computes Reals from its inputs and nothing
 // else: its inputs taken (a typed input as a Real scalar), runs of real instructions
 // and typed built-in functions of one Real, or of the generic code of an untyped input
-// (+ - * /, parentheses, Int32 literals taken as Reals, built-in functions of one Real), its outputs
+// (+ - * /, parentheses, unary signs, Int32 literals taken as Reals, built-in functions of one Real), its outputs
 // handed back, and between them only the
 // points that step, highlight or show data flow. A formula's
 // call of such a function can run the body on doubles, without a frame, a thread or
@@ -66,7 +66,7 @@ public:
     // one, and decline otherwise. Sqrt, Sin and Cos serve both, declining wherever
     // either could raise or answer otherwise.
     enum class Step : std::uint8_t {
-        Literal, Assign, Add, Subtract, Multiply, Divide,
+        Literal, Assign, Negate, Add, Subtract, Multiply, Divide,
         AnyAdd, AnySubtract, AnyMultiply, AnyDivide, Sqrt, Abs, Sin, Cos,
         Round, Floor, Ceil, Trunc, Fraction
     };

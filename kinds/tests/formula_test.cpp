@@ -175,6 +175,8 @@ TEST_P(Formulas, AUserFunctionOfOneInput) {
         const char* body;
         bool typed;
         Log log;
+        Log log50 = {};  // where the 5.0 mode differs
+        bool planned50 = true;
     } cases[] = {
         {"A*0.5 + 1", true, {"Seen 1", "Seen 1.5", "Seen 2", "-> stop"}},
         {"A*0.5 + 1", false, {"Seen 1", "Seen 1.5", "Seen 2", "-> stop"}},
@@ -195,6 +197,14 @@ TEST_P(Formulas, AUserFunctionOfOneInput) {
         {"(A + 1)*(A + 2) + (A + 3)*(A + 4)", false, {"Seen 14", "Seen 26", "Seen 42", "-> stop"}},
         {"A*2 - (A - 1)*3", false, {"Seen 3", "Seen 2", "Seen 1", "-> stop"}},
         {"2/(A - 1) + (+A)", false, {"Seen -2", "-> error 511"}},
+        // A unary minus turns a Real's zero -0. A literal takes the sign itself, but in
+        // the 5.0 mode an integral one is an Int32 that the minus negates: its zero has
+        // no sign, and the most negative one overflows: that body is left to the tree.
+        {"-A*0.5 + 1", false, {"Seen 1", "Seen 0.5", "Seen 0", "-> stop"}},
+        {"-(A - 1)", false, {"Seen 1", "Seen -0", "Seen -1", "-> stop"}},
+        {"A*-(-3) + -2", false, {"Seen -2", "Seen 1", "Seen 4", "-> stop"}},
+        {"-0*A", false, {"Seen -0", "Seen -0", "Seen -0", "-> stop"}, {"Seen 0", "Seen 0", "Seen 0", "-> stop"}},
+        {"A + -MININT*A", false, {"Seen 0", "Seen 2147483649", "Seen 4294967298", "-> stop"}, {"-> error 514"}, false},
         // A built-in function over arithmetic.
         {"sqrt(A*A + 1)", true, {"Seen 1", "Seen 1.4142135623731", "Seen 2.23606797749979", "-> stop"}},
         {"sqrt(A*A + 1)", false, {"Seen 1", "Seen 1.4142135623731", "Seen 2.23606797749979", "-> stop"}},
@@ -208,14 +218,14 @@ TEST_P(Formulas, AUserFunctionOfOneInput) {
             ASSERT_NE(half, nullptr);
             static_cast<Formula*>(half->deviceAt(0))->function(c.body);
             const std::string what = std::string(c.body) + (c.typed ? " typed" : "") + (debugging ? "" : " run-only");
-            EXPECT_EQ(run(program), c.log) << what;
+            EXPECT_EQ(run(program), GetParam() == COMPAT_50 && !c.log50.empty() ? c.log50 : c.log) << what;
             if (GetParam() == COMPAT_3X) continue;
             const auto* code = static_cast<const PCode*>(half->pCode());
             ASSERT_NE(code, nullptr) << what;
             static const void* const noHandlers[RunCode::numHandlers] = {};
             const RunCode decoded(code->words(), RegisterCounts{code->numReals(), code->numBytes(), code->numQDCs()},
                                   code->refs(), true, noHandlers);
-            EXPECT_NE(decoded.quickBody(), nullptr) << what;
+            EXPECT_EQ(decoded.quickBody() != nullptr, GetParam() != COMPAT_50 || c.planned50) << what;
         }
 }
 
