@@ -79,6 +79,14 @@ Rectangle* PanelView::extent(PackedPoint e) {
     return this;
 }
 
+// The picture covers the panel to its edge, so its edge stands for the panel's.
+void PanelView::paintViewport(DispDriver& d, Region* region) {
+    if (pictureView_)
+        pictureView_->paintViewport(d, region);
+    else
+        super::paintViewport(d, region);
+}
+
 // The page
 
 PTabVG* PanelView::addPropertiesTo(PropDlg* dialog) {
