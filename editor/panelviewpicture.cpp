@@ -91,7 +91,8 @@ void PanelView::paintViewport(DispDriver& d, Region* region) {
 
 PTabVG* PanelView::addPropertiesTo(PropDlg* dialog) {
     if (carbonCopy_) return this;
-    mainPage_ = ViewGroup::vertical()->edge(false)->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false);
+    // The page keeps the group's margin: its rows do not touch the dialog's frame.
+    mainPage_ = ViewGroup::vertical()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false);
     ViewGroup* gridRow = ViewGroup::horizontal()->edge(false)->spaceViewsEqually(false)->canStretchX(false)->canStretchY(false);
     StringView* label = StringView::new_();
     label->str("Grid Size");

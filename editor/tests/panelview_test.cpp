@@ -501,7 +501,15 @@ TEST_F(PanelPictures, TheWindowsPropertiesDialogHasThePanelPage) {
     pump.steps.push_back([&] {
         auto* dialog = dynamic_cast<PropDlg*>(DispDriver::topModalView());
         ASSERT_NE(dialog, nullptr);
-        ASSERT_NE(dialog->roloDex()->vgAtLabel("Panel"), nullptr);
+        RoloDex* tabs = dialog->roloDex();
+        View* page = tabs->vgAtLabel("Panel");
+        ASSERT_NE(page, nullptr);
+        tabs->activeOffset(tabs->tabCount() - 1);
+        // The Grid Size row keeps a margin from the page's edge, as the picture's group does.
+        View* row = panel->gridField()->superView();
+        EXPECT_GT(row->outsideOrigin().x(), page->origin().x());
+        EXPECT_GT(row->outsideOrigin().y(), page->origin().y());
+        EXPECT_EQ(row->outsideOrigin().x(), panel->pictureSelector()->outsideOrigin().x());
         shown = true;
         static_cast<LongInt*>(panel->gridField()->model())->longValue(0);
         panel->pictureSelector()->fileSelectedFromBrowse(bitmap("mark.xbm").c_str());
