@@ -141,6 +141,8 @@ public:
     bool processEvent() override;
     bool handleRBDEvent();
     PanelView* highlightAndWait();
+    // Outlines the frame at p until the next event; false when no frame is there.
+    bool highlightFrameAt(PackedPoint p);
     bool leftButtonDown() override;
     // Where a copy is shown (panelviewmenu.cpp): its menu, unless the program is secured
     // or the edition runs only; the panel in its context's window leaves the click to

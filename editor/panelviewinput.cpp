@@ -56,10 +56,13 @@ bool PanelView::handleRBDEvent() {
         highlightAndWait();
         return true;
     }
-    auto* frame = dynamic_cast<PanelCarrier*>(deviceContainingPt(currentEvent.position));
-    if (!frame) return super::processEvent();
-    frame->highlightAndWait();
-    return true;
+    return highlightFrameAt(currentEvent.position) || super::processEvent();
+}
+
+bool PanelView::highlightFrameAt(PackedPoint p) {
+    auto* frame = dynamic_cast<PanelCarrier*>(deviceContainingPt(p));
+    if (frame) frame->highlightAndWait();
+    return frame;
 }
 
 PanelView* PanelView::highlightAndWait() {

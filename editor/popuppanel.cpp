@@ -4,7 +4,6 @@
 #include "editor/framecolors.h"
 #include "editor/highlightwait.h"
 #include "editor/mstitlebar.h"
-#include "editor/panelcarrier.h"
 #include "editor/panelpicture.h"
 #include "editor/panelview.h"
 #include "editor/titlebar.h"
@@ -222,11 +221,7 @@ bool PopUpPanel::handleRBDEvent() {
         highlightAndWait();
         return true;
     }
-    auto* frame = panelView_ ? dynamic_cast<PanelCarrier*>(panelView_->deviceContainingPt(currentEvent.position))
-                             : nullptr;
-    if (!frame) return super::processEvent();
-    frame->highlightAndWait();
-    return true;
+    return (panelView_ && panelView_->highlightFrameAt(currentEvent.position)) || super::processEvent();
 }
 
 PopUpPanel* PopUpPanel::highlightAndWait() {
