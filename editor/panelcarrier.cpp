@@ -6,6 +6,7 @@
 #include "editor/appearancevg.h"
 #include "editor/conviewutils.h"
 #include "editor/framecolors.h"
+#include "editor/highlightwait.h"
 #include "editor/panelview.h"
 #include "editor/propdlg.h"
 #include "editor/ptabvg.h"
@@ -22,6 +23,7 @@
 #include "toolkit/inputevent.h"
 #include "toolkit/menuview.h"
 #include "toolkit/rolodex.h"
+#include "toolkit/stdcursors.h"
 
 namespace qel {
 
@@ -394,7 +396,23 @@ bool PanelCarrier::nonClientLeftButtonDown() {
     return leftButtonDown();
 }
 
-bool PanelCarrier::rightButtonDown() { return editAllowed(); }
+bool PanelCarrier::cursorMove() {
+    DispDriver* d = currentDispDriver;
+    if (!d) return true;
+    d->setCursorReally(stdCursors[shouldSize() ? resizeCursor : runCursor]);
+    return true;
+}
+
+bool PanelCarrier::rightButtonDown() {
+    if (!editAllowed()) return false;
+    highlightAndWait();
+    return true;
+}
+
+PanelCarrier* PanelCarrier::highlightAndWait() {
+    outlineUntilNextEvent(this);
+    return this;
+}
 
 bool PanelCarrier::rightButtonUp() {
     if (editAllowed()) {

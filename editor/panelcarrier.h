@@ -106,7 +106,11 @@ public:
 
     bool leftButtonDown() override;
     bool nonClientLeftButtonDown() override;
+    // The sizing cursor over the corner that sizes the frame.
+    bool cursorMove() override;
+    // A right press outlines the frame until the release brings its menu.
     bool rightButtonDown() override;
+    PanelCarrier* highlightAndWait();
     bool rightButtonUp() override;
     bool nonClientRightButtonUp() override { return rightButtonUp(); }
     bool keyboardEvent() override;

@@ -78,6 +78,7 @@ public:
     PanelView* freePicture();
     using PTabVG::extent;
     Rectangle* extent(PackedPoint e) override;
+    void paintViewport(DispDriver& d, Region* region) override;
 
     // The "Panel" page of the properties dialog: grid and background picture.
     PTabVG* addPropertiesTo(PropDlg* dialog) override;
@@ -135,6 +136,13 @@ public:
     bool notSecured() const;
     bool isLocked() const;
 
+    // A right press outlines what it would open a menu for until the release: the whole
+    // panel where it is a copy, else the frame under the pointer.
+    bool processEvent() override;
+    bool handleRBDEvent();
+    PanelView* highlightAndWait();
+    // Outlines the frame at p until the next event; false when no frame is there.
+    bool highlightFrameAt(PackedPoint p);
     bool leftButtonDown() override;
     // Where a copy is shown (panelviewmenu.cpp): its menu, unless the program is secured
     // or the edition runs only; the panel in its context's window leaves the click to

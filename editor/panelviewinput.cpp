@@ -1,16 +1,18 @@
 // PanelView: the pointer and the keys. A press on a frame moves it on the panel's grid;
 // the frame's corner sizes it. A locked panel (secured, running, imported or a carbon
-// copy) keeps its frames where they are. Enter and Escape make a field being edited
-// take its text.
+// copy) keeps its frames where they are. Enter and Escape press the panel's buttons.
 
 #include <algorithm>
 
+#include "editor/highlightwait.h"
 #include "editor/panelcarrier.h"
 #include "editor/panelview.h"
+#include "editor/pstart.h"
 #include "model/context.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
+#include "runtime/scinstall.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/echobox.h"
 #include "toolkit/inputevent.h"
@@ -36,6 +38,37 @@ void outlineLoop(View* panel, Owned<EchoBox>& echo, Loop&& loop) {
 }
 
 }  // namespace
+
+bool PanelView::processEvent() {
+    if (runOnly || !notSecured()) return super::processEvent();
+    if (currentEvent.kind == EventKind::rightButtonDown) return handleRBDEvent();
+    if (currentEvent.kind != EventKind::cursorMove) return super::processEvent();
+    auto* frame = dynamic_cast<PanelCarrier*>(deviceContainingPt(currentEvent.position));
+    if (!frame) return super::processEvent();
+    if (currentEvent.rightDown) return handleRBDEvent();
+    // The sizing cursor over a frame's corner.
+    if (!currentEvent.leftDown && frame->shouldSize()) return frame->cursorMove();
+    return super::processEvent();
+}
+
+bool PanelView::handleRBDEvent() {
+    if (carbonCopy_) {
+        highlightAndWait();
+        return true;
+    }
+    return highlightFrameAt(currentEvent.position) || super::processEvent();
+}
+
+bool PanelView::highlightFrameAt(PackedPoint p) {
+    auto* frame = dynamic_cast<PanelCarrier*>(deviceContainingPt(p));
+    if (frame) frame->highlightAndWait();
+    return frame;
+}
+
+PanelView* PanelView::highlightAndWait() {
+    outlineUntilNextEvent(this);
+    return this;
+}
 
 bool PanelView::leftButtonDown() {
     if (currentDispDriver) currentDispDriver->setFocus(nullptr);
@@ -113,17 +146,23 @@ View* PanelView::interactiveSize(View* v) {
     return syncUpCarbonCopies();
 }
 
+// Enter and Escape press the panel's button of that role; without one, the field being
+// edited takes its text.
 bool PanelView::keyboardEvent() {
-    if (currentEvent.keyTextLength == 1 && (currentEvent.keyText[0] == 13 || currentEvent.keyText[0] == 27)) {
-        // The field being edited takes its text.
-        DispDriver* d = currentDispDriver;
-        if (View* focus = d ? d->getFocus() : nullptr) {
-            d->setFocus(nullptr);
-            d->setFocus(focus);
-        }
+    const char key = currentEvent.keyTextLength == 1 ? currentEvent.keyText[0] : 0;
+    if (key != 13 && key != 27) return super::keyboardEvent();
+    PanelCarrier* holder = key == 13 ? defaultButtonCarrier_ : escapeButtonCarrier_;
+    if (holder && holder->canTakeFocus()) {
+        holder->setFocus();
+        if (auto* button = dynamic_cast<PStart*>(holder->clientView())) button->trigger();
         return true;
     }
-    return super::keyboardEvent();
+    DispDriver* d = currentDispDriver;
+    if (View* focus = d ? d->getFocus() : nullptr) {
+        d->setFocus(nullptr);
+        d->setFocus(focus);
+    }
+    return true;
 }
 
 }  // namespace qel

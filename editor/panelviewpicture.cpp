@@ -79,11 +79,20 @@ Rectangle* PanelView::extent(PackedPoint e) {
     return this;
 }
 
+// The picture covers the panel to its edge, so its edge stands for the panel's.
+void PanelView::paintViewport(DispDriver& d, Region* region) {
+    if (pictureView_)
+        pictureView_->paintViewport(d, region);
+    else
+        super::paintViewport(d, region);
+}
+
 // The page
 
 PTabVG* PanelView::addPropertiesTo(PropDlg* dialog) {
     if (carbonCopy_) return this;
-    mainPage_ = ViewGroup::vertical()->edge(false)->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false);
+    // The page keeps the group's margin: its rows do not touch the dialog's frame.
+    mainPage_ = ViewGroup::vertical()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false);
     ViewGroup* gridRow = ViewGroup::horizontal()->edge(false)->spaceViewsEqually(false)->canStretchX(false)->canStretchY(false);
     StringView* label = StringView::new_();
     label->str("Grid Size");

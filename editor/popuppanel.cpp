@@ -2,6 +2,7 @@
 
 #include "editor/contextcarrier.h"
 #include "editor/framecolors.h"
+#include "editor/highlightwait.h"
 #include "editor/mstitlebar.h"
 #include "editor/panelpicture.h"
 #include "editor/panelview.h"
@@ -9,6 +10,7 @@
 #include "model/context.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
+#include "runtime/scinstall.h"
 #include "toolkit/printlayout.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
@@ -202,6 +204,32 @@ bool PopUpPanel::couldTakeFocus() { return panelView_ && panelView_->couldTakeFo
 void PopUpPanel::setFocus() {
     if (panelView_ && currentDispDriver) currentDispDriver->setFocus(panelView_);
 }
+
+bool PopUpPanel::processEvent() {
+    const Context* c = context();
+    const int kind = currentEvent.kind;
+    const bool rightPress =
+        kind == EventKind::rightButtonDown || (kind == EventKind::cursorMove && currentEvent.rightDown);
+    if (!rightPress || !c || c->isSecured() || runOnly) return super::processEvent();
+    handleRBDEvent();
+    return true;
+}
+
+// The main program's pop-up holds many objects' frames: only the one pressed is outlined.
+bool PopUpPanel::handleRBDEvent() {
+    if (!isRootPanel()) {
+        highlightAndWait();
+        return true;
+    }
+    return (panelView_ && panelView_->highlightFrameAt(currentEvent.position)) || super::processEvent();
+}
+
+PopUpPanel* PopUpPanel::highlightAndWait() {
+    outlineUntilNextEvent(this);
+    return this;
+}
+
+bool PopUpPanel::rightButtonUp() { return panelView_ && panelView_->rightButtonUp(); }
 
 // The operator drags the window unless the context keeps it in place.
 bool PopUpPanel::leftButtonDown() {

@@ -55,6 +55,12 @@ public:
     // A picture of a copy of the pop-up written to the file (704 when it cannot be).
     PopUpPanel* savePanelImageNumColors(const char* name, int numColors);
 
+    // A right press or drag outlines the pop-up (on the main program's, the frame under
+    // the pointer) until the release, which brings the panel's menu.
+    bool processEvent() override;
+    bool handleRBDEvent();
+    PopUpPanel* highlightAndWait();
+    bool rightButtonUp() override;
     bool leftButtonDown() override;
     bool nonClientLeftButtonDown() override;
     bool keyboardEvent() override;

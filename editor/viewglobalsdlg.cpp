@@ -10,8 +10,10 @@
 #include "model/declglobs.h"
 #include "model/library.h"
 #include "model/locuflib.h"
+#include "model/nportdev.h"
 #include "model/rootcontext.h"
 #include "runtime/classrecord.h"
+#include "runtime/collection.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "toolkit/dispdriver.h"
@@ -45,13 +47,18 @@ void eachByName(DeclSymTab* table, Each each) {
     for (int i : rows) each(table->nameAt(i), table->valueAtOffset(i), table->setYetAtOffset(i) != 0);
 }
 
-std::vector<Context*> functionsByName(const Library* library) {
+// The library keeps the order the listing puts its functions in: by name, case aside.
+std::vector<Context*> functionsSortedByName(Library* library) {
+    Collection* list = library->libObjects();
+    std::vector<NPortDevice*> all;
+    for (int i = 0; i < library->size(); ++i) all.push_back(library->at(i));
+    std::stable_sort(all.begin(), all.end(),
+                     [](const NPortDevice* a, const NPortDevice* b) { return a->nameIMatch(b) < 0; });
     std::vector<Context*> functions;
-    for (int i = 0; i < library->size(); ++i)
-        if (auto* f = dynamic_cast<Context*>(library->at(i))) functions.push_back(f);
-    std::stable_sort(functions.begin(), functions.end(), [](const Context* a, const Context* b) {
-        return sc_stricmp(a->name() ? a->name() : "", b->name() ? b->name() : "") < 0;
-    });
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        list->atPut(static_cast<int>(i), all[i]);
+        if (auto* f = dynamic_cast<Context*>(all[i])) functions.push_back(f);
+    }
     return functions;
 }
 
@@ -157,7 +164,7 @@ void ViewGlobalsDlg::showLibrary(LocUFLib* library, TreeNode* parent, int level,
             variable(own, name, global_, value, setYet);
         });
     }
-    for (Context* f : functionsByName(library)) showContext(f, top, level + 1, expandTo);
+    for (Context* f : functionsSortedByName(library)) showContext(f, top, level + 1, expandTo);
 }
 
 ViewGlobalsDlg* ViewGlobalsDlg::fill(RootContext* program) {

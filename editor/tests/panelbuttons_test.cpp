@@ -4,11 +4,15 @@
 
 #include "editor/panelcarrier.h"
 #include "editor/panelview.h"
+#include "editor/pconfirm.h"
 #include "editor/ptabvg.h"
+#include "kinds/confirm.h"
 #include "runtime/classrecord.h"
+#include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/inputevent.h"
 #include "toolkit/tests/widgetfixture.h"
 
 namespace qel {
@@ -155,6 +159,58 @@ TEST_F(PanelButtons, WhenAFramesFieldsRunOutTheNextFrameTakesTheFocus) {
     // From the last frame, with nobody above to take it, round to the first.
     right->clientView()->superViewNotifyCode(right->clientView(), notifyNoFieldLeft);
     EXPECT_EQ(driver->getFocus(), fieldOf(left));
+}
+
+// Enter and Escape press the OK button that holds the role while its object waits; with
+// no button of the role to press, the field being edited keeps the focus.
+TEST_F(PanelButtons, EnterAndEscapePressTheOKButtonOfTheirRole) {
+    Owned<Confirm> ok(static_cast<Confirm*>(Confirm::new_()));
+    ok->name("OK");
+    ok->isEscapeButton(false);
+    auto* view = static_cast<PConfirm*>(PConfirm::new_());
+    view->model(ok.get());
+    view->outsideExtent({80, 30});
+    PanelCarrier* okFrame = PanelCarrier::new_();
+    okFrame->clientType(panelClientDetail);
+    okFrame->clientView(view);
+    okFrame->outsideOrigin(panel->origin() + PackedPoint(100, 10));
+    panel->addDevice(okFrame);
+    PanelCarrier* other = place(200, button(false, false));
+    View* field = static_cast<PTabVG*>(other->clientView())->fieldAt(0);
+    ASSERT_EQ(panel->defaultButtonCarrier(), okFrame);
+    ASSERT_EQ(panel->escapeButtonCarrier(), nullptr);
+    const struct Case {
+        const char* what;
+        const char* key;
+        bool escapeRole;
+        bool waiting;
+        bool pressed;
+    } cases[] = {
+        {"Enter", "\r", false, true, true},
+        {"Escape without the role", "\x1b", false, true, false},
+        {"Escape with it", "\x1b", true, true, true},
+        {"Enter while the object does not wait", "\r", false, false, false},
+    };
+    for (const Case& c : cases) {
+        ok->isEscapeButton(c.escapeRole);
+        if (c.escapeRole) view->superViewNotifyCode(view, notifyEscapeRole);
+        ok->terminate();
+        ok->changed(c.waiting ? Change::waitBegins : Change::waitEnds);
+        driver->setFocus(field);
+        currentEvent.keyText[0] = c.key[0];
+        currentEvent.keyTextLength = 1;
+        EXPECT_TRUE(panel->keyboardEvent()) << c.what;
+        EXPECT_EQ(ok->triggered(), c.pressed) << c.what;
+        if (!c.pressed) {
+            EXPECT_EQ(driver->getFocus(), field) << c.what;
+        }
+    }
+    currentEvent = InputEvent{};
+    ok->changed(Change::waitEnds);
+    // The frame goes before its object.
+    driver->setFocus(nullptr);
+    panel->removeDevice(okFrame);
+    okFrame->free();
 }
 
 }  // namespace

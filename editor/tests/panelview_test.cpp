@@ -39,6 +39,7 @@
 #include "toolkit/inputevent.h"
 #include "toolkit/pixmapview.h"
 #include "toolkit/rolodex.h"
+#include "toolkit/sensor.h"
 #include "values/longint.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/tests/loopfixture.h"
@@ -525,7 +526,15 @@ TEST_F(PanelPictures, TheWindowsPropertiesDialogHasThePanelPage) {
     pump.steps.push_back([&] {
         auto* dialog = dynamic_cast<PropDlg*>(DispDriver::topModalView());
         ASSERT_NE(dialog, nullptr);
-        ASSERT_NE(dialog->roloDex()->vgAtLabel("Panel"), nullptr);
+        RoloDex* tabs = dialog->roloDex();
+        View* page = tabs->vgAtLabel("Panel");
+        ASSERT_NE(page, nullptr);
+        tabs->activeOffset(tabs->tabCount() - 1);
+        // The Grid Size row keeps a margin from the page's edge, as the picture's group does.
+        View* row = panel->gridField()->superView();
+        EXPECT_GT(row->outsideOrigin().x(), page->origin().x());
+        EXPECT_GT(row->outsideOrigin().y(), page->origin().y());
+        EXPECT_EQ(row->outsideOrigin().x(), panel->pictureSelector()->outsideOrigin().x());
         shown = true;
         static_cast<LongInt*>(panel->gridField()->model())->longValue(0);
         panel->pictureSelector()->fileSelectedFromBrowse(bitmap("mark.xbm").c_str());
@@ -838,6 +847,90 @@ TEST_F(PopUps, ACopysMenuLeadsToTheFunctionsPanelAndToWhatShowedIt) {
     auto* own = dynamic_cast<PanelView*>(window->panelViewIfExists());
     ASSERT_NE(own, nullptr);
     EXPECT_FALSE(own->rightButtonUp());
+    panelHost->hidePanelNamed("Dial");
+}
+
+// A right press on a pop-up outlines what the menu of the release will be about: the
+// function's whole pop-up, or on the main program's the frame pressed. The outline lasts
+// until the next event, which stays for the handler of the release. A secured context's
+// pop-up and the run-only edition draw none.
+TEST_F(PopUps, ARightPressOutlinesThePopUpUntilTheRelease) {
+    RootContext* main = readProgram(testFileText("mainpanel.qel"));
+    ASSERT_NE(main, nullptr);
+    programs.push_back(main);
+    panelHost->showPanelNamed("Dial", nullptr);
+    PopUpPanel* dialUp = popUp();
+    ASSERT_NE(dialUp, nullptr);
+    main->showPopupPanel();
+    auto* mainUp = dynamic_cast<PopUpPanel*>(main->popupPanel());
+    ASSERT_NE(mainUp, nullptr);
+    ASSERT_NE(mainUp->panelView(), nullptr);
+    ASSERT_EQ(mainUp->panelView()->frames().size(), 1u);
+    View* frame = mainUp->panelView()->frames()[0];
+    // The press and the release as the window system queues them.
+    ScriptedPump pump;
+    DispDriver::eventPump(&pump);
+    clearPendingEvents();
+    // The outline's edges drawn: each twice (shown, then erased), its first at its origin.
+    auto pressAt = [&](View* w, P at, bool& handled) {
+        windowInputMessage(driver, InputMessage::rightButtonDown, {.point = at});
+        windowInputMessage(driver, InputMessage::rightButtonUp, {.point = at});
+        Sensor::readEvent();
+        driver->takeLog();
+        handled = w->processEvent();
+        std::vector<std::string> xored;
+        for (const std::string& line : driver->takeLog())
+            if (line.rfind("fill", 0) == 0 && line.find(" r" + std::to_string(ruleXor)) != std::string::npos)
+                xored.push_back(line);
+        const bool releaseLeft = Sensor::eventReady() && currentEvent.kind == EventKind::rightButtonUp;
+        Sensor::flush();
+        EXPECT_TRUE(releaseLeft);
+        return xored;
+    };
+    const P offFrames = mainUp->panelView()->outsideCorner() - P(5, 5);
+    // The function's own panel, in its window: the frame pressed.
+    dialUp->panelView()->openPanel();
+    auto* own = dynamic_cast<PanelView*>(ContextCarrier::forContext(dial)->panelViewIfExists());
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(own->frames().size(), 1u);
+    View* ownFrame = own->frames()[0];
+    const struct Case {
+        const char* what;
+        View* window;
+        P at;
+        bool secured;
+        bool runOnly;
+        View* outlined;
+    } cases[] = {
+        {"function's pop-up", dialUp, dialUp->panelView()->center(), false, false, dialUp},
+        {"main's, on its frame", mainUp, frame->center(), false, false, frame},
+        // The copy on it outlines itself.
+        {"main's, off its frames", mainUp, offFrames, false, false, mainUp->panelView()},
+        {"its own panel's frame", own, ownFrame->center(), false, false, ownFrame},
+        {"secured", dialUp, dialUp->panelView()->center(), true, false, nullptr},
+        {"run-only", dialUp, dialUp->panelView()->center(), false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        dial->isSecured(c.secured);
+        main->isSecured(c.secured);
+        runOnly = c.runOnly;
+        bool handled = false;
+        const std::vector<std::string> xored = pressAt(c.window, c.at, handled);
+        runOnly = false;
+        dial->isSecured(false);
+        main->isSecured(false);
+        if (!c.outlined) {
+            EXPECT_TRUE(xored.empty()) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(handled) << c.what;
+        ASSERT_FALSE(xored.empty()) << c.what;
+        EXPECT_EQ(xored.size() % 2, 0u) << c.what;
+        EXPECT_NE(xored.front().find(" " + RecordingDriver::text(c.outlined->outsideOrigin()) + "+"), std::string::npos)
+            << c.what << ": " << xored.front();
+    }
+    DispDriver::eventPump(nullptr);
+    main->hidePopupPanel();
     panelHost->hidePanelNamed("Dial");
 }
 

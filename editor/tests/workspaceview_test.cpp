@@ -81,6 +81,7 @@ TEST_F(WorkspaceViewTest, TheTreeHoldsEveryVariableOfTheProgramWhereItLives) {
     root()->addDevice(quiet);
     declareIn(localFunction("Scale"), "gain", 0);
     localFunction("Plain");
+    localFunction("apex");
     auto* library = ExtUFLib::new_();
     library->name("lib");
     UserFunc* twice = UserFunc::new_();
@@ -110,6 +111,11 @@ TEST_F(WorkspaceViewTest, TheTreeHoldsEveryVariableOfTheProgramWhereItLives) {
               "      shared\n"
               "    Twice\n"
               "      k\n");
+    // The listing leaves a library's functions in its order: by name, case aside.
+    std::string order;
+    Library* local = root()->localFunctions();
+    for (int i = 0; i < local->size(); ++i) order += std::string(local->at(i)->name()) + " ";
+    EXPECT_EQ(order, "apex Plain Scale ");
 }
 
 // A double click on a variable shows its value, or that it has none yet, read-only and
