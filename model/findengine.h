@@ -126,11 +126,11 @@ public:
     // Where the request finds its text in text under its case and match modes; -1 for
     // no match.
     static std::int32_t matchOffset(const FindSpec& request, const char* text);
-    // The same with the upper-case letters read beforehand.
-    static std::int32_t matchOffset(const FindSpec& request, const std::array<unsigned char, 256>& upper,
-                                    const char* text);
 
 private:
+    // matchOffset with the upper-case letters read beforehand.
+    static std::int32_t matchOffset(const FindSpec& request, const std::array<unsigned char, 256>& upper,
+                                    const char* text);
     // With one hit per object, a posted text of an object already hit is not tested.
     bool alreadyHit(bool post) const { return post && request_->oneHitPerObject && hitRecorded_; }
     // False when the request's text holds a character no number is written with: a
