@@ -1,8 +1,10 @@
 #include "model/findengine.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "model/ipfiler.h"
 #include "model/nportdev.h"
@@ -13,31 +15,43 @@ namespace qel {
 
 namespace {
 
-// The first occurrence of needle in text; -1 for none. Folded compares through the
-// upper-case mapping without copying either text.
-std::int32_t firstOccurrence(const char* text, std::size_t textLength, const std::string& needle, bool folded) {
+// The first occurrence of needle in text; -1 for none. A folded compare looks both
+// texts' letters up in upper, without copying either.
+std::int32_t firstOccurrence(const char* text, std::size_t textLength, const std::string& needle,
+                             const unsigned char* upper) {
     const std::size_t n = needle.size();
     if (n == 0) return 0;
     if (n > textLength) return -1;
-    if (!folded) {
+    if (!upper) {
         const void* at = memmem(text, textLength, needle.data(), n);
         return at ? static_cast<std::int32_t>(static_cast<const char*>(at) - text) : -1;
     }
-    const int first = std::toupper(static_cast<unsigned char>(needle[0]));
+    const auto* t = reinterpret_cast<const unsigned char*>(text);
+    const auto* w = reinterpret_cast<const unsigned char*>(needle.data());
+    const unsigned char first = upper[w[0]];
     for (std::size_t i = 0; i + n <= textLength; ++i) {
-        if (std::toupper(static_cast<unsigned char>(text[i])) != first) continue;
+        if (upper[t[i]] != first) continue;
         std::size_t k = 1;
-        while (k < n && std::toupper(static_cast<unsigned char>(text[i + k])) ==
-                            std::toupper(static_cast<unsigned char>(needle[k])))
-            ++k;
+        while (k < n && upper[t[i + k]] == upper[w[k]]) ++k;
         if (k == n) return static_cast<std::int32_t>(i);
     }
     return -1;
 }
 
+// Every byte's upper-case letter under the current locale.
+void readUpperCase(std::array<unsigned char, 256>& upper) {
+    for (int c = 0; c < 256; ++c) upper[std::size_t(c)] = static_cast<unsigned char>(std::toupper(c));
+}
+
+// The characters a number's text is written with: "%ld", "%.16G" and "%ld, %ld" put
+// digits, signs, a point, ", " and the letters of "E", "INF" and "NAN".
+bool inNumberText(unsigned char c) {
+    return (c >= '0' && c <= '9') || std::string_view("+-., EINFA").find(char(c)) != std::string_view::npos;
+}
+
 }  // namespace
 
-FindEngine::FindEngine() : kinds_(IPFiler::numKinds + 1, 0) {}
+FindEngine::FindEngine() : kinds_(IPFiler::numKinds + 1, 0) { readUpperCase(upper_); }
 
 void FindEngine::allObjectsSearch(bool on) { kinds_.assign(kinds_.size(), on ? 1 : 0); }
 
@@ -59,9 +73,17 @@ bool FindEngine::shouldSearchObject(NPortDevice* object) {
 }
 
 std::int32_t FindEngine::matchOffset(const FindSpec& request, const char* text) {
+    std::array<unsigned char, 256> upper;
+    readUpperCase(upper);
+    return matchOffset(request, upper, text);
+}
+
+std::int32_t FindEngine::matchOffset(const FindSpec& request, const std::array<unsigned char, 256>& upper,
+                                     const char* text) {
     if (!text) return -1;
     const std::size_t length = std::strlen(text);
-    const std::int32_t at = firstOccurrence(text, length, request.text, request.caseMode != FindSpec::matchCase);
+    const bool folded = request.caseMode != FindSpec::matchCase;
+    const std::int32_t at = firstOccurrence(text, length, request.text, folded ? upper.data() : nullptr);
     if (at < 0) return -1;
     switch (request.matchMode) {
         case FindSpec::exactlyMatch:
@@ -76,9 +98,18 @@ std::int32_t FindEngine::matchOffset(const FindSpec& request, const char* text) 
     }
 }
 
+bool FindEngine::mayBeInNumber() const {
+    const bool folded = request_->caseMode != FindSpec::matchCase;
+    for (const char c : request_->text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!inNumberText(folded ? upper_[u] : u)) return false;
+    }
+    return true;
+}
+
 bool FindEngine::searchForStringMatchPostResults(const char* text, bool post) {
     if (alreadyHit(post)) return false;
-    const std::int32_t at = matchOffset(*request_, text);
+    const std::int32_t at = matchOffset(*request_, upper_, text);
     if (at < 0) return false;
     if (post) {
         if (listener_) listener_->recordDataFrom(current_, text, at);
@@ -88,21 +119,21 @@ bool FindEngine::searchForStringMatchPostResults(const char* text, bool post) {
 }
 
 bool FindEngine::searchLongPostResults(std::int32_t value, bool post) {
-    if (alreadyHit(post)) return false;
+    if (alreadyHit(post) || !mayBeInNumber()) return false;
     char text[16];
     std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
     return searchForStringMatchPostResults(text, post);
 }
 
 bool FindEngine::searchDoublePostResults(double value, bool post) {
-    if (alreadyHit(post)) return false;
+    if (alreadyHit(post) || !mayBeInNumber()) return false;
     char text[40];
     std::snprintf(text, sizeof text, "%.16G", value);
     return searchForStringMatchPostResults(text, post);
 }
 
 bool FindEngine::searchCoordPostResults(std::int32_t x, std::int32_t y, bool post) {
-    if (alreadyHit(post)) return false;
+    if (alreadyHit(post) || !mayBeInNumber()) return false;
     char text[32];
     std::snprintf(text, sizeof text, "%ld, %ld", static_cast<long>(x), static_cast<long>(y));
     return searchForStringMatchPostResults(text, post);

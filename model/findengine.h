@@ -6,6 +6,7 @@
 // Which kinds of object are searched at all is the engine's kind filter, one byte per
 // row of the object-kind table: a new engine searches no kind until told.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -127,8 +128,14 @@ public:
     static std::int32_t matchOffset(const FindSpec& request, const char* text);
 
 private:
+    // matchOffset with the upper-case letters read beforehand.
+    static std::int32_t matchOffset(const FindSpec& request, const std::array<unsigned char, 256>& upper,
+                                    const char* text);
     // With one hit per object, a posted text of an object already hit is not tested.
     bool alreadyHit(bool post) const { return post && request_->oneHitPerObject && hitRecorded_; }
+    // False when the request's text holds a character no number is written with: a
+    // number is then not written out to be tested.
+    bool mayBeInNumber() const;
 
     FindSpec own_;
     FindSpec* request_ = &own_;
@@ -137,6 +144,8 @@ private:
     bool hitRecorded_ = false;
     // One byte per kind row, then one for objects of no row.
     std::vector<std::uint8_t> kinds_;
+    // Every byte's upper case, read once: a folded compare looks letters up here.
+    std::array<unsigned char, 256> upper_;
 };
 
 }  // namespace qel

@@ -4,6 +4,7 @@
 #include "model/nportdev.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -158,20 +159,41 @@ NPortDevice* NPortDevice::IDNumber(std::int32_t id) {
     return this;
 }
 
-char* NPortDevice::IDNumberStr() const {
-    if (isRootContext()) return sc_strdup("M");
-    const std::string id = std::to_string(idNumber_);
-    if (!context_) return sc_strdup(id.c_str());
-    if (context_->isRootContext()) return sc_strconcat2(isUserFunction() ? "F" : "M.", id.c_str());
-    OwnedBlock<char> outer(context_->IDNumberStr());
-    if (!outer) return sc_strdup(id.c_str());
-    return sc_strconcat3(outer.get(), ".", id.c_str());
+namespace {
+
+// The object's path of identifiers appended to path.
+void appendIDNumber(const NPortDevice* object, std::string& path) {
+    if (object->isRootContext()) {
+        path.push_back('M');
+        return;
+    }
+    const NPortDevice* outer = object->context();
+    if (outer && outer->isRootContext()) {
+        if (object->isUserFunction()) path.push_back('F');
+        else path.append("M.", 2);
+    } else if (outer) {
+        appendIDNumber(outer, path);
+        path.push_back('.');
+    }
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, object->IDNumber()).ptr;
+    path.append(digits, std::size_t(end - digits));
 }
 
+}  // namespace
+
+char* NPortDevice::IDNumberStr() const {
+    std::string path;
+    appendIDNumber(this, path);
+    return sc_strdup(path.c_str());
+}
+
+// Find asks every object for it: the shared text keeps its buffer from one object to
+// the next, so no text is allocated per object.
 const char* NPortDevice::indexNumber() const {
     static std::string shared;
-    OwnedBlock<char> text(IDNumberStr());
-    shared = text ? text.get() : "";
+    shared.clear();
+    appendIDNumber(this, shared);
     return shared.c_str();
 }
 

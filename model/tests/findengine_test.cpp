@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,42 @@ TEST(FindMatch, NumbersAreMatchedAsTheirTexts) {
     EXPECT_EQ(hits.hits[0].text, "0.1");
     EXPECT_EQ(hits.hits[1].text, "-14");
     EXPECT_EQ(hits.hits[1].index, 2);
+}
+
+// A number is written out only when the search text could be in it: every letter and
+// sign a number's text can hold must still find it, in the case it is written in.
+TEST(FindMatch, NumbersAreFoundByEveryCharacterTheirTextsHold) {
+    struct Case {
+        const char* search;
+        std::int16_t caseMode;
+        double value;
+        bool found;
+    };
+    using S = FindSpec;
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"1e+20", S::ignoreCase, 1e20, true},
+        {"1E+20", S::matchCase, 1e20, true},
+        {"e", S::matchCase, 1e20, false},  // written "1E+20"
+        {"-Inf", S::ignoreCase, -inf, true},
+        {"nan", S::ignoreCase, std::nan(""), true},
+        {"2.5", S::ignoreCase, 2.5, true},
+        {"", S::ignoreCase, 7, true},
+        {"x", S::ignoreCase, 7, false},
+    };
+    for (const Case& c : cases) {
+        FindEngine engine;
+        FindSpec request;
+        request.searchFor(c.search);
+        request.caseMode = c.caseMode;
+        engine.searchStruct(&request);
+        EXPECT_EQ(engine.searchDoublePostResults(c.value, false), c.found) << '"' << c.search << "\" in " << c.value;
+    }
+    FindEngine engine;
+    FindSpec request;
+    request.searchFor("4, -");
+    engine.searchStruct(&request);
+    EXPECT_TRUE(engine.searchCoordPostResults(4, -2, false));
 }
 
 // Main holds Amp (a Formula here) and the user object Inner, which holds Deep; F1 is a
