@@ -45,8 +45,10 @@ int managerPort(std::string& host) {
     return ntohs(static_cast<std::uint16_t>(entry->s_port));
 }
 
-// A connection waits and transfers as its service's flags say.
+// A connection waits and transfers as its service's flags say, and reports a broken
+// wait as the library's 999.
 void takeBehavior(FdChannel* channel, long flags) {
+    channel->waitFailure(WaitFailure::internalError);
     channel->spinningWait((flags & QRPC_SPINNING_WAIT) != 0);
     channel->growingBuffers((flags & QRPC_GROW_BUFFERS) != 0);
 }
@@ -62,6 +64,7 @@ ComLink* connectServiceManager(const std::string& hostText) {
     const int port = managerPort(host);
     const std::string user = loginName(host);
     Owned<FarPeer> peer(FarPeer::new_());
+    peer->waitFailure(WaitFailure::internalError);
     peer->connectToFarAt(host.c_str(), port, managerWait);
     // The manager answers at once, so its replies are awaited without yielding the processor.
     peer->spinningWait(true);

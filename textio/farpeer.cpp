@@ -42,7 +42,7 @@ double deadlineAfter(double timeout) { return timeout > 0 ? clockUnixSeconds() +
 }
 
 // A connected descriptor, or -1 with the reason in error.
-int connectOne(const addrinfo* at, double deadline, int& error) {
+int connectOne(const addrinfo* at, double deadline, WaitFailure failure, int& error) {
     const int fd = ::socket(at->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         error = ENOBUFS;
@@ -52,7 +52,7 @@ int connectOne(const addrinfo* at, double deadline, int& error) {
     if (error == EINPROGRESS) {
         bool ready = false;
         try {
-            ready = pollWait(fd, POLLOUT, deadline);
+            ready = pollWait(fd, POLLOUT, deadline, failure);
         } catch (...) {
             ::close(fd);
             throw;
@@ -125,7 +125,7 @@ FarPeer* FarPeer::connectToFarAt(const char* host, int port, double timeout) {
     int fd = -1, error = EHOSTUNREACH;
     for (const addrinfo* at = found; at && fd < 0; at = at->ai_next) {
         try {
-            fd = connectOne(at, end, error);
+            fd = connectOne(at, end, waitFailure(), error);
         } catch (...) {
             ::freeaddrinfo(found);
             throw;

@@ -105,7 +105,7 @@ int FdChannel::getBytesIntoCount(void* into, int count) {
         if (n >= 0) return static_cast<int>(n);
         if (errno == EINTR) continue;
         if (errno != EAGAIN) return 0;
-        if (!pollWait(readFd_, POLLIN, deadline())) errNumber(853);
+        if (!pollWait(readFd_, POLLIN, deadline(), waitFailure_)) errNumber(853);
     }
 }
 
@@ -115,7 +115,7 @@ bool FdChannel::readableWithin(double seconds) {
 }
 
 bool FdChannel::readableBy(int fd, double deadline) const {
-    return spinning_ ? spinWait(fd, POLLIN, deadline) : pollWait(fd, POLLIN, deadline);
+    return spinning_ ? spinWait(fd, POLLIN, deadline, waitFailure_) : pollWait(fd, POLLIN, deadline, waitFailure_);
 }
 
 void FdChannel::growReceiveBuffer(int n) { growBuffer(true, n); }
@@ -146,7 +146,7 @@ void FdChannel::growBuffer(bool receiving, int n) {
 int FdChannel::getTextIntoCountTermChar(char* into, int room, int) {
     // Wait first, so that a blocking descriptor is read only when it has data.
     if (readFd_ < 0 || room <= 0) return 0;
-    if (!pollWait(readFd_, POLLIN, deadline())) errNumber(853);
+    if (!pollWait(readFd_, POLLIN, deadline(), waitFailure_)) errNumber(853);
     return getBytesIntoCount(into, room);
 }
 
@@ -161,7 +161,7 @@ void FdChannel::putBytesCount(const void* bytes, int count) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
-            if (!pollWait(writeFd_, POLLOUT, deadline())) errNumber(853);
+            if (!pollWait(writeFd_, POLLOUT, deadline(), waitFailure_)) errNumber(853);
             continue;
         }
         errNumber(855);

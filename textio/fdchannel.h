@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "textio/pollwait.h"
 #include "textio/streamchannel.h"
 
 namespace qel {
@@ -31,12 +32,16 @@ public:
 
     bool isOpenForRead() const override { return readFd_ >= 0; }
     // Waits up to seconds (0: until Stop) for something to read, without reading it:
-    // false when the time passed or the channel has no reading side.
+    // false when the time passed or the channel has no reading side. A wait the system
+    // refuses raises (waitFailure).
     bool readableWithin(double seconds);
     // On, waits for something to read (or a peer to accept) test the descriptor without
     // blocking, again and again, for a caller that must not give up the processor while
     // it waits; off (the default), each is one blocking wait.
     void spinningWait(bool on) { spinning_ = on; }
+    // What a wait the system refuses raises (801 unless the client library asks for 999).
+    void waitFailure(WaitFailure raised) { waitFailure_ = raised; }
+    WaitFailure waitFailure() const { return waitFailure_; }
     // A socket's buffers grown before each message goes through it (its link asks).
     void growingBuffers(bool on) { growing_ = on; }
     bool growingBuffers() const { return growing_; }
@@ -77,6 +82,7 @@ private:
     double timeout_ = 0;
     bool spinning_ = false;
     bool growing_ = false;
+    WaitFailure waitFailure_ = WaitFailure::configurationError;
     // The buffers' sizes as set; -1 until first asked.
     int receiveBufferSize_ = -1;
     int sendBufferSize_ = -1;

@@ -12,6 +12,7 @@
 
 #include "runtime/testsupport/cputime.h"
 #include "runtime/testsupport/managerprocess.h"
+#include "runtime/testsupport/withoutdescriptors.h"
 
 extern char** environ;
 
@@ -170,6 +171,32 @@ TEST(Qapi, BehaviourFlagsChangeHowRepliesAreAwaited) {
         EXPECT_EQ(qrpcSetBehavior(service, r.flags), r.error);
         EXPECT_EQ(qelGetErrorNumber(), r.error);
         EXPECT_NE(std::string(qelGetErrorString()).find(r.text), std::string::npos) << qelGetErrorString();
+    }
+    EXPECT_EQ(qrpcUnLoadLibrary(lib), nullptr) << qelGetErrorString();
+    EXPECT_EQ(qrpcDeleteService(service), nullptr);
+}
+
+// A wait for a reply that the system refuses is recorded as 999, not taken for a time-out
+// (862), whichever way the service waits.
+TEST(Qapi, AFailedWaitForAReplyIs999SelectFailed) {
+    ManagerOnLoopback manager;
+    QrpcService* service = qrpcCreateService(manager.host().c_str(), nullptr, nullptr, 60, 0);
+    ASSERT_NE(service, nullptr) << qelGetErrorString();
+    QrpcLibrary* lib = qrpcLoadLibrary(service, library.c_str());
+    ASSERT_NE(lib, nullptr) << qelGetErrorString();
+    QrpcFunction* square = qrpcFindFunction(lib, "Square");
+    ASSERT_NE(square, nullptr);
+    for (long flags : {QRPC_SLEEPING_WAIT, QRPC_SPINNING_WAIT}) {
+        SCOPED_TRACE(flags);
+        ASSERT_EQ(qrpcSetBehavior(service, flags), 0);
+        qrpcSetTimeout(service, 1);
+        const std::string got = inChild([&] {
+            qrpcReceive(square, QRPC_POLL);  // a raise before the limit (870: nothing was called)
+            allowOneDescriptor();
+            const bool none = qrpcReceive(square, 0) == nullptr;
+            return std::to_string(none) + " " + std::to_string(qelGetErrorNumber()) + " " + qelGetErrorString();
+        });
+        EXPECT_EQ(got, "1 999 Internal Error:  Select failed");
     }
     EXPECT_EQ(qrpcUnLoadLibrary(lib), nullptr) << qelGetErrorString();
     EXPECT_EQ(qrpcDeleteService(service), nullptr);

@@ -17,6 +17,7 @@
 #include "runtime/testsupport/cputime.h"
 #include "runtime/testsupport/loopback.h"
 #include "runtime/testsupport/raised.h"
+#include "runtime/testsupport/withoutdescriptors.h"
 #include "textio/comlink.h"
 #include "textio/fdchannel.h"
 #include "values/netmsg.h"
@@ -95,6 +96,36 @@ TEST(SocketChannel, ASpinningWaitWithoutTimeOutLastsUntilDataComes) {
     EXPECT_TRUE(channel->readableWithin(0));
     EXPECT_GE(secondsSince(start), 0.2);
     writer.join();
+}
+
+// A wait the system refuses is an error, never a time-out: the link raises it instead of
+// answering that nothing came.
+TEST(SocketChannel, AFailedWaitRaisesSelectFailed) {
+    const struct {
+        bool spinning;
+        WaitFailure failure;
+        const char* expected;
+    } cases[] = {
+        {false, WaitFailure::configurationError, "801 Configuration error:  Select failed"},
+        {true, WaitFailure::configurationError, "801 Configuration error:  Select failed"},
+        {false, WaitFailure::internalError, "999 Internal Error:  Select failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        TcpPair pair;
+        Owned<ComLink> link(ComLink::new_()->peer(channelOn(pair.near).release()));
+        link->peer()->spinningWait(c.spinning);
+        link->peer()->waitFailure(c.failure);
+        link->setTimeOut(1);
+        const std::string got = inChild([&] {
+            raised([] { errNumber(853); });
+            errClear();
+            allowOneDescriptor();
+            const Raised r = raised([&] { link->receive(); });
+            return std::to_string(r.code) + " " + r.message;
+        });
+        EXPECT_EQ(got, c.expected);
+    }
 }
 
 int reportedOf(int fd, int option) {
