@@ -150,13 +150,14 @@ public:
     // Replacing (contextviewreplace.cpp): the user clicks the replacement, an object of
     // this work area without lines; replaceObject swaps the two selected objects, the
     // one with lines being the old one, then the user places the replacement.
-    // swapDevices puts the replacement, wired, where the old object stood.
+    // swapDevices puts the replacement, wired, where the old object stood, and shows it
+    // there unless the user is still to place it.
     ContextView* doReplaceObject(DevCarrier* old);
     ContextView* replaceObject();
-    ContextView* swapDevices(DevCarrier* old, DevCarrier* replacement);
-    // The replacement follows the pointer with its lines until the user puts it down;
-    // on another work area it goes there without them. Escape takes it away too (the
-    // old object stays on the clipboard).
+    ContextView* swapDevices(DevCarrier* old, DevCarrier* replacement, bool shown = true);
+    // The replacement, off the screen with its lines while the user places its outline,
+    // comes back with them where it is put down; on another work area it goes there
+    // without them. Escape takes it away too (the old object stays on the clipboard).
     ContextView* placeReplacement(DevCarrier* replacement);
     ContextView* moveReplacementTo(ContextView* target, DevCarrier* replacement, PackedPoint at);
     // A user function of the selected objects (contextviewmakeuf.cpp): they move into

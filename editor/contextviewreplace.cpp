@@ -90,14 +90,21 @@ ContextView* ContextView::replaceObject() {
     auto* a = static_cast<DevCarrier*>(list->at(0));
     auto* b = static_cast<DevCarrier*>(list->at(1));
     DevCarrier* replacement = hasConn(a) && !hasConn(b) ? b : a;
-    swapDevices(replacement == b ? a : b, replacement);
+    swapDevices(replacement == b ? a : b, replacement, false);
     return placeReplacement(replacement);
 }
 
 ContextView* ContextView::placeReplacement(DevCarrier* replacement) {
     const PackedPoint size = replacement->visualExtent();
+    // Drawn at the old object's place, it would seem put down before the user chose.
+    replacement->erase();
+    Owned<Collection> lines(Collection::new_());
+    collectLinesAt(replacement, lines.get());
+    removeLinesIn(lines.get());
+    display();
     PackedPoint at;
     ContextView* target = placeOutline(rootContext(), {{PackedPoint(), size}}, size, at);
+    for (int i = 0; i < lines->size(); ++i) addLine(static_cast<Connection*>(lines->at(i)));
     if (!target) {
         Owned<Collection> list(Collection::new_());
         list->add(replacement);
@@ -137,7 +144,7 @@ ContextView* ContextView::moveReplacementTo(ContextView* target, DevCarrier* rep
     return setModified();
 }
 
-ContextView* ContextView::swapDevices(DevCarrier* old, DevCarrier* replacement) {
+ContextView* ContextView::swapDevices(DevCarrier* old, DevCarrier* replacement, bool shown) {
     if (!notRunning()) errNumber(900);
     if (old == replacement || old->context() != this || replacement->context() != this) return this;
     if (NPortDevice* m = old->device()) m->stopProgram();
@@ -163,11 +170,11 @@ ContextView* ContextView::swapDevices(DevCarrier* old, DevCarrier* replacement) 
         moved->add(line);
     }
     deleteDevice(old);
-    replacement->show();
+    if (shown) replacement->show();
     for (int i = 0; i < moved->size(); ++i) static_cast<Connection*>(moved->at(i))->updatePosition();
     if (autoRoute()) routeLinesUpdateStatusBar(moved.get(), false);
     selectDevice(replacement);
-    display();
+    if (shown) display();
     return setModified();
 }
 

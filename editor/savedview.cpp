@@ -1,9 +1,11 @@
 #include "editor/savedview.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "runtime/blocktoken.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
 #include "runtime/strarray.h"
@@ -16,6 +18,23 @@ namespace {
 
 // A description longer than this is taken as a damaged count.
 constexpr std::int32_t descriptionLineLimit = 100000;
+
+// After a block's opening in remembered text: when it is a description whose lines were
+// kept as they stand, the end of its last line (its closing follows), else nil.
+const char* keptLinesEnd(const char* p) {
+    const std::size_t keyLength = countedLinesKey.size();
+    if (std::strncmp(p, countedLinesKey.data(), keyLength) != 0 || (p[keyLength] != ' ' && p[keyLength] != '\t'))
+        return nullptr;
+    // Its first line holds numbers only, the count first.
+    const char* numbers = p + keyLength;
+    const char* end = std::strchr(numbers, '\n');
+    if (!end || numbers + std::strspn(numbers, " \t0123456789") != end) return nullptr;
+    char* digitsEnd = nullptr;
+    const long count = std::strtol(numbers, &digitsEnd, 10);
+    if (digitsEnd == numbers) return nullptr;
+    for (long i = 0; i < count && end; ++i) end = std::strchr(end + 1, '\n');
+    return end ? end + 1 : nullptr;
+}
 
 // Remembered text keeps a block's structure but not its indentation. Written back in the
 // layout the writer gives blocks at that level (each sub-block on a line of its own, a
@@ -44,6 +63,10 @@ void putRemembered(Stream* writer, const char* text, int level) {
             if (!holdsBlocks.empty()) holdsBlocks.back() = true;
             holdsBlocks.push_back(false);
             writer->putOpenParen();
+            if (const char* end = keptLinesEnd(p + 1)) {
+                writer->writeDataLength(p + 1, static_cast<int>(end - p) - 1);
+                p = end - 1;
+            }
         } else if (*p == ')' && !holdsBlocks.empty()) {
             const bool onItsOwnLine = holdsBlocks.back();
             holdsBlocks.pop_back();
@@ -72,7 +95,8 @@ void putViewBlock(Stream* writer, int level, const char* key, View* v, const cha
 }
 
 void rememberBlockInto(char*& field, Stream* reader) {
-    char* text = reader->rememberBlock();
+    // An older description's lines are indented by a count of their own: kept as they stand.
+    char* text = reader->rememberBlockKeepingLines();
     sc_free(field);
     field = text;
 }
@@ -90,8 +114,7 @@ StrArray* readSavedDescription(Object* owner, Stream* reader) {
         const char* line = reader->readLine();
         // A count beyond the block's lines stops at its closing instead of reading on.
         if (!line) break;
-        const char* first = line + std::strspn(line, " \t");
-        if (first[0] == ')' && first[1 + std::strspn(first + 1, " \t\r")] == '\0') {
+        if (isClosingLine(line)) {
             reader->unGetChar(')');
             break;
         }

@@ -14,7 +14,8 @@ class View;
 // back unchanged; nothing when there is neither.
 void putViewBlock(Stream* writer, int level, const char* key, View* v, const char* info);
 
-// The rest of the block being read, kept as text in place of what the field held.
+// The rest of the block being read, kept as text in place of what the field held (an older
+// description's lines as they stand).
 void rememberBlockInto(char*& field, Stream* reader);
 
 // The lines of a "description" entry (a count n, an indent k, then n lines, each less

@@ -73,6 +73,7 @@ void readBlocks(Stream* s, int depth) {
         case 10: s->getQuotedBytes(static_cast<int>(key.size())); break;
         case 11: s->consumeToEndOfFile(); break;
         case 12: s->findChar(key.back()); break;
+        case 13: sc_free(s->rememberBlockKeepingLines()); break;
         default: break;
         }
         if (depth < deepest) readBlocks(s, depth + 1);

@@ -10,7 +10,26 @@
 //   void countLine();     a line feed has been consumed
 // and a sink any type with push(char).
 
+#include <string_view>
+
 namespace qel {
+
+// The key of the one block whose lines are text as they stand: after a first line that
+// ends with their count (an older frame's description, its lines indented by a count of
+// their own), blank space, quotes and parentheses in them are the text's own.
+inline constexpr std::string_view countedLinesKey = "description";
+
+// Whether one of those lines is the block's closing alone, which ends them early.
+inline bool isClosingLine(std::string_view line) {
+    int closings = 0;
+    for (const char c : line) {
+        if (c == ')')
+            ++closings;
+        else if (c != ' ' && c != '\t' && c != '\r')
+            return false;
+    }
+    return closings == 1;
+}
 
 // Deepest nesting of blocks that block text may have. A program reader reads each level
 // by a nested call, so it refuses deeper text rather than run out of stack; qelpp

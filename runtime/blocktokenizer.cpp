@@ -1,5 +1,7 @@
 #include "runtime/blocktokenizer.h"
 
+#include <algorithm>
+
 #include "runtime/blocktoken.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
@@ -95,6 +97,29 @@ BlockTokenizer::Kind BlockTokenizer::next() {
         return Kind::Word;
     }
     return Kind::End;
+}
+
+bool BlockTokenizer::takeLines(long n, std::string_view& lines) {
+    std::size_t at = position_;
+    int taken = 0;
+    // A word takes the line end after it.
+    if (at == 0 || text_[at - 1] != '\n') {
+        at = std::min(text_.find_first_not_of(" \t\r", at), text_.size());
+        if (at == text_.size() || text_[at] != '\n') return false;
+        ++at;
+        ++taken;
+    }
+    const std::size_t from = at;
+    for (long i = 0; i < n && at < text_.size(); ++i) {
+        const std::size_t end = std::min(text_.find('\n', at), text_.size());
+        if (isClosingLine(text_.substr(at, end - at))) break;
+        at = std::min(end + 1, text_.size());
+        taken += end < text_.size();
+    }
+    lines = text_.substr(from, at - from);
+    position_ = at;
+    line_ += taken;
+    return true;
 }
 
 void BlockTokenizer::checkEscapes() {

@@ -40,6 +40,10 @@ public:
     // The last token is the first of a line that blank space indents: text laid out by
     // depth, as qelpp lays it out, rather than in the compact form.
     bool indented() const { return indented_; }
+    // When nothing but blank space follows the last token on its line: the next n lines as
+    // they stand, line ends included, up to a line of a closing alone (isClosingLine),
+    // which stays to be read. Answers false, taking nothing, otherwise.
+    bool takeLines(long n, std::string_view& lines);
 
 private:
     // The text as a source of the token rules.

@@ -45,13 +45,17 @@ void PrettyPrinter::layOut(std::string_view text) {
     wordOpen_ = false;
 
     BlockTokenizer tokens(text);
+    counted_ = Counted::No;
     for (auto kind = tokens.next(); kind != BlockTokenizer::Kind::End; kind = tokens.next()) {
+        const Counted before = counted_;
+        counted_ = Counted::No;
         switch (kind) {
         case BlockTokenizer::Kind::Open:
             if (openLines_.size() == maxBlockDepth)
                 throw BlockTextError("Lists are nested deeper than " + std::to_string(maxBlockDepth), tokens.line());
             openList();
             openLines_.push_back(tokens.line());
+            counted_ = Counted::Opened;
             break;
         case BlockTokenizer::Kind::Close:
             if (openLines_.empty()) throw BlockTextError("Closing parenthesis without an opening one", tokens.line());
@@ -63,14 +67,42 @@ void PrettyPrinter::layOut(std::string_view text) {
             if (!wordOpen_) spacePending_ = false;
             put(tokens.text(), true);
             break;
+        case BlockTokenizer::Kind::Word:
+            counted_ = before;
+            word(tokens);
+            break;
         default:
             put(tokens.text(), true);
             break;
         }
-        wordOpen_ = kind == BlockTokenizer::Kind::Word && tokens.text().back() != ',';
+        // Counted lines after a word end its line: a comma then stands alone.
+        wordOpen_ = kind == BlockTokenizer::Kind::Word && tokens.text().back() != ',' && column_ > 0;
     }
     if (!openLines_.empty()) throw BlockTextError("Opening parenthesis is never closed", openLines_.back());
     emit("\n");
+}
+
+void PrettyPrinter::word(BlockTokenizer& tokens) {
+    const std::string& text = tokens.text();
+    put(text, true);
+    const bool number = text.find_first_not_of("0123456789") == std::string::npos;
+    if (counted_ == Counted::Opened && text == countedLinesKey) {
+        counted_ = Counted::Keyed;
+    } else if ((counted_ == Counted::Keyed || counted_ == Counted::Numbered) && number) {
+        // The first number is the count; a longer one than any file holds is damaged, and
+        // the block's closing ends its lines.
+        if (counted_ == Counted::Keyed) lineCount_ = text.size() > 9 ? 999999999L : std::stol(text);
+        counted_ = Counted::Numbered;
+        std::string_view lines;
+        if (!tokens.takeLines(lineCount_, lines)) return;
+        emit("\n");
+        emit(lines);
+        column_ = 0;
+        spacePending_ = false;
+        counted_ = Counted::No;
+    } else {
+        counted_ = Counted::No;
+    }
 }
 
 void PrettyPrinter::emit(std::string_view piece) {

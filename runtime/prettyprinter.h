@@ -7,9 +7,12 @@
 
 namespace qel {
 
+class BlockTokenizer;
+
 // Re-lays out block text: every list starts on a line of its own, indented two columns per
 // nesting depth, and lines are wrapped before they reach 80 columns. Only blank space
-// changes: the program reader reads the result exactly as it reads the text.
+// changes: the program reader reads the result exactly as it reads the text. The lines of
+// a block under countedLinesKey (runtime/blocktoken.h) are text: they stay as they stand.
 class PrettyPrinter {
 public:
     explicit PrettyPrinter(bool indent = true) : indent_(indent) {}
@@ -33,6 +36,8 @@ private:
     void startLine();
     void emit(std::string_view piece);
     void emitSpaces(std::size_t count);
+    // A word of the text; in a block of counted lines, its lines when the word ends the first.
+    void word(BlockTokenizer& tokens);
 
     bool indent_;
     bool measuring_ = false;  // counting the result's bytes instead of keeping them
@@ -43,6 +48,10 @@ private:
     bool spacePending_ = false;
     bool seenOpen_ = false;
     bool wordOpen_ = false;  // the last token is a word that a character put after it would lengthen
+    // How far the tokens have gone into a block of counted lines (countedLinesKey): its
+    // opening, its key, its count (kept in lineCount_).
+    enum class Counted { No, Opened, Keyed, Numbered } counted_ = Counted::No;
+    long lineCount_ = 0;
 };
 
 }  // namespace qel

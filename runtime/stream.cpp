@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "runtime/blocktoken.h"
 #include "runtime/classrecord.h"
@@ -541,7 +543,38 @@ Stream* Stream::eatWhiteSpace() {
     return this;
 }
 
-char* Stream::rememberBlock() {
+// The text rememberBlock collects, freed if the source raises: a buffer of 64 bytes that
+// doubles whenever fewer than four free places remain.
+struct Stream::Remembered {
+    std::unique_ptr<char, void* (*)(void*)> text{static_cast<char*>(sc_malloc(64)), &sc_free};
+    int size = 64;
+    int n = 0;
+    // Line breaks before this place are a kept line's own: a closing does not take them.
+    int kept = 0;
+
+    void store(int c) {
+        if (size - n < 4) {
+            size *= 2;
+            char* grown = static_cast<char*>(sc_realloc(text.get(), static_cast<std::size_t>(size)));
+            text.release();
+            text.reset(grown);
+        }
+        text.get()[n++] = static_cast<char>(c);
+    }
+    // As the sink of a quoted text.
+    void push(char c) { store(static_cast<unsigned char>(c)); }
+    // Blank lines before a closing go with the line break before it, which is never kept:
+    // the text written back then reads as the same text.
+    void trimLineBreaks() {
+        while (n > kept && text.get()[n - 1] == '\n') --n;
+    }
+};
+
+char* Stream::rememberBlock() { return remember(false); }
+
+char* Stream::rememberBlockKeepingLines() { return remember(true); }
+
+char* Stream::remember(bool keepingLines) {
     // Blank lines before the first word go, as they do before a closing: the text written
     // back after its key reads as the same text.
     for (int c = take();; c = take()) {
@@ -551,64 +584,94 @@ char* Stream::rememberBlock() {
             break;
         }
     }
-    int size = 64;
-    int n = 0;
-    // Freed here if the source raises; handed to the caller at the end.
-    std::unique_ptr<char, void* (*)(void*)> text(static_cast<char*>(sc_malloc(static_cast<std::size_t>(size))),
-                                                   &sc_free);
-    auto store = [&](int c) {
-        if (size - n < 4) {
-            size *= 2;
-            char* grown = static_cast<char*>(sc_realloc(text.get(), static_cast<std::size_t>(size)));
-            text.release();
-            text.reset(grown);
-        }
-        text.get()[n++] = static_cast<char>(c);
-    };
-    struct Stored {
-        decltype(store)& into;
-        void push(char c) { into(static_cast<unsigned char>(c)); }
-    };
-    auto next = [&] {
+    Remembered r;
+    for (int depth = 1; depth > 0;) {
         const int c = take();
         if (c < 0) endOfData("while searching for block closure");
-        return c;
-    };
-    for (int depth = 1; depth > 0;) {
-        const int c = next();
         switch (c) {
-        case '\n': {
-            ++lineNumber_;
-            eatWhiteSpace();
-            const int ahead = peekAhead();
-            if (ahead != '(' && ahead != ')') store('\n');
-            break;
-        }
+        case '\n': rememberLineFeed(r); break;
         case '\r': break;
         case '"': {
             Chars in{*this};
-            Stored quoted{store};
-            if (!readBlockQuoted(in, quoted)) endOfData("while searching for block closure");
+            if (!readBlockQuoted(in, r)) endOfData("while searching for block closure");
             break;
         }
         case '(':
-            store('\n');
-            store(c);
+            r.store('\n');
+            r.store(c);
             ++depth;
+            if (keepingLines && keepCountedLines(r)) --depth;
             break;
         case ')':
-            // Blank lines before a closing go with the line break before it, which is
-            // never kept: the text written back then reads as the same text.
-            while (n > 0 && text.get()[n - 1] == '\n') --n;
-            store(c);
+            r.trimLineBreaks();
+            r.store(c);
             --depth;
             break;
-        default: store(c); break;
+        default: r.store(c); break;
         }
     }
-    text.get()[n - 1] = '\0';
+    r.text.get()[r.n - 1] = '\0';
     unGetChar(')');
-    return text.release();
+    return r.text.release();
+}
+
+void Stream::rememberLineFeed(Remembered& r) {
+    ++lineNumber_;
+    eatWhiteSpace();
+    const int ahead = peekAhead();
+    if (ahead != '(' && ahead != ')') r.store('\n');
+}
+
+bool Stream::keepCountedLines(Remembered& r) {
+    const int keyAt = r.n;
+    int c = take();
+    for (; c > ' ' && c != '(' && c != ')' && c != '"'; c = take()) r.store(c);
+    const bool keyed = std::string_view(r.text.get() + keyAt, std::size_t(r.n - keyAt)) == countedLinesKey;
+    // The rest of the first line: the count, and whatever other numbers the block takes.
+    int digitsAt = -1, digitsEnd = -1;
+    for (; keyed && (c == ' ' || c == '\t' || c == '\r' || (c >= '0' && c <= '9')); c = take()) {
+        if (c == '\r') continue;
+        const bool digit = c >= '0' && c <= '9';
+        if (digit && digitsAt < 0) digitsAt = r.n;
+        if (!digit && digitsAt >= 0 && digitsEnd < 0) digitsEnd = r.n;
+        r.store(c);
+    }
+    if (!keyed || c != '\n' || digitsAt < 0) {
+        putBack(c);
+        return false;
+    }
+    if (digitsEnd < 0) digitsEnd = r.n;
+    // A count too long for an int is damaged: the block's closing ends its lines.
+    long count = 0;
+    for (int i = digitsAt; i < digitsEnd && count <= 100000000; ++i) count = count * 10 + (r.text.get()[i] - '0');
+    ++lineNumber_;
+    r.store('\n');
+    for (long i = 0; i < count; ++i) {
+        const int lineAt = r.n;
+        for (c = take(); c != '\n'; c = take()) {
+            if (c < 0) endOfData("while searching for block closure");
+            if (c != '\r') r.store(c);
+        }
+        ++lineNumber_;
+        if (isClosingLine(std::string_view(r.text.get() + lineAt, std::size_t(r.n - lineAt)))) {
+            // Fewer lines than counted: the count says how many there are, so that the
+            // text written back holds no line that is not its own.
+            r.n = lineAt;
+            const std::string lines = std::to_string(i);
+            char* digits = r.text.get() + digitsAt;
+            const int shift = digitsEnd - digitsAt - static_cast<int>(lines.size());
+            std::memcpy(digits, lines.data(), lines.size());
+            std::memmove(digits + lines.size(), digits + lines.size() + shift, std::size_t(r.n - digitsEnd));
+            r.n -= shift;
+            r.store(')');
+            rememberLineFeed(r);
+            return true;
+        }
+        r.store('\n');
+    }
+    r.kept = r.n;
+    eatWhiteSpace();
+    return false;
 }
 
 Stream* Stream::skipBlock() {

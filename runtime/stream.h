@@ -118,6 +118,9 @@ public:
 
     Stream* eatWhiteSpace();
     char* rememberBlock();
+    // As rememberBlock, except that the counted lines of a nested block under
+    // countedLinesKey (runtime/blocktoken.h) are kept as they stand.
+    char* rememberBlockKeepingLines();
     Stream* skipBlock();
     Stream* consumeToEndOfFile();
 
@@ -163,6 +166,7 @@ protected:
 private:
     // The stream as a source of the token rules (runtime/blocktoken.h).
     struct Chars;
+    struct Remembered;
 
     const char* readQuoted();
     const char* readWord(int first);
@@ -172,6 +176,14 @@ private:
     const char* where() const;
     [[noreturn]] void endOfData(const char* info);
     [[noreturn]] void raiseHere(int n, const char* s1, const char* s2);
+    // A line feed taken while remembering a block: the blanks after it go, and the line
+    // break too when a parenthesis follows.
+    void rememberLineFeed(Remembered& r);
+    // After a nested block's opening, its key and, for countedLinesKey, its first line and
+    // its counted lines (rememberBlockKeepingLines); true when the block's closing was
+    // among them.
+    bool keepCountedLines(Remembered& r);
+    char* remember(bool keepingLines);
     Stream* writeQuoted(const char* text);
     Stream* separator();
 

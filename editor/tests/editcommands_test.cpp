@@ -650,5 +650,39 @@ TEST_F(EditCommandsTest, AnOlderFramesDescriptionInTheShownWorkAreaKeepsItsText)
     EXPECT_STREQ(lines->strAt(1), " x");
 }
 
+// Older frames carry their descriptions as lines indented by a count of their own. Where
+// the work area stays text (the main window opens on its panel; a user object's window was
+// never opened), those lines must come through the kept text unchanged: read when the work
+// area is built, and after saving the text back as it was.
+TEST_F(EditCommandsTest, OlderDescriptionsInAWorkAreaKeptAsTextSurviveBuildingAndSaving) {
+    const auto descriptionOf = [](Context* c, int i) {
+        StrArray* lines = c->deviceAt(i)->description();
+        std::vector<std::string> out;
+        for (int k = 0; lines && k < lines->size(); ++k) out.emplace_back(lines->strAt(k));
+        return out;
+    };
+    const std::vector<std::string> outer = {"Doubles A; \"x\" stays as typed", "  indented by two", "", "x"};
+    const std::vector<std::string> inner = {"Halves its input", " (rounds nothing)"};
+    frame->getProgramFrom(copyOfProgram("olddescriptions.qel").c_str());
+    // Saved at once: both work areas are still text and go back as they were read.
+    saveAndReopen();
+    ASSERT_TRUE(frame->rootCarrier()->panelViewActive());
+    for (const char* round : {"read", "saved after building"}) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(context()->numDevices(), 2);
+        frame->rootCarrier()->toDetail();
+        ASSERT_NE(frameAt(0), nullptr);
+        EXPECT_EQ(descriptionOf(context(), 0), outer);
+        auto* user = dynamic_cast<Context*>(context()->deviceAt(1));
+        ASSERT_NE(user, nullptr);
+        ContextCarrier* window = ContextCarrier::forContext(user);
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(window->detailView(), nullptr);
+        EXPECT_EQ(descriptionOf(user, 0), inner);
+        EXPECT_FALSE(context()->isModified());
+        saveAndReopen();
+    }
+}
+
 }  // namespace
 }  // namespace qel

@@ -161,6 +161,28 @@ TEST_F(Replace, TheUserPlacesTheReplacementOrEscapeLeavesNeither) {
     }
 }
 
+// While the user places the replacement, neither object nor any of the lines stands on
+// the work area: the replacement is drawn only where it is put down, its lines with it.
+TEST_F(Replace, NothingStandsAtTheOldPlaceWhileTheReplacementIsPlaced) {
+    TestFrame* r = object({150, 200}, 1, 1);
+    const PackedPoint drop{220, 300};
+    bool replacementShown = true;
+    int linesShown = -1;
+    send(M::leftButtonDown, {.point = r->outsideOrigin() + PackedPoint(15, 15)});
+    send(M::leftButtonUp, {.point = r->outsideOrigin() + PackedPoint(15, 15)});
+    pump.steps.push_back([&] {
+        replacementShown = !r->erased();
+        linesShown = lines();
+        putDownAt(drop);
+    });
+    area->doReplaceObject(b);
+    EXPECT_FALSE(replacementShown);
+    EXPECT_EQ(linesShown, 0);
+    EXPECT_FALSE(r->erased());
+    EXPECT_EQ(lines(), 3);
+    EXPECT_LE(std::abs(r->outsideOrigin().x() - drop.x()), DevCarrier::gridUnit);
+}
+
 // Put down on another work area, the replacement goes there alone, without a beep: the
 // old object's lines lead to objects of the first work area and stay behind, dropped.
 TEST_F(Replace, PutDownOnAnotherWorkAreaTheReplacementGoesThereAlone) {

@@ -63,6 +63,10 @@ std::string perform(Stream* s, const std::string& op) {
             char* text = s->rememberBlock();
             shown = text;
             sc_free(text);
+        } else if (op == "rememberLines") {
+            char* text = s->rememberBlockKeepingLines();
+            shown = text;
+            sc_free(text);
         } else if (op.rfind("bytes", 0) == 0) {
             const int n = std::stoi(op.substr(5));
             const char* bytes = s->getBytes(n);
@@ -188,6 +192,26 @@ TEST(BlockTextReading, LinesAndRememberedBlocks) {
         {"(a (b", {{"key", "a"}, {"remember", "!701"}}},
         {"(a \"x", {{"key", "a"}, {"remember", "!701"}}},
         {"(a 1 2 3) (b)", {{"key", "a"}, {"arg", "1"}, {"eof", ""}, {"key", "<nil>"}, {"close", ""}, {"arg", "3"}}},
+    });
+}
+
+// Lines of text under a counted key come through as they stand: their blanks, quotes and
+// parentheses are text. A count beyond the lines stops at a line of the closing alone and
+// becomes the number of lines kept, so the text written back reads the same.
+TEST(BlockTextReading, RememberedBlocksKeepTheCountedLinesOfAKey) {
+    runScripts({
+        {"(w (description 2 3\r\n   ab\n    \"c(\n  )\n)",
+         {{"key", "w"}, {"rememberLines", "\n(description 2 3\n   ab\n    \"c(\n)"}, {"ln", "5"}, {"peek", ")"}}},
+        {"(w (description 5 0\nx\n\n  )\n (e 1))", {{"key", "w"}, {"rememberLines", "\n(description 2 0\nx\n\n)\n(e 1)"}}},
+        {"(w (description 12 0\nx\n )\n)", {{"key", "w"}, {"rememberLines", "\n(description 1 0\nx\n)"}}},
+        {"(w (description 1\n ) ) \n)\n)", {{"key", "w"}, {"rememberLines", "\n(description 1\n ) ) \n)"}}},
+        {"(w (description 0 0\n  )\n)", {{"key", "w"}, {"rememberLines", "\n(description 0 0\n)"}}},
+        // Not the key, or no count on its line: remembered as any block.
+        {"(w (descriptions 1\n  x\n))", {{"key", "w"}, {"rememberLines", "\n(descriptions 1\nx)"}}},
+        {"(w (description 1 y\n  x\n))", {{"key", "w"}, {"rememberLines", "\n(description 1 y\nx)"}}},
+        {"(w (description\n  x\n))", {{"key", "w"}, {"rememberLines", "\n(description\nx)"}}},
+        {"(w (description 0 0))", {{"key", "w"}, {"rememberLines", "\n(description 0 0)"}}},
+        {"(w (description 3\nx\n", {{"key", "w"}, {"rememberLines", "!701"}}},
     });
 }
 

@@ -72,6 +72,15 @@ std::vector<LayoutCase> layoutCases() {
         {"LongWordStaysAtColumnZero", word(85) + " x", word(85) + "\nx\n"},
         {"LongWordAfterParenthesisWraps", "(" + word(85) + " x)", "(\n  " + word(85) + "\n  x)\n"},
         {"TokenBeyondBufferSizeIsWhole", "(" + word(12000) + ")", "(\n  " + word(12000) + "\n)\n"},
+        // An older description's lines are text indented by its second number: each stays
+        // as it stands, with its blanks, quotes and parentheses.
+        {"CountedLinesStayAsTheyStand", "(f (description 3 4\r\n    a  \"b\n     (c\n\n   )\n(pinCenter 1 2))",
+         "(f\n  (description 3 4\n    a  \"b\n     (c\n\n)\n  (pinCenter 1 2))\n"},
+        {"CountedLinesEndAtAClosingAlone", "(description 9 0\nx ) y\n )\n(k)",
+         "(description 9 0\nx ) y\n)\n(k)\n"},
+        {"CountedLinesNeedTheirCountToEndTheLine", "(description 1 x\n  y)(description 1\n)",
+         "(description 1 x y)\n(description 1\n)\n"},
+        {"OtherKeysLinesAreBlankSpace", "(descriptions 1\n  y)", "(descriptions 1 y)\n"},
         {"CompactProgramFile",
          "(saveFormat \"2.3\")\n(date \"Mon 02/Mar/2026 10:15:02\")\n(device 0 ROOTCONTEXT\n"
          "(properties\n(name \"Main\"))\n(deviceList\n(device 1 FORMULA\n(properties\n"
