@@ -122,7 +122,13 @@ void PToggle::install() {
 Object* PToggle::copy() const {
     auto* twin = static_cast<PToggle*>(super::copy());
     twin->page_ = {};
-    twin->installSwitch(true);
+    // The twin shows a copy of this switch, stretching as it does: a new view's check box
+    // keeps its own size though the view is scaled.
+    if (const View* w = switchView()) {
+        const PackedPoint size = twin->outsideExtent();
+        twin->myView(static_cast<View*>(w->copy()));
+        twin->outsideExtent(size);
+    }
     return twin;
 }
 

@@ -527,6 +527,43 @@ TEST_F(DisplayViewTest, AToggleClickFlipsTheValue) {
     driver->setFocus(nullptr);
 }
 
+// A copy, as a pop-up panel shows, draws the check box where and as large as the view it
+// copies: a new view's box keeps its own size though the view is scaled, a box read as
+// scaled fills the view.
+TEST_F(DisplayViewTest, ACopiedToggleDrawsItsCheckBoxAsTheOriginalDoes) {
+    struct Case {
+        const char* text;
+        bool fills;
+    };
+    const Case cases[] = {
+        {"", false}, {"(scaled off)\n(format check box)\n", false}, {"(scaled on)\n(format check box)\n", true}};
+    for (const auto& [text, fills] : cases) {
+        SCOPED_TRACE(text);
+        auto* m = static_cast<Toggle*>(Toggle::new_());
+        m->addOutput()->name("Toggle");
+        m->dataContainer(integer(1));
+        made.push_back(m);
+        auto* v = view<PToggle>(m, {60, 40});
+        read(v, text);
+        Owned<PToggle> twin(static_cast<PToggle*>(v->copy()));
+        twin->outsideOrigin(v->outsideOrigin());
+        twin->attachTo(driver);
+        auto* box = dynamic_cast<CheckBox*>(v->switchView());
+        auto* copied = dynamic_cast<CheckBox*>(twin->switchView());
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(copied, nullptr);
+        P o, e, co, ce;
+        box->boxOriginExtent(*driver, &o, &e);
+        copied->boxOriginExtent(*driver, &co, &ce);
+        EXPECT_EQ(twin->outsideExtent(), P(60, 40));
+        EXPECT_EQ(ce, e);
+        EXPECT_EQ(co, o);
+        EXPECT_EQ(e.y() > 30, fills) << e.y();
+        EXPECT_TRUE(copied->isActive());
+        twin->removeFromSuperView();
+    }
+}
+
 // The presentation words of a file come back as they were read; a word not known is 999.
 TEST_F(DisplayViewTest, AToggleWritesBackItsPresentation) {
     auto* v = view<PToggle>(nullptr);
