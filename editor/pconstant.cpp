@@ -16,7 +16,10 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(PConstant, nullptr, QEL_METHOD("autoTrigger", &PConstant::autoTrigger));
+QEL_DEFINE_CLASS(PConstant, nullptr, QEL_METHOD("autoTrigger", &PConstant::autoTrigger),
+                 QEL_METHOD("configModeChanged", &PConstant::configModeChanged),
+                 QEL_METHOD("spinFieldOn", &PConstant::spinFieldOn),
+                 QEL_METHOD("spinFieldOff", &PConstant::spinFieldOff));
 QEL_DEFINE_CLASS(PLConstant, nullptr);
 QEL_DEFINE_CLASS(PTSConstant, nullptr);
 
