@@ -123,7 +123,7 @@ void PConstant::updateBecauseChangedAt(Object* sender, Change change, int index)
     // A new shape takes the size that shows it, unless a run is changing it.
     if (change == Change::configuration && !toolkitHost().isRunning()) {
         refresh();
-        extent(defaultExtent());
+        fitFrame();
     }
 }
 
