@@ -25,14 +25,6 @@ namespace {
 
 enum ConstantConfigMode { scalarMode = 0, arrayMode = 1 };
 
-void enableConstantField(View* v, bool flag) {
-    if (!v) return;
-    if (flag)
-        v->enableEditing();
-    else
-        v->disableEditing();
-}
-
 bool isSteppableValue(const Container* value) {
     return value && (value->evaltype() == EVAL_INT32 || value->evaltype() == EVAL_REAL);
 }
@@ -94,13 +86,13 @@ ViewGroup* PConstant::privateMainVG() {
 void PConstant::showConfigMode(bool array) {
     for (View* v : {static_cast<View*>(page_.sizeLabel), static_cast<View*>(page_.size),
                     static_cast<View*>(page_.sizeFixed), static_cast<View*>(page_.indices)})
-        enableConstantField(v, array);
+        enableEditingIf(v, array);
     if (page_.stepping) {
         if (array) page_.stepOn->setState(false);
-        enableConstantField(page_.stepping, !array);
+        enableEditingIf(page_.stepping, !array);
         if (!array) enableDetentRow(page_.stepOn->isActive());
     }
-    enableConstantField(page_.password, !array);
+    enableEditingIf(page_.password, !array);
 }
 
 PConstant* PConstant::configModeChanged() {
@@ -116,7 +108,7 @@ PConstant* PConstant::configModeChanged() {
     return this;
 }
 
-void PConstant::enableDetentRow(bool flag) { enableConstantField(page_.detentRow, flag); }
+void PConstant::enableDetentRow(bool flag) { enableEditingIf(page_.detentRow, flag); }
 
 PConstant* PConstant::spinFieldOn() { return enableDetentRow(true), this; }
 PConstant* PConstant::spinFieldOff() { return enableDetentRow(false), this; }
