@@ -9,6 +9,14 @@
 
 namespace qel {
 
+void enableEditingIf(View* v, bool flag) {
+    if (!v) return;
+    if (flag)
+        v->enableEditing();
+    else
+        v->disableEditing();
+}
+
 StringView* addLabel(const char* text, ViewGroup* into) {
     StringView* l = StringView::new_();
     l->str(text);

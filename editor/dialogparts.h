@@ -25,6 +25,8 @@ struct ScalePageFields {
 };
 
 StringView* addLabel(const char* text, ViewGroup* into);
+// Lets the operator edit v, or greys it; nil is left alone.
+void enableEditingIf(View* v, bool flag);
 // A vertical titled group at the size of its contents.
 TitledVG* addTitledGroup(const char* title, ViewGroup* into);
 // A label and its field side by side, in a row of their size, attached to `into` when

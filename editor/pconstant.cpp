@@ -16,7 +16,10 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(PConstant, nullptr, QEL_METHOD("autoTrigger", &PConstant::autoTrigger));
+QEL_DEFINE_CLASS(PConstant, nullptr, QEL_METHOD("autoTrigger", &PConstant::autoTrigger),
+                 QEL_METHOD("configModeChanged", &PConstant::configModeChanged),
+                 QEL_METHOD("spinFieldOn", &PConstant::spinFieldOn),
+                 QEL_METHOD("spinFieldOff", &PConstant::spinFieldOff));
 QEL_DEFINE_CLASS(PLConstant, nullptr);
 QEL_DEFINE_CLASS(PTSConstant, nullptr);
 
@@ -120,7 +123,7 @@ void PConstant::updateBecauseChangedAt(Object* sender, Change change, int index)
     // A new shape takes the size that shows it, unless a run is changing it.
     if (change == Change::configuration && !toolkitHost().isRunning()) {
         refresh();
-        extent(defaultExtent());
+        fitFrame();
     }
 }
 

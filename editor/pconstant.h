@@ -11,9 +11,14 @@
 
 namespace qel {
 
+class ButtonSet;
+class CheckBox;
 class Constant;
+class CXField;
 class Formatter;
 class GenField;
+class StringView;
+class TitledVG;
 
 class PConstant : public PValueView {
     QEL_CLASS(PConstant, PValueView)
@@ -31,6 +36,34 @@ public:
     PConstant* formatter(Formatter* f);
     bool showsReal() const { return showReal_; }
     bool showsInt() const { return showInt_; }
+
+    // The properties page: the value's shape and its entry settings, and for the number
+    // kinds its stepping; the start groups stand beside them.
+    ViewGroup* privateMainVG() override;
+    void setPrivateMain(ViewGroup* page) override;
+    PTabVG* cancelledPropertiesFrom(PropDlg* dialog) override;
+    // "Scalar" or "1D Array" was chosen on the page.
+    PConstant* configModeChanged();
+    // The stepping box of the page was ticked or cleared.
+    PConstant* spinFieldOn();
+    PConstant* spinFieldOff();
+    // Stores the step of the stepping field: at least 0, whole for an integer value.
+    PConstant* setNewDetent(double x);
+
+    // The page's fields, nil while no page is open.
+    struct PageFields {
+        ButtonSet* mode = nullptr;
+        StringView* sizeLabel = nullptr;
+        CXField* size = nullptr;
+        CheckBox* sizeFixed = nullptr;
+        CheckBox* indices = nullptr;
+        CheckBox* password = nullptr;
+        TitledVG* stepping = nullptr;
+        CheckBox* stepOn = nullptr;
+        ViewGroup* detentRow = nullptr;
+        CXField* detent = nullptr;
+    };
+    const PageFields& page() const { return page_; }
 
     bool haveForegroundColor() override { return false; }
     PackedPoint defaultExtent() override;
@@ -50,6 +83,11 @@ protected:
 
 private:
     int linesShown() const;
+    bool offersStepping() const;
+    void showConfigMode(bool array);
+    void enableDetentRow(bool flag);
+
+    PageFields page_;
 
     Formatter* formatter_ = nullptr;
     bool showReal_ = false;

@@ -19,6 +19,7 @@
 #include "toolkit/inputevent.h"
 #include "toolkit/rolodex.h"
 #include "values/compatmode.h"
+#include "values/container.h"
 
 namespace qel {
 
@@ -96,8 +97,11 @@ void PTabVG::addStartGroupsTo(PropDlg* dialog) {
         initGroup_->setStateInitPrerunCB(k->initializeAtPrerun())->setStateInitActivateCB(k->initializeAtActivate());
         executionGroup_ = ExecutionVG::new_();
         executionGroup_->setStateAutoExecuteCB(k->isAutoTrigger())->setStateWaitForEventCB(k->waitForEvent());
-        // A compiled program holds the node these settings choose until it stops.
-        if (isCompilerEnabled() && (isRunning() || isPaused())) executionGroup_->disableEditing();
+        // An array value is never sent on entry; a compiled program holds the node these
+        // settings choose until it stops.
+        Container* value = k->dataContainer();
+        if ((value && value->isArray()) || (isCompilerEnabled() && (isRunning() || isPaused())))
+            executionGroup_->disableEditing();
     }
 }
 

@@ -37,14 +37,6 @@ SelectPixmapVG* pictureChooser(const char* title, const std::string& file) {
     return chooser;
 }
 
-void enableToggleChoice(View* v, bool flag) {
-    if (!v) return;
-    if (flag)
-        v->enableEditing();
-    else
-        v->disableEditing();
-}
-
 }  // namespace
 
 PTabVG* PToggle::addPropertiesTo(PropDlg* dialog) {
@@ -99,9 +91,9 @@ ViewGroup* PToggle::privateMainVG() {
 
 PToggle* PToggle::listViewChanged() {
     const int line = page_.formats ? page_.formats->highlightedLine() : format_;
-    enableToggleChoice(page_.caption, line >= verticalPaddle);
-    enableToggleChoice(page_.on, line == custom);
-    enableToggleChoice(page_.off, line == custom);
+    enableEditingIf(page_.caption, line >= verticalPaddle);
+    enableEditingIf(page_.on, line == custom);
+    enableEditingIf(page_.off, line == custom);
     return this;
 }
 

@@ -19,6 +19,7 @@
 #include "toolkit/stringview.h"
 #include "toolkit/tests/widgetfixture.h"
 #include "values/compatmode.h"
+#include "values/real.h"
 #include "values/runsession.h"
 
 namespace qel {
@@ -132,7 +133,8 @@ TEST_F(PropGroupsTest, TheViewsGroupsReadAndWriteTheirObjects) {
 }
 
 // A compiled program holds a constant's execution settings while it runs or is paused;
-// changed in the dialog, they make the compiled context compile again.
+// changed in the dialog, they make the compiled context compile again. An array value
+// has no execution settings to edit.
 TEST_F(PropGroupsTest, ExecutionSettingsFollowTheCompiledRun) {
     struct Case {
         const char* what;
@@ -140,18 +142,24 @@ TEST_F(PropGroupsTest, ExecutionSettingsFollowTheCompiledRun) {
         RunState state;
         bool editable, tick;
         int uncompiled;
+        bool array = false;
     };
     const std::int16_t compatBefore = runSession().compatMode;
     for (const Case& c : std::vector<Case>{{"compiled, stopped, ticked", COMPAT_50, RunState::Stop, true, true, 1},
                                            {"compiled, stopped, unchanged", COMPAT_50, RunState::Stop, true, false, 0},
                                            {"compiled, running", COMPAT_50, RunState::Run, false, false, 0},
                                            {"compiled, paused", COMPAT_4X, RunState::Pause, false, false, 0},
-                                           {"interpreted, running, ticked", COMPAT_3X, RunState::Run, true, true, 0}}) {
+                                           {"interpreted, running, ticked", COMPAT_3X, RunState::Run, true, true, 0},
+                                           {"array value", COMPAT_3X, RunState::Stop, false, false, 0, true}}) {
         runSession().compatMode = c.compat;
         modelSession().runState = c.state;
         Owned<UncompileCountingContext> program(static_cast<UncompileCountingContext*>(UncompileCountingContext::new_()));
         auto* constant = static_cast<Constant*>(Constant::new_());
         program->addDevice(constant);
+        if (c.array) {
+            constant->dataContainer(Real::new_());
+            constant->changeNumDimsToNewSize(1, 3);
+        }
         program->uncompiled = 0;
         Owned<PTabVG> view(static_cast<PTabVG*>(PTabVG::new_()));
         view->model(constant);

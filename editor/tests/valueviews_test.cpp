@@ -16,6 +16,13 @@
 #include "editor/pcall.h"
 #include "editor/pcollector.h"
 #include "editor/pconstant.h"
+#include "editor/propdlg.h"
+#include "editor/propgroups.h"
+#include "toolkit/bistatecontrol.h"
+#include "toolkit/buttonset.h"
+#include "values/cstring.h"
+#include "values/longint.h"
+#include "values/real.h"
 #include "editor/tests/fieldfixture.h"
 #include "editor/tests/valueviewfixture.h"
 #include "toolkit/menuview.h"
@@ -130,6 +137,78 @@ TEST_F(ValueViewsTest, AnArrayConstantShowsUpToTenLines) {
     }
     Constant* scalar = constant(realScalar(0));
     EXPECT_FALSE(view<PConstant>(scalar)->valueField()->multiLine());
+}
+
+// The properties page reshapes the value and sets its entry and stepping settings on OK:
+// an integer's step is whole, a size below 1 gives one element, and an array is neither
+// stepped, masked nor sent on entry.
+TEST_F(ValueViewsTest, TheConstantsPageReshapesTheValueAndSetsItsStepping) {
+    struct Case {
+        const char* what;
+        Container* value;
+        const char* format;  // the view's number format, nil for none
+        bool mask;
+        bool toArray;
+        const char* size;
+        const char* detent;
+        std::int16_t dims;
+        int elements;
+        bool stepping;
+        double detentStored;
+    };
+    const Case cases[] = {
+        {"integer, stepped by 2.5", LongInt::new_()->longValue(4), "int", false, false, nullptr, "2.5", 0, 1, true, 3},
+        {"real made an array of 0", static_cast<Real*>(Real::new_())->realValue(1), "real", false, true, "0", nullptr, 1,
+         1, false, 1},
+        {"masked text made an array of 4", CString::new_()->str("pw"), nullptr, true, true, "4", nullptr, 1, 4, false, 1},
+        {"real array made a scalar", realVector({1, 2, 3}), "real", false, false, nullptr, nullptr, 0, 1, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Constant* m = constant(c.value);
+        m->isPasswordMaskEnabled(c.mask)->isAutoTrigger(true);
+        auto* v = view<PConstant>(m);
+        if (c.format) {
+            const std::string block = std::string("(showFormat ") + c.format + ")\n";
+            Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(block.c_str())));
+            v->getFrom(in.get());
+        }
+        Owned<PropDlg> dialog(PropDlg::new_());
+        dialog->addMainTab();
+        v->addPropertiesTo(dialog.get());
+        const PConstant::PageFields& page = v->page();
+        ASSERT_NE(page.mode, nullptr);
+        EXPECT_EQ(page.password != nullptr, c.format == nullptr) << "a number is never masked";
+        const bool wasArray = c.value->numDims() > 0;
+        EXPECT_EQ(page.mode->activeButton(), wasArray ? 1 : 0);
+        EXPECT_EQ(page.size->editEnabled(), wasArray);
+        EXPECT_EQ(v->executionGroup()->autoBox()->editEnabled(), !wasArray);
+        if (c.toArray != wasArray) {
+            page.mode->activateButton(c.toArray ? 1 : 0);
+            v->configModeChanged();
+        }
+        if (c.size) type(page.size, c.size);
+        if (c.detent) {
+            ASSERT_NE(page.stepping, nullptr);
+            EXPECT_FALSE(page.detent->editEnabled()) << "stepping is off";
+            page.stepOn->setState(true);
+            v->spinFieldOn();
+            type(page.detent, c.detent);
+        }
+        m->clearModified();
+        v->setPropertiesFrom(dialog.get());
+        EXPECT_EQ(v->page().mode, nullptr) << "the page is let go";
+        EXPECT_EQ(m->dataContainer()->numDims(), c.dims);
+        EXPECT_EQ(m->dataContainer()->curNumElements(), c.elements);
+        EXPECT_EQ(m->showSpinField(), c.stepping);
+        double detent = 0;
+        static_cast<const Constant*>(m)->detentSize(&detent);
+        EXPECT_EQ(detent, c.detentStored);
+        EXPECT_FALSE(m->isPasswordMaskEnabled());
+        EXPECT_EQ(m->isAutoTrigger(), !c.toArray) << "an array is not sent on entry";
+        EXPECT_TRUE(m->isModified());
+        EXPECT_EQ(v->valueField()->multiLine(), c.dims > 0) << "the view shows the new shape";
+    }
 }
 
 // The count a Counter holds is shown as it changes, and cannot be typed over.
