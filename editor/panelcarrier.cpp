@@ -11,6 +11,7 @@
 #include "editor/propdlg.h"
 #include "editor/ptabvg.h"
 #include "editor/titlebar.h"
+#include "editor/workareacursors.h"
 #include "editor/workspaceframe.h"
 #include "model/context.h"
 #include "model/nportdev.h"
