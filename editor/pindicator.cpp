@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "editor/cxfield.h"
+#include "editor/logrange.h"
 #include "editor/numformatvg.h"
 #include "editor/ownformat.h"
 #include "kinds/alphanumeric.h"
@@ -204,18 +205,7 @@ void PIndicator::checkMaxMin() {
     ScaleRange* r = scaleRange();
     if (!r) return;
     double mn = r->min(), mx = r->max();
-    if (mx > mn) {
-        if (mx <= 0)
-            mx = 10, mn = 0.1;
-        else if (mn <= 0)
-            mn = mx * 0.01;
-    } else if (mx == mn) {
-        mn = mx * 0.01;
-    } else if (mn <= 0) {
-        mn = 10, mx = 0.1;
-    } else if (mx <= 0) {
-        mx = mn * 0.01;
-    }
+    makeLogRange(mn, mx);
     r->set(mn, mx);
 }
 

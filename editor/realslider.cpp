@@ -7,6 +7,7 @@
 #include "editor/cxfield.h"
 #include "editor/detentsnap.h"
 #include "editor/framecolors.h"
+#include "editor/logrange.h"
 #include "editor/spinfield.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
@@ -170,18 +171,7 @@ RealSlider* RealSlider::setRange() {
 
 RealSlider* RealSlider::checkMaxMin() {
     double lo = lowerLimit(), hi = upperLimit();
-    if (hi > lo) {
-        if (hi <= 0)
-            lo = 0.1, hi = 10.0;
-        else if (lo <= 0)
-            lo = hi * 0.01;
-    } else if (hi == lo) {
-        lo = hi * 0.01;
-    } else if (lo <= 0) {
-        lo = 10.0, hi = 0.1;
-    } else if (hi <= 0) {
-        hi = lo * 0.01;
-    }
+    makeLogRange(lo, hi);
     return lowerLimit(lo)->upperLimit(hi);
 }
 
