@@ -13,6 +13,7 @@
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/stdcursors.h"
 #include "values/compatmode.h"
 
 namespace qel {
@@ -30,6 +31,13 @@ ServCall* WindowDebugger::call() {
         call_ = made.release();
     }
     return call_;
+}
+
+void WindowDebugger::busy(bool on) {
+    if (on)
+        wait_.show(window_->driver(), stdCursors[waitCursor]);
+    else
+        wait_.takeBack();
 }
 
 void WindowDebugger::debugCall(UserFunc* f, Container** values, int nIn, int nOut) {

@@ -5,6 +5,7 @@
 // function's window open, while the event loop runs until the call's run ends.
 
 #include "extcall/qserv.h"
+#include "toolkit/heldcursor.h"
 
 namespace qel {
 
@@ -20,6 +21,8 @@ public:
         : workspace_(workspace), window_(window), program_(program) {}
 
     void debugCall(UserFunc* f, Container** values, int nIn, int nOut) override;
+    // The main window shows the wait cursor.
+    void busy(bool on) override;
 
 private:
     // Made and added to the program on first use.
@@ -29,6 +32,7 @@ private:
     MainWindowSession* window_;
     RootContext* program_;
     ServCall* call_ = nullptr;
+    HeldCursor wait_;
 };
 
 }  // namespace qel

@@ -37,6 +37,22 @@ struct CallValues {
     }
 };
 
+// The service shows itself busy for as long as the call runs, however it ends.
+class BusyDuringCall {
+public:
+    explicit BusyDuringCall(ServiceDebugger* d) : debugger_(d) {
+        if (debugger_) debugger_->busy(true);
+    }
+    ~BusyDuringCall() {
+        if (debugger_) debugger_->busy(false);
+    }
+    BusyDuringCall(const BusyDuringCall&) = delete;
+    BusyDuringCall& operator=(const BusyDuringCall&) = delete;
+
+private:
+    ServiceDebugger* debugger_;
+};
+
 // How the service runs its calls, for its log.
 const char* modeText() {
     switch (currentCompatMode()) {
@@ -260,37 +276,41 @@ void QServ::executeFunction() {
     for (int i = 0; i < nIn; ++i) values.slots[static_cast<std::size_t>(i)] = request_->nextValue();
     Owned<NetMsg> reply(NetMsg::new_());
     reply->msgCode(id)->msgStatus(+RemoteStatus::success)->client(request_->client());
-    escGuard(
-        [&] {
-            if (debugged) {
-                // A Stop left over from an earlier call is not this one's.
-                stopRequested_ = false;
-                debugger_->debugCall(f, values.slots.data(), nIn, nOut);
-                // Stopped by the user: the client hears so, and of no outputs.
-                if (std::exchange(stopRequested_, false)) {
-                    reply.reset(NetMsg::new_());
-                    reply->msgCode(id)->msgStatus(+RemoteStatus::debugTerminated)->client(request_->client());
-                    return;
+    // No longer busy by the time the client hears the answer.
+    {
+        const BusyDuringCall busy(debugger_);
+        escGuard(
+            [&] {
+                if (debugged) {
+                    // A Stop left over from an earlier call is not this one's.
+                    stopRequested_ = false;
+                    debugger_->debugCall(f, values.slots.data(), nIn, nOut);
+                    // Stopped by the user: the client hears so, and of no outputs.
+                    if (std::exchange(stopRequested_, false)) {
+                        reply.reset(NetMsg::new_());
+                        reply->msgCode(id)->msgStatus(+RemoteStatus::debugTerminated)->client(request_->client());
+                        return;
+                    }
+                } else if (isCompilerEnabled()) {
+                    f->executeWithArgsInCountOutCount(values.slots.data(), nIn, nOut);
+                } else {
+                    f->executeWithArgsCount(values.slots.data(), nIn);
                 }
-            } else if (isCompilerEnabled()) {
-                f->executeWithArgsInCountOutCount(values.slots.data(), nIn, nOut);
-            } else {
-                f->executeWithArgsCount(values.slots.data(), nIn);
-            }
-            if (isCompilerEnabled()) {
-                for (int n = 0; n < nOut; ++n) reply->appendValue(values.slots[static_cast<std::size_t>(nIn + n)]);
-            } else {
-                for (std::int16_t n = 1; n <= nOut; ++n)
-                    reply->appendValue(f->isOutputValidAt(n) ? f->outputSignalAt(n) : nullptr);
-            }
-        },
-        [&](int code) {
-            f->terminate();
-            f->deactivate();
-            escRaise(code);
-        });
-    f->terminate();
-    f->deactivate();
+                if (isCompilerEnabled()) {
+                    for (int n = 0; n < nOut; ++n) reply->appendValue(values.slots[static_cast<std::size_t>(nIn + n)]);
+                } else {
+                    for (std::int16_t n = 1; n <= nOut; ++n)
+                        reply->appendValue(f->isOutputValidAt(n) ? f->outputSignalAt(n) : nullptr);
+                }
+            },
+            [&](int code) {
+                f->terminate();
+                f->deactivate();
+                escRaise(code);
+            });
+        f->terminate();
+        f->deactivate();
+    }
     link_->sendAMessage(reply.get());
 }
 

@@ -20,7 +20,8 @@ class NetMsg;
 class RootContext;
 class UserFunc;
 
-// Runs a call under the environment's debugger; a service with a window offers one.
+// Runs a call under the environment's debugger, and shows the service busy during every
+// call; a service with a window offers one.
 class ServiceDebugger {
 public:
     // Runs f on the values (nIn inputs, then nOut slots) until the user has stepped or
@@ -28,6 +29,9 @@ public:
     // slots after the inputs; otherwise they stay at f's pins. Raises when the call
     // failed or was aborted, after the user saw why.
     virtual void debugCall(UserFunc* f, Container** values, int nIn, int nOut) = 0;
+    // true before every call, debugged or not, and false once it has ended, however it
+    // ended: the service's window shows meanwhile that the service is busy.
+    virtual void busy(bool on) = 0;
 
 protected:
     ~ServiceDebugger() = default;

@@ -1,6 +1,8 @@
 // qel as a remote service on the X server: a call that asks for the debugger shows the
 // service's main window, steps through the function at the user's keys and answers
 // when the call has run to its end; the Stop button ends it with 294 and no outputs.
+// The window shows the wait cursor while a call runs, and its own again once the call
+// has ended, whichever way.
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -20,6 +22,7 @@
 #include "runtime/testsupport/tempfolder.h"
 #include "textio/comlink.h"
 #include "textio/farpeer.h"
+#include "toolkit/tests/xvfb/xshowncursor.h"
 #include "toolkit/tests/xvfb/xvfbdisplay.h"
 #include "toolkit/tests/xvfb/xwindowsearch.h"
 #include "values/container.h"
@@ -47,6 +50,15 @@ using qel::RemoteStatus;
 // Pause, Stop), which come first in a service's bar.
 constexpr const char* stopX = "97";
 constexpr const char* stopY = "13";
+
+// A point of the main window's work area, away from the function's window.
+constexpr const char* workAreaX = "400";
+constexpr const char* workAreaY = "300";
+
+// Whether two looks show one cursor, or frames of one: the wait cursor may be animated.
+bool sameCursor(const qel::ShownCursor& a, const qel::ShownCursor& b) {
+    return a.width == b.width && a.height == b.height && a.hotX == b.hotX && a.hotY == b.hotY;
+}
 
 NetMsg* serviceRequest(std::int32_t code, std::int32_t tag) {
     return NetMsg::new_()->msgCode(code)->msgStatus(+RemoteStatus::noStatus)->client(tag);
@@ -102,11 +114,21 @@ protected:
     }
 
     void send(NetMsg* msg) { link_->sendAMessage(Owned<NetMsg>(msg).get()); }
-    // A call of Square (function 0) with one real.
-    void square(double x, bool debugged, std::int32_t tag) {
+    // A call of Square (function 0), or another function of the library, with one real.
+    void square(double x, bool debugged, std::int32_t tag, std::int32_t function = 0) {
         Owned<qel::Real> value(static_cast<qel::Real*>(qel::Real::new_()));
         value->realValue(x);
-        send(serviceRequest(0, tag)->appendText("lib")->appendInt16(debugged ? 1 : 0)->appendValue(value.get()));
+        send(serviceRequest(function, tag)->appendText("lib")->appendInt16(debugged ? 1 : 0)->appendValue(value.get()));
+    }
+    // The cursor the X server shows over the main window's work area. A hidden window keeps
+    // the cursor it was given: it is mapped for the look and unmapped again, which the
+    // service, waiting for its next request, takes no part in.
+    qel::ShownCursor cursorOver(const std::string& id, bool hidden) {
+        if (hidden) xdotool({"windowmap", "--sync", id});
+        xdotool({"mousemove", "--window", id, "--sync", workAreaX, workAreaY});
+        qel::ShownCursor shown = qel::shownCursor();
+        if (hidden) xdotool({"windowunmap", "--sync", id});
+        return shown;
     }
     NetMsg* replyWithin(std::int32_t tag, double seconds) {
         link_->setTimeOut(seconds);
@@ -168,6 +190,8 @@ TEST_P(DebuggedService, ADebuggedCallIsSteppedToItsEndAndAnswersItsOutputs) {
     square(1.5, true, 7);
     const std::string id = mainWindow();
     ASSERT_FALSE(id.empty()) << stderrText();
+    const qel::ShownCursor busy = cursorOver(id, false);
+    ASSERT_FALSE(busy.pixels.empty()) << "the X server shows no cursor";
     Owned<NetMsg> reply(stepUntilAnswered(id, 7));
     ASSERT_TRUE(reply) << stderrText();
     EXPECT_EQ(reply->msgStatus(), +RemoteStatus::success);
@@ -175,6 +199,8 @@ TEST_P(DebuggedService, ADebuggedCallIsSteppedToItsEndAndAnswersItsOutputs) {
     EXPECT_EQ(realOf(reply.get()), 2.25);
     EXPECT_EQ(reply->remaining(), 0);
     EXPECT_TRUE(hiddenWithin(100));
+    const qel::ShownCursor idle = cursorOver(id, true);
+    EXPECT_FALSE(sameCursor(idle, busy)) << "one cursor during and after the call: no wait cursor, or it stayed";
 
     // The next call, debugged or not, starts afresh.
     square(3, false, 8);
@@ -184,9 +210,12 @@ TEST_P(DebuggedService, ADebuggedCallIsSteppedToItsEndAndAnswersItsOutputs) {
     square(4, true, 9);
     const std::string again = mainWindow();
     ASSERT_FALSE(again.empty());
+    EXPECT_TRUE(sameCursor(cursorOver(again, false), busy));
     Owned<NetMsg> second(stepUntilAnswered(again, 9));
     ASSERT_TRUE(second);
     EXPECT_EQ(realOf(second.get()), 16.0);
+    ASSERT_TRUE(hiddenWithin(100));
+    EXPECT_EQ(cursorOver(again, true), idle);
 }
 
 TEST_P(DebuggedService, StopEndsADebuggedCallWith294AndNoOutputs) {
@@ -196,19 +225,45 @@ TEST_P(DebuggedService, StopEndsADebuggedCallWith294AndNoOutputs) {
     // The call holds inside the function until the user steps or stops it.
     Owned<NetMsg> early(replyWithin(7, 2));
     ASSERT_FALSE(early) << "the call ended before it was stopped";
+    const qel::ShownCursor busy = cursorOver(id, false);
     xdotool({"mousemove", "--window", id, stopX, stopY, "click", "1"});
     Owned<NetMsg> reply(replyWithin(7, 60));
     ASSERT_TRUE(reply) << stderrText();
     EXPECT_EQ(reply->msgStatus(), +RemoteStatus::debugTerminated);
     EXPECT_EQ(reply->msgCode(), 0);
     EXPECT_EQ(reply->remaining(), 0);
-    EXPECT_TRUE(hiddenWithin(100));
+    ASSERT_TRUE(hiddenWithin(100));
+    EXPECT_FALSE(sameCursor(cursorOver(id, true), busy)) << "one cursor during the call and after Stop: no wait cursor, or it stayed";
 
     square(5, false, 8);
     Owned<NetMsg> plain(replyWithin(8, 60));
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->msgStatus(), +RemoteStatus::success);
     EXPECT_EQ(realOf(plain.get()), 25.0);
+}
+
+// A debugged call whose function fails as it is stepped is answered with the failure, and
+// the wait cursor comes off although the error ended the event loop the call ran in.
+TEST_P(DebuggedService, AFailedDebuggedCallIsReportedAndTakesTheWaitCursorBack) {
+    // Broken (function 2) adds a variable that is declared nowhere.
+    square(1, true, 7, 2);
+    const std::string id = mainWindow();
+    ASSERT_FALSE(id.empty()) << stderrText();
+    const qel::ShownCursor busy = cursorOver(id, false);
+    Owned<NetMsg> reply(stepUntilAnswered(id, 7));
+    ASSERT_TRUE(reply) << stderrText();
+    EXPECT_EQ(reply->msgStatus(), +RemoteStatus::entrypointFailed);
+    EXPECT_EQ(reply->msgCode(), 2);
+    qel::OwnedBlock<char> name(reply->nextText());
+    ASSERT_TRUE(name);
+    EXPECT_STREQ(name.get(), "Broken");
+    ASSERT_TRUE(hiddenWithin(100));
+    EXPECT_FALSE(sameCursor(cursorOver(id, true), busy)) << "one cursor during and after the failed call: no wait cursor, or it stayed";
+
+    square(6, false, 8);
+    Owned<NetMsg> plain(replyWithin(8, 60));
+    ASSERT_TRUE(plain) << stderrText();
+    EXPECT_EQ(realOf(plain.get()), 36.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DebuggedService,
