@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -149,13 +148,9 @@ TEST_F(BarViewTest, NoScaleLabelHidesUnderARangeField) {
                     return x + w <= o.x() || x >= o.x() + e.x() || y + fontH <= o.y() || y >= o.y() + e.y();
                 };
                 std::vector<std::pair<PackedPoint, PackedPoint>> drawn;  // each label's place and size
-                for (const std::string& l : driver->takeLog()) {
-                    if (!l.starts_with("text '")) continue;
+                for (const auto& [label, at] : RecordingDriver::textsWritten(driver->takeLog())) {
                     ++labels;
-                    const std::size_t close = l.find('\'', 6);
-                    const std::string label = l.substr(6, close - 6);
-                    int x = 0, y = 0;
-                    ASSERT_EQ(std::sscanf(l.c_str() + close + 2, "%d,%d", &x, &y), 2) << l;
+                    const int x = at.x(), y = at.y();
                     const int w = driver->widthOfStringInFont(label.c_str(), v->font());
                     for (CXField* f : {v->minField(), v->maxField()})
                         EXPECT_TRUE(apart(f->outsideOrigin(), f->outsideExtent(), x, y, w)) << "'" << label << "' at " << x << "," << y;

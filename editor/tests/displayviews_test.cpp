@@ -45,6 +45,7 @@
 #include "toolkit/pixmaptoggle.h"
 #include "toolkit/pixmapview.h"
 #include "toolkit/rolodex.h"
+#include "toolkit/tests/recordingdriver.h"
 #include "toolkit/tests/tablewatcher.h"
 #include "toolkit/textview.h"
 #include "toolkit/ticmarks.h"
@@ -318,14 +319,9 @@ TEST_F(DisplayViewTest, AnIndicatorsScaleReadsAsItsReadOutInTheSharedFormat) {
             driver->takeLog();
             v->display();
             EXPECT_EQ(v->ticMarks()->formatValue(c.tic), c.text);
-            int texts = 0;
-            for (const std::string& l : driver->takeLog())
-                if (l.starts_with("text '")) {
-                    ++texts;
-                    const std::string drawn = l.substr(6, l.find('\'', 6) - 6);
-                    EXPECT_EQ(drawn.find_first_of("eE"), std::string::npos) << drawn;
-                }
-            EXPECT_GT(texts, 3) << "the scale is labelled";
+            const auto written = RecordingDriver::textsWritten(driver->takeLog());
+            for (const auto& w : written) EXPECT_EQ(w.text.find_first_of("eE"), std::string::npos) << w.text;
+            EXPECT_GT(written.size(), 3u) << "the scale is labelled";
             auto* twin = static_cast<PIndicator*>(v->copy());
             made.push_back(twin);
             EXPECT_EQ(twin->ticMarks()->formatValue(c.tic), c.text);

@@ -10,6 +10,7 @@
 #include "editor/tests/fieldfixture.h"
 #include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/tests/recordingdriver.h"
 #include "values/real.h"
 
 namespace qel {
@@ -228,14 +229,9 @@ TEST_F(RealSliderTest, TheScaleReadsAsTheReadOutInTheSharedFormat) {
             EXPECT_EQ(control->ticMarks()->formatValue(c.v), c.text);
             driver->takeLog();
             control->display();
-            int texts = 0;
-            for (const std::string& l : driver->takeLog())
-                if (l.starts_with("text '")) {
-                    ++texts;
-                    const std::string drawn = l.substr(6, l.find('\'', 6) - 6);
-                    EXPECT_EQ(drawn.find_first_of("eE"), std::string::npos) << drawn;
-                }
-            EXPECT_GT(texts, 3) << "the scale is labelled";
+            const auto written = RecordingDriver::textsWritten(driver->takeLog());
+            for (const auto& w : written) EXPECT_EQ(w.text.find_first_of("eE"), std::string::npos) << w.text;
+            EXPECT_GT(written.size(), 3u) << "the scale is labelled";
             control->removeFromSuperView();
             control->free();
         }
