@@ -272,7 +272,9 @@ void PIndicator::drawReadOut(DispDriver& d, PackedPoint at, PackedPoint size, Re
 
 void PIndicator::prepareTics() {
     tics_->setFont(font());
-    tics_->labelFormatter(ownNumberFormat());
+    // The labels read as the read-out does: in the object's own format or the shared one.
+    AlphaNumeric* m = indicator();
+    tics_->labelFormatter(m ? m->numberFormat().get() : GenField::defaultFormatter());
     tics_->setLowerLimit(minValue())->setUpperLimit(maxValue());
 }
 

@@ -60,6 +60,7 @@ Object* RealSlider::initialize() {
     for (View* v : parts()) v->font(font_);
     tics_ = TicMarks::new_();
     tics_->setFont(font_);
+    tics_->labelFormatter(digital_->formatter());
     // The limit labels stand at the ends already.
     tics_->drawTicMarks(false)->labelMaxMin(false);
     tics_->setUserLabelSpacing(2);
@@ -291,7 +292,7 @@ RealSlider* RealSlider::formatter(Formatter* f) {
     for (GenField* label : {static_cast<GenField*>(minText_), static_cast<GenField*>(maxText_), zero_})
         label->formatter(GenField::copyFormatter(f));
     digital_->formatter(f);
-    tics_->labelFormatter(hasOwnFormatter() ? f : nullptr);
+    tics_->labelFormatter(f);
     organizeContents();
     repaint();
     return this;

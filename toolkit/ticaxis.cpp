@@ -128,11 +128,14 @@ bool StraightAxis::ends() {
         const std::string text = t.formatValue(limits[e]);
         const int w = d.widthOfStringInFont(text.c_str(), t.getFont());
         int x, y;
+        // A view over this end shows its number: the label would only peek out beside it.
+        bool covered = false;
         if (vertical) {
             x = labelX(w);
             y = p.y() - fontH / 2;
             (e == 0 ? bottomEndTop_ : topEndTop_) = y;
         } else {
+            covered = (e == 0 ? t.labelsClearOfLeft() : t.labelsClearOfRight()) > 0;
             x = e == 0 ? p.x() - w / 3 : p.x() - 2 * w / 3;
             y = bottom - endLen - fontH;
             if (e == 0)
@@ -140,7 +143,7 @@ bool StraightAxis::ends() {
             else
                 rightEndLeft_ = std::min(x, right - t.labelsClearOfRight());
         }
-        if (labels && flags[e]) label(text, x, y);
+        if (labels && flags[e] && !covered) label(text, x, y);
     }
     return t.getUserLabelSpacing() != TicMarks::onlyMaxMin;
 }

@@ -105,8 +105,9 @@ public:
     static std::vector<LabelMode> labelModes(bool maxMin, bool labelsOff);
 
     // On a horizontal axis, how far in from its left and right ends the owner shows views
-    // of its own over the labels (an indicator's range fields): the labels between keep
-    // clear of them as of the end labels. 0 and 0 by default.
+    // of its own over the labels (an indicator's range fields, which show the ends'
+    // numbers): a covered end's label is left out and the labels between keep clear of
+    // them as of the end labels. 0 and 0 by default.
     TicMarks* labelsClearOf(int left, int right);
     int labelsClearOfLeft() const { return clearOf_[0]; }
     int labelsClearOfRight() const { return clearOf_[1]; }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/cxfield.h"
@@ -118,35 +118,48 @@ TEST_F(BarViewTest, TheBarTheFieldsAndTheScaleShareTheView) {
             }
 }
 
-// Lying down, the range fields stand over the ends of the scale's label row: the end
-// labels lie under them (the fields show those numbers), and no label between is drawn
-// where a field would cover part of it, at any width.
+// Lying down, the range fields stand over the ends of the scale's label row and show the
+// end labels' numbers: no label is drawn where a field would cover it or part of it, at
+// any width, also where the ends read wider than the fields' room ("-100m" by the bulb).
 TEST_F(BarViewTest, NoScaleLabelHidesUnderARangeField) {
+    struct Range {
+        double min, max;
+        bool log;
+    };
+    const Range ranges[] = {{0, 100, false}, {-0.1, 0.1, false}, {-3, 7, false}, {1, 1e6, true}};
     for (const char* kind : {"FillBar", "Thermometer", "Tank"})
-        for (int width = 150; width <= 330; width += 15) {
-            SCOPED_TRACE(std::string(kind) + " " + std::to_string(width));
-            PBarIndicator* v = viewOfKind(kind, bar(), {90, 180});
-            v->makeHorizontal();
-            v->brief(true);
-            v->outsideExtent({width, 80});
-            ASSERT_FALSE(v->isVertical());
-            driver->takeLog();
-            v->display();
-            const int fontH = driver->heightOf(v->font());
-            for (const std::string& l : driver->takeLog()) {
-                if (!l.starts_with("text '")) continue;
-                const std::size_t close = l.find('\'', 6);
-                const std::string label = l.substr(6, close - 6);
-                if (label == "0" || label == "100") continue;
-                int x = 0, y = 0;
-                ASSERT_EQ(std::sscanf(l.c_str() + close + 2, "%d,%d", &x, &y), 2) << l;
-                const int w = driver->widthOfStringInFont(label.c_str(), v->font());
-                for (CXField* f : {v->minField(), v->maxField()}) {
-                    const PackedPoint o = f->outsideOrigin(), e = f->outsideExtent();
-                    const bool apart = x + w <= o.x() || x >= o.x() + e.x() || y + fontH <= o.y() || y >= o.y() + e.y();
-                    EXPECT_TRUE(apart) << "'" << label << "' at " << x << "," << y;
+        for (const Range& range : ranges) {
+            int labels = 0;
+            for (int width = 150; width <= 330; width += 15) {
+                SCOPED_TRACE(std::string(kind) + " " + std::to_string(range.min) + " " + std::to_string(width));
+                Thermometer* m = bar();
+                m->range().set(range.min, range.max);
+                PBarIndicator* v = viewOfKind(kind, m, {90, 180});
+                v->isLogarithmic(range.log);
+                v->makeHorizontal();
+                v->brief(true);
+                v->outsideExtent({width, 80});
+                ASSERT_FALSE(v->isVertical());
+                driver->takeLog();
+                v->ticMarks()->drawTicMarksAt(*driver, v->origin(), v->ticExtent(), v->ticOrigin(),
+                                              v->foregroundColorIndex(), nullptr);
+                const int fontH = driver->heightOf(v->font());
+                const auto apart = [fontH](PackedPoint o, PackedPoint e, int x, int y, int w) {
+                    return x + w <= o.x() || x >= o.x() + e.x() || y + fontH <= o.y() || y >= o.y() + e.y();
+                };
+                std::vector<std::pair<PackedPoint, PackedPoint>> drawn;  // each label's place and size
+                for (const auto& [label, at] : RecordingDriver::textsWritten(driver->takeLog())) {
+                    ++labels;
+                    const int x = at.x(), y = at.y();
+                    const int w = driver->widthOfStringInFont(label.c_str(), v->font());
+                    for (CXField* f : {v->minField(), v->maxField()})
+                        EXPECT_TRUE(apart(f->outsideOrigin(), f->outsideExtent(), x, y, w)) << "'" << label << "' at " << x << "," << y;
+                    for (const auto& [o, e] : drawn)
+                        EXPECT_TRUE(apart(o, {e.x(), fontH}, x, y, w)) << "'" << label << "' over another label";
+                    drawn.emplace_back(PackedPoint(x, y), PackedPoint(w, fontH));
                 }
             }
+            EXPECT_GT(labels, 0) << kind << " from " << range.min << ": a wide enough scale is labelled";
         }
 }
 

@@ -45,6 +45,7 @@
 #include "toolkit/pixmaptoggle.h"
 #include "toolkit/pixmapview.h"
 #include "toolkit/rolodex.h"
+#include "toolkit/tests/recordingdriver.h"
 #include "toolkit/tests/tablewatcher.h"
 #include "toolkit/textview.h"
 #include "toolkit/ticmarks.h"
@@ -278,6 +279,53 @@ TEST_F(DisplayViewTest, AnIndicatorsNumberFormatLabelsItsScale) {
     show(to, real(0.5));
     EXPECT_EQ(to->text(), shown);
     EXPECT_EQ(saved(copy), keys);
+}
+
+// Without a format of its own an indicator's scale is labelled as its read-out reads, in
+// the shared format ("0.4n", not "4e-10"), on every kind, linear or logarithmic, and so
+// is a copy's (a panel's).
+TEST_F(DisplayViewTest, AnIndicatorsScaleReadsAsItsReadOutInTheSharedFormat) {
+    struct Case {
+        double min, max;
+        bool log;
+        double tic;
+        const char* text;
+    };
+    const Case cases[] = {{0, 1e-9, false, 4e-10, "0.4n"},
+                          {-0.1, 0.1, false, -0.05, "-50m"},
+                          {1, 1e6, true, 1e5, "100k"},
+                          {0, 20000, false, 12345.678, "12.35k"}};
+    for (const char* kind : {"Meter", "FillBar", "Thermometer", "Tank"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind) + " " + c.text);
+            AlphaNumeric* m = nullptr;
+            PIndicator* v = nullptr;
+            if (std::string(kind) == "Meter") {
+                auto* meter = display<Meter>();
+                meter->range().set(c.min, c.max);
+                m = meter, v = view<PUmeter>(m, {160, 120});
+            } else {
+                auto* bar = display<Thermometer>();
+                bar->range().set(c.min, c.max);
+                m = bar;
+                if (std::string(kind) == "FillBar") v = view<PFillBar>(m, {90, 180});
+                if (std::string(kind) == "Thermometer") v = view<PThermometer>(m, {90, 180});
+                if (std::string(kind) == "Tank") v = view<PTank>(m, {90, 180});
+            }
+            v->showTics(true);
+            v->isLogarithmic(c.log);
+            show(m, real(c.tic));
+            ASSERT_EQ(m->text(), c.text);
+            driver->takeLog();
+            v->display();
+            EXPECT_EQ(v->ticMarks()->formatValue(c.tic), c.text);
+            const auto written = RecordingDriver::textsWritten(driver->takeLog());
+            for (const auto& w : written) EXPECT_EQ(w.text.find_first_of("eE"), std::string::npos) << w.text;
+            EXPECT_GT(written.size(), 3u) << "the scale is labelled";
+            auto* twin = static_cast<PIndicator*>(v->copy());
+            made.push_back(twin);
+            EXPECT_EQ(twin->ticMarks()->formatValue(c.tic), c.text);
+        }
 }
 
 // The common page shows the view's settings and applies them on OK; a bar's limits are

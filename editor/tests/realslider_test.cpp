@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "editor/cxfield.h"
@@ -9,6 +10,7 @@
 #include "editor/tests/fieldfixture.h"
 #include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/tests/recordingdriver.h"
 #include "values/real.h"
 
 namespace qel {
@@ -201,6 +203,38 @@ TEST_F(RealSliderTest, ALimitSetBoundsTheReadOut) {
         EXPECT_EQ(control->digitalView()->lowerLimit(), c.readLo) << c.what;
         EXPECT_EQ(control->digitalView()->upperLimit(), c.readHi) << c.what;
     }
+}
+
+// On the shared format the scale is labelled as the read-out reads ("0.4n", not "4e-10"),
+// the slider's and the knob's, linear or logarithmic.
+TEST_F(RealSliderTest, TheScaleReadsAsTheReadOutInTheSharedFormat) {
+    struct Case {
+        double lo, hi;
+        bool log;
+        double v;
+        const char* text;
+    };
+    const Case cases[] = {{0, 1e-9, false, 4e-10, "0.4n"}, {1, 1e6, true, 1e5, "100k"}, {0, 0.1, false, 0.02, "20m"}};
+    for (const bool knob : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(knob ? "knob " : "slider ") + c.text);
+            RealSlider* control = knob ? RealKnob::new_() : RealSlider::new_();
+            control->model(value.get());
+            control->lowerLimit(c.lo)->upperLimit(c.hi)->detentSize(0);
+            control->isLogarithmic(c.log);
+            control->doSliderTics(true);
+            control->realValue(c.v);
+            place(control, {0, 0}, knob ? PackedPoint(160, 160) : PackedPoint(90, 220));
+            EXPECT_EQ(control->digitalView()->formattedStringAt(0), c.text);
+            EXPECT_EQ(control->ticMarks()->formatValue(c.v), c.text);
+            driver->takeLog();
+            control->display();
+            const auto written = RecordingDriver::textsWritten(driver->takeLog());
+            for (const auto& w : written) EXPECT_EQ(w.text.find_first_of("eE"), std::string::npos) << w.text;
+            EXPECT_GT(written.size(), 3u) << "the scale is labelled";
+            control->removeFromSuperView();
+            control->free();
+        }
 }
 
 }  // namespace

@@ -83,6 +83,19 @@ void RecordingDriver::textWriteLengthAtFontForegroundBackgroundRule(const char* 
                   std::to_string(fg) + "/" + std::to_string(bg) + " r" + std::to_string(rule));
 }
 
+std::vector<RecordingDriver::Written> RecordingDriver::textsWritten(const std::vector<std::string>& log) {
+    std::vector<Written> written;
+    for (const std::string& line : log) {
+        if (!line.starts_with("text '")) continue;
+        // The text may hold quotes itself: it ends at the last one.
+        const std::size_t close = line.rfind("' ");
+        int x = 0, y = 0;
+        std::sscanf(line.c_str() + close + 2, "%d,%d", &x, &y);
+        written.push_back({line.substr(6, close - 6), {x, y}});
+    }
+    return written;
+}
+
 void RecordingDriver::setClipRegion(Region* region) { log.push_back("clip " + text(region)); }
 
 ViewGraphics* RecordingDriver::lockSize(PackedPoint o, PackedPoint e) {

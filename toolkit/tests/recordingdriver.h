@@ -34,6 +34,12 @@ public:
     // The fills of a log that reach outside the rectangle (o, s) within the clip then in
     // force (nil: the whole device), once each in log order.
     static std::vector<std::string> filledOutside(const std::vector<std::string>& log, PackedPoint o, PackedPoint s);
+    // The texts a log wrote, each with the point it was written at, in log order.
+    struct Written {
+        std::string text;
+        PackedPoint at;
+    };
+    static std::vector<Written> textsWritten(const std::vector<std::string>& log);
 
     void drawLineFromToColorIndexLineTypeRule(PackedPoint p1, PackedPoint p2, ColorIndex c, int lineType,
                                               std::uint8_t rule) override;
