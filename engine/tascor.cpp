@@ -272,7 +272,8 @@ std::int32_t Tascor::deepestStack() const {
     return static_cast<std::int32_t>(n);
 }
 
-bool Tascor::takesNextStepStraight(const InterpTask* task, bool* breaks) {
+// Inline in Task::executeNextStep below, which asks it between any two steps.
+[[gnu::always_inline]] inline bool Tascor::straightAhead(const InterpTask* task, bool* breaks) const {
     const InterpSession& session = interpSession();
     if (engineState() != EngineState::Running || pausePending() || session.pauseRequests > 1 ||
         heartBeat_->load(std::memory_order_relaxed) != lastBeat_)
@@ -282,6 +283,21 @@ bool Tascor::takesNextStepStraight(const InterpTask* task, bool* breaks) {
     // The step after the first of a continue.
     *breaks = breakpointsActive();
     return true;
+}
+
+bool Tascor::takesNextStepStraight(const InterpTask* task, bool* breaks) { return straightAhead(task, breaks); }
+
+TaskStatus Task::executeNextStep(std::int32_t level, bool breaks) {
+    TaskStatus status = step(level, breaks);
+    // While every other task only waits and nothing could stop the engine in between, the
+    // steps that follow (a loop's turns and its body's) are taken here, not one a round
+    // of the engine's task list.
+    bool breaksNext = false;
+    // Only a Tascor activates a task (addTask): asked without the virtual call.
+    while (status == TaskStatus::Ran && process_ &&
+           static_cast<Tascor*>(process_)->straightAhead(this, &breaksNext))
+        status = step(interpSession().priorityLevel, breaksNext);
+    return status;
 }
 
 NPortDevice* Tascor::pendingDevice() const {

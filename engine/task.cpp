@@ -125,19 +125,6 @@ bool Task::stopsAt(const NPortDevice* device, bool breaks) {
            (breaks && device->breakpoint() && !device->isActive());
 }
 
-TaskStatus Task::executeNextStep(std::int32_t level, bool breaks) {
-    TaskStatus status = step(level, breaks);
-    // While every other task only waits and nothing could stop the engine in between, the
-    // steps that follow (a loop's turns and its body's) are taken here, not one a round
-    // of the engine's task list.
-    bool breaksNext = false;
-    // Only a Tascor activates a task (addTask): asked without the virtual call.
-    while (status == TaskStatus::Ran && process_ &&
-           static_cast<Tascor*>(process_)->Tascor::takesNextStepStraight(this, &breaksNext))
-        status = step(interpSession().priorityLevel, breaksNext);
-    return status;
-}
-
 TaskStatus Task::step(std::int32_t level, bool breaks) {
     if (NPortDevice* d = pending_) {
         pending_ = nullptr;

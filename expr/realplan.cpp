@@ -157,6 +157,7 @@ bool RealPlan::lay(const ExprNode* node, int height, int& highest) {
         std::int32_t value = 0;
         if (!readPlainInt32(LongInt::classRecord(), node->child(), &value)) return false;
         steps_.push_back({op, Kind::Int32, node, -1, static_cast<double>(value)});
+        int32Constant_ = true;
         return true;
     }
     if (op == ExprOp::NAMECONST && node->opStr()) {
@@ -225,64 +226,124 @@ bool RealPlan::run(Object* symTab, Container* spare, bool quiet) {
         }
         where = where_;
     }
-    Number stack[maxHeight];
-    int top = 0;
-    // An operator's step on the two results on top: false where the run declines.
-    const auto operate = [&](const Step& s, auto op, auto divides) {
-        Number& x = stack[top - 2];
-        const Number& v = stack[top - 1];
-        if (!realPair<decltype(divides)::value>(x, v, op) && !arith(s, x, v, quiet)) return false;
-        --top;
-        return true;
+    // A name's value as the run reads it: nil where the run declines.
+    const auto nameValue = [&](const Step& s) -> Object* {
+        if (s.offset >= 0) return table->valueAtKnownOffset(s.offset);
+        const NameCache& c = s.node->nameCache_;
+        if (c.generation != generation || c.current != where || s.node->owningNPort() != owner) return nullptr;
+        return c.table->setValueAtOffset(c.offset);
     };
-    for (const Step& s : steps_) {
-        switch (s.kind) {
-        case Kind::Real:
-            stack[top++] = {s.constant, 0, false};
-            break;
-        case Kind::Int32:
-            stack[top++] = {0, static_cast<std::int32_t>(s.constant), true};
-            break;
-        case Kind::Name: {
-            Object* value = nullptr;
-            if (s.offset >= 0) {
-                value = table->valueAtKnownOffset(s.offset);
-            } else {
-                const NameCache& c = s.node->nameCache_;
-                if (c.generation != generation || c.current != where || s.node->owningNPort() != owner) return false;
-                value = c.table->setValueAtOffset(c.offset);
-            }
-            Number& n = stack[top++];
-            n.isInt = false;
-            if (!readPlainReal(realClass, value, &n.d) && !(n.isInt = readPlainInt32(int32Class, value, &n.i)))
+    // Mostly every operand is a Real and every step stays a finite Real: the doubles
+    // alone. Anything else (an Int32, a zero divisor, a result out of range) takes the
+    // general steps below from the start: the steps only read until the run ends, so
+    // they see what this pass saw.
+    enum class Pass : std::uint8_t { Answered, Declined, General };
+    double answer = 0;
+    const auto realsOnly = [&]() {
+        double reals[maxHeight];
+        int depth = 0;
+        const auto operate = [&](auto op, bool divides) {
+            const double b = reals[depth - 1];
+            if (divides && b == 0) [[unlikely]]
                 return false;
-            break;
+            const double r = op(reals[depth - 2], b);
+            if (std::isinf(r)) [[unlikely]]
+                return false;
+            reals[depth - 2] = r;
+            --depth;
+            return true;
+        };
+        for (const Step& s : steps_) {
+            switch (s.kind) {
+            case Kind::Real:
+                reals[depth++] = s.constant;
+                break;
+            case Kind::Int32:
+                return Pass::General;
+            case Kind::Name: {
+                const Object* value = nameValue(s);
+                if (!value) return Pass::Declined;
+                if (!readPlainReal(realClass, value, &reals[depth++])) return Pass::General;
+                break;
+            }
+            case Kind::Function:
+                if (s.node->funcRow_ != s.function || s.node->symFunc_) return Pass::Declined;
+                if (!computeFunction(s.function->funcCode, reals[depth - 1], &reals[depth - 1])) return Pass::Declined;
+                break;
+            case Kind::Add:
+                if (!operate(std::plus<>(), false)) return Pass::General;
+                break;
+            case Kind::Subtract:
+                if (!operate(std::minus<>(), false)) return Pass::General;
+                break;
+            case Kind::Multiply:
+                if (!operate(std::multiplies<>(), false)) return Pass::General;
+                break;
+            case Kind::Divide:
+                if (!operate(std::divides<>(), true)) return Pass::General;
+                break;
+            }
         }
-        case Kind::Function: {
-            // Bound as when laid out: to the built-in, not to a function of the program.
-            if (s.node->funcRow_ != s.function || s.node->symFunc_) return false;
-            Number& x = stack[top - 1];
-            const FuncCode code = s.function->funcCode;
-            if (x.isInt && code == FuncCode::ABS) return false;
-            if (!computeFunction(code, x.isInt ? x.i : x.d, &x.d)) return false;
-            x.isInt = false;
-            break;
+        answer = reals[0];
+        return Pass::Answered;
+    };
+    const Pass pass = int32Constant_ ? Pass::General : realsOnly();
+    if (pass == Pass::Declined) return false;
+    if (pass == Pass::General) {
+        Number stack[maxHeight];
+        int top = 0;
+        // An operator's step on the two results on top: false where the run declines.
+        const auto operate = [&](const Step& s, auto op, auto divides) {
+            Number& x = stack[top - 2];
+            const Number& v = stack[top - 1];
+            if (!realPair<decltype(divides)::value>(x, v, op) && !arith(s, x, v, quiet)) return false;
+            --top;
+            return true;
+        };
+        for (const Step& s : steps_) {
+            switch (s.kind) {
+            case Kind::Real:
+                stack[top++] = {s.constant, 0, false};
+                break;
+            case Kind::Int32:
+                stack[top++] = {0, static_cast<std::int32_t>(s.constant), true};
+                break;
+            case Kind::Name: {
+                const Object* value = nameValue(s);
+                if (!value) return false;
+                Number& n = stack[top++];
+                n.isInt = false;
+                if (!readPlainReal(realClass, value, &n.d) && !(n.isInt = readPlainInt32(int32Class, value, &n.i)))
+                    return false;
+                break;
+            }
+            case Kind::Function: {
+                // Bound as when laid out: to the built-in, not to a function of the program.
+                if (s.node->funcRow_ != s.function || s.node->symFunc_) return false;
+                Number& x = stack[top - 1];
+                const FuncCode code = s.function->funcCode;
+                if (x.isInt && code == FuncCode::ABS) return false;
+                if (!computeFunction(code, x.isInt ? x.i : x.d, &x.d)) return false;
+                x.isInt = false;
+                break;
+            }
+            case Kind::Add:
+                if (!operate(s, std::plus<>(), std::false_type())) return false;
+                break;
+            case Kind::Subtract:
+                if (!operate(s, std::minus<>(), std::false_type())) return false;
+                break;
+            case Kind::Multiply:
+                if (!operate(s, std::multiplies<>(), std::false_type())) return false;
+                break;
+            case Kind::Divide:
+                if (!operate(s, std::divides<>(), std::true_type())) return false;
+                break;
+            }
         }
-        case Kind::Add:
-            if (!operate(s, std::plus<>(), std::false_type())) return false;
-            break;
-        case Kind::Subtract:
-            if (!operate(s, std::minus<>(), std::false_type())) return false;
-            break;
-        case Kind::Multiply:
-            if (!operate(s, std::multiplies<>(), std::false_type())) return false;
-            break;
-        case Kind::Divide:
-            if (!operate(s, std::divides<>(), std::true_type())) return false;
-            break;
-        }
+        if (stack[0].isInt) return false;
+        answer = stack[0].d;
     }
-    if (stack[0].isInt) return false;
     QDC* inPlace = nullptr;
     if (targetOutside && target_->owningNPort() == owner) {
         // The declaration the last assignment stored in takes the double in place.
@@ -296,13 +357,14 @@ bool RealPlan::run(Object* symTab, Container* spare, bool quiet) {
     // A name found through a remembered place was found in a scope: only an assignment
     // that looks its name up asks whether the context is one.
     if (targetOutside && !inPlace && !namesOutside_ && !asNameScope(where)) return false;
-    *static_cast<double*>(spare->writableBits()) = stack[0].d;
+    // Checked plain above: its data is there to write.
+    *static_cast<double*>(spare->writableQdp()->data) = answer;
     spare_ = spare;
     spareData_ = spare->qdp();
     spareChanges_ = spare->changeCount();
     if (!target_) return true;
     if (inPlace) {
-        *static_cast<double*>(inPlace->data) = stack[0].d;
+        *static_cast<double*>(inPlace->data) = answer;
         target_->nameCache_.table->markSetAtOffset(target_->nameCache_.offset);
         return true;
     }

@@ -70,6 +70,8 @@ private:
     void placeNames(TermSymTab* table);
 
     std::vector<Step> steps_;
+    // Some constant is an Int32: the runs take the general steps from the start.
+    bool int32Constant_ = false;
     ExprNode* root_ = nullptr;
     ExprNode* target_ = nullptr;  // the assigned name; nil when the value is answered
     std::int32_t targetOffset_ = -1;

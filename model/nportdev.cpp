@@ -420,8 +420,6 @@ NPortDevice* NPortDevice::updateExecutedHighlight() {
 
 NPortDevice* NPortDevice::updateAllExecutedHighlight() { return updateExecutedHighlight(); }
 
-NPortDevice* NPortDevice::clearExecutedHighlight() { return setHasExecutedFlag(false); }
-
 NPortDevice* NPortDevice::clearCurrentHilight() {
     for (NPortDevice* d = this; d; d = d->callingDevice()) {
         if (d->haveNextToExecuteHighlight())

@@ -262,7 +262,7 @@ public:
     bool haveNextToExecuteHighlight() const { return execHighlight_ == 2; }
     NPortDevice* updateExecutedHighlight();
     NPortDevice* updateAllExecutedHighlight() override;
-    NPortDevice* clearExecutedHighlight();
+    NPortDevice* clearExecutedHighlight() { return setHasExecutedFlag(false); }
     NPortDevice* clearCurrentHilight() override;
     NPortDevice* clearHilight() override;
     // One flag for all objects: anything changed since it was last cleared.

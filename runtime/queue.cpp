@@ -16,25 +16,17 @@ namespace {
 constexpr int frontRoom = 8;
 }  // namespace
 
-List* Queue::add(Object* x) {
-    if (start_ == end_) {
+void Queue::makeRoom() {
+    if (start_ >= frontRoom) {
+        std::copy(elements_ + start_, elements_ + end_, elements_);
+        std::fill(elements_ + end_ - start_, elements_ + end_, nullptr);
+        // A walk in progress stays on its element.
+        cursor_ = std::max(cursor_ - start_, -1);
+        end_ -= start_;
         start_ = 0;
-        end_ = 0;
+    } else {
+        resize(std::max(2 * capacity_, frontRoom));
     }
-    if (end_ >= capacity_) {
-        if (start_ >= frontRoom) {
-            std::copy(elements_ + start_, elements_ + end_, elements_);
-            std::fill(elements_ + end_ - start_, elements_ + end_, nullptr);
-            // A walk in progress stays on its element.
-            cursor_ = std::max(cursor_ - start_, -1);
-            end_ -= start_;
-            start_ = 0;
-        } else {
-            resize(std::max(2 * capacity_, frontRoom));
-        }
-    }
-    elements_[end_++] = x;
-    return this;
 }
 
 Queue* Queue::push(Object* x) {

@@ -11,7 +11,13 @@ namespace qel {
 class Queue : public List {
     QEL_CLASS(Queue, List)
 public:
-    List* add(Object* x) override;
+    // Inline while there is room: a re-armed loop body queues its object every turn.
+    List* add(Object* x) override {
+        if (start_ == end_) start_ = end_ = 0;
+        if (end_ >= capacity_) makeRoom();
+        elements_[end_++] = x;
+        return this;
+    }
     Queue* push(Object* x);
     // The engines pop once or more per object they run: inline.
     Object* pop() {
@@ -20,6 +26,10 @@ public:
         elements_[start_++] = nullptr;
         return x;
     }
+
+private:
+    // Reclaims the popped slots, or grows the array, for one more element at end.
+    void makeRoom();
 };
 
 }  // namespace qel
