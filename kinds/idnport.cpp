@@ -216,6 +216,30 @@ void IdNPort::checkInputFor(int ord, std::int16_t before) const {
     }
 }
 
+void IdNPort::checkOutputFor(int ord, std::int16_t before) const {
+    const CidImage& img = driver_->image();
+    const std::string component = img.componentName(ord);
+    if (!isScalar(img.componentType(ord)))
+        errorNumberWithStrWithStrWithStr(313, "Array component ", "as an output: ", component.c_str());
+    if (hasPinFor(component, &NPortDevice::outputAt, this, before)) {
+        errAddInfo("Already have an output for this component");
+        errorNumberWithStrWithStr(315, component.c_str(), "for output");
+    }
+}
+
+Container* IdNPort::newOutputContainerFor(int ord) const {
+    const CidImage& img = driver_->image();
+    Container* value = nullptr;
+    switch (img.componentType(ord)) {
+    case cid::kDiscrete:
+    case cid::kInteger: value = LongInt::new_(); break;
+    case cid::kContinuous: value = Real::new_(); break;
+    case cid::kString: value = CString::new_(); break;
+    default: raiseNamed(this, NamedError::componentTypeUnknown, img.componentType(ord));
+    }
+    return value->name(img.componentName(ord).c_str());
+}
+
 void IdNPort::takeComponentsType(InputTerm* pin, int ord) const {
     const CidImage& img = driver_->image();
     const std::uint8_t kind = img.componentType(ord);
@@ -238,6 +262,19 @@ InputTerm* IdNPort::addDataInputAt(const char* text, std::int16_t n) {
     return pin;
 }
 
+OutputTerm* IdNPort::addDataOutputAt(const char* text, std::int16_t n) {
+    if (!driver_) return super::addDataOutputAt(text, n);
+    const std::string component = firstWord(text);
+    const int ord = driver_->image().findComponent(component);
+    if (ord == 0) errorNumberWithStr(405, ("Component named '" + component + "'").c_str());
+    checkOutputFor(ord, numOutputs());
+    OutputTerm* pin = super::addDataOutputAt(component.c_str(), n);
+    pin->tag(component.c_str());
+    pin->signal(newOutputContainerFor(ord));
+    setComponentMaxima();
+    return pin;
+}
+
 StrArray* IdNPort::outputsToAddForName(const char* text) const {
     return super::outputsToAddForName(firstWord(text).c_str());
 }
@@ -256,15 +293,9 @@ void IdNPort::dataPinsFollowComponents() {
         OutputTerm* pin = outputAt(n);
         if (!pin->isDataPin()) continue;
         const int ord = componentOf(pin, "output");
-        const std::string component = img.componentName(ord);
-        if (!isScalar(img.componentType(ord)))
-            errorNumberWithStrWithStrWithStr(313, "Array component ", "as an output: ", component.c_str());
-        if (hasPinFor(component, &NPortDevice::outputAt, this, static_cast<std::int16_t>(n - 1))) {
-            errAddInfo("Already have an output for this component");
-            errorNumberWithStrWithStr(315, component.c_str(), "for output");
-        }
+        checkOutputFor(ord, static_cast<std::int16_t>(n - 1));
         if (pin->tag()) continue;
-        pin->tag(component.c_str());
+        pin->tag(img.componentName(ord).c_str());
         pin->lockConstraints(true);
     }
     setComponentMaxima();
@@ -409,13 +440,11 @@ void IdNPort::copyDataOut() {
         if (!pin->isDataPin()) continue;
         const int ord = componentOf(pin, "output");
         driver_->get(ord);
-        Container* value = nullptr;
+        Container* value = newOutputContainerFor(ord);
         switch (img.componentType(ord)) {
-        case cid::kDiscrete:
-        case cid::kInteger: value = LongInt::new_()->longValue(static_cast<std::int32_t>(in.number(ord))); break;
-        case cid::kContinuous: value = Real::new_()->realValue(in.number(ord)); break;
-        case cid::kString: value = CString::new_()->strValue(in.text(ord).c_str()); break;
-        default: raiseNamed(this, NamedError::componentTypeUnknown, img.componentType(ord));
+        case cid::kContinuous: static_cast<Real*>(value)->realValue(in.number(ord)); break;
+        case cid::kString: static_cast<CString*>(value)->strValue(in.text(ord).c_str()); break;
+        default: static_cast<LongInt*>(value)->longValue(static_cast<std::int32_t>(in.number(ord)));
         }
         pin->replaceSignal(value);
     }

@@ -13,6 +13,7 @@
 
 namespace qel {
 
+class Container;
 class Driver;
 class IODevice;
 class Terminal;
@@ -37,8 +38,9 @@ public:
     const char* helpLinkName() const override;
 
     // Pins offered to the editor: the names of the components not yet on a pin. A pin
-    // stands for the component its tag names, or while it has none its name; it takes the
-    // component's type and tag when it is checked (dataPinsFollowComponents).
+    // stands for the component its tag names, or while it has none its name; one read
+    // from a file takes the component's type and tag when it is checked
+    // (dataPinsFollowComponents).
     // Offered as "NAME (Type) ", an Enum as "NAME (Enum, 0 to LAST) ".
     StrArray* dataInputNames() const override;
     StrArray* dataOutputNames() const override;
@@ -46,6 +48,8 @@ public:
     // after it and takes its type at once. 405 for no such component, 313 for an array,
     // 315 for one already on an input.
     InputTerm* addDataInputAt(const char* text, std::int16_t n) override;
+    // The same for an output, which holds an empty value of the component's type at once.
+    OutputTerm* addDataOutputAt(const char* text, std::int16_t n) override;
     StrArray* outputsToAddForName(const char* text) const override;
     StrArray* controlInputNames() const override;
     void configControlInputNamedAt(const char* name, std::int16_t n) override;
@@ -91,6 +95,9 @@ private:
     int findComponentOf(const Terminal* pin) const;
     // 313 for an array component, 315 when one of the first `before` inputs has it.
     void checkInputFor(int ord, std::int16_t before) const;
+    void checkOutputFor(int ord, std::int16_t before) const;
+    // An empty value of the component's output type, named after it.
+    Container* newOutputContainerFor(int ord) const;
     void takeComponentsType(InputTerm* pin, int ord) const;
     void copyDataIn();
     void copyDataOut();

@@ -80,9 +80,9 @@ TEST_F(CompDriverFile, SavedAndReadSharingOneDriver) {
     EXPECT_EQ(Driver::numDrivers(), 0);
 }
 
-// What the editor offers, by name and type; an input added takes its component's tag and
-// type at once, an output when the object is checked; a pin of no component or of a
-// component already on a pin is refused and nothing is added.
+// What the editor offers, by name and type; a pin added takes its component's tag and
+// type at once; a pin of no component or of a component already on a pin is refused and
+// nothing is added.
 TEST_F(CompDriverFile, PinsOfferedAddedAndRefused) {
     RootContext* program = load("compdriver.qel");
     ASSERT_NE(program, nullptr);
@@ -117,11 +117,9 @@ TEST_F(CompDriverFile, PinsOfferedAddedAndRefused) {
             }
             Owned<StrArray> added(object->outputsToAddForName(c.name));
             object->addDataOutputAt(added->strAt(0), n);
-            object->dataPinsFollowComponents();
         });
         errClear();
         EXPECT_EQ(r.code, c.code) << c.name << " " << r.message;
-        if (r.code != 0 && !c.input) object->deleteOutput(n);
         EXPECT_EQ(c.input ? object->numInputs() : object->numOutputs(), r.code == 0 ? n : n - 1) << c.name;
         if (c.input && r.code == 0) {
             EXPECT_EQ(object->inputAt(n)->requiredType(), EVAL_INT16);
@@ -130,7 +128,8 @@ TEST_F(CompDriverFile, PinsOfferedAddedAndRefused) {
     ASSERT_NE(object->inputTagged("TRIGSRC"), nullptr);
     EXPECT_STREQ(object->inputTagged("TRIGSRC")->name(), "TRIGSRC");
     EXPECT_EQ(object->inputTagged("TRIGSRC")->requiredType(), EVAL_INT16);
-    EXPECT_NE(object->outputTagged("ERRNUM"), nullptr);
+    ASSERT_NE(object->outputTagged("ERRNUM"), nullptr);
+    EXPECT_STREQ(object->outputTagged("ERRNUM")->typeStr(), "Int32");
     // Room for the pins there are and those still offered: MEASURE and READING in, MEASURE
     // and TRIGSRC out.
     EXPECT_EQ(object->maxNumInputs(), 4);
