@@ -32,6 +32,12 @@ public:
     virtual void setCurrent();
     // Named after the instrument's full name.
     virtual void setName();
+    // The title as the device shows it for its live mode: "(NOT LIVE)" while it is not.
+    NPortDevice* name(const char* title) override;
+    using NPortDevice::name;
+    // A configuration change (the Instrument Manager) reaches the driver, and the title
+    // follows the device's live mode.
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
     // True once after the object was made from the Instrument Manager's template.
     bool takeCreatedFromMenu() { return std::exchange(createdFromMenu_, false); }
     IODevice* ioDevice() const;
@@ -93,9 +99,10 @@ private:
     int componentOf(const Terminal* pin, const char* side) const;
     // The same, 0 when the driver lacks it.
     int findComponentOf(const Terminal* pin) const;
-    // 313 for an array component, 315 when one of the first `before` inputs has it.
-    void checkInputFor(int ord, std::int16_t before) const;
-    void checkOutputFor(int ord, std::int16_t before) const;
+    // 313 for an array component, 315 when one of the first `before` pins of the side has it.
+    void checkPinFor(int ord, std::int16_t before, bool input) const;
+    // The component of a pin to add to the side, checked as above; 405 for none.
+    int componentForNewPin(const std::string& component, bool input) const;
     // An empty value of the component's output type, named after it.
     Container* newOutputContainerFor(int ord) const;
     void takeComponentsType(InputTerm* pin, int ord) const;

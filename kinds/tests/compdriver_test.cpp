@@ -175,5 +175,38 @@ TEST_F(CompDriverFile, ControlPins) {
     EXPECT_EQ(sim_.received(), "\"*RST\\n\"\n\"*CLS\\n\"\n\"SYST:ERR?\\n\"\n");
 }
 
+// The Address pin sets the serial instrument's select code; 0 takes it off line, and
+// every object of the device says so in its title until an address brings it back.
+TEST_F(CompDriverFile, TheAddressPinSetsTheAddressAndTheLiveModeOfEveryObject) {
+    RootContext* program = load("compdriver.qel");
+    ASSERT_NE(program, nullptr);
+    Owned<RootContext> other(readDeviceList(fileDeviceList("compdriver.qel")));
+    ASSERT_NE(other.get(), nullptr);
+    IdNPort* object = driverObject<IdNPort>(program);
+    IdNPort* sharing = driverObject<IdNPort>(other.get());
+    ASSERT_EQ(sharing->driver(), object->driver());
+    InputTerm* address = object->addControlInputNamedAt("Address", static_cast<std::int16_t>(object->numInputs() + 1));
+    const struct {
+        std::int32_t address;
+        bool live;
+        const char* title;
+    } cases[] = {{0, false, "dvm(NOT LIVE)"}, {9, true, "dvm"}, {12, true, "dvm"}};
+    for (const auto& c : cases) {
+        const Raised r = raised([&] {
+            object->driver()->doResetIfNeeded();
+            address->newOwnedSignal(LongInt::new_()->longValue(c.address));
+            object->addressPinPing();
+        });
+        errClear();
+        ASSERT_EQ(r.code, 0) << c.address << " " << r.message;
+        EXPECT_EQ(device_->fullAddress(), c.address);
+        EXPECT_EQ(device_->isLive(), c.live) << c.address;
+        EXPECT_STREQ(object->name(), c.title) << c.address;
+        EXPECT_STREQ(sharing->name(), c.title) << c.address;
+        // A new address asks for INITIALIZE before the next run.
+        EXPECT_TRUE(object->driver()->resetNeeded()) << c.address;
+    }
+}
+
 }  // namespace
 }  // namespace qel
