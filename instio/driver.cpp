@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "instio/driverfile.h"
-#include "instio/gpibdevice.h"
 #include "instio/iodevcreat.h"
 #include "instio/iodevice.h"
 #include "runtime/errors.h"
@@ -115,9 +114,8 @@ IODevice* Driver::ioDevice() const {
 }
 
 void Driver::setDeviceAddress(long address) const {
-    auto* gpib = dynamic_cast<GpibDevice*>(ioDevice());
-    if (gpib == nullptr) errNumberWithStrStr(313, "STORE ADDR", "for non-Xo-IB devices");
-    if (address != gpib->fullAddress()) gpib->fullAddress(static_cast<int>(address));
+    IODevice* device = ioDevice();
+    if (address != device->fullAddress()) device->fullAddress(static_cast<int>(address));
 }
 
 void Driver::addState(const void* user, DriverViews* views) {

@@ -51,6 +51,8 @@ public:
     const std::string& idFileName() const { return idFileName_; }
     // The configured device; 801 when it is no longer configured.
     IODevice* ioDevice() const;
+    // The configured device of that name, nil when there is none.
+    IODevice* lookUpDevice() const;
     CidImage& image() { return image_; }
     ActionInterpreter& interpreter() { return *interp_; }
 
@@ -63,7 +65,7 @@ public:
     bool resetNeeded() const { return resetNeeded_; }
 
     // The full address of the device, as ADDR and a Component Driver's address pin set
-    // it; 313 for a device that has none (only GPIB instruments do).
+    // it: a serial or GPIO device takes it as its select code.
     void setDeviceAddress(long address) const;
 
     // The instrument held for the whole of one change and let go after it, also after a
@@ -101,8 +103,6 @@ private:
     template <class Body>
     void withUpdateSuspended(Body&& body);
     void runInitialize();
-    // The configured device of that name, nil when there is none.
-    IODevice* lookUpDevice() const;
 
     std::string deviceName_;
     std::string idFileName_;

@@ -10,6 +10,7 @@
 #include "instio/driver.h"
 #include "instio/iodevcreat.h"
 #include "instio/iodevice.h"
+#include "kinds/livemodetitle.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
@@ -80,11 +81,13 @@ IdNPort* IdNPort::driver(Driver* d) {
     if (Driver* old = driver_) {
         driver_ = nullptr;
         old->removeState(this);
+        IODevCreat::manager()->removeDependent(this);
     }
     if (!d) return this;
     const bool first = d->numStates() == 0;
     driver_ = d;
     d->addState(this, dynamic_cast<DriverViews*>(this));
+    IODevCreat::manager()->addDependent(this);
     if (first && isComponentDriver()) d->interpreter().pokeInitial();
     return this;
 }
@@ -97,6 +100,25 @@ void IdNPort::setName() {
     if (!driver_) return;
     name(driver_->ioDevice()->fullName().c_str());
     changed(Change::title);
+}
+
+NPortDevice* IdNPort::name(const char* title) {
+    std::string shown;
+    if (!titleForLiveMode(driver_ ? driver_->lookUpDevice() : nullptr, title, shown)) return super::name(title);
+    super::name(shown.c_str());
+    changed(Change::title);
+    return this;
+}
+
+void IdNPort::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    const IODevice* device = driver_ && sender == IODevCreat::manager() && change == Change::value
+                                 ? driver_->lookUpDevice()
+                                 : nullptr;
+    if (device) {
+        driver_->copyConfigInfo();
+        if (device->updateLiveModeName(name()) != name()) name(std::string(name()).c_str());
+    }
+    super::updateBecauseChangedAt(sender, change, index);
 }
 
 void IdNPort::prepareRun() {
@@ -205,15 +227,31 @@ void IdNPort::setComponentMaxima() {
     maxNumOutputs(static_cast<std::int16_t>(numDataOutputs() + outputs->size()));
 }
 
-void IdNPort::checkInputFor(int ord, std::int16_t before) const {
+void IdNPort::checkPinFor(int ord, std::int16_t before, bool input) const {
     const CidImage& img = driver_->image();
     const std::string component = img.componentName(ord);
     if (!isScalar(img.componentType(ord)))
-        errorNumberWithStrWithStrWithStr(313, "Array component ", "as an input: ", component.c_str());
-    if (hasPinFor(component, &NPortDevice::inputAt, this, before)) {
-        errAddInfo("Already have an input for this component");
-        errorNumberWithStrWithStr(315, component.c_str(), "for input");
+        errorNumberWithStrWithStrWithStr(313, "Array component ", input ? "as an input: " : "as an output: ",
+                                         component.c_str());
+    const bool taken = input ? hasPinFor(component, &NPortDevice::inputAt, this, before)
+                             : hasPinFor(component, &NPortDevice::outputAt, this, before);
+    if (taken) {
+        errAddInfo(input ? "Already have an input for this component" : "Already have an output for this component");
+        errorNumberWithStrWithStr(315, component.c_str(), input ? "for input" : "for output");
     }
+}
+
+Container* IdNPort::newOutputContainerFor(int ord) const {
+    const CidImage& img = driver_->image();
+    Container* value = nullptr;
+    switch (img.componentType(ord)) {
+    case cid::kDiscrete:
+    case cid::kInteger: value = LongInt::new_(); break;
+    case cid::kContinuous: value = Real::new_(); break;
+    case cid::kString: value = CString::new_(); break;
+    default: raiseNamed(this, NamedError::componentTypeUnknown, img.componentType(ord));
+    }
+    return value->name(img.componentName(ord).c_str());
 }
 
 void IdNPort::takeComponentsType(InputTerm* pin, int ord) const {
@@ -226,14 +264,30 @@ void IdNPort::takeComponentsType(InputTerm* pin, int ord) const {
     pin->lockConstraints(true);
 }
 
+int IdNPort::componentForNewPin(const std::string& component, bool input) const {
+    const int ord = driver_->image().findComponent(component);
+    if (ord == 0) errorNumberWithStr(405, ("Component named '" + component + "'").c_str());
+    checkPinFor(ord, input ? numInputs() : numOutputs(), input);
+    return ord;
+}
+
 InputTerm* IdNPort::addDataInputAt(const char* text, std::int16_t n) {
     if (!driver_) return super::addDataInputAt(text, n);
     const std::string component = firstWord(text);
-    const int ord = driver_->image().findComponent(component);
-    if (ord == 0) errorNumberWithStr(405, ("Component named '" + component + "'").c_str());
-    checkInputFor(ord, numInputs());
+    const int ord = componentForNewPin(component, true);
     InputTerm* pin = super::addDataInputAt(component.c_str(), n);
     takeComponentsType(pin, ord);
+    setComponentMaxima();
+    return pin;
+}
+
+OutputTerm* IdNPort::addDataOutputAt(const char* text, std::int16_t n) {
+    if (!driver_) return super::addDataOutputAt(text, n);
+    const std::string component = firstWord(text);
+    const int ord = componentForNewPin(component, false);
+    OutputTerm* pin = super::addDataOutputAt(component.c_str(), n);
+    pin->tag(component.c_str());
+    pin->signal(newOutputContainerFor(ord));
     setComponentMaxima();
     return pin;
 }
@@ -249,22 +303,16 @@ void IdNPort::dataPinsFollowComponents() {
         InputTerm* pin = inputAt(n);
         if (!pin->isDataPin()) continue;
         const int ord = componentOf(pin, "input");
-        checkInputFor(ord, static_cast<std::int16_t>(n - 1));
+        checkPinFor(ord, static_cast<std::int16_t>(n - 1), true);
         if (!pin->tag() || pin->requiredType() == EVAL_ANY) takeComponentsType(pin, ord);
     }
     for (std::int16_t n = 1; n <= numOutputs(); ++n) {
         OutputTerm* pin = outputAt(n);
         if (!pin->isDataPin()) continue;
         const int ord = componentOf(pin, "output");
-        const std::string component = img.componentName(ord);
-        if (!isScalar(img.componentType(ord)))
-            errorNumberWithStrWithStrWithStr(313, "Array component ", "as an output: ", component.c_str());
-        if (hasPinFor(component, &NPortDevice::outputAt, this, static_cast<std::int16_t>(n - 1))) {
-            errAddInfo("Already have an output for this component");
-            errorNumberWithStrWithStr(315, component.c_str(), "for output");
-        }
+        checkPinFor(ord, static_cast<std::int16_t>(n - 1), false);
         if (pin->tag()) continue;
-        pin->tag(component.c_str());
+        pin->tag(img.componentName(ord).c_str());
         pin->lockConstraints(true);
     }
     setComponentMaxima();
@@ -328,7 +376,6 @@ void IdNPort::addressPinPing() {
     if (address != device->fullAddress()) driver_->setDeviceAddress(address);
     device->isLive(address > 0);
     IODevCreat::manager()->propagateChanges();
-    driver_->copyConfigInfo();
 }
 
 void IdNPort::timeoutPinPing() {
@@ -409,13 +456,11 @@ void IdNPort::copyDataOut() {
         if (!pin->isDataPin()) continue;
         const int ord = componentOf(pin, "output");
         driver_->get(ord);
-        Container* value = nullptr;
+        Container* value = newOutputContainerFor(ord);
         switch (img.componentType(ord)) {
-        case cid::kDiscrete:
-        case cid::kInteger: value = LongInt::new_()->longValue(static_cast<std::int32_t>(in.number(ord))); break;
-        case cid::kContinuous: value = Real::new_()->realValue(in.number(ord)); break;
-        case cid::kString: value = CString::new_()->strValue(in.text(ord).c_str()); break;
-        default: raiseNamed(this, NamedError::componentTypeUnknown, img.componentType(ord));
+        case cid::kContinuous: static_cast<Real*>(value)->realValue(in.number(ord)); break;
+        case cid::kString: static_cast<CString*>(value)->strValue(in.text(ord).c_str()); break;
+        default: static_cast<LongInt*>(value)->longValue(static_cast<std::int32_t>(in.number(ord)));
         }
         pin->replaceSignal(value);
     }

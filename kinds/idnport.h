@@ -13,6 +13,7 @@
 
 namespace qel {
 
+class Container;
 class Driver;
 class IODevice;
 class Terminal;
@@ -31,14 +32,21 @@ public:
     virtual void setCurrent();
     // Named after the instrument's full name.
     virtual void setName();
+    // The title as the device shows it for its live mode: "(NOT LIVE)" while it is not.
+    NPortDevice* name(const char* title) override;
+    using NPortDevice::name;
+    // A configuration change (the Instrument Manager) reaches the driver, and the title
+    // follows the device's live mode.
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
     // True once after the object was made from the Instrument Manager's template.
     bool takeCreatedFromMenu() { return std::exchange(createdFromMenu_, false); }
     IODevice* ioDevice() const;
     const char* helpLinkName() const override;
 
     // Pins offered to the editor: the names of the components not yet on a pin. A pin
-    // stands for the component its tag names, or while it has none its name; it takes the
-    // component's type and tag when it is checked (dataPinsFollowComponents).
+    // stands for the component its tag names, or while it has none its name; one read
+    // from a file takes the component's type and tag when it is checked
+    // (dataPinsFollowComponents).
     // Offered as "NAME (Type) ", an Enum as "NAME (Enum, 0 to LAST) ".
     StrArray* dataInputNames() const override;
     StrArray* dataOutputNames() const override;
@@ -46,6 +54,8 @@ public:
     // after it and takes its type at once. 405 for no such component, 313 for an array,
     // 315 for one already on an input.
     InputTerm* addDataInputAt(const char* text, std::int16_t n) override;
+    // The same for an output, which holds an empty value of the component's type at once.
+    OutputTerm* addDataOutputAt(const char* text, std::int16_t n) override;
     StrArray* outputsToAddForName(const char* text) const override;
     StrArray* controlInputNames() const override;
     void configControlInputNamedAt(const char* name, std::int16_t n) override;
@@ -89,8 +99,12 @@ private:
     int componentOf(const Terminal* pin, const char* side) const;
     // The same, 0 when the driver lacks it.
     int findComponentOf(const Terminal* pin) const;
-    // 313 for an array component, 315 when one of the first `before` inputs has it.
-    void checkInputFor(int ord, std::int16_t before) const;
+    // 313 for an array component, 315 when one of the first `before` pins of the side has it.
+    void checkPinFor(int ord, std::int16_t before, bool input) const;
+    // The component of a pin to add to the side, checked as above; 405 for none.
+    int componentForNewPin(const std::string& component, bool input) const;
+    // An empty value of the component's output type, named after it.
+    Container* newOutputContainerFor(int ord) const;
     void takeComponentsType(InputTerm* pin, int ord) const;
     void copyDataIn();
     void copyDataOut();

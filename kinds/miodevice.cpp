@@ -9,6 +9,7 @@
 #include "instio/ppdevice.h"
 #include "instio/rsdevice.h"
 #include "kinds/devicetransoptions.h"
+#include "kinds/livemodetitle.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
@@ -89,10 +90,8 @@ IODevice* MIODevice::needDevice(const char* name) const {
 }
 
 NPortDevice* MIODevice::name(const char* title) {
-    IODevice* device = ioDevice();
-    if (!device || !title) return super::name(title);
-    const std::string shown = device->updateLiveModeName(title);
-    if (sc_strieq(shown.c_str(), title)) return super::name(title);
+    std::string shown;
+    if (!titleForLiveMode(ioDevice(), title, shown)) return super::name(title);
     super::name(shown.c_str());
     changed(Change::title);
     return this;

@@ -196,7 +196,7 @@ public:
     OutputTerm* addOutputAt(std::int16_t n) override;
     OutputTerm* addOutput();
     virtual InputTerm* addDataInputAt(const char* name, std::int16_t n);
-    OutputTerm* addDataOutputAt(const char* name, std::int16_t n);
+    virtual OutputTerm* addDataOutputAt(const char* name, std::int16_t n);
     InputTerm* addControlInputNamedAt(const char* name, std::int16_t n);
     InputTerm* addExternalTrigger();
     OutputTerm* addExceptionHandler() override;

@@ -121,7 +121,7 @@ protected:
     const char* driverText() const override { return graticuleSource; }
 };
 
-TEST_F(XYGraticuleTest, TheAxesCrossAtTheDriversOriginAndAPolarGridRingsAtItsRadius) {
+TEST_F(XYGraticuleTest, TheGridTakesTheDriversDivisionsAndOriginAndAPolarGridRingsAtItsRadius) {
     IdStateVw* v = view();
     ASSERT_NE(v, nullptr);
     StateVec* o = v->object();
@@ -131,6 +131,13 @@ TEST_F(XYGraticuleTest, TheAxesCrossAtTheDriversOriginAndAPolarGridRingsAtItsRad
     XYGraticule* own = xy->scaleNumber(0);
     EXPECT_EQ(own->xLocYaxis(), 2);
     EXPECT_EQ(own->yLocXaxis(), 3);
+    // Not the automatic 1-2-5 spacing of 0 to 10 and -5 to 5: x 4 minors of 5, y 2 of 1,
+    // also once the pixel mapping is made for drawing.
+    own->scale();
+    EXPECT_EQ(own->domain().major, 20);
+    EXPECT_EQ(own->domain().minor, 5);
+    EXPECT_EQ(own->range().major, 2);
+    EXPECT_EQ(own->range().minor, 1);
     o->shortValueAtOrd(6, ordOf(o, "G"));
     xy->displayIdWidget();
     EXPECT_TRUE(own->isPolar());

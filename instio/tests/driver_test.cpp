@@ -142,17 +142,17 @@ TEST_F(DriverTest, ADeviceRemovedOrReplacedInTheConfigurationIsLookedUpAgain) {
     other->free();
 }
 
-// ADDR changes the address of instruments that have one; a serial instrument has none.
-TEST_F(DriverTest, OnlyAddressedInstrumentsTakeANewAddress) {
+// ADDR changes the instrument's full address, which for a serial instrument is its select
+// code.
+TEST_F(DriverTest, ASerialInstrumentTakesANewAddressAsItsSelectCode) {
     device->idFileName(
         source("addr", "REVISION 2.0;\nCOMPONENT A; TYPE INTEGER; SET ACTIONS; ADDR = A; END ACTIONS; END COMPONENT;\n").c_str());
     const Raised r = raised([] {
         Driver* d = Driver::create("dvm");
-        d->setReal(d->image().findComponent("A"), 714);
+        d->setReal(d->image().findComponent("A"), 12);
     });
-    EXPECT_EQ(r.code, 313);
-    EXPECT_EQ(r.message, "STORE ADDR is not supported for non-Xo-IB devices");
-    EXPECT_EQ(device->fullAddress(), 9);
+    EXPECT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(device->fullAddress(), 12);
 }
 
 // The interpreter alone on the configured device, as a Component Driver will use it.

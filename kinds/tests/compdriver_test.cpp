@@ -80,9 +80,9 @@ TEST_F(CompDriverFile, SavedAndReadSharingOneDriver) {
     EXPECT_EQ(Driver::numDrivers(), 0);
 }
 
-// What the editor offers, by name and type; an input added takes its component's tag and
-// type at once, an output when the object is checked; a pin of no component or of a
-// component already on a pin is refused and nothing is added.
+// What the editor offers, by name and type; a pin added takes its component's tag and
+// type at once; a pin of no component or of a component already on a pin is refused and
+// nothing is added.
 TEST_F(CompDriverFile, PinsOfferedAddedAndRefused) {
     RootContext* program = load("compdriver.qel");
     ASSERT_NE(program, nullptr);
@@ -117,11 +117,9 @@ TEST_F(CompDriverFile, PinsOfferedAddedAndRefused) {
             }
             Owned<StrArray> added(object->outputsToAddForName(c.name));
             object->addDataOutputAt(added->strAt(0), n);
-            object->dataPinsFollowComponents();
         });
         errClear();
         EXPECT_EQ(r.code, c.code) << c.name << " " << r.message;
-        if (r.code != 0 && !c.input) object->deleteOutput(n);
         EXPECT_EQ(c.input ? object->numInputs() : object->numOutputs(), r.code == 0 ? n : n - 1) << c.name;
         if (c.input && r.code == 0) {
             EXPECT_EQ(object->inputAt(n)->requiredType(), EVAL_INT16);
@@ -130,7 +128,8 @@ TEST_F(CompDriverFile, PinsOfferedAddedAndRefused) {
     ASSERT_NE(object->inputTagged("TRIGSRC"), nullptr);
     EXPECT_STREQ(object->inputTagged("TRIGSRC")->name(), "TRIGSRC");
     EXPECT_EQ(object->inputTagged("TRIGSRC")->requiredType(), EVAL_INT16);
-    EXPECT_NE(object->outputTagged("ERRNUM"), nullptr);
+    ASSERT_NE(object->outputTagged("ERRNUM"), nullptr);
+    EXPECT_STREQ(object->outputTagged("ERRNUM")->typeStr(), "Int32");
     // Room for the pins there are and those still offered: MEASURE and READING in, MEASURE
     // and TRIGSRC out.
     EXPECT_EQ(object->maxNumInputs(), 4);
@@ -174,6 +173,39 @@ TEST_F(CompDriverFile, ControlPins) {
     ASSERT_EQ(r.code, 0) << r.message;
     EXPECT_EQ(device_->timeout(), 4.5);
     EXPECT_EQ(sim_.received(), "\"*RST\\n\"\n\"*CLS\\n\"\n\"SYST:ERR?\\n\"\n");
+}
+
+// The Address pin sets the serial instrument's select code; 0 takes it off line, and
+// every object of the device says so in its title until an address brings it back.
+TEST_F(CompDriverFile, TheAddressPinSetsTheAddressAndTheLiveModeOfEveryObject) {
+    RootContext* program = load("compdriver.qel");
+    ASSERT_NE(program, nullptr);
+    Owned<RootContext> other(readDeviceList(fileDeviceList("compdriver.qel")));
+    ASSERT_NE(other.get(), nullptr);
+    IdNPort* object = driverObject<IdNPort>(program);
+    IdNPort* sharing = driverObject<IdNPort>(other.get());
+    ASSERT_EQ(sharing->driver(), object->driver());
+    InputTerm* address = object->addControlInputNamedAt("Address", static_cast<std::int16_t>(object->numInputs() + 1));
+    const struct {
+        std::int32_t address;
+        bool live;
+        const char* title;
+    } cases[] = {{0, false, "dvm(NOT LIVE)"}, {9, true, "dvm"}, {12, true, "dvm"}};
+    for (const auto& c : cases) {
+        const Raised r = raised([&] {
+            object->driver()->doResetIfNeeded();
+            address->newOwnedSignal(LongInt::new_()->longValue(c.address));
+            object->addressPinPing();
+        });
+        errClear();
+        ASSERT_EQ(r.code, 0) << c.address << " " << r.message;
+        EXPECT_EQ(device_->fullAddress(), c.address);
+        EXPECT_EQ(device_->isLive(), c.live) << c.address;
+        EXPECT_STREQ(object->name(), c.title) << c.address;
+        EXPECT_STREQ(sharing->name(), c.title) << c.address;
+        // A new address asks for INITIALIZE before the next run.
+        EXPECT_TRUE(object->driver()->resetNeeded()) << c.address;
+    }
 }
 
 }  // namespace
