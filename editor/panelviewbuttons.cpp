@@ -17,9 +17,6 @@ PTabVG* buttonView(View* v) {
     return button && button->canBeDefaultButton() ? button : nullptr;
 }
 
-// The panel stops this code from the views on it.
-constexpr std::int16_t notifySwallowedByPanel = 57;
-
 }  // namespace
 
 PanelView* PanelView::handleButtonCarrierStuffFor(View* view, PanelCarrier* frame) {
@@ -87,7 +84,8 @@ View* PanelView::superViewNotifyCode(View* sender, std::int16_t code) {
             if (allowed) d->setFocus(sender);
             return this;
         }
-        case notifySwallowedByPanel:
+        case notifyFocusDisabled:
+            // The panel stops it here.
             return this;
         case notifyNoFieldLeft:
             return focusOnNextFrame(d ? d->getFocus() : nullptr);

@@ -152,12 +152,12 @@ bool PanelView::keyboardEvent() {
     const char key = currentEvent.keyTextLength == 1 ? currentEvent.keyText[0] : 0;
     if (key != 13 && key != 27) return super::keyboardEvent();
     PanelCarrier* holder = key == 13 ? defaultButtonCarrier_ : escapeButtonCarrier_;
-    if (holder && holder->canTakeFocus()) {
-        holder->setFocus();
+    DispDriver* d = currentDispDriver;
+    if (holder && d && holder->canTakeFocus()) {
+        d->setFocus(holder);
         if (auto* button = dynamic_cast<PStart*>(holder->clientView())) button->trigger();
         return true;
     }
-    DispDriver* d = currentDispDriver;
     if (View* focus = d ? d->getFocus() : nullptr) {
         d->setFocus(nullptr);
         d->setFocus(focus);

@@ -4,14 +4,9 @@
 // thread waits at the object; a press lets the thread go on. On an operator panel it may
 // be the panel's Enter or Escape button.
 
-#include <cstdint>
-
 #include "editor/pstart.h"
 
 namespace qel {
-
-// Told up to the panel when the button, which held the keyboard focus, is turned off.
-inline constexpr std::int16_t notifyFocusDisabled = 57;
 
 class CheckBox;
 class Confirm;

@@ -210,9 +210,14 @@ bool PopUpPanel::processEvent() {
     const int kind = currentEvent.kind;
     const bool rightPress =
         kind == EventKind::rightButtonDown || (kind == EventKind::cursorMove && currentEvent.rightDown);
-    if (!rightPress || !c || c->isSecured() || runOnly) return super::processEvent();
-    handleRBDEvent();
-    return true;
+    if (rightPress && c && !c->isSecured() && !runOnly) {
+        handleRBDEvent();
+        return true;
+    }
+    // The system-menu icon answers for itself, whatever the panel under it would do.
+    auto* bar = dynamic_cast<TitleBar*>(titleBar());
+    if (bar && bar->menuIconContainsPt(currentEvent.position)) return bar->processEvent();
+    return super::processEvent();
 }
 
 // The main program's pop-up holds many objects' frames: only the one pressed is outlined.

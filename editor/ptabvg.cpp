@@ -222,11 +222,7 @@ View* PTabVG::attachField(View* f) {
 }
 
 void PTabVG::setFocus() {
-    View* next = nextEditField();
-    if (next)
-        next->setFocus();
-    else if (currentDispDriver)
-        currentDispDriver->setFocus(static_cast<View*>(nullptr));
+    if (currentDispDriver) currentDispDriver->setFocus(nextEditField());
 }
 
 // Input of an imported object: a plain click brings the frame forward and stops there;

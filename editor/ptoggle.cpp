@@ -227,6 +227,11 @@ PToggle* PToggle::makeNotScaled() {
 
 // ---- Saving
 
+bool PToggle::switchKeepsOwnSize() const {
+    View* w = switchView();
+    return scaled_ && format_ <= checkBox && w && !w->canStretchY();
+}
+
 void PToggle::saveToLevel(Stream* writer, int level) {
     super::saveToLevel(writer, level);
     const auto n = static_cast<std::int16_t>(level);
@@ -235,7 +240,9 @@ void PToggle::saveToLevel(Stream* writer, int level) {
     if (format_ == custom && !onFile_.empty()) writer->atPutNameStr(n, "onFilename", savedPictureName(onFile_).c_str());
     if (format_ == custom && !offFile_.empty())
         writer->atPutNameStr(n, "offFilename", savedPictureName(offFile_).c_str());
-    writer->atPutNameValue(n, "format", presentations[format_].word);
+    // "format" reads back as a switch that fills the view; a new view's check box keeps its
+    // own size though scaled, which "scaled" alone reads back as.
+    if (!switchKeepsOwnSize()) writer->atPutNameValue(n, "format", presentations[format_].word);
 }
 
 void PToggle::getFrom(const char* keyword, Stream* reader) {

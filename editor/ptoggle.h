@@ -80,6 +80,8 @@ private:
     void myView(View* widget);
     // The picture switch's pictures and caption, and how it draws them.
     void configurePictures(View* widget);
+    // A button or box that does not fill the view though it is scaled, as a new view has.
+    bool switchKeepsOwnSize() const;
 
     std::uint8_t format_ = checkBox;
     bool scaled_ = true;

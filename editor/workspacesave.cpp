@@ -1,7 +1,6 @@
 // WorkspaceFrame: saving the program, a secured copy of it, and the selected objects.
 
-#include <unistd.h>
-
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -150,7 +149,11 @@ bool WorkspaceFrame::confirmChangesBeforeSecure() {
 void WorkspaceFrame::checkFileExistence(const char* path) {
     std::error_code ignored;
     if (!path || !std::filesystem::exists(path, ignored)) return;
-    if (::access(path, W_OK) != 0) errorNumberWithStr(704, path);
+    // Opened for appending, as a save will: a folder of that name refuses, also to root.
+    if (std::FILE* f = std::fopen(path, "a"))
+        std::fclose(f);
+    else
+        errorNumberWithStr(704, path);
     std::filesystem::path backup(path);
     backup.replace_extension(".bak");
     if (!std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing, ignored))

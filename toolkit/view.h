@@ -40,6 +40,7 @@ enum FrameZone : std::int16_t {
 enum NotifyCode : std::int16_t {
     notifySubViewResized = 26,  // a sub-view changed its size
     notifyWantsFocus = 56,      // the sender asks for the keyboard focus
+    notifyFocusDisabled = 57,   // the sender, which held the focus, was turned off
     notifyNoFieldLeft = 58,     // no field is left to take the focus
     notifyTookFocus = 60,       // the sender took the keyboard focus
     notifyFieldsChanged = 61,   // the set of fields changed

@@ -637,6 +637,38 @@ TEST_F(DisplayViewTest, AToggleWritesBackItsPresentation) {
     EXPECT_EQ(raisedCode([&] { read(v, "(scaled half)\n"); }), 999);
 }
 
+// Saved and read into a new view, a Toggle's switch comes back as it was: a new view's
+// check box at its own size, a box read as scaled filling the view as files have it.
+TEST_F(DisplayViewTest, AToggleReadsBackTheSwitchItSaved) {
+    struct Case {
+        const char* text;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"", "(scaled on)"},
+        {"(scaled on)\n(format check box)\n", "(format check box)"},
+        {"(scaled off)\n(format check box)\n", "(format check box)"},
+        {"(scaled on)\n(format button)\n", "(format button)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto* v = view<PToggle>(nullptr, {60, 40});
+        read(v, c.text);
+        const std::string text = saved(v);
+        EXPECT_NE(text.find(c.written), std::string::npos) << text;
+        auto* back = view<PToggle>(nullptr, {60, 40});
+        read(back, text.c_str());
+        EXPECT_EQ(saved(back), text);
+        View* w = v->switchView();
+        View* wBack = back->switchView();
+        ASSERT_NE(wBack, nullptr);
+        EXPECT_EQ(wBack->class_(), w->class_());
+        EXPECT_EQ(back->isScaled(), v->isScaled());
+        EXPECT_EQ(wBack->outsideExtent(), w->outsideExtent());
+        EXPECT_EQ(wBack->outsideOrigin() - back->outsideOrigin(), w->outsideOrigin() - v->outsideOrigin());
+    }
+}
+
 // Each presentation read from a file shows its own switch, whose press turns it on; the
 // six lever, rocker and slide switches show their two pictures.
 TEST_F(DisplayViewTest, EveryTogglePresentationShowsItsSwitch) {

@@ -590,17 +590,24 @@ TEST_F(EditCommandsTest, TheMainPanelsFirstFieldTakesTheKeysWhileTheProgramRuns)
         View* field = panel->firstEditFieldNoAutoExec();
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->model(), context()->deviceAt(0));
+        // The frame hands the keys on to its own field.
+        auto keysInField = [&] {
+            View* f = driver->getFocus();
+            return f && f != field && f->isDescendentOf(field);
+        };
         driver->setFocus(static_cast<View*>(nullptr));
         context()->changed(Change::runState);
         EXPECT_EQ(driver->getFocus(), nullptr);
         setRunning(true);
         context()->changed(Change::runState);
-        EXPECT_EQ(driver->getFocus(), field);
+        EXPECT_TRUE(keysInField());
         // Showing its work area, the window takes no keys: the focus stays where it was.
         main->toDetail();
         driver->setFocus(field);
+        View* kept = driver->getFocus();
         context()->changed(Change::runState);
-        EXPECT_EQ(driver->getFocus(), field);
+        EXPECT_EQ(driver->getFocus(), kept);
+        EXPECT_TRUE(keysInField());
         EXPECT_FALSE(main->couldTakeFocus());
         setRunning(false);
     }

@@ -142,11 +142,13 @@ TEST_F(PanelButtons, AViewGetsTheFocusItAsksForOnlyOnAPopUpOrTheShownMainPanel) 
     window->outsideExtent({400, 300});
     panel->attachTo(window);
     asking->superViewNotifyCode(asking, notifyWantsFocus);
-    EXPECT_EQ(driver->getFocus(), asking);
+    // The asking group passes the focus on to its first field.
+    View* field = static_cast<PTabVG*>(asking)->fieldAt(0);
+    EXPECT_EQ(driver->getFocus(), field);
     // Whoever holds the focus keeps it.
     View* other = place(100, button(false, false))->clientView();
     other->superViewNotifyCode(other, notifyWantsFocus);
-    EXPECT_EQ(driver->getFocus(), asking);
+    EXPECT_EQ(driver->getFocus(), field);
 }
 
 TEST_F(PanelButtons, WhenAFramesFieldsRunOutTheNextFrameTakesTheFocus) {
@@ -201,9 +203,8 @@ TEST_F(PanelButtons, EnterAndEscapePressTheOKButtonOfTheirRole) {
         currentEvent.keyTextLength = 1;
         EXPECT_TRUE(panel->keyboardEvent()) << c.what;
         EXPECT_EQ(ok->triggered(), c.pressed) << c.what;
-        if (!c.pressed) {
-            EXPECT_EQ(driver->getFocus(), field) << c.what;
-        }
+        // A press lands the focus on the OK view's own button; without one the field keeps it.
+        EXPECT_EQ(driver->getFocus(), c.pressed ? static_cast<View*>(view->button()) : field) << c.what;
     }
     currentEvent = InputEvent{};
     ok->changed(Change::waitEnds);

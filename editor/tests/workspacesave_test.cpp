@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,39 @@ TEST_F(WorkspaceSaveTest, SecuredCopyIsCompressedAndKeepsABackup) {
     std::filesystem::remove(secured);
     answerDialog([] {}, [&] { frame->fileSecure(); });
     EXPECT_FALSE(std::filesystem::exists(secured));
+}
+
+// Before a save over a file, the file is kept as a backup; a name the save cannot write,
+// as a folder's, is refused with the name and nothing is copied.
+TEST_F(WorkspaceSaveTest, OnlyAFileTheSaveCanWriteIsBackedUp) {
+    const struct Case {
+        const char* what;
+        const char* name;
+        bool folderThere;
+        int code;
+        bool backup;
+    } cases[] = {
+        {"a file", "kept.qel", false, 0, true},
+        {"a folder of the name", "taken.qel", true, 704, false},
+        {"nothing there", "new.qel", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        const std::string target = folder.path() + "/" + c.name;
+        if (c.folderThere)
+            std::filesystem::create_directory(target);
+        else if (c.backup)
+            std::ofstream(target) << "older";
+        const Raised r = raised([&] { frame->checkFileExistence(target.c_str()); });
+        EXPECT_EQ(r.code, c.code) << c.what;
+        if (c.code) {
+            EXPECT_NE(r.message.find(target), std::string::npos) << c.what << ": " << r.message;
+        }
+        const std::string backup = target.substr(0, target.size() - 4) + ".bak";
+        EXPECT_EQ(std::filesystem::exists(backup), c.backup) << c.what;
+        if (c.backup) {
+            EXPECT_EQ(fileText(backup), "older") << c.what;
+        }
+    }
 }
 
 // The selected objects make a program of their own; the program's state is untouched
