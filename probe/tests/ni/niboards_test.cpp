@@ -1,7 +1,9 @@
 // Discovery through the 488.2 bus library alone, in a program of its own: both bus
 // libraries are bound once per process, and here the instrument I/O library is missing.
 // The library's stand-in reaches the simulator's GPIB gateway as board "GPIB0" (unit 14);
-// the gateway's own address is 0.
+// the gateway's own address is 0. On its bus: instruments at 3 and 22, one at 9 with the
+// secondary address 2 only, and a GPIB-VXI command module at 12 with the secondary 0 that
+// names the secondaries 1, 2 and 3 behind it.
 
 #include <gtest/gtest.h>
 
@@ -31,7 +33,7 @@ constexpr int board0 = 14;
 // The simulator's bus, with the 488.2 bus library (the stand-in, or the file given) on it.
 struct NiBus {
     explicit NiBus(const char* library)
-        : buses(qelsimPath(), std::string(testDataDir()) + "/buses.qelsim", "/nonexistent/libtarq.so.1"),
+        : buses(qelsimPath(), std::string(testDataDir()) + "/nibus.qelsim", "/nonexistent/libtarq.so.1"),
           library_("QEL_TARQ_GPIB_LIBRARY", library),
           gateway_("QEL_GPIB_STANDIN", ("127.0.0.1:" + buses.sim().value("vxi11")).c_str()) {}
 
@@ -73,18 +75,20 @@ TEST_F(NiBoards, FindsTheListenersAtTheirAddresses) {
     int32_t units = 0, count = 0;
     const Records<ProbeInstrRecord> instruments(findAllInstr(0, &units, &count, PROBE_FORGET));
     EXPECT_EQ(units, 1);
-    ASSERT_EQ(count, 3);
+    ASSERT_EQ(count, 7);
     using Found = std::pair<std::string, std::string>;
-    const std::map<std::string, Found> expected{{"14:3", {"", ""}}, {"14:5", {"", ""}}, {"14:22", {"", ""}}};
+    const std::map<std::string, Found> expected{{"14:3", {}},    {"14:22", {}},   {"14:9,2", {}},  {"14:12,0", {}},
+                                                {"14:12,1", {}}, {"14:12,2", {}}, {"14:12,3", {}}};
     EXPECT_EQ(found(instruments.get(), count), expected);
     EXPECT_EQ(instruments.get()[0].primary, 3) << "addresses rising";
+    EXPECT_EQ(instruments.get()[0].secondary, -1);
 
-    // A silent address is tried at every secondary address; a listener and the board's
-    // own address at none.
+    // A silent address is tried at every secondary address, but for the command module's,
+    // which names its own; a listener and the board's own address at none.
     const std::string transcript = sim().control("transcript");
-    for (const char* sent : {"TAD0,LAD1 ", "LAD1,SAD0 ", "LAD1,SAD30 ", "LAD30,SAD17 ", "LAD3 "})
+    for (const char* sent : {"TAD0,LAD1 ", "LAD1,SAD0 ", "LAD1,SAD30 ", "LAD9,SAD3 ", "LAD3 ", "LAD12,SAD0 "})
         EXPECT_NE(transcript.find(sent), std::string::npos) << sent;
-    for (const char* unsent : {"LAD0", "LAD3,SAD"})
+    for (const char* unsent : {"TAD0,LAD0", "LAD3,SAD", "LAD12,SAD1 ", "LAD12,SAD4 "})
         EXPECT_EQ(transcript.find(unsent), std::string::npos) << unsent;
 }
 
@@ -94,22 +98,27 @@ TEST_F(NiBoards, IdentifiesWhatItFinds) {
     using Found = std::pair<std::string, std::string>;
     const std::map<std::string, Found> expected{
         {"14:3", {"ACME-TRONICS,X100,0001,1.0", "ATX100"}},
-        {"14:5", {"Simulated,SCOPE-2,0002,2.0", "SSCOPE-2"}},
         {"14:22", {"\"Bay Works\",CT-9,0003,1.1", "BWCT-9"}},
+        {"14:9,2", {"Simulated,MX-4,0007,1.0", "SMX-4"}},
+        {"14:12,0", {"Simulated,GPIB-VXI,0008,1.0", "SGPIB-VXI"}},
+        // Named by the command module, not on the bus themselves.
+        {"14:12,1", {}},
+        {"14:12,2", {}},
+        {"14:12,3", {}},
     };
     EXPECT_EQ(found(instruments.get(), count), expected);
 
     ProbeInstrRecord record{};
     record.unit = board0;
     record.busKind = PROBE_KIND_NI_GPIB;
-    record.primary = 22;
-    record.secondary = -1;
+    record.primary = 9;
+    record.secondary = 2;
     ASSERT_EQ(queryInstrument(0, &record), 1);
-    EXPECT_STREQ(record.idn, "\"Bay Works\",CT-9,0003,1.1");
-    EXPECT_STREQ(record.model, "BWCT-9");
-    record.primary = 11;
-    EXPECT_EQ(queryInstrument(0, &record), 0) << "nobody at 11";
-    EXPECT_STREQ(record.idn, "\"Bay Works\",CT-9,0003,1.1") << "a failed query changes nothing";
+    EXPECT_STREQ(record.idn, "Simulated,MX-4,0007,1.0");
+    EXPECT_STREQ(record.model, "SMX-4");
+    record.secondary = -1;
+    EXPECT_EQ(queryInstrument(0, &record), 0) << "nobody at 9 without a secondary address";
+    EXPECT_STREQ(record.idn, "Simulated,MX-4,0007,1.0") << "a failed query changes nothing";
 }
 
 TEST_F(NiBoards, ScansTheBoardARecordNames) {
@@ -118,7 +127,7 @@ TEST_F(NiBoards, ScansTheBoardARecordNames) {
     local.unit = board0;
     int32_t count = 0;
     const Records<ProbeInstrRecord> instruments(findInstrOnThisIntf(0, &local, &count));
-    EXPECT_EQ(count, 3);
+    EXPECT_EQ(count, 7);
 
     const struct {
         int unit;

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int statusError = 0x8000, statusTimeout = 0x4000, statusEnd = 0x2000, statusSrq = 0x1000, statusCmpl = 0x100,
               statusController = 0x20;
-constexpr int edvr = 0, earg = 4, eabo = 6, ebus = 14, elck = 21;
+constexpr int edvr = 0, enol = 2, earg = 4, eabo = 6, ebus = 14, elck = 21;
 constexpr int eosRead = 0x400;
 constexpr int nullEnd = 0, nlEnd = 1, stopEnd = 0x100;
 constexpr int UNL = 0x3F, TAD = 0x40, LAD = 0x20;
@@ -328,6 +328,13 @@ int ibln(int ud, int pad, int sad, short* listening) {
 // (0x60-0x7E, 0 for none) in the high byte.
 void Send(int board, unsigned short address, const void* data, long size, int endMode) {
     if (!addressDevice(board, address, false)) return;
+    // A board refuses to send when nobody holds NDAC.
+    int ndac = 0;
+    if (busValue(board, VXI11_BUS_NDAC, ndac) & statusError) return;
+    if (!ndac) {
+        finish(0, enol);
+        return;
+    }
     std::string bytes(static_cast<const char*>(data), static_cast<std::size_t>(size));
     if (endMode == nlEnd) bytes += '\n';
     writeData(board, bytes.data(), static_cast<long>(bytes.size()), endMode != nullEnd);
