@@ -12,7 +12,7 @@ namespace {
 constexpr int statusFailed = 0xC000;  // ERR or TIMO
 constexpr int statusError = 0x8000;
 constexpr int noSuchBoard = 7;
-// Configuration options and their values, in the order a board is prepared.
+// The configuration options a board is prepared with.
 constexpr int optionIrq = 9, optionDma = 18, optionSystemController = 10, optionRequestEnable = 11,
               optionAutopoll = 7, optionCicProtocol = 8, optionTiming = 17;
 constexpr int askPrimaryAddress = 1;

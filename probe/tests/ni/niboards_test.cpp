@@ -2,8 +2,9 @@
 // libraries are bound once per process, and here the instrument I/O library is missing.
 // The library's stand-in reaches the simulator's GPIB gateway as board "GPIB0" (unit 14);
 // the gateway's own address is 0. On its bus: instruments at 3 and 22, one at 9 with the
-// secondary address 2 only, and a GPIB-VXI command module at 12 with the secondary 0 that
-// names the secondaries 1, 2 and 3 behind it.
+// secondary address 2 only, a GPIB-VXI command module at 12 with the secondary 0 that
+// names the secondaries 1, 2 and 3 behind it, and another instrument at 15 with the
+// secondary 0.
 
 #include <gtest/gtest.h>
 
@@ -75,18 +76,20 @@ TEST_F(NiBoards, FindsTheListenersAtTheirAddresses) {
     int32_t units = 0, count = 0;
     const Records<ProbeInstrRecord> instruments(findAllInstr(0, &units, &count, PROBE_FORGET));
     EXPECT_EQ(units, 1);
-    ASSERT_EQ(count, 7);
+    ASSERT_EQ(count, 8);
     using Found = std::pair<std::string, std::string>;
     const std::map<std::string, Found> expected{{"14:3", {}},    {"14:22", {}},   {"14:9,2", {}},  {"14:12,0", {}},
-                                                {"14:12,1", {}}, {"14:12,2", {}}, {"14:12,3", {}}};
+                                                {"14:12,1", {}}, {"14:12,2", {}}, {"14:12,3", {}}, {"14:15,0", {}}};
     EXPECT_EQ(found(instruments.get(), count), expected);
     EXPECT_EQ(instruments.get()[0].primary, 3) << "addresses rising";
     EXPECT_EQ(instruments.get()[0].secondary, -1);
 
-    // A silent address is tried at every secondary address, but for the command module's,
-    // which names its own; a listener and the board's own address at none.
+    // A silent address is tried at every secondary address, even after a listener at the
+    // secondary 0 that is no command module, but not the command module's, which names its
+    // own; a listener and the board's own address at none.
     const std::string transcript = sim().control("transcript");
-    for (const char* sent : {"TAD0,LAD1 ", "LAD1,SAD0 ", "LAD1,SAD30 ", "LAD9,SAD3 ", "LAD3 ", "LAD12,SAD0 "})
+    for (const char* sent :
+         {"TAD0,LAD1 ", "LAD1,SAD0 ", "LAD1,SAD30 ", "LAD9,SAD3 ", "LAD3 ", "LAD12,SAD0 ", "LAD15,SAD1 ", "LAD15,SAD30 "})
         EXPECT_NE(transcript.find(sent), std::string::npos) << sent;
     for (const char* unsent : {"TAD0,LAD0", "LAD3,SAD", "LAD12,SAD1 ", "LAD12,SAD4 "})
         EXPECT_EQ(transcript.find(unsent), std::string::npos) << unsent;
@@ -105,6 +108,7 @@ TEST_F(NiBoards, IdentifiesWhatItFinds) {
         {"14:12,1", {}},
         {"14:12,2", {}},
         {"14:12,3", {}},
+        {"14:15,0", {"Simulated,SW-5,0009,1.0", "SSW-5"}},
     };
     EXPECT_EQ(found(instruments.get(), count), expected);
 
@@ -127,7 +131,7 @@ TEST_F(NiBoards, ScansTheBoardARecordNames) {
     local.unit = board0;
     int32_t count = 0;
     const Records<ProbeInstrRecord> instruments(findInstrOnThisIntf(0, &local, &count));
-    EXPECT_EQ(count, 7);
+    EXPECT_EQ(count, 8);
 
     const struct {
         int unit;
