@@ -30,7 +30,7 @@ constexpr int longestCode = 17;
 
 struct Gpib488 {
 #define GPIB488_FUNCTION(name, result, parameters) result(*name) parameters = nullptr;
-#include "instio/gpib488functions.def"
+#include "probe/gpib488functions.def"
 #undef GPIB488_FUNCTION
 };
 
@@ -108,7 +108,7 @@ void GpibNat::linkLibrary() {
     };
     // Whole or not at all: a library lacking an entry stays unlinked, to be tried again.
 #define GPIB488_FUNCTION(name, result, parameters) table.name = reinterpret_cast<decltype(table.name)>(entry(#name));
-#include "instio/gpib488functions.def"
+#include "probe/gpib488functions.def"
 #undef GPIB488_FUNCTION
     state.functions = table;
     state.library = library.release();

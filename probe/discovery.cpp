@@ -6,6 +6,7 @@
 
 #include "probe/gpibscan.h"
 #include "probe/identify.h"
+#include "probe/niboard.h"
 #include "probe/tarqbinding.h"
 #include "probe/waiting.h"
 
@@ -18,10 +19,10 @@ bool unreachableKind(int kind) { return kind >= 11 && kind <= 14; }
 
 bool sameHost(const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) == 0; }
 
-void scanOne(const TarqEntries& tq, KnownInterface& bus, bool identifyFound) {
-    scanInterface(tq, bus);
+void scanOne(KnownInterface& bus, bool identifyFound) {
+    scanInterface(bus);
     if (!identifyFound) return;
-    for (FoundInstrument& found : bus.instruments) identify(tq, bus, found);
+    for (FoundInstrument& found : bus.instruments) identify(bus, found);
 }
 
 }  // namespace
@@ -56,6 +57,12 @@ bool Discovery::record(KnownInterface found) {
 
 void Discovery::discoverWhenEmpty() {
     if (!interfaces_.empty()) return;
+    discoverTarqUnits();
+    for (const int unit : niUnits)
+        if (openNiBoard(unit)) record({PROBE_KIND_NI_GPIB, unit, niBoardName(unit), false, "", {}});
+}
+
+void Discovery::discoverTarqUnits() {
     const TarqEntries* tq = tarqEntries();
     if (!tq) return;
     const std::int32_t* units = nullptr;
@@ -73,8 +80,14 @@ void Discovery::discoverWhenEmpty() {
 }
 
 bool Discovery::establish(const ProbeIntfRecord& wanted) {
+    if (wanted.busKind == PROBE_KIND_NI_GPIB) {
+        // Boards of this machine only.
+        if (wanted.remote || !openNiBoard(wanted.unit)) return false;
+        record({PROBE_KIND_NI_GPIB, wanted.unit, niBoardName(wanted.unit), false, "", {}});
+        return true;
+    }
     const TarqEntries* tq = tarqEntries();
-    if (!tq || unreachableKind(wanted.busKind) || wanted.busKind == PROBE_KIND_NI_GPIB) return false;
+    if (!tq || unreachableKind(wanted.busKind)) return false;
     const std::int32_t* units = nullptr;
     if (tq->tq_getlulist(&units) || !units) return false;
     std::vector<std::int32_t> numbers;
@@ -104,14 +117,11 @@ bool Discovery::establish(const ProbeIntfRecord& wanted) {
 }
 
 int Discovery::scan(int unit, bool identifyFound) {
-    const TarqEntries* tq = tarqEntries();
-    if (tq) {
-        // Each bus is probed address by address; separate buses are probed side by side.
-        std::vector<std::thread> buses;
-        for (KnownInterface& bus : interfaces_)
-            if (unit < 0 || bus.unit == unit) buses.emplace_back(scanOne, std::cref(*tq), std::ref(bus), identifyFound);
-        for (std::thread& bus : buses) bus.join();
-    }
+    // Each bus is probed address by address; separate buses are probed side by side.
+    std::vector<std::thread> buses;
+    for (KnownInterface& bus : interfaces_)
+        if (unit < 0 || bus.unit == unit) buses.emplace_back(scanOne, std::ref(bus), identifyFound);
+    for (std::thread& bus : buses) bus.join();
     cachedTotal_ = 0;
     for (const KnownInterface& bus : interfaces_) cachedTotal_ += static_cast<int>(bus.instruments.size());
     return cachedTotal_;

@@ -36,7 +36,8 @@ public:
     const std::vector<KnownInterface>& interfaces() const { return interfaces_; }
     int cachedTotal() const { return cachedTotal_; }
     void forget();
-    // Finds the interfaces of the machine when none is known.
+    // Finds the interfaces of the machine when none is known: the units of the instrument
+    // I/O library, then the boards of the 488.2 bus library.
     void discoverWhenEmpty();
     // Makes the one interface the record names known; false when it cannot be reached.
     bool establish(const ProbeIntfRecord& wanted);
@@ -48,6 +49,8 @@ public:
     KnownInterface* find(int unit, int kind, bool remote, const std::string& host);
 
 private:
+    // The units of the instrument I/O library that open.
+    void discoverTarqUnits();
     // False when an interface of the same unit, kind and host is known already.
     bool record(KnownInterface found);
 

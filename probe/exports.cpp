@@ -9,7 +9,6 @@
 #include "probe/busprobe.h"
 #include "probe/discovery.h"
 #include "probe/identify.h"
-#include "probe/tarqbinding.h"
 
 using qel::probe::copyField;
 using qel::probe::Discovery;
@@ -96,8 +95,6 @@ __attribute__((visibility("default"))) ProbeInstrRecord* findAllInstr(int32_t, i
 __attribute__((visibility("default"))) int32_t queryInstrument(int32_t, ProbeInstrRecord* record) {
     if (!record) return 0;
     const std::lock_guard hold(turns);
-    const qel::probe::TarqEntries* tq = qel::probe::tarqEntries();
-    if (!tq) return 0;
     Discovery& discovery = Discovery::instance();
     const std::string host = hostOf(record->host, sizeof record->host);
     KnownInterface* bus = discovery.find(record->unit, record->busKind, record->remote != 0, record->remote ? host : "");
@@ -112,7 +109,7 @@ __attribute__((visibility("default"))) int32_t queryInstrument(int32_t, ProbeIns
         if (!bus) return 0;
     }
     FoundInstrument found{record->primary, record->secondary, {}, {}};
-    if (!qel::probe::identify(*tq, *bus, found)) return 0;
+    if (!qel::probe::identify(*bus, found)) return 0;
     copyField(record->idn, sizeof record->idn, found.idn);
     std::memset(modelText(*record), 0, modelRoom);
     copyField(modelText(*record), modelRoom, found.model);

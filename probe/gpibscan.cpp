@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "probe/gpibaddresses.h"
 #include "probe/identify.h"
+#include "probe/niboard.h"
 #include "probe/tarqbinding.h"
 #include "probe/waiting.h"
 
@@ -13,9 +15,8 @@ namespace {
 
 constexpr int lastPrimary = 30;
 constexpr int lastSecondary = 31;
-constexpr int defaultOwnAddress = 21;
 constexpr int servantLimit = 42;
-constexpr char unlisten = 63, talkBase = 64, listenBase = 32, secondaryBase = 96;
+constexpr char unlisten = 63, talkBase = 64, listenBase = 32;
 constexpr std::int32_t statusNdac = 3, statusAddress = 8;
 
 struct Probe {
@@ -25,24 +26,14 @@ struct Probe {
 
 enum class Heard { nobody, listener, undecided, busFailure };
 
-// One GPIB bus, probed by addressing listeners and watching NDAC. Several addresses are
-// tested with one addressing: a group nobody holds NDAC for is silent as a whole, so only
-// the groups that hear a listener are split, and an empty bus costs one test per
-// secondary address instead of one per address and secondary.
+// One GPIB bus, probed for listeners. Several addresses may be tested at once: a group
+// nobody listens in is silent as a whole, so only the groups that hear a listener are
+// split, and an empty bus costs one test per secondary address instead of one per
+// address and secondary.
 class Bus {
 public:
-    Bus(const TarqEntries& tq, const KnownInterface& bus) : tq_(tq), bus_(bus) {}
-
-    int ownAddress() {
-        std::int32_t address = defaultOwnAddress;
-        if (const std::int32_t id = tq_.tq_open(bus_.name.c_str())) {
-            if (tq_.tq_gpibbusstatus(id, statusAddress, &address)) address = defaultOwnAddress;
-            tq_.tq_close(id);
-            settled();
-        }
-        own_ = address & 0x1f;
-        return own_;
-    }
+    virtual ~Bus() = default;
+    virtual int ownAddress() = 0;
 
     // The probes of group that hold a listener; false after a bus failure.
     bool listeners(const std::vector<Probe>& group, std::vector<Probe>& heard) {
@@ -59,7 +50,27 @@ public:
     }
 
 private:
-    Heard test(const std::vector<Probe>& group) {
+    virtual Heard test(const std::vector<Probe>& group) = 0;
+};
+
+// A unit of the instrument I/O library: addresses the group and watches NDAC.
+class TarqBus : public Bus {
+public:
+    TarqBus(const TarqEntries& tq, const KnownInterface& bus) : tq_(tq), bus_(bus) {}
+
+    int ownAddress() override {
+        std::int32_t address = defaultOwnAddress;
+        if (const std::int32_t id = tq_.tq_open(bus_.name.c_str())) {
+            if (tq_.tq_gpibbusstatus(id, statusAddress, &address)) address = defaultOwnAddress;
+            tq_.tq_close(id);
+            settled();
+        }
+        own_ = address & 0x1f;
+        return own_;
+    }
+
+private:
+    Heard test(const std::vector<Probe>& group) override {
         const std::int32_t id = tq_.tq_open(bus_.name.c_str());
         if (!id) return Heard::busFailure;
         tq_.tq_timeout(id, 10);
@@ -92,6 +103,21 @@ private:
     int own_ = defaultOwnAddress;
 };
 
+// A board of the 488.2 bus library, which tests one address at a time.
+class NiBus : public Bus {
+public:
+    explicit NiBus(int unit) : unit_(unit) {}
+    int ownAddress() override { return niOwnAddress(unit_); }
+
+private:
+    Heard test(const std::vector<Probe>& group) override {
+        if (group.size() > 1) return Heard::undecided;
+        return niListener(unit_, group.front().primary, group.front().secondary) ? Heard::listener : Heard::nobody;
+    }
+
+    int unit_;
+};
+
 bool contains(const std::vector<Probe>& probes, int primary) {
     return std::any_of(probes.begin(), probes.end(), [&](const Probe& p) { return p.primary == primary; });
 }
@@ -102,8 +128,7 @@ void addInstrument(KnownInterface& bus, int primary, int secondary) {
     bus.instruments.push_back({primary, secondary, {}, {}});
 }
 
-void scanGpib(const TarqEntries& tq, KnownInterface& found) {
-    Bus bus(tq, found);
+void scanGpib(Bus& bus, KnownInterface& found) {
     const int own = bus.ownAddress();
     std::vector<Probe> plain;
     for (int p = 0; p <= lastPrimary; ++p)
@@ -124,7 +149,7 @@ void scanGpib(const TarqEntries& tq, KnownInterface& found) {
         if (s > 0) continue;
         // A command module at secondary 0 answers for the secondaries behind it.
         for (const Probe& h : heard) {
-            const std::vector<int> behind = commandModuleAt(tq, found, h.primary);
+            const std::vector<int> behind = commandModuleAt(found, h.primary);
             if (behind.empty()) continue;
             extended[h.primary].insert(extended[h.primary].end(), behind.begin(), behind.end());
             std::erase_if(silent, [&](const Probe& p) { return p.primary == h.primary; });
@@ -150,12 +175,22 @@ void scanVxi(const TarqEntries& tq, KnownInterface& found) {
 
 }  // namespace
 
-void scanInterface(const TarqEntries& tq, KnownInterface& bus) {
+void scanInterface(KnownInterface& bus) {
+    if (bus.kind == PROBE_KIND_NI_GPIB) {
+        NiBus board(bus.unit);
+        scanGpib(board, bus);
+        return;
+    }
+    const TarqEntries* tq = tarqEntries();
+    if (!tq) return;
     switch (bus.kind) {
     case PROBE_KIND_XOIB:
-    case PROBE_KIND_GPIB:
-    case PROBE_KIND_NI_GPIB: scanGpib(tq, bus); break;
-    case PROBE_KIND_VXI: scanVxi(tq, bus); break;
+    case PROBE_KIND_GPIB: {
+        TarqBus unit(*tq, bus);
+        scanGpib(unit, bus);
+        break;
+    }
+    case PROBE_KIND_VXI: scanVxi(*tq, bus); break;
     default: break;
     }
 }

@@ -10,6 +10,6 @@ namespace qel::probe {
 
 // Records what the interface holds in bus.instruments (a second report of an address is
 // ignored); a bus failure during a GPIB scan adds nothing.
-void scanInterface(const TarqEntries& tq, KnownInterface& bus);
+void scanInterface(KnownInterface& bus);
 
 }  // namespace qel::probe

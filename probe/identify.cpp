@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "probe/niboard.h"
 #include "probe/replies.h"
 #include "probe/tarqbinding.h"
 
@@ -12,7 +13,7 @@ namespace {
 constexpr int idnLimit = 80;
 constexpr int listLimit = 256;
 
-bool isGpib(int kind) { return kind == PROBE_KIND_XOIB || kind == PROBE_KIND_GPIB || kind == PROBE_KIND_NI_GPIB; }
+bool isGpib(int kind) { return kind == PROBE_KIND_XOIB || kind == PROBE_KIND_GPIB; }
 
 std::string deviceAddress(const KnownInterface& bus, int primary, int secondary) {
     std::string address = bus.name + "," + std::to_string(primary);
@@ -20,10 +21,10 @@ std::string deviceAddress(const KnownInterface& bus, int primary, int secondary)
     return address;
 }
 
-// Sends the query with END and reads the answer up to a line feed or limit bytes; false
-// when any step fails.
-bool ask(const TarqEntries& tq, const std::string& address, int timeout, const std::string& query, int limit,
-         std::string& answer) {
+// Sends the query with END through the instrument I/O library and reads the answer up to
+// a line feed or limit bytes; false when any step fails.
+bool tarqAsk(const TarqEntries& tq, const std::string& address, int timeout, const std::string& query, int limit,
+             std::string& answer) {
     const std::int32_t id = tq.tq_open(address.c_str());
     if (!id) return false;
     std::int32_t written = 0, reason = 0, got = 0;
@@ -38,25 +39,31 @@ bool ask(const TarqEntries& tq, const std::string& address, int timeout, const s
     return true;
 }
 
+// The query and its answer at the address, through the library of the interface.
+bool ask(const KnownInterface& bus, int primary, int secondary, const std::string& query, int limit,
+         std::string& answer) {
+    if (bus.kind == PROBE_KIND_NI_GPIB) return niAsk(bus.unit, primary, secondary, query, limit, answer);
+    const TarqEntries* tq = tarqEntries();
+    const bool gpib = isGpib(bus.kind);
+    if (!tq || (!gpib && bus.kind != PROBE_KIND_VXI)) return false;
+    return tarqAsk(*tq, deviceAddress(bus, primary, gpib ? secondary : -1), gpib ? 1500 : 5000, query, limit, answer);
+}
+
 }  // namespace
 
-bool identify(const TarqEntries& tq, const KnownInterface& bus, FoundInstrument& instrument) {
-    const bool gpib = isGpib(bus.kind);
-    if (!gpib && bus.kind != PROBE_KIND_VXI) return false;
+bool identify(const KnownInterface& bus, FoundInstrument& instrument) {
     std::string reply;
-    if (!ask(tq, deviceAddress(bus, instrument.primary, gpib ? instrument.secondary : -1), gpib ? 1500 : 5000,
-             "*IDN?\n", idnLimit, reply))
-        return false;
+    if (!ask(bus, instrument.primary, instrument.secondary, "*IDN?\n", idnLimit, reply)) return false;
     instrument.idn = std::string(trimReply(reply));
     instrument.model = modelKey(instrument.idn);
     return true;
 }
 
-std::vector<int> commandModuleAt(const TarqEntries& tq, const KnownInterface& bus, int primary) {
+std::vector<int> commandModuleAt(const KnownInterface& bus, int primary) {
     FoundInstrument module{primary, 0, {}, {}};
-    if (!identify(tq, bus, module) || module.model.find("GPIB-VXI") == std::string::npos) return {};
+    if (!identify(bus, module) || module.model.find("GPIB-VXI") == std::string::npos) return {};
     std::string list;
-    if (!ask(tq, deviceAddress(bus, primary, 0), 1500, "Laddrs?\n", listLimit, list)) return {};
+    if (!ask(bus, primary, 0, "Laddrs?\n", listLimit, list)) return {};
     return commandModuleSecondaries(list);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Asking one instrument for its identification ("*IDN?") through the instrument I/O
-// library, and a GPIB-VXI command module for the logical addresses behind it.
+// Asking one instrument for its identification ("*IDN?") through the library of its
+// interface, and a GPIB-VXI command module for the logical addresses behind it.
 
 #include "probe/discovery.h"
 
@@ -9,10 +9,10 @@ namespace qel::probe {
 
 // Fills the instrument's reply and model key; false (and nothing changed) when it did
 // not answer.
-bool identify(const TarqEntries& tq, const KnownInterface& bus, FoundInstrument& instrument);
+bool identify(const KnownInterface& bus, FoundInstrument& instrument);
 
 // The secondary addresses of the instruments a command module at (primary, 0) reaches;
 // empty when the device there is no command module.
-std::vector<int> commandModuleAt(const TarqEntries& tq, const KnownInterface& bus, int primary);
+std::vector<int> commandModuleAt(const KnownInterface& bus, int primary);
 
 }  // namespace qel::probe

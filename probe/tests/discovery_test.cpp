@@ -8,6 +8,7 @@
 
 #include "probe/busprobe.h"
 #include "probe/tests/probedbuses.h"
+#include "probe/tests/proberecords.h"
 
 // The leak check's walk of thread-local blocks crashes the checker now and then at the exit
 // of a process that loaded the instrument I/O library: left out.
@@ -20,12 +21,8 @@ const char* tarqLibraryPath();
 
 namespace {
 
-template <typename Record>
-struct Freed {
-    void operator()(Record* records) const { freeHeapMem(records); }
-};
-template <typename Record>
-using Records = std::unique_ptr<Record, Freed<Record>>;
+using probetest::found;
+using probetest::Records;
 
 class BusDiscovery : public ::testing::Test {
 protected:
@@ -39,20 +36,6 @@ protected:
     static probetest::ProbedBuses* buses;
 };
 probetest::ProbedBuses* BusDiscovery::buses = nullptr;
-
-std::string modelOf(const ProbeInstrRecord& r) { return r.model; }
-
-// "unit:primary" -> the identification and model key found there.
-std::map<std::string, std::pair<std::string, std::string>> found(const ProbeInstrRecord* records, int count) {
-    std::map<std::string, std::pair<std::string, std::string>> byAddress;
-    for (int k = 0; k < count; ++k) {
-        const ProbeInstrRecord& r = records[k];
-        std::string address = std::to_string(r.unit) + ":" + std::to_string(r.primary);
-        if (r.secondary >= 0) address += "," + std::to_string(r.secondary);
-        byAddress[address] = {r.idn, modelOf(r)};
-    }
-    return byAddress;
-}
 
 TEST_F(BusDiscovery, ListsEveryUnitItCanOpenWithItsKind) {
     int32_t count = -1;
@@ -154,34 +137,20 @@ TEST_F(BusDiscovery, ScansTheOneInterfaceARecordNames) {
     EXPECT_EQ(instruments.get()[0].primary, 4);
 
     const struct {
-        int kind, unit, remote;
+        int kind, unit;
+        bool remote;
         const char* host;
-    } unreachable[] = {{PROBE_KIND_GPIB, 99, 0, ""}, {PROBE_KIND_GPIB, 7, 1, "nohost.invalid"}, {12, 7, 1, "lab"},
-                       {PROBE_KIND_NI_GPIB, 7, 0, ""}};
-    for (const auto& u : unreachable) {
-        ProbeIntfRecord wanted{};
-        wanted.busKind = u.kind;
-        wanted.unit = u.unit;
-        wanted.remote = u.remote;
-        std::strcpy(wanted.host, u.host);
-        count = 0;
-        EXPECT_EQ(findInstrOnThisIntf(0, &wanted, &count), nullptr) << u.unit << " " << u.host;
-        EXPECT_EQ(count, -1) << u.unit << " " << u.host;
-    }
+    } cases[] = {{PROBE_KIND_GPIB, 99, false, ""}, {PROBE_KIND_GPIB, 7, true, "nohost.invalid"}, {12, 7, true, "lab"},
+                 {PROBE_KIND_NI_GPIB, 7, false, ""}};
+    for (const auto& c : cases)
+        EXPECT_TRUE(probetest::unreachable(c.kind, c.unit, c.remote, c.host)) << c.unit << " " << c.host;
 }
 
-// Run in a process of its own: the library is bound once per process.
+// Run in a process of its own: the libraries are bound once per process.
 void probeWithoutLibrary() {
     ::setenv("QEL_TARQ_LIBRARY", "/nonexistent/libtarq.so.1", 1);
-    int32_t count = 7, units = 7, instruments = 7;
-    const bool none = findAllInterfaces(0, &count, 1) == nullptr && count == 0
-                      && findAllInstr(0, &units, &instruments, PROBE_IDENTIFY) == nullptr && units == 0 && instruments == 0;
-    ProbeIntfRecord local{};
-    local.busKind = PROBE_KIND_GPIB;
-    local.unit = 7;
-    int32_t one = 0;
-    const bool refused = findInstrOnThisIntf(0, &local, &one) == nullptr && one == -1;
-    std::exit(none && refused ? 0 : 1);
+    ::setenv("QEL_TARQ_GPIB_LIBRARY", "/nonexistent/libgpib.so.0", 1);
+    std::exit(probetest::findsNothing(PROBE_KIND_GPIB, 7) ? 0 : 1);
 }
 
 TEST(BusDiscoveryWithoutLibrary, FindsNothing) {

@@ -42,9 +42,15 @@ std::string mnemonic(int byte) {
 
 }  // namespace
 
-Instrument* GpibBus::at(int address) const {
-    const auto found = instruments_.find(address);
+Instrument* GpibBus::at(int address, int secondary) const {
+    const auto found = instruments_.find({address, secondary});
     return found == instruments_.end() ? nullptr : found->second;
+}
+
+Instrument* GpibBus::talker() const {
+    if (talker_.first == address_) return nullptr;
+    if (Instrument* extended = at(talker_.first, talker_.second)) return extended;
+    return at(talker_.first);
 }
 
 void GpibBus::record(std::string_view flags, std::string_view bytes) { transcript_.add("gpib", "-", "cmd", flags, bytes); }
@@ -55,9 +61,11 @@ void GpibBus::command(std::string_view bytes) {
         const int byte = static_cast<unsigned char>(c) & 0x7F;
         flags += "," + mnemonic(byte);
         const auto listeners = [&](auto act) {
-            for (int address : listeners_)
-                if (Instrument* instrument = at(address)) act(*instrument);
+            for (const auto& [primary, secondary] : listeners_)
+                if (Instrument* instrument = at(primary, secondary)) act(*instrument);
         };
+        const int listened = lastListen_, talked = lastTalk_;
+        lastListen_ = lastTalk_ = -1;
         switch (byte) {
         case SDC: listeners([](Instrument& i) { i.clear(); }); break;
         case DCL:
@@ -65,15 +73,23 @@ void GpibBus::command(std::string_view bytes) {
             pending_.clear();
             break;
         case TCT:
-            if (talker_ != address_) controller_ = false;
+            if (talker_.first != address_) controller_ = false;
             break;
         case SPE: serialPoll_ = true; break;
         case SPD: serialPoll_ = false; break;
         case UNL: listeners_.clear(); break;
-        case UNT: talker_ = -1; break;
+        case UNT: talker_ = {-1, -1}; break;
         default:
-            if (byte >= LAD && byte < UNL) listeners_.insert(byte - LAD);
-            if (byte >= TAD && byte < UNT) talker_ = byte - TAD;
+            if (byte >= LAD && byte < UNL) {
+                listeners_.insert({byte - LAD, -1});
+                lastListen_ = byte - LAD;
+            }
+            if (byte >= TAD && byte < UNT) {
+                talker_ = {byte - TAD, -1};
+                lastTalk_ = byte - TAD;
+            }
+            if (byte >= SAD && listened >= 0) listeners_.insert({listened, byte - SAD});
+            if (byte >= SAD && talked >= 0) talker_ = {talked, byte - SAD};
             break;
         }
     }
@@ -111,10 +127,10 @@ int GpibBus::serialPoll(int address) {
 }
 
 void GpibBus::write(std::string_view data, bool end) {
-    for (int address : listeners_) {
-        Instrument* instrument = at(address);
+    for (const Place& place : listeners_) {
+        Instrument* instrument = at(place.first, place.second);
         if (!instrument) continue;
-        std::string& pending = pending_[address];
+        std::string& pending = pending_[place];
         for (std::size_t i = 0; i < data.size(); ++i) {
             pending += data[i];
             if (data[i] != '\n' && !(end && i + 1 == data.size())) continue;
@@ -134,7 +150,7 @@ void GpibBus::setRemoteEnable(bool on) {
 
 void GpibBus::interfaceClear() {
     listeners_.clear();
-    talker_ = -1;
+    talker_ = {-1, -1};
     serialPoll_ = false;
     controller_ = true;
     record("IFC", "");
@@ -152,8 +168,8 @@ bool GpibBus::serviceRequested() const {
 }
 
 bool GpibBus::listening() const {
-    for (int address : listeners_)
-        if (address != address_ && at(address)) return true;
+    for (const auto& [primary, secondary] : listeners_)
+        if (primary != address_ && at(primary, secondary)) return true;
     return false;
 }
 
@@ -164,8 +180,8 @@ int GpibBus::status(int which) const {
     case VXI11_BUS_NDAC: return listening();
     case VXI11_BUS_SYSTEM_CONTROLLER: return 1;
     case VXI11_BUS_CONTROLLER_IN_CHARGE: return controller_;
-    case VXI11_BUS_TALKER: return talker_ == address_;
-    case VXI11_BUS_LISTENER: return listeners_.count(address_) > 0;
+    case VXI11_BUS_TALKER: return talker_.first == address_;
+    case VXI11_BUS_LISTENER: return listeners_.count({address_, -1}) > 0;
     case VXI11_BUS_ADDRESS: return address_;
     default: return 0;
     }

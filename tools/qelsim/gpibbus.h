@@ -1,9 +1,11 @@
 #pragma once
 
-// A simulated GPIB bus behind the gateway: instruments at primary addresses, the
-// gateway as controller at an address of its own. Command bytes (sent with ATN) address
-// talkers and listeners, clear, trigger, poll and pass control; data go to the
-// addressed listeners and come from the addressed talker.
+// A simulated GPIB bus behind the gateway: instruments at primary addresses (some with a
+// secondary address too), the gateway as controller at an address of its own. Command
+// bytes (sent with ATN) address talkers and listeners, clear, trigger, poll and pass
+// control; data go to the addressed listeners and come from the addressed talker. An
+// instrument with a secondary address is addressed by its primary followed by its
+// secondary; one without ignores a secondary that follows its primary.
 
 #include <cstdint>
 #include <initializer_list>
@@ -11,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qel::qelsim {
 
@@ -21,8 +24,9 @@ class GpibBus {
 public:
     explicit GpibBus(Transcript& transcript) : transcript_(transcript) {}
 
-    void attach(int address, Instrument* instrument) { instruments_[address] = instrument; }
-    Instrument* at(int address) const;
+    void attach(int primary, int secondary, Instrument* instrument) { instruments_[{primary, secondary}] = instrument; }
+    // The instrument at the address (secondary -1: one without a secondary address).
+    Instrument* at(int address, int secondary = -1) const;
 
     // Bytes sent with ATN asserted, carried out one by one and written to the transcript.
     void command(std::string_view bytes);
@@ -40,7 +44,7 @@ public:
     // Data bytes to the listeners; a message ends with END or a line feed.
     void write(std::string_view data, bool end);
     // The addressed talker (null when there is none or it is the gateway).
-    Instrument* talker() const { return talker_ == address_ ? nullptr : at(talker_); }
+    Instrument* talker() const;
     bool serialPolling() const { return serialPoll_; }
 
     void setAtn(bool on);
@@ -58,11 +62,16 @@ private:
     void commands(std::initializer_list<int> bytes);
     void record(std::string_view flags, std::string_view bytes);
 
+    // A primary and a secondary address (-1: none).
+    using Place = std::pair<int, int>;
+
     Transcript& transcript_;
-    std::map<int, Instrument*> instruments_;
-    std::map<int, std::string> pending_;  // data of a message not yet ended, by address
-    std::set<int> listeners_;
-    int talker_ = -1;
+    std::map<Place, Instrument*> instruments_;
+    std::map<Place, std::string> pending_;  // data of a message not yet ended, by address
+    std::set<Place> listeners_;
+    Place talker_{-1, -1};
+    // The primary a secondary that follows applies to: the last listen or talk address.
+    int lastListen_ = -1, lastTalk_ = -1;
     int address_ = 0;
     bool remoteEnable_ = false, controller_ = true, serialPoll_ = false;
 };

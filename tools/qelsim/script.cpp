@@ -62,8 +62,14 @@ private:
         return value;
     }
 
-    int integer(const char* what, int low, int high) {
-        const std::string text = arg(what);
+    int integer(const char* what, int low, int high) { return integerOf(arg(what), what, low, high); }
+
+    int optionalInteger(const char* what, int low, int high, int absent) {
+        const char* value = in_->optionalArg();
+        return value ? integerOf(value, what, low, high) : absent;
+    }
+
+    static int integerOf(const std::string& text, const char* what, int low, int high) {
         char* end = nullptr;
         const long value = std::strtol(text.c_str(), &end, 10);
         if (text.empty() || *end || value < low || value > high)
@@ -155,7 +161,8 @@ private:
             } else if (key == "vxi11") {
                 spec.vxi11Devices.push_back(arg("the VXI-11 device name"));
             } else if (key == "gpib") {
-                spec.gpibAddresses.push_back(integer("a primary address", 0, maxGpibAddress));
+                const int primary = integer("a primary address", 0, maxGpibAddress);
+                spec.gpibAddresses.push_back({primary, optionalInteger("a secondary address", 0, maxGpibAddress, -1)});
             } else if (key == "setting") {
                 spec.settings.push_back(setting());
             } else if (key == "command") {
@@ -217,14 +224,16 @@ private:
 
     static void checkUnique(const Script& script) {
         std::set<std::string> names, devices, headers;
-        std::set<int> addresses;
+        std::set<GpibPlace> addresses;
         for (const InstrumentSpec& spec : script.instruments) {
             if (!names.insert(spec.name).second) refuse("two instruments are named \"" + spec.name + "\"");
             for (const std::string& device : spec.vxi11Devices)
                 if (device.rfind("gpib", 0) == 0 || !devices.insert(device).second)
                     refuse("VXI-11 device \"" + device + "\" is taken");
-            for (int address : spec.gpibAddresses)
-                if (!addresses.insert(address).second) refuse("two instruments at GPIB address " + std::to_string(address));
+            for (const GpibPlace& place : spec.gpibAddresses)
+                if (!addresses.insert(place).second)
+                    refuse("two instruments at GPIB address " + std::to_string(place.primary)
+                           + (place.secondary >= 0 ? "," + std::to_string(place.secondary) : ""));
         }
         std::set<std::string> ports;
         for (const std::string& port : script.gpioPorts)

@@ -40,13 +40,21 @@ struct Delays {
     double perCommand = 0;
 };
 
+// Where an instrument sits on the gateway's bus: a primary address and, for one with
+// extended addressing, a secondary (-1: none).
+struct GpibPlace {
+    int primary = 0;
+    int secondary = -1;
+    auto operator<=>(const GpibPlace&) const = default;
+};
+
 struct InstrumentSpec {
     std::string name;
     std::string idn;
     bool serial = false;
     bool tcp = false;
     std::vector<std::string> vxi11Devices;
-    std::vector<int> gpibAddresses;
+    std::vector<GpibPlace> gpibAddresses;
     std::vector<SettingSpec> settings;
     std::vector<std::string> commands;
     std::vector<QuerySpec> queries;
@@ -87,7 +95,7 @@ struct ScriptError {
 // duplicate names, devices or addresses, bad formats and counts.
 std::variant<Script, ScriptError> readScript(const std::string& text);
 
-// The last GPIB primary address.
+// The last GPIB primary and secondary address.
 inline constexpr int maxGpibAddress = 30;
 // Most points a block may hold: its bytes stay well within one VXI-11 read.
 inline constexpr int maxBlockPoints = 1 << 20;

@@ -58,7 +58,8 @@ Vxi11Server::Vxi11Server(std::vector<std::unique_ptr<Instrument>>& instruments, 
             throw std::system_error(EINVAL, std::generic_category(), "port mapper");
     }
     for (const auto& instrument : instruments_)
-        for (int address : instrument->spec().gpibAddresses) bus_.attach(address, instrument.get());
+        for (const GpibPlace& place : instrument->spec().gpibAddresses)
+            bus_.attach(place.primary, place.secondary, instrument.get());
     theServer = this;
 }
 

@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <strings.h>
 
 #include "vxi11.h"
 
@@ -22,8 +23,10 @@ namespace {
 
 constexpr int statusError = 0x8000, statusTimeout = 0x4000, statusEnd = 0x2000, statusSrq = 0x1000, statusCmpl = 0x100,
               statusController = 0x20;
-constexpr int edvr = 0, earg = 4, eabo = 6, ebus = 14, elck = 21;
+constexpr int edvr = 0, enol = 2, earg = 4, eabo = 6, ebus = 14, elck = 21;
 constexpr int eosRead = 0x400;
+constexpr int nullEnd = 0, nlEnd = 1, stopEnd = 0x100;
+constexpr int UNL = 0x3F, TAD = 0x40, LAD = 0x20;
 constexpr long codeMilliseconds[] = {0, 1, 1, 1, 1, 1, 3, 10, 30, 100, 300, 1000, 3000, 10000, 30000, 100000, 300000, 1000000};
 
 thread_local int status = 0, error = 0, count = 0;
@@ -135,6 +138,59 @@ int generic(int ud, Call call) {
     return fromDevice(answer.error);
 }
 
+
+int writeData(int ud, const void* data, long size, bool end) {
+    Descriptor* d = find(ud);
+    if (!d) return finish(0, edvr);
+    Device_WriteParms parms{d->lid, static_cast<u_long>(ioTimeout(*d)), 0, end ? VXI11_FLAG_END : 0,
+                            {static_cast<u_int>(size), static_cast<char*>(const_cast<void*>(data))}};
+    Device_WriteResp answer{};
+    if (device_write_1(&parms, &answer, d->client) != RPC_SUCCESS) return finish(0, edvr);
+    count = static_cast<int>(answer.size);
+    return fromDevice(answer.error);
+}
+
+// Reads up to END, or up to the character in eos when it holds the read-end bit.
+int readData(int ud, void* buffer, long size, int eos) {
+    Descriptor* d = find(ud);
+    if (!d) return finish(0, edvr);
+    Device_ReadParms parms{d->lid, static_cast<u_long>(size), static_cast<u_long>(ioTimeout(*d)), 0,
+                           eos & eosRead ? VXI11_FLAG_TERMCHRSET : 0, static_cast<char>(eos & 0xff)};
+    Device_ReadResp answer{};
+    if (device_read_1(&parms, &answer, d->client) != RPC_SUCCESS) return finish(0, edvr);
+    count = static_cast<int>(std::min<long>(answer.data.data_len, size));
+    if (count > 0) std::memcpy(buffer, answer.data.data_val, static_cast<std::size_t>(count));
+    const long e = answer.error, reason = answer.reason;
+    xdr_free(reinterpret_cast<xdrproc_t>(xdr_Device_ReadResp), reinterpret_cast<char*>(&answer));
+    if (e) return fromDevice(e);
+    return finish(reason & (VXI11_REASON_END | VXI11_REASON_CHR) ? statusEnd : 0);
+}
+
+int command(int ud, const std::string& bytes) { return docmd(ud, VXI11_CMD_SEND_COMMAND, bytes, 1); }
+
+// The board's own bus address.
+int ownAddress(int ud) {
+    int own = 0;
+    busValue(ud, VXI11_BUS_ADDRESS, own);
+    return own & 0x1f;
+}
+
+// Makes the board talker and the device listener, or the device talker and the board
+// listener; false (with the status set) when the address is wrong or the bus fails.
+bool addressDevice(int ud, unsigned short address, bool deviceTalks) {
+    const int pad = address & 0xff, sad = address >> 8;
+    if (pad > 30 || (sad != 0 && (sad < 0x60 || sad > 0x7E))) {
+        finish(0, earg);
+        return false;
+    }
+    const int own = ownAddress(ud);
+    std::string bytes{static_cast<char>(UNL)};
+    bytes += static_cast<char>(deviceTalks ? LAD + own : TAD + own);
+    bytes += static_cast<char>(deviceTalks ? TAD + pad : LAD + pad);
+    if (sad) bytes += static_cast<char>(sad);
+    return !(command(ud, bytes) & statusError);
+}
+
 }  // namespace
 
 extern "C" {
@@ -194,32 +250,16 @@ int ibeot(int ud, int eot) {
 
 int ibwrt(int ud, const void* data, long size) {
     Descriptor* d = find(ud);
-    if (!d) return finish(0, edvr);
-    Device_WriteParms parms{d->lid, static_cast<u_long>(ioTimeout(*d)), 0, d->eot ? VXI11_FLAG_END : 0,
-                            {static_cast<u_int>(size), static_cast<char*>(const_cast<void*>(data))}};
-    Device_WriteResp answer{};
-    if (device_write_1(&parms, &answer, d->client) != RPC_SUCCESS) return finish(0, edvr);
-    count = static_cast<int>(answer.size);
-    return fromDevice(answer.error);
+    return d ? writeData(ud, data, size, d->eot) : finish(0, edvr);
 }
 
 int ibrd(int ud, void* buffer, long size) {
     Descriptor* d = find(ud);
-    if (!d) return finish(0, edvr);
-    Device_ReadParms parms{d->lid, static_cast<u_long>(size), static_cast<u_long>(ioTimeout(*d)), 0,
-                           d->eos & eosRead ? VXI11_FLAG_TERMCHRSET : 0, static_cast<char>(d->eos & 0xff)};
-    Device_ReadResp answer{};
-    if (device_read_1(&parms, &answer, d->client) != RPC_SUCCESS) return finish(0, edvr);
-    count = static_cast<int>(std::min<long>(answer.data.data_len, size));
-    if (count > 0) std::memcpy(buffer, answer.data.data_val, static_cast<std::size_t>(count));
-    const long e = answer.error, reason = answer.reason;
-    xdr_free(reinterpret_cast<xdrproc_t>(xdr_Device_ReadResp), reinterpret_cast<char*>(&answer));
-    if (e) return fromDevice(e);
-    return finish(reason & (VXI11_REASON_END | VXI11_REASON_CHR) ? statusEnd : 0);
+    return d ? readData(ud, buffer, size, d->eos) : finish(0, edvr);
 }
 
 int ibcmd(int ud, const void* commands, long size) {
-    return docmd(ud, VXI11_CMD_SEND_COMMAND, std::string(static_cast<const char*>(commands), static_cast<std::size_t>(size)), 1);
+    return command(ud, std::string(static_cast<const char*>(commands), static_cast<std::size_t>(size)));
 }
 
 int ibclr(int ud) { return generic(ud, device_clear_1); }
@@ -249,10 +289,10 @@ int iblines(int ud, short* lines) {
     return s;
 }
 
-// The 488.2 side: "gpib0" is board 0; configuration that the gateway has no use for
-// is taken and ignored.
+// The 488.2 side: "gpib0" (in any case) is board 0; configuration that the gateway has no
+// use for is taken and ignored.
 int ibfind(const char* name) {
-    if (std::strcmp(name, "gpib0") != 0 || !find(0)) {
+    if (strcasecmp(name, "gpib0") != 0 || !find(0)) {
         finish(0, edvr);
         errno = ENODEV;
         return -1;
@@ -273,6 +313,37 @@ int ibwait(int ud, int) {
 
 int ibask(int ud, int option, int* value) {
     return busValue(ud, option == 0x1 ? VXI11_BUS_ADDRESS : VXI11_BUS_SYSTEM_CONTROLLER, *value);
+}
+
+// Addresses a listener (sad 0: none, else 0x60-0x7E) and reads NDAC, as a board does.
+int ibln(int ud, int pad, int sad, short* listening) {
+    if (pad < 0 || !addressDevice(ud, static_cast<unsigned short>(pad | sad << 8), false)) return status;
+    int ndac = 0;
+    if (busValue(ud, VXI11_BUS_NDAC, ndac) & statusError) return status;
+    *listening = static_cast<short>(ndac != 0);
+    return command(ud, std::string(1, static_cast<char>(UNL)));
+}
+
+// The multi-device calls: an address is the primary in the low byte and the secondary
+// (0x60-0x7E, 0 for none) in the high byte.
+void Send(int board, unsigned short address, const void* data, long size, int endMode) {
+    if (!addressDevice(board, address, false)) return;
+    // A board refuses to send when nobody holds NDAC.
+    int ndac = 0;
+    if (busValue(board, VXI11_BUS_NDAC, ndac) & statusError) return;
+    if (!ndac) {
+        finish(0, enol);
+        return;
+    }
+    std::string bytes(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    if (endMode == nlEnd) bytes += '\n';
+    writeData(board, bytes.data(), static_cast<long>(bytes.size()), endMode != nullEnd);
+    if (!(status & statusError)) count = static_cast<int>(size);
+}
+
+void Receive(int board, unsigned short address, void* buffer, long size, int termination) {
+    if (!addressDevice(board, address, true)) return;
+    readData(board, buffer, size, termination == stopEnd ? 0 : eosRead | (termination & 0xff));
 }
 
 int iblck(int ud, int on, unsigned wait, void*) {

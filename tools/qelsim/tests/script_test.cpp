@@ -11,7 +11,7 @@ namespace {
 TEST(QelsimScript, ReadsEveryKindOfEntry) {
     const auto read = readScript(R"((instrument "dvm"
   (idn "Maker,Model,1,2")
-  (serial) (tcp) (vxi11 "inst0") (gpib 5) (gpib 6)
+  (serial) (tcp) (vxi11 "inst0") (gpib 5) (gpib 6 2)
   (setting "VOLT:RANG" "10" (allowed "1" "10"))
   (command "INIT")
   (query "CONF?" "VOLT {VOLT:RANG}")
@@ -25,7 +25,7 @@ TEST(QelsimScript, ReadsEveryKindOfEntry) {
     EXPECT_EQ(dvm.idn, "Maker,Model,1,2");
     EXPECT_TRUE(dvm.serial && dvm.tcp);
     EXPECT_EQ(dvm.vxi11Devices, std::vector<std::string>{"inst0"});
-    EXPECT_EQ(dvm.gpibAddresses, (std::vector<int>{5, 6}));
+    EXPECT_EQ(dvm.gpibAddresses, (std::vector<GpibPlace>{{5, -1}, {6, 2}}));
     ASSERT_EQ(dvm.settings.size(), 1u);
     EXPECT_EQ(dvm.settings[0].allowed, (std::vector<std::string>{"1", "10"}));
     EXPECT_EQ(dvm.queries[0].answer, "VOLT {VOLT:RANG}");
@@ -59,6 +59,8 @@ TEST(QelsimScript, RefusesBadScriptsWithTheirLine) {
         {"(instrument \"a\" (delay soon 1))", 1, "unknown delay"},
         {"(instrument \"a\")\n(instrument \"a\")", 2, "two instruments are named"},
         {"(instrument \"a\" (gpib 3))\n(instrument \"b\" (gpib 3))", 2, "two instruments at GPIB address 3"},
+        {"(instrument \"a\" (gpib 3 1))\n(instrument \"b\" (gpib 3 1))", 2, "two instruments at GPIB address 3,1"},
+        {"(instrument \"a\" (gpib 3 31))", 1, "secondary address from 0 to 30"},
         {"(instrument \"a\" (vxi11 \"gpib0\"))", 1, "is taken"},
         {"(instrument \"a\" (idn \"open", 1, ""},
         {"(instrument \"a\"", 1, ""},

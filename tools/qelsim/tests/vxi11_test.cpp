@@ -8,6 +8,7 @@
 #include <future>
 #include <string>
 
+#include "runtime/testsupport/tempfolder.h"
 #include "tools/qelsim/status.h"
 #include "tools/qelsim/tests/simfixture.h"
 #include "vxi11.h"
@@ -276,6 +277,33 @@ TEST_F(QelsimVxi11, GatewayAddressesBusInstruments) {
     EXPECT_EQ(poll.reason, VXI11_REASON_END);
     EXPECT_EQ(poll.data, std::string(1, static_cast<char>(Status::messageBit | Status::serviceBit)));
     EXPECT_EQ(core_->docmd(bus, VXI11_CMD_SEND_COMMAND, "\x19\x5F", 1), "\x19\x5F");
+}
+
+// An instrument with a secondary address listens and talks only when its secondary follows
+// its primary; one without ignores a secondary after its primary.
+TEST(QelsimGateway, AddressesInstrumentsBySecondaryAddress) {
+    TempFolder folder;
+    const std::string script = folder.write("bus.qelsim", "(instrument \"plain\" (idn \"Sim,P,1,1\") (gpib 4))\n"
+                                                          "(instrument \"extended\" (idn \"Sim,E,2,1\") (gpib 9 2))\n");
+    SimProcess sim(qelsimPath(), {script});
+    ASSERT_TRUE(sim.ready()) << sim.readyLine();
+    Core core(sim.port("vxi11"));
+    const long bus = core.link("gpib0");
+    ASSERT_GT(bus, 0);
+    const struct {
+        const char* commands;  // UNL, the gateway's talk address, then the listener's
+        int listening;
+    } cases[] = {{"\x3F\x40\x29", 0}, {"\x3F\x40\x29\x62", 1}, {"\x3F\x40\x29\x63", 0}, {"\x3F\x40\x24", 1},
+                 {"\x3F\x40\x24\x65", 1}, {"\x3F\x40\x25\x64", 0}};
+    for (const auto& c : cases) {
+        core.docmd(bus, VXI11_CMD_SEND_COMMAND, c.commands, 1);
+        EXPECT_EQ(core.docmd(bus, VXI11_CMD_BUS_STATUS, shortValue(VXI11_BUS_NDAC), 2), shortValue(c.listening))
+            << sim.control("transcript");
+    }
+    core.docmd(bus, VXI11_CMD_SEND_COMMAND, "\x3F\x40\x29\x62", 1);
+    EXPECT_EQ(core.write(bus, "*IDN?\n"), 0);
+    core.docmd(bus, VXI11_CMD_SEND_COMMAND, "\x3F\x20\x49\x62", 1);
+    EXPECT_EQ(core.read(bus).data, "Sim,E,2,1\n");
 }
 
 TEST_F(QelsimVxi11, ServiceRequestGoesOutOnTheInterruptChannel) {
