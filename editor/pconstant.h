@@ -62,6 +62,7 @@ public:
         CheckBox* stepOn = nullptr;
         ViewGroup* detentRow = nullptr;
         CXField* detent = nullptr;
+        GenField* initial = nullptr;
     };
     const PageFields& page() const { return page_; }
 

@@ -1,11 +1,13 @@
 // The constants' properties page: "Configuration" (shape, size, entry settings) and,
-// for the number kinds, "Stepping"; the start groups stand beside them.
+// for the number kinds, "Stepping"; the start groups stand beside them, the initial
+// value on top of "Initialization".
 
 #include <algorithm>
 #include <cmath>
 
 #include "editor/cxfield.h"
 #include "editor/dialogparts.h"
+#include "editor/initialvaluerow.h"
 #include "editor/labelledgroup.h"
 #include "editor/pconstant.h"
 #include "editor/propgroups.h"
@@ -71,7 +73,12 @@ ViewGroup* PConstant::privateMainVG() {
     }
 
     if (ExecutionVG* execution = executionGroup()) execution->attachTo(page);
-    if (InitVG* init = initGroup()) init->attachTo(page);
+    if (InitVG* init = initGroup()) {
+        page_.initial = defaultValueField();
+        page_.initial->fieldWidth(10);
+        addInitialValueRow(init, page_.initial, m);
+        init->attachTo(page);
+    }
 
     showConfigMode(array);
     // Set after the first layout of the choice, so that only the operator's changes call.
@@ -130,6 +137,7 @@ void PConstant::setPrivateMain(ViewGroup*) {
     Container* value = m->dataContainer();
     const bool array = page_.mode->activeButton() == arrayMode;
     bool changed = false;
+    if (page_.initial) takeInitialValue(m, page_.initial);
     if (page_.sizeFixed->isActive() != m->isSizeFixed()) {
         m->isSizeFixed(page_.sizeFixed->isActive());
         changed = true;

@@ -102,6 +102,41 @@ TEST_F(PConstantTest, EachItemOffersTheSettingsOfItsValue) {
     }
 }
 
+// The page edits a copy of the initial value, evaluated as the value field evaluates:
+// OK gives it to the object, Cancel leaves the object's; the value itself is untouched
+// until an initialisation takes the new one.
+TEST_F(PConstantTest, TheInitialValueIsEditedOnThePage) {
+    struct Case {
+        const char* label;
+        const char* typed;
+        const char* stored;
+    };
+    for (const Case& c : {Case{"&Integer", "2*3", "6"}, Case{"&Text", "a+b", "a+b"}}) {
+        SCOPED_TRACE(c.label);
+        const int i = place(c.label);
+        ASSERT_GE(i, 0);
+        PConstant* v = viewAt(i);
+        Constant* m = deviceAt(i);
+        const std::string before = m->initialValue()->str();
+        properties(v, [&](const PConstant::PageFields& page) {
+            ASSERT_NE(page.initial, nullptr);
+            typeInto(page.initial, "99");
+        }, false);
+        EXPECT_EQ(m->initialValue()->str(), before) << "cancelled";
+        properties(v, [&](const PConstant::PageFields& page) {
+            ASSERT_NE(page.initial, nullptr);
+            EXPECT_NE(page.initial->model(), m->initialValue()) << "a copy";
+            EXPECT_EQ(page.initial->str(), before);
+            typeInto(page.initial, c.typed);
+        });
+        EXPECT_STREQ(m->initialValue()->str(), c.stored);
+        EXPECT_EQ(m->dataContainer()->str(), before);
+        m->initializeAtPrerun(true);
+        m->preRun();
+        EXPECT_STREQ(m->dataContainer()->str(), c.stored);
+    }
+}
+
 // A new shape gives the object's frame the size that shows it: an array as many lines as
 // it has elements, ten at most, a scalar one.
 TEST_F(PConstantTest, AReshapedConstantsFrameFitsItsLines) {
