@@ -11,6 +11,7 @@
 #include "editor/labelledgroup.h"
 #include "editor/pconstant.h"
 #include "editor/propgroups.h"
+#include "editor/spinfield.h"
 #include "kinds/constant.h"
 #include "model/modelsession.h"
 #include "runtime/block.h"
@@ -27,15 +28,11 @@ namespace {
 
 enum ConstantConfigMode { scalarMode = 0, arrayMode = 1 };
 
-bool isSteppableValue(const Container* value) {
-    return value && (value->evaltype() == EVAL_INT32 || value->evaltype() == EVAL_REAL);
-}
-
 }  // namespace
 
 bool PConstant::offersStepping() const {
     Constant* m = constant();
-    return (showReal_ || showInt_) && m && isSteppableValue(m->dataContainer());
+    return (showReal_ || showInt_) && m && isSteppable(m->dataContainer());
 }
 
 ViewGroup* PConstant::privateMainVG() {
@@ -128,6 +125,7 @@ PConstant* PConstant::setNewDetent(double x) {
     if (value && value->evaltype() == EVAL_INT32) x = std::round(x);  // halves away from zero
     const double step = x;
     m->detentSize(&step);
+    if (spinField_) spinField_->detentSize(x);
     return this;
 }
 
@@ -158,10 +156,12 @@ void PConstant::setPrivateMain(ViewGroup*) {
         changed = true;
     }
     if (page_.stepping) {
-        if (array && m->showSpinField())
-            m->showSpinField(false);
-        else if (!array && m->showSpinField() != page_.stepOn->isActive())
-            m->showSpinField(page_.stepOn->isActive());
+        // An array is never stepped.
+        const bool stepping = !array && page_.stepOn->isActive();
+        if (stepping != m->showSpinField()) {
+            m->showSpinField(stepping);
+            m->changed(Change::stepping);
+        }
         if (!array) setNewDetent(static_cast<Container*>(page_.detent->model())->realValue());
     }
     const bool mask = page_.password && !array && page_.password->isActive();

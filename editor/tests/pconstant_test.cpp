@@ -7,6 +7,7 @@
 #include "editor/devcarrier.h"
 #include "editor/pconstant.h"
 #include "editor/propdlg.h"
+#include "editor/spinfield.h"
 #include "editor/tests/menulabels.h"
 #include "editor/tests/workspacetesting.h"
 #include "kinds/constant.h"
@@ -69,6 +70,21 @@ protected:
         else
             v->cancelledPropertiesFrom(dialog.get());
     }
+    // Stepping on with that detent, or off.
+    void setStepping(PConstant* v, bool on, const char* detent) {
+        properties(v, [&](const PConstant::PageFields& page) {
+            ASSERT_NE(page.stepOn, nullptr);
+            page.stepOn->setState(on);
+            on ? v->spinFieldOn() : v->spinFieldOff();
+            if (detent) typeInto(page.detent, detent);
+        });
+    }
+    // One press and release on a stepping field's button, as the user gives it.
+    void clickButton(SpinField* field, bool up) {
+        pressDragRelease(field->origin() + PackedPoint(field->valueWidth() + 4, up ? 3 : field->height() - 4), {});
+        settle();
+    }
+    static double valueOf(Constant* m) { return m->dataContainer()->realValue(); }
 };
 
 // Each item gives its constant what its value offers: the number kinds their number
@@ -99,6 +115,76 @@ TEST_F(PConstantTest, EachItemOffersTheSettingsOfItsValue) {
         OutputTerm* out = deviceAt(i)->outputAt(1);
         EXPECT_TRUE(out->nameLocked());
         EXPECT_TRUE(out->constraintsLocked());
+    }
+}
+
+// With stepping on, a scalar integer or real shows a stepping field in the text field's
+// place, whose buttons add or take one detent (whole for an integer) and mark the
+// program changed; saved and read again it steps as before; stepping off, or an array,
+// shows the text field again.
+TEST_F(PConstantTest, SteppingShowsAFieldWhoseButtonsStepByTheDetent) {
+    struct Case {
+        const char* label;
+        const char* detent;
+        double step;
+    };
+    for (const Case& c : {Case{"&Integer", "2.5", 3}, Case{"&Real", "0.25", 0.25}}) {
+        SCOPED_TRACE(c.label);
+        const int i = place(c.label);
+        ASSERT_GE(i, 0);
+        PConstant* v = viewAt(i);
+        Constant* m = deviceAt(i);
+        GenField* text = v->valueField();
+        const PackedPoint at = text->outsideOrigin(), size = text->outsideExtent();
+        setStepping(v, true, c.detent);
+        auto* spin = dynamic_cast<SpinField*>(v->valueField());
+        ASSERT_NE(spin, nullptr);
+        EXPECT_EQ(spin->superView(), v);
+        EXPECT_EQ(text->superView(), nullptr);
+        // Across the same line, at the stepping field's own height.
+        EXPECT_EQ(spin->outsideOrigin().x(), at.x());
+        EXPECT_EQ(spin->outsideExtent().x(), size.x());
+        EXPECT_LE(spin->outsideOrigin().y(), at.y());
+        EXPECT_GE(spin->outsideOrigin().y() + spin->outsideHeight(), at.y() + size.y());
+        EXPECT_EQ(spin->model(), m->dataContainer());
+        m->clearModified();
+        clickButton(spin, true);
+        EXPECT_DOUBLE_EQ(valueOf(m), c.step);
+        EXPECT_TRUE(m->isModified());
+        clickButton(spin, false);
+        clickButton(spin, false);
+        EXPECT_DOUBLE_EQ(valueOf(m), -c.step);
+
+        const std::string path = folder.path() + "/stepping.qel";
+        ASSERT_TRUE(frame->saveToFile(path.c_str()));
+        frame->getProgramFrom(path.c_str());
+        v = viewAt(i);
+        m = deviceAt(i);
+        ASSERT_NE(v, nullptr);
+        spin = dynamic_cast<SpinField*>(v->valueField());
+        ASSERT_NE(spin, nullptr) << "read back stepping";
+        EXPECT_DOUBLE_EQ(valueOf(m), -c.step);
+        clickButton(spin, true);
+        EXPECT_DOUBLE_EQ(valueOf(m), 0);
+
+        properties(v, [&](const PConstant::PageFields& page) {
+            page.mode->activateButton(1);
+            v->configModeChanged();
+            typeInto(page.size, "3");
+        });
+        EXPECT_FALSE(m->showSpinField()) << "an array is not stepped";
+        EXPECT_EQ(dynamic_cast<SpinField*>(v->valueField()), nullptr);
+        EXPECT_TRUE(v->valueField()->isIndexed());
+        properties(v, [&](const PConstant::PageFields& page) {
+            page.mode->activateButton(0);
+            v->configModeChanged();
+        });
+        setStepping(v, true, nullptr);
+        ASSERT_NE(dynamic_cast<SpinField*>(v->valueField()), nullptr);
+        setStepping(v, false, nullptr);
+        EXPECT_EQ(dynamic_cast<SpinField*>(v->valueField()), nullptr);
+        EXPECT_EQ(v->valueField()->superView(), v);
+        EXPECT_EQ(v->subViews()->size(), 1);
     }
 }
 
