@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editor/cxfield.h"
+#include "editor/spinfield.h"
 #include "kinds/constant.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
@@ -37,11 +38,15 @@ void PConstant::install() {
     if (!formatter_) formatter_ = GenField::defaultFormatter();
     edgeTopBottomLeftRight(2, 2, 2, 2);
     borderWidth(0);
-    GenField* field = defaultValueField();
-    field->leftJustify();
-    field->dependentMessage(this, Selector("autoTrigger"));
-    if (formatter_ && (showReal_ || showInt_)) field->formatter(GenField::copyFormatter(formatter_));
-    attachField(field);
+    // A copy arrives with the original's fields: it makes its own, and its stepping field
+    // when it shows one.
+    spinField_ = nullptr;
+    textField_ = defaultValueField();
+    textField_->leftJustify();
+    textField_->dependentMessage(this, Selector("autoTrigger"));
+    if (formatter_ && (showReal_ || showInt_)) textField_->formatter(GenField::copyFormatter(formatter_));
+    valueField_ = textField_;
+    attachField(textField_);
 }
 
 Object* PConstant::copy() const {
@@ -52,13 +57,12 @@ Object* PConstant::copy() const {
 }
 
 Object* PConstant::free() {
+    for (GenField* field : {textField_, static_cast<GenField*>(spinField_)})
+        if (field && field != valueField_) field->free();
+    textField_ = valueField_ = spinField_ = nullptr;
     GenField::freeFormatter(formatter_);
     formatter_ = nullptr;
     return super::free();
-}
-
-GenField* PConstant::valueField() const {
-    return subViews() && subViews()->size() > 0 ? dynamic_cast<GenField*>(subViews()->at(0)) : nullptr;
 }
 
 Constant* PConstant::constant() const { return dynamic_cast<Constant*>(device()); }
@@ -75,9 +79,57 @@ PConstant* PConstant::formatter(Formatter* f) {
     if (!f) f = GenField::defaultFormatter();
     if (f != formatter_) GenField::freeFormatter(formatter_);
     formatter_ = f;
-    if (GenField* field = valueField(); field && (showReal_ || showInt_))
-        field->formatter(GenField::copyFormatter(formatter_));
+    if (!showReal_ && !showInt_) return this;
+    for (GenField* field : {textField_, static_cast<GenField*>(spinField_)})
+        if (field) field->formatter(GenField::copyFormatter(formatter_));
     return this;
+}
+
+bool PConstant::isSteppable(const Container* value) {
+    return value && (value->evaltype() == EVAL_INT32 || value->evaltype() == EVAL_REAL);
+}
+
+SpinField* PConstant::defaultSpinField() {
+    Constant* m = constant();
+    auto* value = dynamic_cast<Container*>(valueField_ ? valueField_->model() : nullptr);
+    if (!m || !value) return nullptr;
+    auto* spin = static_cast<SpinField*>(SpinField::new_());
+    spin->dependentMessage(this, Selector("autoTrigger"));
+    spin->noMaxMinForType(value->evaltype());
+    double step = 0;
+    static_cast<const Constant*>(m)->detentSize(&step);
+    // The step goes in before the value: setting it snaps the value, which would notify
+    // this view halfway through the switch.
+    spin->detentSize(step);
+    spin->formatter(GenField::copyFormatter(formatter_));
+    spin->model(value);
+    spin->leftJustify();
+    return spin;
+}
+
+PConstant* PConstant::setToSpinField() {
+    if (spinField_ && valueField_ == spinField_) return this;
+    if (!spinField_) spinField_ = defaultSpinField();
+    if (spinField_) showField(spinField_);
+    return this;
+}
+
+PConstant* PConstant::setToCXField() {
+    if (valueField_ != textField_) showField(textField_);
+    return this;
+}
+
+// The field shown takes the other's place and size, buttons included.
+void PConstant::showField(GenField* next) {
+    GenField* shown = valueField_;
+    const PackedPoint at = shown->outsideOrigin(), size = shown->outsideExtent();
+    removeField(shown);
+    shown->removeFromSuperView();
+    valueField_ = next;
+    attachField(next);
+    next->outsideOrigin(at);
+    next->outsideExtent(size);
+    reLayout();
 }
 
 DepObject* PConstant::watchedPart() { return constant() ? constant()->dataContainer() : nullptr; }
@@ -89,20 +141,27 @@ int PConstant::linesShown() const {
     return std::clamp(value->curNumElements(), 1, maxLinesShown);
 }
 
+// Both fields take the text field's size.
 PackedPoint PConstant::defaultExtent() {
-    GenField* field = valueField();
+    GenField* field = textField_;
     const int lineHeight = field ? field->lineHeight() : 16;
     const int width = field ? std::max(field->defaultWidth(), 60) : 60;
     return {width + 8, lineHeight * linesShown() + 8};
 }
 
 void PConstant::refresh() {
-    GenField* field = valueField();
     Constant* m = constant();
-    if (!field || !m) return;
+    if (!textField_ || !m) return;
     Container* value = m->dataContainer();
-    if (field->model() != value) field->model(value);
+    for (GenField* f : {textField_, static_cast<GenField*>(spinField_)})
+        if (f && f->model() != value) f->model(value);
     const bool array = value && value->isArray();
+    // A stepping field holds one number.
+    if (!array && m->showSpinField() && isSteppable(value))
+        setToSpinField();
+    else
+        setToCXField();
+    GenField* field = valueField_;
     field->multiLine(array);
     if (array && m->isIndexingEnabled())
         field->enableIndexing();

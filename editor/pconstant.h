@@ -2,7 +2,8 @@
 
 // The open view of the constants: the value in a field the operator types into. A
 // scalar is one line; an array one element per line, at most ten in view, with a
-// scroll bar. Each entry is evaluated into the constant's own value, marks the program
+// scroll bar. A scalar integer or real whose stepping is on shows a stepping field
+// instead, whose buttons add or take one detent. Each entry is evaluated into the constant's own value, marks the program
 // modified (unless the constant is reset at each run anyway) and, for a constant that
 // executes on entry or waits for one, runs it. Text and time-stamp constants take their
 // text as typed instead of evaluating it.
@@ -14,9 +15,11 @@ namespace qel {
 class ButtonSet;
 class CheckBox;
 class Constant;
+class Container;
 class CXField;
 class Formatter;
 class GenField;
+class SpinField;
 class StringView;
 class TitledVG;
 
@@ -26,7 +29,8 @@ public:
     Object* copy() const override;
     Object* free() override;
 
-    GenField* valueField() const;
+    // The field shown: the text field, or the stepping field while stepping is on.
+    GenField* valueField() const { return valueField_; }
     Constant* constant() const;
     // What the field sends after each entry.
     PConstant* autoTrigger();
@@ -49,6 +53,9 @@ public:
     PConstant* spinFieldOff();
     // Stores the step of the stepping field: at least 0, whole for an integer value.
     PConstant* setNewDetent(double x);
+    // Shows the stepping field (made at the first call) or the text field in the other's place.
+    PConstant* setToSpinField();
+    PConstant* setToCXField();
 
     // The page's fields, nil while no page is open.
     struct PageFields {
@@ -62,6 +69,7 @@ public:
         CheckBox* stepOn = nullptr;
         ViewGroup* detentRow = nullptr;
         CXField* detent = nullptr;
+        GenField* initial = nullptr;
     };
     const PageFields& page() const { return page_; }
 
@@ -82,6 +90,9 @@ protected:
     void refresh() override;
 
 private:
+    static bool isSteppable(const Container* value);
+    SpinField* defaultSpinField();
+    void showField(GenField* next);
     int linesShown() const;
     bool offersStepping() const;
     void showConfigMode(bool array);
@@ -89,6 +100,10 @@ private:
 
     PageFields page_;
 
+    // Both owned: the one not shown is detached.
+    GenField* textField_ = nullptr;
+    SpinField* spinField_ = nullptr;
+    GenField* valueField_ = nullptr;
     Formatter* formatter_ = nullptr;
     bool showReal_ = false;
     bool showInt_ = false;

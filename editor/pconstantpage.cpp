@@ -1,14 +1,17 @@
 // The constants' properties page: "Configuration" (shape, size, entry settings) and,
-// for the number kinds, "Stepping"; the start groups stand beside them.
+// for the number kinds, "Stepping"; the start groups stand beside them, the initial
+// value on top of "Initialization".
 
 #include <algorithm>
 #include <cmath>
 
 #include "editor/cxfield.h"
 #include "editor/dialogparts.h"
+#include "editor/initialvaluerow.h"
 #include "editor/labelledgroup.h"
 #include "editor/pconstant.h"
 #include "editor/propgroups.h"
+#include "editor/spinfield.h"
 #include "kinds/constant.h"
 #include "model/modelsession.h"
 #include "runtime/block.h"
@@ -25,15 +28,11 @@ namespace {
 
 enum ConstantConfigMode { scalarMode = 0, arrayMode = 1 };
 
-bool isSteppableValue(const Container* value) {
-    return value && (value->evaltype() == EVAL_INT32 || value->evaltype() == EVAL_REAL);
-}
-
 }  // namespace
 
 bool PConstant::offersStepping() const {
     Constant* m = constant();
-    return (showReal_ || showInt_) && m && isSteppableValue(m->dataContainer());
+    return (showReal_ || showInt_) && m && isSteppable(m->dataContainer());
 }
 
 ViewGroup* PConstant::privateMainVG() {
@@ -71,7 +70,12 @@ ViewGroup* PConstant::privateMainVG() {
     }
 
     if (ExecutionVG* execution = executionGroup()) execution->attachTo(page);
-    if (InitVG* init = initGroup()) init->attachTo(page);
+    if (InitVG* init = initGroup()) {
+        page_.initial = defaultValueField();
+        page_.initial->fieldWidth(10);
+        addInitialValueRow(init, page_.initial, m);
+        init->attachTo(page);
+    }
 
     showConfigMode(array);
     // Set after the first layout of the choice, so that only the operator's changes call.
@@ -121,6 +125,7 @@ PConstant* PConstant::setNewDetent(double x) {
     if (value && value->evaltype() == EVAL_INT32) x = std::round(x);  // halves away from zero
     const double step = x;
     m->detentSize(&step);
+    if (spinField_) spinField_->detentSize(x);
     return this;
 }
 
@@ -130,6 +135,7 @@ void PConstant::setPrivateMain(ViewGroup*) {
     Container* value = m->dataContainer();
     const bool array = page_.mode->activeButton() == arrayMode;
     bool changed = false;
+    if (page_.initial) takeInitialValue(m, page_.initial);
     if (page_.sizeFixed->isActive() != m->isSizeFixed()) {
         m->isSizeFixed(page_.sizeFixed->isActive());
         changed = true;
@@ -150,10 +156,12 @@ void PConstant::setPrivateMain(ViewGroup*) {
         changed = true;
     }
     if (page_.stepping) {
-        if (array && m->showSpinField())
-            m->showSpinField(false);
-        else if (!array && m->showSpinField() != page_.stepOn->isActive())
-            m->showSpinField(page_.stepOn->isActive());
+        // An array is never stepped.
+        const bool stepping = !array && page_.stepOn->isActive();
+        if (stepping != m->showSpinField()) {
+            m->showSpinField(stepping);
+            m->changed(Change::stepping);
+        }
         if (!array) setNewDetent(static_cast<Container*>(page_.detent->model())->realValue());
     }
     const bool mask = page_.password && !array && page_.password->isActive();

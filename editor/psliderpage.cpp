@@ -5,6 +5,7 @@
 #include "editor/cxfield.h"
 #include "editor/dialogparts.h"
 #include "editor/enumfield.h"
+#include "editor/initialvaluerow.h"
 #include "editor/labelledgroup.h"
 #include "editor/numformatvg.h"
 #include "editor/propgroups.h"
@@ -65,12 +66,9 @@ ViewGroup* PSlider::privateMainVG() {
     start->attachTo(page);
     if (executionGroup()) executionGroup()->attachTo(start);
     if (InitVG* init = initGroup()) {
-        Container* initial = m->initialValue() ? m->initialValue() : m->dataContainer();
         page_.initial = CXField::new_();
-        page_.initial->privateModel(initial ? initial->copy() : Real::new_());
         page_.initial->fieldWidth(10);
-        page_.initial->setDefaultExtent();
-        init->addVGToTop(addLabelledRow("Initial Value: ", page_.initial, nullptr));
+        addInitialValueRow(init, page_.initial, m);
         init->attachTo(start);
     }
     return page;
@@ -106,13 +104,7 @@ void PSlider::setPrivateMain(ViewGroup*) {
     Slider* m = slider();
     if (!m || !widget_ || !page_.layout) return;
     setInitGroup();
-    if (page_.initial) {
-        auto* typed = static_cast<Container*>(page_.initial->model());
-        if (m->initialValue())
-            m->initialValue()->copyFrom(typed);
-        else
-            m->initialValue(static_cast<Container*>(typed->copy()));
-    }
+    if (page_.initial) takeInitialValue(m, page_.initial);
     if ((page_.layout->activeButton() == 1) != vertical_) toggleHorizontalVertical();
     if (page_.digital->isActive() == fastMode_) toggleBriefMode();
     if (page_.tics->isActive() != tics_) {

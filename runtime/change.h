@@ -40,6 +40,7 @@ enum class Change : std::int16_t {
     highlight = 39,        // a highlight or the breakpoint mark of the object changed
     configuration = 40,    // the object's configuration changed (its shape, its settings)
     currentTransaction = 42, // index: the transaction about to run (-1: none)
+    stepping = 43,         // a constant's stepping field was switched on or off
     widgetsChanged = 51,   // a panel driver's changed widgets are listed for redrawing
     panelShown = 52,       // index: the driver panel shown
     panelHidden = 53,      // index: the driver panel hidden

@@ -926,62 +926,62 @@ const char defaultMenuText[] = R"menu((&File
     )
   )
   ("&Constant" [desc "Holds a constant value"]
-    ("&Text" [visibleWhen isLoadable] [desc "Holds a constant text"]
+    ("&Text" [visibleWhen isLoadable] [desc "Outputs a constant string scalar or 1D array"]
       createObject: `(component 0 "LiteralConstant"
         (name "Text")
         (interface
-          (output 1 (name "Text") (optional no) (type data)))
+          (output 1 (name "Text") (lock name constraints) (optional no) (type data)))
         (implementation (value Text (datum "")) (initValue Text (datum "")))
         (views (icon) (detail) (active detail)))
     )
     [separator]
-    ("&Integer" [visibleWhen isLoadable] [desc "Holds a constant integer value"]
+    ("&Integer" [visibleWhen isLoadable] [desc "Outputs a constant integer scalar or 1D array"]
       createObject: `(component 0 "Constant"
         (name "Integer")
         (interface
-          (output 1 (name "Int32") (optional no) (type data)))
+          (output 1 (name "Int32") (lock name constraints) (optional no) (type data)))
         (implementation (value Int32 (datum 0)) (initValue Int32 (datum 0)))
-        (views (icon) (detail) (active detail)))
+        (views (icon) (detail (showFormat int)) (active detail)))
     )
-    ("&Real" [visibleWhen isLoadable] [desc "Holds a constant real value"]
+    ("&Real" [visibleWhen isLoadable] [desc "Outputs a constant real scalar or 1D array"]
       createObject: `(component 0 "Constant"
         (name "Real")
         (interface
-          (output 1 (name "Real") (optional no) (type data)))
+          (output 1 (name "Real") (lock name constraints) (optional no) (type data)))
         (implementation (value Real (datum 0)) (initValue Real (datum 0)))
-        (views (icon) (detail) (active detail)))
+        (views (icon) (detail (showFormat real)) (active detail)))
     )
     [separator]
-    ("&Coord" [visibleWhen isLoadable] [desc "Holds a constant coord value"]
+    ("&Coord" [visibleWhen isLoadable] [desc "Outputs a constant Coord scalar or 1D array"]
       createObject: `(component 0 "Constant"
         (name "Coord")
         (interface
-          (output 1 (name "Coord") (optional no) (type data)))
+          (output 1 (name "Coord") (lock name constraints) (optional no) (type data)))
         (implementation (value Coord (numCoordDims 2) (datum (0 , 0))) (initValue Coord (numCoordDims 2) (datum (0 , 0))))
-        (views (icon) (detail) (active detail)))
+        (views (icon) (detail (showFormat real)) (active detail)))
     )
-    ("C&omplex" [visibleWhen isLoadable] [desc "Holds a constant complex value"]
+    ("C&omplex" [visibleWhen isLoadable] [desc "Outputs a constant Complex scalar or 1D array"]
       createObject: `(component 0 "Constant"
         (name "Complex")
         (interface
-          (output 1 (name "Complex") (optional no) (type data)))
+          (output 1 (name "Complex") (lock name constraints) (optional no) (type data)))
         (implementation (value Complex (datum (0 , 0))) (initValue Complex (datum (0 , 0))))
-        (views (icon) (detail) (active detail)))
+        (views (icon) (detail (showFormat real)) (active detail)))
     )
-    ("&PComplex" [visibleWhen isLoadable] [desc "Holds a constant pcomplex value"]
+    ("&PComplex" [visibleWhen isLoadable] [desc "Outputs a constant PComplex scalar or 1D array"]
       createObject: `(component 0 "Constant"
         (name "Pcomplex")
         (interface
-          (output 1 (name "PComplex") (optional no) (type data)))
+          (output 1 (name "PComplex") (lock name constraints) (optional no) (type data)))
         (implementation (value PComplex (datum (0 , @0))) (initValue PComplex (datum (0 , @0))))
-        (views (icon) (detail) (active detail)))
+        (views (icon) (detail (showFormat real)) (active detail)))
     )
     [separator]
-    ("&Date/Time" [visibleWhen isLoadable] [desc "Holds a date and time"]
+    ("&Date/Time" [visibleWhen isLoadable] [desc "Outputs a contstant date and time value (in seconds)"]
       createObject: `(component 0 "TimeStampConstant"
         (name "Date/Time")
         (interface
-          (output 1 (name "Date/Time") (optional no) (type data)))
+          (output 1 (name "Date/Time") (lock name constraints) (optional no) (type data)))
         (implementation (value Real (expr "now( )")) (initValue Real (datum 0)))
         (views (icon) (detail) (active detail)))
     )

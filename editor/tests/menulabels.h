@@ -2,6 +2,8 @@
 
 // Reading a menu as the user sees it, for the menu tests.
 
+#include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "toolkit/menuitem.h"
@@ -30,6 +32,20 @@ inline MenuItem* itemLabelled(MenuView* menu, const std::string& label) {
         if (item->str() && label == item->str()) return item;
     }
     return nullptr;
+}
+
+// The object text the item at the end of the path places, as the menu holds it; nil
+// when a step is missing.
+inline const char* templateAt(MenuView* menu, std::initializer_list<const char*> path) {
+    MenuItem* found = nullptr;
+    for (const char* step : path) {
+        found = nullptr;
+        for (int i = 0; menu && i < menu->size(); ++i)
+            if (menu->itemAt(i)->str() && std::strcmp(menu->itemAt(i)->str(), step) == 0) found = menu->itemAt(i);
+        if (!found) return nullptr;
+        menu = found->subMenu();
+    }
+    return found ? found->arg(1) : nullptr;
 }
 
 }  // namespace qel::menutesting

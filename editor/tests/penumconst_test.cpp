@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "editor/penumconst.h"
 #include "editor/propgroups.h"
 #include "editor/tests/fieldfixture.h"
+#include "editor/tests/menulabels.h"
 #include "editor/tests/workspacetesting.h"
 #include "kinds/enumconst.h"
 #include "model/modelsession.h"
@@ -30,7 +30,6 @@
 #include "toolkit/buttonset.h"
 #include "toolkit/editview.h"
 #include "toolkit/menubar.h"
-#include "toolkit/menuitem.h"
 #include "toolkit/okbox.h"
 #include "toolkit/stringview.h"
 #include "values/enum.h"
@@ -65,16 +64,7 @@ protected:
     }
     // The object the menu's item places, as the menu holds it.
     const char* templateOf(const char* label) const {
-        MenuView* m = frame->detailMenuBar();
-        for (const char* step : {"Da&ta", "&Selection Control", label}) {
-            MenuItem* found = nullptr;
-            for (int i = 0; m && i < m->size(); ++i)
-                if (m->itemAt(i)->str() && std::strcmp(m->itemAt(i)->str(), step) == 0) found = m->itemAt(i);
-            if (!found) return nullptr;
-            if (std::strcmp(step, label) == 0) return found->arg(1);
-            m = found->subMenu();
-        }
-        return nullptr;
+        return menutesting::templateAt(frame->detailMenuBar(), {"Da&ta", "&Selection Control", label});
     }
     // One object of each item, in two rows of three.
     void placeEach() {
