@@ -124,8 +124,6 @@ public:
     // values as one text, with posting: a value shows as it is saved.
     void searchWritten(const std::function<void(Stream*)>& write);
 
-    // With one hit per object, a posted text of an object already hit is not tested.
-    bool alreadyHit(bool post) const { return post && request_->oneHitPerObject && hitRecorded_; }
     // False when the request's text holds a character no number is written with, or
     // finds neither of a boolean's texts: a value of that type need not be read.
     bool mayBeInNumber() const;
@@ -136,6 +134,8 @@ public:
     static std::int32_t matchOffset(const FindSpec& request, const char* text);
 
 private:
+    // With one hit per object, a posted text of an object already hit is not tested.
+    bool alreadyHit(bool post) const { return post && request_->oneHitPerObject && hitRecorded_; }
     FindSpec own_;
     FindSpec* request_ = &own_;
     FindListener* listener_ = nullptr;

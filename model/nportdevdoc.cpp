@@ -176,7 +176,7 @@ void NPortDevice::findUsing(FindEngine* finder, const FindCondition* c1, const F
 }
 
 bool NPortDevice::searchPropUsingPostResults(const PropDesc* d, FindEngine* finder, bool post) {
-    if ((d->flags & PROP_NOFIND) || finder->alreadyHit(post) || !mayFind(finder, d->type)) return false;
+    if ((d->flags & PROP_NOFIND) || !mayFind(finder, d->type)) return false;
     const Handlers h(this, d);
     if (!h.enabled()) return false;
     switch (d->type) {
