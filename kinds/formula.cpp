@@ -87,15 +87,25 @@ PropertyList* Formula::createPropertyList() {
 
 const char* Formula::helpLinkName() const { return expression_->helpLinkName(); }
 
+// Find and saving ask every formula for its lines: those of the last asking are given
+// again while the expression still reads as they do.
 StrArray* Formula::exprStrs() {
     if (!lines_) lines_ = StrArray::new_();
-    lines_->clear();
     if (label()) {
+        lines_->clear();
         if (const ExprNode* tree = expression_->exprTree()) lines_->addStr(tree->text().c_str());
         else lines_->addStr(expression_->textAt(0));
         return lines_;
     }
-    for (std::int32_t i = 0; i < expression_->curNumElements(); ++i) lines_->addStr(expression_->textAt(i));
+    const std::int32_t n = expression_->curNumElements();
+    bool same = lines_->size() == n;
+    for (std::int32_t i = 0; same && i < n; ++i) {
+        const char* line = lines_->strAt(i);
+        same = line && std::strcmp(line, expression_->textAt(i)) == 0;
+    }
+    if (same) return lines_;
+    lines_->clear();
+    for (std::int32_t i = 0; i < n; ++i) lines_->addStr(expression_->textAt(i));
     return lines_;
 }
 

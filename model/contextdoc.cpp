@@ -1,6 +1,8 @@
 // What a context gives the documentation writer and the Find command: its own entry
 // and its objects', and a search that takes the objects before the contexts inside.
 
+#include <vector>
+
 #include "model/context.h"
 #include "model/findengine.h"
 #include "runtime/stream.h"
@@ -27,10 +29,18 @@ void Context::findUsing(FindEngine* finder, const FindCondition* c1, const FindC
                         const FindCondition* c3) {
     NPortDevice::findUsing(finder, c1, c2, c3);
     if (locked()) return;
-    for (int i = 0; i < numDevices() && finder->continueFind(); ++i)
-        if (!deviceAt(i)->isUserObject()) deviceAt(i)->findUsing(finder, c1, c2, c3);
-    for (int i = 0; i < numDevices() && finder->continueFind(); ++i)
-        if (deviceAt(i)->isUserObject() && finder->searchSubContexts()) deviceAt(i)->findUsing(finder, c1, c2, c3);
+    // The user objects come after the others. They are put aside on the one pass, as
+    // reading every object of a large context a second time costs as much as searching it.
+    std::vector<NPortDevice*> userObjects;
+    for (int i = 0; i < numDevices() && finder->continueFind(); ++i) {
+        NPortDevice* object = deviceAt(i);
+        if (!object->isUserObject()) object->findUsing(finder, c1, c2, c3);
+        else if (finder->searchSubContexts()) userObjects.push_back(object);
+    }
+    for (NPortDevice* object : userObjects) {
+        if (!finder->continueFind()) return;
+        object->findUsing(finder, c1, c2, c3);
+    }
 }
 
 }  // namespace qel

@@ -15,33 +15,68 @@ namespace qel {
 
 namespace {
 
-// The first occurrence of needle in text; -1 for none. A folded compare looks both
-// texts' letters up in upper, without copying either.
-std::int32_t firstOccurrence(const char* text, std::size_t textLength, const std::string& needle,
-                             const unsigned char* upper) {
-    const std::size_t n = needle.size();
-    if (n == 0) return 0;
-    if (n > textLength) return -1;
-    if (!upper) {
-        const void* at = memmem(text, textLength, needle.data(), n);
-        return at ? static_cast<std::int32_t>(static_cast<const char*>(at) - text) : -1;
-    }
+// Each byte itself: a case-sensitive match reads the text through it.
+constexpr std::array<unsigned char, 256> sameBytes = [] {
+    std::array<unsigned char, 256> bytes{};
+    for (int c = 0; c < 256; ++c) bytes[std::size_t(c)] = static_cast<unsigned char>(c);
+    return bytes;
+}();
+
+// Whether text begins with needle, each byte of both read through fold. The text's end
+// stops the compare, so a needle holding a nul is never met.
+[[gnu::always_inline]] inline bool startsWith(const char* text, const std::string& needle,
+                                              const unsigned char* fold) {
     const auto* t = reinterpret_cast<const unsigned char*>(text);
     const auto* w = reinterpret_cast<const unsigned char*>(needle.data());
-    const unsigned char first = upper[w[0]];
-    for (std::size_t i = 0; i + n <= textLength; ++i) {
-        if (upper[t[i]] != first) continue;
-        std::size_t k = 1;
-        while (k < n && upper[t[i + k]] == upper[w[k]]) ++k;
-        if (k == n) return static_cast<std::int32_t>(i);
-    }
+    for (std::size_t k = 0; k < needle.size(); ++k)
+        if (!t[k] || fold[t[k]] != fold[w[k]]) return false;
+    return true;
+}
+
+// Where needle occurs first in the text of length bytes, through fold; -1 for none.
+[[gnu::always_inline]] inline std::int32_t firstOccurrence(const char* text, std::size_t length,
+                                                           const std::string& needle, const unsigned char* fold) {
+    const std::size_t n = needle.size();
+    if (n == 0) return 0;
+    if (n > length) return -1;
+    const unsigned char first = fold[static_cast<unsigned char>(needle[0])];
+    for (std::size_t i = 0; i + n <= length; ++i)
+        if (fold[static_cast<unsigned char>(text[i])] == first && startsWith(text + i, needle, fold))
+            return static_cast<std::int32_t>(i);
     return -1;
+}
+
+// Where the request finds its text in text; -1 for none. Find tests every text of every
+// object with it, so it is compiled into each caller.
+[[gnu::always_inline]] inline std::int32_t offsetIn(const FindSpec& request, const unsigned char* upper,
+                                                    const char* text) {
+    if (!text) return -1;
+    const unsigned char* fold = request.caseMode != FindSpec::matchCase ? upper : sameBytes.data();
+    switch (request.matchMode) {
+        case FindSpec::exactlyMatch:
+            // The whole text and nothing more: a text that merely begins so is no match.
+            return startsWith(text, request.text, fold) && !text[request.text.size()] ? 0 : -1;
+        case FindSpec::beginWith:
+            // The first occurrence is at the start exactly when the start holds one.
+            return startsWith(text, request.text, fold) ? 0 : -1;
+        case FindSpec::endWith: {
+            const std::size_t length = std::strlen(text);
+            const std::int32_t at = firstOccurrence(text, length, request.text, fold);
+            return at >= 0 && std::int64_t(length) - at == request.length ? at : -1;
+        }
+        default:
+            return firstOccurrence(text, std::strlen(text), request.text, fold);
+    }
 }
 
 // Every byte's upper-case letter under the current locale.
 void readUpperCase(std::array<unsigned char, 256>& upper) {
     for (int c = 0; c < 256; ++c) upper[std::size_t(c)] = static_cast<unsigned char>(std::toupper(c));
 }
+
+// What a boolean is tested as.
+constexpr char onText[] = "on";
+constexpr char offText[] = "off";
 
 // The characters a number's text is written with: "%ld", "%.16G" and "%ld, %ld" put
 // digits, signs, a point, ", " and the letters of "E", "INF" and "NAN".
@@ -75,27 +110,7 @@ bool FindEngine::shouldSearchObject(NPortDevice* object) {
 std::int32_t FindEngine::matchOffset(const FindSpec& request, const char* text) {
     std::array<unsigned char, 256> upper;
     readUpperCase(upper);
-    return matchOffset(request, upper, text);
-}
-
-std::int32_t FindEngine::matchOffset(const FindSpec& request, const std::array<unsigned char, 256>& upper,
-                                     const char* text) {
-    if (!text) return -1;
-    const std::size_t length = std::strlen(text);
-    const bool folded = request.caseMode != FindSpec::matchCase;
-    const std::int32_t at = firstOccurrence(text, length, request.text, folded ? upper.data() : nullptr);
-    if (at < 0) return -1;
-    switch (request.matchMode) {
-        case FindSpec::exactlyMatch:
-            // The whole text and nothing more: a text that merely begins so is no match.
-            return at == 0 && length == request.text.size() ? at : -1;
-        case FindSpec::beginWith:
-            return at == 0 ? at : -1;
-        case FindSpec::endWith:
-            return std::int64_t(length) - at == request.length ? at : -1;
-        default:
-            return at;
-    }
+    return offsetIn(request, upper.data(), text);
 }
 
 bool FindEngine::mayBeInNumber() const {
@@ -107,15 +122,26 @@ bool FindEngine::mayBeInNumber() const {
     return true;
 }
 
+bool FindEngine::mayBeInBoolean() const {
+    // A text longer than both is in neither: the usual long search text costs no match.
+    if (request_->text.size() > std::strlen(offText)) return false;
+    return offsetIn(*request_, upper_.data(), onText) >= 0 || offsetIn(*request_, upper_.data(), offText) >= 0;
+}
+
 bool FindEngine::searchForStringMatchPostResults(const char* text, bool post) {
     if (alreadyHit(post)) return false;
-    const std::int32_t at = matchOffset(*request_, upper_, text);
+    const std::int32_t at = offsetIn(*request_, upper_.data(), text);
     if (at < 0) return false;
     if (post) {
         if (listener_) listener_->recordDataFrom(current_, text, at);
         hitRecorded_ = true;
     }
     return true;
+}
+
+bool FindEngine::searchBooleanPostResults(bool value, bool post) {
+    if (alreadyHit(post) || !mayBeInBoolean()) return false;
+    return searchForStringMatchPostResults(value ? onText : offText, post);
 }
 
 bool FindEngine::searchLongPostResults(std::int32_t value, bool post) {

@@ -116,6 +116,7 @@ public:
     // True when the text matched; with post, a match becomes a hit of the current object.
     bool searchForStringMatchPostResults(const char* text, bool post);
     bool searchStringPostResults(const char* text, bool post) { return searchForStringMatchPostResults(text, post); }
+    bool searchBooleanPostResults(bool value, bool post);
     bool searchLongPostResults(std::int32_t value, bool post);
     bool searchDoublePostResults(double value, bool post);
     bool searchCoordPostResults(std::int32_t x, std::int32_t y, bool post);
@@ -123,20 +124,18 @@ public:
     // values as one text, with posting: a value shows as it is saved.
     void searchWritten(const std::function<void(Stream*)>& write);
 
+    // False when the request's text holds a character no number is written with, or
+    // finds neither of a boolean's texts: a value of that type need not be read.
+    bool mayBeInNumber() const;
+    bool mayBeInBoolean() const;
+
     // Where the request finds its text in text under its case and match modes; -1 for
     // no match.
     static std::int32_t matchOffset(const FindSpec& request, const char* text);
 
 private:
-    // matchOffset with the upper-case letters read beforehand.
-    static std::int32_t matchOffset(const FindSpec& request, const std::array<unsigned char, 256>& upper,
-                                    const char* text);
     // With one hit per object, a posted text of an object already hit is not tested.
     bool alreadyHit(bool post) const { return post && request_->oneHitPerObject && hitRecorded_; }
-    // False when the request's text holds a character no number is written with: a
-    // number is then not written out to be tested.
-    bool mayBeInNumber() const;
-
     FindSpec own_;
     FindSpec* request_ = &own_;
     FindListener* listener_ = nullptr;

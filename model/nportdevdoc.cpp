@@ -27,6 +27,23 @@ const char* escaped(const char* text) { return sc_strescapeex(text, false, false
 
 const char* text(const char* t) { return t ? t : ""; }
 
+// Whether the search can find a text that a value of the type is tested as: a value it
+// cannot find is not read at all.
+bool mayFind(FindEngine* finder, std::int32_t type) {
+    switch (type) {
+        case propInteger:
+        case propReal:
+        case propColor:
+        case propIntegerPair:
+        case propRealPair:
+            return finder->mayBeInNumber();
+        case propBoolean:
+            return finder->mayBeInBoolean();
+        default:
+            return true;
+    }
+}
+
 std::string padded(const char* label, int width, const char* tail) {
     char line[80];
     std::snprintf(line, sizeof line, "%-*s:%s", width, label, tail);
@@ -159,8 +176,9 @@ void NPortDevice::findUsing(FindEngine* finder, const FindCondition* c1, const F
 }
 
 bool NPortDevice::searchPropUsingPostResults(const PropDesc* d, FindEngine* finder, bool post) {
+    if ((d->flags & PROP_NOFIND) || !mayFind(finder, d->type)) return false;
     const Handlers h(this, d);
-    if ((d->flags & PROP_NOFIND) || !h.enabled()) return false;
+    if (!h.enabled()) return false;
     switch (d->type) {
         case propWord:
         case propText:
@@ -179,17 +197,14 @@ bool NPortDevice::searchPropUsingPostResults(const PropDesc* d, FindEngine* find
                 any = finder->searchStringPostResults(lines->strAt(k), post) || any;
             return any;
         }
-        case propColor: {
-            char index[16];
-            std::snprintf(index, sizeof index, "%d", static_cast<int>(static_cast<std::int32_t>(h.get())));
-            return finder->searchStringPostResults(index, post);
-        }
+        case propColor:
+            return finder->searchLongPostResults(static_cast<std::int32_t>(h.get()), post);
         case propFont: {
             const Appearance* tables = currentAppearance();
             return tables && finder->searchStringPostResults(tables->nameOfFont(static_cast<std::int32_t>(h.get())), post);
         }
         case propBoolean:
-            return finder->searchStringPostResults(h.get() ? "on" : "off", post);
+            return finder->searchBooleanPostResults(h.get() != 0, post);
         case propEnum: {
             const PropEnumEntry* entry = enumEntryWithValue(d, static_cast<std::int32_t>(h.get()));
             return finder->searchStringPostResults(entry ? entry->externalName : nullptr, post);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "expr/symbolicexpr.h"
+#include "kinds/formula.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
 #include "model/rootcontext.h"
@@ -44,6 +47,26 @@ TEST_F(FindKindTexts, EachKindOffersItsOwnTexts) {
         for (const auto& hit : search.hits.hits) found = found || (hit.object == expected && hit.text == c.hitText);
         EXPECT_TRUE(found) << c.file << ": \"" << c.search << "\" did not find \"" << c.hitText << "\"";
     }
+}
+
+// A formula is found by the lines it holds now: once searched, a line changed in place
+// is found by its new text and no longer by its old.
+TEST_F(FindKindTexts, AFormulaIsFoundByTheLinesItHoldsNow) {
+    RootContext* program = load("formula.qel");
+    ASSERT_NE(program, nullptr);
+    auto* mix = static_cast<Formula*>(deviceNamed(program, "Mix"));
+    ASSERT_NE(mix, nullptr);
+    auto hitTexts = [&](const char* text) {
+        EveryHitSearch search(text);
+        mix->findUsing(&search.finder, nullptr, nullptr, nullptr);
+        std::vector<std::string> texts;
+        for (const auto& hit : search.hits.hits) texts.push_back(hit.text);
+        return texts;
+    };
+    EXPECT_EQ(hitTexts("sum("), (std::vector<std::string>{"Total = sum(A)*B;"}));
+    mix->expression()->storeTextAt("Total = mean(A)*B;", 1);
+    EXPECT_EQ(hitTexts("sum("), (std::vector<std::string>{}));
+    EXPECT_EQ(hitTexts("mean("), (std::vector<std::string>{"Total = mean(A)*B;"}));
 }
 
 }  // namespace

@@ -346,6 +346,49 @@ TEST_F(Properties, FindPostsMatchesOfObjectsThatMeetTheConditions) {
     }
 }
 
+// A switch is found by "on" or "off" under every mode and as a condition, and by no
+// other text: a search that neither text can meet does not read switches at all. One
+// search is asked again and again with another text or mode, as the dialog asks it.
+TEST_F(Properties, SwitchesAreFoundByTheirOnAndOffTextsAlone) {
+    auto* d = make<PropKind>();
+    d->name("Amp");
+    const FindCondition isOff{"off", "breakpoint"}, isOn{"on", "breakpoint"};
+    using S = FindSpec;
+    struct Case {
+        const char* search;
+        std::int16_t caseMode, matchMode;
+        bool on;
+        const FindCondition* condition;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"amp", S::ignoreCase, S::contain, false, nullptr, {"Amp"}},
+        {"amp", S::ignoreCase, S::contain, false, &isOff, {"Amp"}},
+        {"amp", S::ignoreCase, S::contain, false, &isOn, {}},
+        {"amp", S::ignoreCase, S::contain, true, &isOn, {"Amp"}},
+        {"of", S::ignoreCase, S::contain, false, nullptr, {"off"}},
+        {"FF", S::ignoreCase, S::endWith, false, nullptr, {"off"}},
+        {"n", S::ignoreCase, S::beginWith, true, nullptr, {}},
+        {"n", S::ignoreCase, S::endWith, true, nullptr, {"on"}},
+        {"ON", S::matchCase, S::exactlyMatch, true, nullptr, {}},
+        {"ON", S::ignoreCase, S::exactlyMatch, true, nullptr, {"on"}},
+        {"o", S::ignoreCase, S::beginWith, false, nullptr, {"off"}},
+    };
+    EveryHitSearch search("");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.search) + " mode " + std::to_string(c.matchMode));
+        d->breakpoint(c.on);
+        search.request.searchFor(c.search);
+        search.request.caseMode = c.caseMode;
+        search.request.matchMode = c.matchMode;
+        search.hits.hits.clear();
+        d->findUsing(&search.finder, c.condition, nullptr, nullptr);
+        std::vector<std::string> found;
+        for (const auto& r : search.hits.hits) found.push_back(r.text);
+        EXPECT_EQ(found, c.found);
+    }
+}
+
 class LookProperties : public Properties {
 protected:
     void SetUp() override {
