@@ -35,9 +35,6 @@ int smallSpace() { return static_cast<int>(mag() * 3.0); }
 
 int defaultWidthOf(View* v) { return v ? v->defaultExtent().x() : 0; }
 
-// A scale's own number format labels its tics; without one the plain labels stand.
-void useFormat(TicMarks* tics, bool own, Formatter* f) { tics->labelFormatter(own ? f : nullptr); }
-
 }  // namespace
 
 // The tic labels show the limits and spacing of scale 0 as they are now.
@@ -53,8 +50,9 @@ void XYGraphView::syncTics() {
     yTics_->setLowerLimit(s->rangeMin())->setUpperLimit(s->rangeMax());
     yTics_->useMyMajorMinor(std::fabs(s->range().major), std::fabs(s->range().minor));
     yTics_->setUserLabelSpacing(polar ? 0 : s->range().labelSpacing);
-    useFormat(xTics_, s->hasOwnDomainFormatter(), s->domainFormatter());
-    useFormat(yTics_, s->hasOwnRangeFormatter(), s->rangeFormatter());
+    // The labels read as the markers' readouts do: in the scale's format, the shared one by default.
+    xTics_->labelFormatter(s->domainFormatter());
+    yTics_->labelFormatter(s->rangeFormatter());
     for (int i = 1; i < display_->numScales() && i <= static_cast<int>(rightTics_.size()); ++i) {
         XYGraticule* r = display_->scaleNumber(i);
         r->scale();
@@ -63,7 +61,7 @@ void XYGraphView::syncTics() {
         t->setLowerLimit(r->rangeMin())->setUpperLimit(r->rangeMax());
         t->useMyMajorMinor(std::fabs(r->range().major), std::fabs(r->range().minor));
         t->setUserLabelSpacing(polar ? 0 : r->range().labelSpacing);
-        useFormat(t, r->hasOwnRangeFormatter(), r->rangeFormatter());
+        t->labelFormatter(r->rangeFormatter());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "runtime/num.h"
 #include "toolkit/dispdriver.h"
@@ -152,12 +153,22 @@ void StraightAxis::midLabel(double v, PackedPoint p) {
     if (!t.drawingTicLabels() || v == t.getLowerLimit() || v == t.getUpperLimit()) return;
     const std::string text = t.formatValue(v);
     const int w = d.widthOfStringInFont(text.c_str(), t.getFont());
+    // A fixed spacing on a short axis would put labels over each other: one that would run
+    // into the last one drawn is left out, as one that would run into an end label is.
     if (vertical) {
         const int y = p.y() - fontH / 2;
-        if (y >= topEndTop_ + fontH - 2 && y <= bottomEndTop_ - fontH + 2) label(text, labelX(w), y);
+        const bool clearOfLast = !lastDrawn_ || std::abs(y - lastEdge_) >= fontH - 2;
+        if (y >= topEndTop_ + fontH - 2 && y <= bottomEndTop_ - fontH + 2 && clearOfLast) {
+            label(text, labelX(w), y);
+            lastDrawn_ = true, lastEdge_ = y;
+        }
     } else {
         const int x = p.x() - w / 2;
-        if (x >= leftEndRight_ && x + w <= rightEndLeft_) label(text, x, bottom - endLen - fontH);
+        const bool clearOfLast = !lastDrawn_ || (t.minMaxReversed() ? x + w <= lastEdge_ : x >= lastEdge_);
+        if (x >= leftEndRight_ && x + w <= rightEndLeft_ && clearOfLast) {
+            label(text, x, bottom - endLen - fontH);
+            lastDrawn_ = true, lastEdge_ = t.minMaxReversed() ? x : x + w;
+        }
     }
 }
 

@@ -59,7 +59,8 @@ public:
     void tick(PackedPoint p, int length);
     // The end ticks and end labels; false when drawing ends there ("Only Max & Min").
     bool ends();
-    // A label of a major tick between the ends, left out where it would run into them.
+    // A label of a major tick between the ends, left out where it would run into them or
+    // into the label drawn before it.
     void midLabel(double v, PackedPoint p);
     bool beforeEnd(double v) const;
     void majorTick(PackedPoint p);
@@ -79,6 +80,10 @@ private:
 
     int topEndTop_ = 0, bottomEndTop_ = 0;
     int leftEndRight_ = 0, rightEndLeft_ = 0;
+    // The last label drawn between the ends: its top on a vertical axis, on a horizontal
+    // one its edge towards the labels still to come.
+    bool lastDrawn_ = false;
+    int lastEdge_ = 0;
 };
 
 }  // namespace qel

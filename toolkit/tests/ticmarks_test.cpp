@@ -5,6 +5,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "toolkit/tests/widgetfixture.h"
@@ -272,6 +273,46 @@ TEST_F(TicMarksTest, LabelsBetweenTheEndsKeepClearOfThem) {
     tics->setLowerLimit(0)->setUpperLimit(10);
     const Drawn d = straight({60, 30});
     for (const std::string& l : d.labels) EXPECT_TRUE(l != "1" && l != "9") << l;
+}
+
+// A caller's fixed spacing on a short axis would stack labels on each other: a label that
+// would run into the one drawn before it is left out, on either orientation, either way round.
+TEST_F(TicMarksTest, LabelsBetweenTheEndsKeepClearOfEachOther) {
+    struct Case {
+        const char* name;
+        double lower, upper;
+        PackedPoint size;
+        bool vertical;
+        Strings labels;
+    };
+    const Case cases[] = {
+        // Ticks 8 pixels apart under labels 13 high: every other one.
+        {"vertical", 0, 1, {60, 80}, true, {"0", "1", "0.2", "0.4", "0.6", "0.8"}},
+        {"vertical reversed", 1, 0, {60, 80}, true, {"1", "0", "0.2", "0.4", "0.6", "0.8"}},
+        // Ticks 20 pixels apart under labels 8 to 32 wide.
+        {"horizontal", -0.5, 0.5, {200, 40}, false, {"-0.5", "0.5", "-0.3", "-0.1", "0", "0.1", "0.3"}},
+        {"horizontal reversed", 0.5, -0.5, {200, 40}, false, {"0.5", "-0.5", "-0.3", "-0.1", "0", "0.1", "0.3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tics->setLowerLimit(c.lower)->setUpperLimit(c.upper)->doVerticalTics(c.vertical);
+        tics->useMyMajorMinor(0.1, 0.1);
+        tics->setUserLabelSpacing(1);
+        const Drawn d = straight(c.size);
+        EXPECT_EQ(d.labels, c.labels);
+        std::vector<std::pair<int, int>> spans;  // along the axis
+        for (const std::string& p : d.placed) {
+            const std::size_t at = p.rfind('@');
+            int x = 0, y = 0;
+            std::sscanf(p.c_str() + at + 1, "%d,%d", &x, &y);
+            const int w = 8 * static_cast<int>(at);
+            spans.push_back(c.vertical ? std::pair{y, y + 11} : std::pair{x, x + w});
+        }
+        for (std::size_t i = 0; i < spans.size(); ++i)
+            for (std::size_t k = i + 1; k < spans.size(); ++k)
+                EXPECT_TRUE(spans[i].second <= spans[k].first || spans[k].second <= spans[i].first)
+                    << d.placed[i] << " " << d.placed[k];
+    }
 }
 
 TEST_F(TicMarksTest, RememberRecordsWhereTheLabelsGo) {
