@@ -65,6 +65,8 @@ public:
     const char* readLine();
     unsigned char peekAhead();
     Stream* findChar(int c);
+    // Skips past the closing of the block it is in; the lines of a nested block under
+    // countedLinesKey (runtime/blocktoken.h) are text, as rememberBlockKeepingLines keeps them.
     virtual void findClosure();
 
     // Block structure of the writer.

@@ -215,6 +215,21 @@ TEST(BlockTextReading, RememberedBlocksKeepTheCountedLinesOfAKey) {
     });
 }
 
+// Skipping a block reads counted lines as rememberBlockKeepingLines keeps them: a quote or
+// a parenthesis in them is text, and a line of the closing alone ends them.
+TEST(BlockTextReading, SkippedBlocksPassTheCountedLinesOfAKey) {
+    runScripts({
+        {"(w (description 3 3\r\n   a 5\" rule\r\n   (open\r\n   x)\r\n  )\n) next",
+         {{"key", "w"}, {"close", ""}, {"ln", "6"}, {"arg", "next"}}},
+        {"(w (v (description 5 0\n\"\n  )\n (e \"(\"))) next", {{"key", "w"}, {"close", ""}, {"arg", "next"}}},
+        {"(w (description 1\n ) ) \n)\n) next", {{"key", "w"}, {"close", ""}, {"arg", "next"}}},
+        // Not the key, or no count on its line: skipped as any block.
+        {"(w (descriptions 1\n  (x\n))) next", {{"key", "w"}, {"close", ""}, {"arg", "next"}}},
+        {"(w (description 1 y\n  \")\"\n)) next", {{"key", "w"}, {"close", ""}, {"arg", "next"}}},
+        {"(w (description 3\nx\n", {{"key", "w"}, {"close", "!701"}}},
+    });
+}
+
 TEST(BlockTextReading, ErrorsNameTheLineAndWhatWasSought) {
     MemStream* s = reading("(a\n\n(b \"x\"\n");
     EXPECT_STREQ(s->nextKey(), "a");
