@@ -438,12 +438,18 @@ void Stream::findClosure() {
         switch (c) {
         case -1: endOfData("while searching for block closure");
         case '(': {
-            // Counted lines are text: a quote or a parenthesis in them is their own.
+            ++depth;
+            // Counted lines are text: a quote or a parenthesis in them is their own. Any
+            // other key is told apart in the buffer without taking it.
+            const std::size_t keyLength = countedLinesKey.size();
+            if (limit_ - position_ > static_cast<int>(keyLength) &&
+                std::string_view(buffer_ + position_, keyLength) != countedLinesKey)
+                break;
             Chars in{*this};
             NoSink skipped;
             const CountedLines got = takeCountedLines(in, skipped);
             if (got.ended) endOfData("while searching for block closure");
-            if (!got.closed) ++depth;
+            if (got.closed) --depth;
             break;
         }
         case ')': --depth; break;
@@ -529,7 +535,16 @@ int Stream::nextChar() {
     return c;
 }
 
-std::int64_t Stream::nextInteger(int base) { return std::strtoll(nextArg(), nullptr, base); }
+std::int64_t Stream::nextInteger(int base) {
+    const char* word = nextArg();
+    // Decimal words are read without strtoll's locale; what from_chars refuses (a plus
+    // sign, blanks, no digits, a value past the range) strtoll reads as it always has.
+    if (base == 10) {
+        std::int64_t value = 0;
+        if (std::from_chars(word, word + std::strlen(word), value).ec == std::errc()) return value;
+    }
+    return std::strtoll(word, nullptr, base);
+}
 
 std::int16_t Stream::nextInt16() { return static_cast<std::int16_t>(nextInteger(10)); }
 
