@@ -274,7 +274,10 @@ void PTabVG::updateBecauseChangedAt(Object* sender, Change change, int index) {
             feedFields(index, false);
         } else if (change == Change::newModel) {
             if (!fields()) createFieldList();
-            for (int i = 1; i <= m->numInputs(); ++i) feedFields(i, false);
+            // Only a field can be fed: a view without any leaves the pins unread, which a
+            // paste of many objects would otherwise fetch one by one.
+            if (!fields()->isEmpty())
+                for (int i = 1; i <= m->numInputs(); ++i) feedFields(i, false);
         } else if (change == Change::inputDeleting) {
             feedFields(index, true);
         }

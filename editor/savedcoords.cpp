@@ -12,8 +12,7 @@
 namespace qel {
 
 std::int64_t nextSavedInteger(Stream* reader) {
-    // strtoll saturates at the range of its result and reads a word with no digits as 0.
-    return std::strtoll(reader->nextArg(), nullptr, 10);
+    return reader->nextInt64();
 }
 
 bool parseSavedInteger(const char* token, std::int64_t& value) {

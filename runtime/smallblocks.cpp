@@ -59,6 +59,9 @@ void* SmallBlocks::allocate(std::size_t size) {
     if (Free* block = free_[k]) {
         ASAN_UNPOISON_MEMORY_REGION(block, bytes);
         free_[k] = block->next;
+        // Blocks freed long ago lie anywhere: the next one of this size, likely asked for
+        // soon, is fetched while this one is put to use.
+        if (block->next) __builtin_prefetch(block->next, 1);
         std::memset(block, 0, bytes);
         return block;
     }

@@ -154,7 +154,79 @@ struct TokenSink {
 
 struct NoSink {
     void push(char) {}
+    int length() const { return 0; }
 };
+
+// What takeCountedLines found after a block's opening.
+struct CountedLines {
+    // Its key is countedLinesKey and the rest of its first line numbers, the count first.
+    bool counted = false;
+    // A line of the closing alone ended the lines early: the block is closed.
+    bool closed = false;
+    // The data ended inside the lines.
+    bool ended = false;
+    // Lines taken before that closing.
+    long taken = 0;
+    // Where in the sink the count's digits and the closing line stand.
+    int digitsAt = -1, digitsEnd = -1, closingAt = -1;
+};
+
+// After a block's opening: takes its key into out and, for a block of counted lines, its
+// first line and the lines it counts as they stand (carriage returns dropped, each line's
+// feed kept but the closing line's). The character that ends the key or the first line
+// otherwise is put back. The sink has push(char) and length(), what it holds so far.
+template <class Source, class Sink>
+CountedLines takeCountedLines(Source& in, Sink& out) {
+    CountedLines got;
+    std::size_t matched = 0;
+    bool keyed = true;
+    int c = in.take();
+    for (; c > ' ' && c != '(' && c != ')' && c != '"'; c = in.take(), ++matched) {
+        keyed = keyed && matched < countedLinesKey.size() && countedLinesKey[matched] == c;
+        out.push(static_cast<char>(c));
+    }
+    keyed = keyed && matched == countedLinesKey.size();
+    // The rest of the first line: the count, and whatever other numbers the block takes.
+    long count = 0;
+    for (; keyed && (c == ' ' || c == '\t' || c == '\r' || (c >= '0' && c <= '9')); c = in.take()) {
+        if (c == '\r') continue;
+        const bool digit = c >= '0' && c <= '9';
+        if (digit && got.digitsAt < 0) got.digitsAt = out.length();
+        if (!digit && got.digitsAt >= 0 && got.digitsEnd < 0) got.digitsEnd = out.length();
+        // A count too long for an int is damaged: the block's closing ends its lines.
+        if (digit && got.digitsEnd < 0 && count <= 100000000) count = count * 10 + (c - '0');
+        out.push(static_cast<char>(c));
+    }
+    if (!keyed || c != '\n' || got.digitsAt < 0) {
+        in.putBack(c);
+        return got;
+    }
+    got.counted = true;
+    if (got.digitsEnd < 0) got.digitsEnd = out.length();
+    in.countLine();
+    out.push('\n');
+    std::string line;
+    for (; got.taken < count; ++got.taken) {
+        line.clear();
+        for (c = in.take(); c != '\n'; c = in.take()) {
+            if (c < 0) {
+                got.ended = true;
+                return got;
+            }
+            if (c == '\r') continue;
+            line.push_back(static_cast<char>(c));
+            out.push(static_cast<char>(c));
+        }
+        in.countLine();
+        if (isClosingLine(line)) {
+            got.closed = true;
+            got.closingAt = out.length() - static_cast<int>(line.size());
+            return got;
+        }
+        out.push('\n');
+    }
+    return got;
+}
 
 // Writes the indentation of level n and its terminator.
 void fillIndent(char* out, int n) {
@@ -365,7 +437,21 @@ void Stream::findClosure() {
         const int c = take();
         switch (c) {
         case -1: endOfData("while searching for block closure");
-        case '(': ++depth; break;
+        case '(': {
+            ++depth;
+            // Counted lines are text: a quote or a parenthesis in them is their own. Any
+            // other key is told apart in the buffer without taking it.
+            const std::size_t keyLength = countedLinesKey.size();
+            if (limit_ - position_ > static_cast<int>(keyLength) &&
+                std::string_view(buffer_ + position_, keyLength) != countedLinesKey)
+                break;
+            Chars in{*this};
+            NoSink skipped;
+            const CountedLines got = takeCountedLines(in, skipped);
+            if (got.ended) endOfData("while searching for block closure");
+            if (got.closed) --depth;
+            break;
+        }
         case ')': --depth; break;
         case '\n': ++lineNumber_; break;
         case '"':
@@ -449,7 +535,16 @@ int Stream::nextChar() {
     return c;
 }
 
-std::int64_t Stream::nextInteger(int base) { return std::strtoll(nextArg(), nullptr, base); }
+std::int64_t Stream::nextInteger(int base) {
+    const char* word = nextArg();
+    // Decimal words are read without strtoll's locale; what from_chars refuses (a plus
+    // sign, blanks, no digits, a value past the range) strtoll reads as it always has.
+    if (base == 10) {
+        std::int64_t value = 0;
+        if (std::from_chars(word, word + std::strlen(word), value).ec == std::errc()) return value;
+    }
+    return std::strtoll(word, nullptr, base);
+}
 
 std::int16_t Stream::nextInt16() { return static_cast<std::int16_t>(nextInteger(10)); }
 
@@ -561,8 +656,9 @@ struct Stream::Remembered {
         }
         text.get()[n++] = static_cast<char>(c);
     }
-    // As the sink of a quoted text.
+    // As the sink of a quoted text or counted lines.
     void push(char c) { store(static_cast<unsigned char>(c)); }
+    int length() const { return n; }
     // Blank lines before a closing go with the line break before it, which is never kept:
     // the text written back then reads as the same text.
     void trimLineBreaks() {
@@ -623,51 +719,23 @@ void Stream::rememberLineFeed(Remembered& r) {
 }
 
 bool Stream::keepCountedLines(Remembered& r) {
-    const int keyAt = r.n;
-    int c = take();
-    for (; c > ' ' && c != '(' && c != ')' && c != '"'; c = take()) r.store(c);
-    const bool keyed = std::string_view(r.text.get() + keyAt, std::size_t(r.n - keyAt)) == countedLinesKey;
-    // The rest of the first line: the count, and whatever other numbers the block takes.
-    int digitsAt = -1, digitsEnd = -1;
-    for (; keyed && (c == ' ' || c == '\t' || c == '\r' || (c >= '0' && c <= '9')); c = take()) {
-        if (c == '\r') continue;
-        const bool digit = c >= '0' && c <= '9';
-        if (digit && digitsAt < 0) digitsAt = r.n;
-        if (!digit && digitsAt >= 0 && digitsEnd < 0) digitsEnd = r.n;
-        r.store(c);
-    }
-    if (!keyed || c != '\n' || digitsAt < 0) {
-        putBack(c);
-        return false;
-    }
-    if (digitsEnd < 0) digitsEnd = r.n;
-    // A count too long for an int is damaged: the block's closing ends its lines.
-    long count = 0;
-    for (int i = digitsAt; i < digitsEnd && count <= 100000000; ++i) count = count * 10 + (r.text.get()[i] - '0');
-    ++lineNumber_;
-    r.store('\n');
-    for (long i = 0; i < count; ++i) {
-        const int lineAt = r.n;
-        for (c = take(); c != '\n'; c = take()) {
-            if (c < 0) endOfData("while searching for block closure");
-            if (c != '\r') r.store(c);
-        }
-        ++lineNumber_;
-        if (isClosingLine(std::string_view(r.text.get() + lineAt, std::size_t(r.n - lineAt)))) {
-            // Fewer lines than counted: the count says how many there are, so that the
-            // text written back holds no line that is not its own.
-            r.n = lineAt;
-            const std::string lines = std::to_string(i);
-            char* digits = r.text.get() + digitsAt;
-            const int shift = digitsEnd - digitsAt - static_cast<int>(lines.size());
-            std::memcpy(digits, lines.data(), lines.size());
-            std::memmove(digits + lines.size(), digits + lines.size() + shift, std::size_t(r.n - digitsEnd));
-            r.n -= shift;
-            r.store(')');
-            rememberLineFeed(r);
-            return true;
-        }
-        r.store('\n');
+    Chars in{*this};
+    const CountedLines got = takeCountedLines(in, r);
+    if (got.ended) endOfData("while searching for block closure");
+    if (!got.counted) return false;
+    if (got.closed) {
+        // Fewer lines than counted: the count says how many there are, so that the text
+        // written back holds no line that is not its own.
+        r.n = got.closingAt;
+        const std::string lines = std::to_string(got.taken);
+        char* digits = r.text.get() + got.digitsAt;
+        const int shift = got.digitsEnd - got.digitsAt - static_cast<int>(lines.size());
+        std::memcpy(digits, lines.data(), lines.size());
+        std::memmove(digits + lines.size(), digits + lines.size() + shift, std::size_t(r.n - got.digitsEnd));
+        r.n -= shift;
+        r.store(')');
+        rememberLineFeed(r);
+        return true;
     }
     r.kept = r.n;
     eatWhiteSpace();

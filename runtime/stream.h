@@ -65,6 +65,8 @@ public:
     const char* readLine();
     unsigned char peekAhead();
     Stream* findChar(int c);
+    // Skips past the closing of the block it is in; the lines of a nested block under
+    // countedLinesKey (runtime/blocktoken.h) are text, as rememberBlockKeepingLines keeps them.
     virtual void findClosure();
 
     // Block structure of the writer.
@@ -81,6 +83,8 @@ public:
     bool nextBool() { return nextInt32() != 0; }
     std::int16_t nextInt16();
     std::int32_t nextInt32();
+    // A decimal word as it stands: at the ends of the range when past them, 0 without digits.
+    std::int64_t nextInt64() { return nextInteger(10); }
     std::int32_t nextOctal();
     std::int32_t nextHex();
     double nextReal();

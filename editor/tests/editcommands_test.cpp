@@ -657,10 +657,11 @@ TEST_F(EditCommandsTest, AnOlderFramesDescriptionInTheShownWorkAreaKeepsItsText)
     EXPECT_STREQ(lines->strAt(1), " x");
 }
 
-// Older frames carry their descriptions as lines indented by a count of their own. Where
-// the work area stays text (the main window opens on its panel; a user object's window was
-// never opened), those lines must come through the kept text unchanged: read when the work
-// area is built, and after saving the text back as it was.
+// Older frames carry their descriptions as lines indented by a count of their own, a lone
+// quote or an open parenthesis among them. Where the work area stays text (the main window
+// opens on its panel; a user object's window was never opened), those lines must come
+// through the kept text unchanged: read when the work area is built, and after saving the
+// text back as it was.
 TEST_F(EditCommandsTest, OlderDescriptionsInAWorkAreaKeptAsTextSurviveBuildingAndSaving) {
     const auto descriptionOf = [](Context* c, int i) {
         StrArray* lines = c->deviceAt(i)->description();
@@ -668,8 +669,9 @@ TEST_F(EditCommandsTest, OlderDescriptionsInAWorkAreaKeptAsTextSurviveBuildingAn
         for (int k = 0; lines && k < lines->size(); ++k) out.emplace_back(lines->strAt(k));
         return out;
     };
-    const std::vector<std::string> outer = {"Doubles A; \"x\" stays as typed", "  indented by two", "", "x"};
-    const std::vector<std::string> inner = {"Halves its input", " (rounds nothing)"};
+    const std::vector<std::string> outer = {"Doubles A; \"x\" stays as typed", "A 5\" rule", "  indented by two", "",
+                                            "x"};
+    const std::vector<std::string> inner = {"Halves its input", " (rounds nothing"};
     frame->getProgramFrom(copyOfProgram("olddescriptions.qel").c_str());
     // Saved at once: both work areas are still text and go back as they were read.
     saveAndReopen();

@@ -40,6 +40,7 @@ std::string perform(Stream* s, const std::string& op) {
         else if (op == "str0") shown = orNil(s->nextString(0));
         else if (op == "i16") shown = std::to_string(s->nextInt16());
         else if (op == "i32") shown = std::to_string(s->nextInt32());
+        else if (op == "i64") shown = std::to_string(s->nextInt64());
         else if (op == "oct") shown = std::to_string(s->nextOctal());
         else if (op == "hex") shown = std::to_string(s->nextHex());
         else if (op == "bool") shown = std::to_string(s->nextBool());
@@ -154,6 +155,15 @@ TEST(BlockTextReading, Numbers) {
         {"x1.5 -2e3 .25 abc 1e999", {{"real", "1.5"}, {"real", "-2000"}, {"real", "0.25"}, {"real", "0"}, {"real", "inf"}}},
         {"INF -INF NAN 9.9E+37", {{"real", "inf"}, {"real", "-inf"}, {"real", "nan"}, {"real", "9.8999999999999993e+37"}}},
         {"70000 -12abc +7 x 4294967295", {{"i16", "4464"}, {"i32", "-12"}, {"i32", "7"}, {"i32", "0"}, {"i32", "-1"}}},
+        // Past the range a value stays at its end, as the older reader read it.
+        {"9223372036854775807 9223372036854775808 -9223372036854775809 +12 \"-3\" \" 4\" 5x",
+         {{"i64", "9223372036854775807"},
+          {"i64", "9223372036854775807"},
+          {"i64", "-9223372036854775808"},
+          {"i64", "12"},
+          {"i64", "-3"},
+          {"i64", "4"},
+          {"i64", "5"}}},
         {"0xff ff 17 0 2", {{"hex", "255"}, {"hex", "255"}, {"oct", "15"}, {"bool", "0"}, {"bool", "1"}}},
         {"(n)", {{"key", "n"}, {"i32", "!405"}}},
     });
@@ -212,6 +222,21 @@ TEST(BlockTextReading, RememberedBlocksKeepTheCountedLinesOfAKey) {
         {"(w (description\n  x\n))", {{"key", "w"}, {"rememberLines", "\n(description\nx)"}}},
         {"(w (description 0 0))", {{"key", "w"}, {"rememberLines", "\n(description 0 0)"}}},
         {"(w (description 3\nx\n", {{"key", "w"}, {"rememberLines", "!701"}}},
+    });
+}
+
+// Skipping a block reads counted lines as rememberBlockKeepingLines keeps them: a quote or
+// a parenthesis in them is text, and a line of the closing alone ends them.
+TEST(BlockTextReading, SkippedBlocksPassTheCountedLinesOfAKey) {
+    runScripts({
+        {"(w (description 3 3\r\n   a 5\" rule\r\n   (open\r\n   x)\r\n  )\n) next",
+         {{"key", "w"}, {"close", ""}, {"ln", "6"}, {"arg", "next"}}},
+        {"(w (v (description 5 0\n\"\n  )\n (e \"(\"))) next", {{"key", "w"}, {"close", ""}, {"arg", "next"}}},
+        {"(w (description 1\n ) ) \n)\n) next", {{"key", "w"}, {"close", ""}, {"arg", "next"}}},
+        // Not the key, or no count on its line: skipped as any block.
+        {"(w (descriptions 1\n  (x\n))) next", {{"key", "w"}, {"close", ""}, {"arg", "next"}}},
+        {"(w (description 1 y\n  \")\"\n)) next", {{"key", "w"}, {"close", ""}, {"arg", "next"}}},
+        {"(w (description 3\nx\n", {{"key", "w"}, {"close", "!701"}}},
     });
 }
 
