@@ -12,7 +12,9 @@ namespace qel {
 
 enum TransChoiceId : int {
 #define QEL_TRANS_CHOICE(id, name, shown, change, ...) id,
+#define QEL_TRANS_KIND_LIST(field, name, ...)
 #include "editor/transchoices.def"
+#undef QEL_TRANS_KIND_LIST
 #undef QEL_TRANS_CHOICE
     numTransChoices
 };
@@ -32,7 +34,17 @@ struct TransChoiceList {
     std::vector<TransChoiceEntry> entries;
 };
 
+// A list of one interface kind for a field whose entries an owner offers.
+struct TransKindList {
+    TransChoiceId field;
+    const char* name;
+    std::vector<TransChoiceEntry> entries;
+};
+
 const TransChoiceList& transChoiceList(TransChoiceId id);
+// The kind list of field whose entries are the codes offered, in that order; nil when
+// none is.
+const TransKindList* transKindList(TransChoiceId field, const std::vector<std::int16_t>& offered);
 // The label of a code in a list; nil when the list has none.
 const char* transChoiceLabel(TransChoiceId id, std::int16_t code);
 

@@ -143,8 +143,14 @@ Object* TransDlg::free() {
 void TransDlg::offer(TransChoiceId id, const TransChoice& choice, TransChoiceId labels) {
     Enum* e = choiceModel(id);
     e->freeEnumPairs();
-    for (std::int16_t code : choice.offered)
-        if (const char* label = transChoiceLabel(labels, code)) e->addEnumStrValue(label, code);
+    if (const TransKindList* kind = transKindList(id, choice.offered)) {
+        e->name(kind->name);
+        for (const TransChoiceEntry& entry : kind->entries) e->addEnumStrValue(entry.label, entry.code);
+    } else {
+        e->name(transChoiceList(labels).name);
+        for (std::int16_t code : choice.offered)
+            if (const char* label = transChoiceLabel(labels, code)) e->addEnumStrValue(label, code);
+    }
     if (e->containsEnumOrdinal(choice.code)) e->enumValue(choice.code);
     else if (e->numEnumPairs() > 0) e->enumValue(e->enumOrdinalAt(0));
 }

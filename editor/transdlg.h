@@ -95,8 +95,9 @@ private:
     // The record into the fields, and back.
     void push();
     void pull();
-    // The choice's entries: the codes the owner offers, in its order, labelled from the
-    // list labels; the owner's code shown when offered, else the first.
+    // The choice's entries: the codes the owner offers, in its order, named and labelled
+    // by the interface kind's list when one matches, else by the list labels; the owner's
+    // code shown when offered, else the first.
     void offer(TransChoiceId id, const TransChoice& choice, TransChoiceId labels);
     void setChoice(TransChoiceId id, std::int16_t code);
     std::int16_t choice(TransChoiceId id) const;

@@ -10,9 +10,11 @@
 #include "editor/genfield.h"
 #include "editor/transdlg.h"
 #include "instio/gpibdevice.h"
+#include "instio/gpiodevice.h"
 #include "instio/iodevcreat.h"
 #include "instio/iodriver.h"
 #include "instio/rsdevice.h"
+#include "instio/vxidevice.h"
 #include "kinds/miodevice.h"
 #include "kinds/multidev.h"
 #include "kinds/tffile.h"
@@ -455,6 +457,68 @@ TEST_F(TransDlgTargetTest, ALearnStringWriteShowsTheInstrumentsCommandAsItsPrefi
     EXPECT_EQ(seen, (Layout{{"WRITE", "STATE (LEARN STRING)"}, {"COMMAND PREFIX:", "DEFAULT PREFIX", "\"SET \""}}));
     EXPECT_EQ(direct->ioText()[0], "WRITE STATE");
     direct->free();
+}
+
+// The status, control and command lists carry the names of the object's interface kind;
+// the choice made in them is written as the plain transaction text and read back.
+TEST_F(TransDlgTargetTest, TheStatusControlAndCommandListsAreNamedForTheInterfaceKind) {
+    IODevCreat::manager()->addDeviceNamedAt(RSDevice::new_(), "port", 0);
+    IODevCreat::manager()->addDeviceNamedAt(GpioDevice::new_(), "lines", 0);
+    IODevCreat::manager()->addDeviceNamedAt(VXIDevice::new_(), "card", 0);
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* device;  // nil: the To File object
+        const char* transaction;
+        TransChoiceId field;
+        std::int16_t code;
+        Names names;  // status, control, command
+        Names entries;  // of the field
+        const char* written;
+    };
+    const Case cases[] = {
+        {"dvm", "EXECUTE CLEAR", ChoiceCommand, COMMAND_TRIGGER, {"IO Status", "IO Control", "Xo-IB Command"},
+         {"CLEAR", "LOCAL", "REMOTE", "TRIGGER"}, "EXECUTE TRIGGER"},
+        {"port", "READ IOSTATUS RTS x", ChoiceStatus, STATUS_CTS, {"RS232 Status", "RS232 Control", "Serial Command"},
+         {"RTS", "DTR", "DSR", "CTS"}, "READ IOSTATUS CTS x"},
+        {"port", "WRITE IOCONTROL RTS a", ChoiceControl, CONTROL_DTR, {"RS232 Status", "RS232 Control", "Serial Command"},
+         {"RTS", "DTR"}, "WRITE IOCONTROL DTR a"},
+        {"lines", "WRITE IOCONTROL CTL a", ChoiceControl, CONTROL_PCTL, {"GPIO Status", "GPIO Control", "GPIO Command"},
+         {"CTL Bits", "PCTL"}, "WRITE IOCONTROL PCTL a"},
+        {"card", "EXECUTE CLEAR", ChoiceCommand, COMMAND_REMOTE, {"IO Status", "IO Control", "VXI Command"},
+         {"CLEAR", "LOCAL", "REMOTE", "TRIGGER", "LOCK DEVICE", "UNLOCK DEVICE"}, "EXECUTE REMOTE"},
+        {nullptr, "EXECUTE REWIND", ChoiceCommand, COMMAND_CLEAR, {"IO Status", "IO Control", "File Command"},
+         {"REWIND", "CLEAR", "CLOSE", "DELETE"}, "EXECUTE CLEAR"},
+    };
+    for (const Case& c : cases) {
+        MIOPath* owner = nullptr;
+        if (c.device) {
+            auto* direct = static_cast<MIODevice*>(MIODevice::new_());
+            direct->ioDeviceName(c.device);
+            owner = direct;
+        } else {
+            TFFile* file = TFFile::new_();
+            file->fileNameDirection(folder.file("cmd.txt").c_str(), TFFile::Append);
+            owner = file;
+        }
+        owner->addTransStr(c.transaction);
+        Names names, entries;
+        editWith(
+            owner, 0,
+            [&] {
+                for (TransChoiceId id : {ChoiceStatus, ChoiceControl, ChoiceCommand})
+                    names.emplace_back(dialog->choiceModel(id)->name());
+                entries = entriesOf(dialog, c.field);
+                choose(c.field, c.code);
+            },
+            "OK");
+        std::string shown;
+        editWith(owner, 0, [&] { shown = dialog->choiceField(c.field)->str(); });
+        EXPECT_EQ(names, c.names) << c.transaction;
+        EXPECT_EQ(entries, c.entries) << c.transaction;
+        EXPECT_EQ(owner->ioText()[0], c.written);
+        EXPECT_EQ(shown, transChoiceLabel(c.field, c.code)) << c.written;
+        owner->free();
+    }
 }
 
 TEST_F(TransDlgTargetTest, AnInstrumentMissingFromTheConfigurationIsRefused) {
