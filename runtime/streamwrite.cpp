@@ -28,17 +28,21 @@ struct Token {
 };
 
 // Most texts need no escape: they are quoted as they stand, without the escaping copy.
+// The terminator stops the scan too.
 Token quoted(const char* text) {
+    static constexpr auto stops = [] {
+        struct Table {
+            bool at[256] = {};
+        } t;
+        for (int c = 0; c < 256; ++c) t.at[c] = c < ' ' || c > '~' || c == '"' || c == '\'' || c == '\\';
+        return t;
+    }();
     if (!text) return {"", 0, true};
     std::size_t n = 0;
-    for (; text[n]; ++n) {
-        const auto c = static_cast<unsigned char>(text[n]);
-        if (c < ' ' || c > '~' || c == '"' || c == '\'' || c == '\\') {
-            const char* escaped = sc_strescapeex(text, false, true, true, true);
-            return {escaped, std::strlen(escaped), false};
-        }
-    }
-    return {text, n, true};
+    while (!stops.at[static_cast<unsigned char>(text[n])]) ++n;
+    if (!text[n]) return {text, n, true};
+    const char* escaped = sc_strescapeex(text, false, true, true, true);
+    return {escaped, std::strlen(escaped), false};
 }
 
 // A word as written: on a compact line its leading blank goes, the separator being the
