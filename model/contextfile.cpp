@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "model/context.h"
@@ -70,6 +70,37 @@ struct EndText {
     char text[24];
 };
 
+// The objects' places in the list by address, in one table: a node allocated per object
+// would cost the save more than all its lookups.
+class Positions {
+public:
+    explicit Positions(const std::vector<NPortDevice*>& objects) {
+        while (slots_.size() < 2 * objects.size()) slots_.resize(2 * slots_.size());
+        mask_ = slots_.size() - 1;
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            Slot& slot = slots_[probe(objects[i])];
+            // The first place of an object listed twice.
+            if (!slot.object) slot = {objects[i], static_cast<int>(i)};
+        }
+    }
+    // -1 when the object is not in the list.
+    int find(const NPortDevice* object) const { return slots_[probe(object)].place; }
+
+private:
+    struct Slot {
+        const NPortDevice* object = nullptr;
+        int place = -1;
+    };
+    // The object's slot, or the empty one where it would go.
+    std::size_t probe(const NPortDevice* object) const {
+        std::size_t i = (reinterpret_cast<std::uintptr_t>(object) * 0x9E3779B97F4A7C15u >> 32) & mask_;
+        while (slots_[i].object && slots_[i].object != object) i = (i + 1) & mask_;
+        return i;
+    }
+    std::vector<Slot> slots_ = std::vector<Slot>(16);
+    std::size_t mask_ = 15;
+};
+
 }  // namespace
 
 Context::ConnectEnd Context::parseConnectEnd(const char* text) {
@@ -94,7 +125,8 @@ void Context::saveObjectsToLevel(const std::vector<NPortDevice*>& objects, Strea
     const int count = static_cast<int>(objects.size());
     for (int i = 0; i < count; ++i) {
         NPortDevice* d = objects[static_cast<std::size_t>(i)];
-        const auto* placeholder = dynamic_cast<const NullDevice*>(d);
+        const auto* placeholder =
+            d->isKindOf(NullDevice::classRecord()) ? static_cast<const NullDevice*>(d) : nullptr;
         const char* kind = placeholder ? placeholder->kind() : IPFiler::deviceTypeAt(d->devTypeIndex());
         if (selection)
             writer->atPutName(at, "component")->putLong(i);
@@ -111,17 +143,15 @@ void Context::saveObjectsToLevel(const std::vector<NPortDevice*>& objects, Strea
     // A line is written from its destination; its source is an object here or one of
     // the context's input pins. Positions are looked up by address: a search per line
     // would make large programs quadratic to save.
-    std::unordered_map<const NPortDevice*, int> positions;
-    positions.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) positions.emplace(objects[static_cast<std::size_t>(i)], i);
+    const Positions positions(objects);
     auto connect = [&](const InputTerm* pin, const EndText& to) {
         NPortDevice* source = pin->sourceDevice();
         if (!source) return;
-        const auto found = positions.find(source);
+        const int found = positions.find(source);
         // A selection keeps only the lines among its objects.
-        if (selection && found == positions.end()) return;
-        const EndText from = found != positions.end() ? EndText('D', found->second, pin->sourcePin())
-                                                      : EndText('I', offsetOfInputBuffer(source), pin->sourcePin());
+        if (selection && found < 0) return;
+        const EndText from = found >= 0 ? EndText('D', found, pin->sourcePin())
+                                        : EndText('I', offsetOfInputBuffer(source), pin->sourcePin());
         writer->atPutName(static_cast<std::int16_t>(level + 1), "connect")
             ->putValue(from.text)
             ->putValue(to.text)

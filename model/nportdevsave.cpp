@@ -63,7 +63,7 @@ void NPortDevice::saveToLevel(Stream* writer, int level) {
         saveImplementationToLevel(writer, level + 1);
         writer->closeBlockAt(at);
     }
-    const auto* context = dynamic_cast<const Context*>(this);
+    const Context* context = asContext(this);
     saveKeptViewBlocks(this, context ? context->contextCarrier() : nullptr, writer, level);
 }
 

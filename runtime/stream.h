@@ -170,6 +170,8 @@ protected:
 private:
     // The stream as a source of the token rules (runtime/blocktoken.h).
     struct Chars;
+    // The characters of one writing call (runtime/streamwrite.cpp).
+    struct Out;
     struct Remembered;
 
     const char* readQuoted();
@@ -188,7 +190,6 @@ private:
     // among them.
     bool keepCountedLines(Remembered& r);
     char* remember(bool keepingLines);
-    Stream* writeQuoted(const char* text);
     Stream* separator();
 
     bool securedSave_ = false;

@@ -11,6 +11,7 @@
 #include "runtime/asciistream.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/memstream.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "runtime/tests/streamtesting.h"
 
@@ -106,6 +107,41 @@ TEST_F(FileStreams, ReadingAcrossManyBuffersMatchesMemory) {
     EXPECT_EQ(tokensOf(file), tokensOf(memory));
     file->free();
     memory->free();
+}
+
+// The writer makes a call's characters in a memory stream's own text when it has room,
+// and apart for a file: both layouts come out alike either way, whatever the lengths
+// (a memory stream grows in the middle of these calls).
+TEST_F(FileStreams, WritingAFileLaysOutTheTextAsWritingMemory) {
+    const auto writeAll = [](Stream* out) {
+        for (const std::size_t n : {1, 3, 4, 7, 8, 9, 16, 17, 70, 255, 300, 600}) {
+            const std::string word(n, 'w');
+            const std::string text = std::string(n, 't') + (n % 2 ? "\"\n" : "");
+            const auto level = static_cast<std::int16_t>(n % 71);
+            out->atPutName(level, word.c_str())->putInt(-static_cast<int>(n))->putValue(word.c_str());
+            out->putStr(text.c_str())->newLine()->atPutNameStr(level + 1, "s", text.c_str());
+            out->atPutNameValue(level, word.c_str(), " v")->atWriteLine(level, word.c_str());
+            out->atPutStr(level, text.c_str())->atPutValue(3, word.c_str())->closeBlockAt(level);
+            out->openBlockAt(level)->putToken(word.c_str())->closeBlock();
+        }
+    };
+    for (const bool compact : {false, true}) {
+        const std::string path = folder.file("laid.txt");
+        AsciiStream* file = AsciiStream::writeToClass(path.c_str());
+        file->compactFormat(compact);
+        writeAll(file);
+        const int fileLines = file->lineNumber();
+        file->free();
+        MemStream* memory = MemStream::new_();
+        memory->compactFormat(compact);
+        writeAll(memory);
+        EXPECT_EQ(memory->lineNumber(), fileLines);
+        memory->close();
+        std::string text = fileText(path);
+        for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+        EXPECT_EQ(text, memory->readBuffer()) << (compact ? "compact" : "indented");
+        memory->free();
+    }
 }
 
 TEST_F(FileStreams, RewindSeekAndPosition) {

@@ -350,6 +350,11 @@ TEST_F(BlockTextWriting, RealsAndTextsReadBackUnchanged) {
 TEST_F(BlockTextWriting, QuotedFormEscapesControlAndHighBytes) {
     out->putStr("a\n\"\xC8'\\\t(");
     EXPECT_EQ(text(), " \"a\\n\\\"\\310\\'\\\\\\t(\"");
+    // However long the text, the escape is found.
+    const std::string plain(300, 'p');
+    const std::size_t before = text().size();
+    out->putStr(plain.c_str())->putStr((plain + "'").c_str());
+    EXPECT_EQ(text().substr(before), " \"" + plain + "\" \"" + plain + "\\'\"");
 }
 
 TEST_F(BlockTextWriting, CompactLayout) {
