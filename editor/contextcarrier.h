@@ -213,8 +213,6 @@ public:
     bool canBeSecured();
     bool programExplorerVisible() const;
     // Menu commands.
-    ContextCarrier* moveFromUser();
-    ContextCarrier* sizeFromUser();
     // The context's help topic; the main program's window opens its dialog's.
     virtual ContextCarrier* help();
     ContextCarrier* editDescription();

@@ -27,14 +27,6 @@ namespace qel {
 
 namespace {
 
-const char* const windowItems = R"menu(
-("&Restore" [visibleWhen restoreAllowed] [desc "Restores the window to normal size"] restore)
-("&Move" [visibleWhen moveAllowed] [desc "Changes the position of the window"] moveFromUser)
-("&Size" [visibleWhen sizingAllowed] [desc "Changes the size of the window"] sizeFromUser)
-("Mi&nimize" [visibleWhen minimizeAllowed] [desc "Minimizes the window to an icon"] minimize)
-("Ma&ximize" [visibleWhen maximizeAllowed] [desc "Enlarges the window to full size"] maximize)
-)menu";
-
 const char* const copyItem = R"menu(
 ("Co&py" [desc "Copies the object to the clipboard"] copyToClipboard)
 [separator]
@@ -92,7 +84,7 @@ MenuView* ContextCarrier::defaultMenu() {
     const bool function = m && m->isUserFunction();
     const bool secured = !notSecured();
     const objectmenu::Offered offered = objectmenu::offeredBy(m);
-    std::string text = windowItems;
+    std::string text = objectmenu::windowItems;
     if (offered.cut) text += objectmenu::cutItem;
     text += copyItem;
     if (offered.clone) text += objectmenu::cloneItem;
@@ -184,16 +176,6 @@ bool ContextCarrier::programExplorerVisible() const {
 }
 
 // Commands
-
-ContextCarrier* ContextCarrier::moveFromUser() {
-    if (View* s = superView()) s->interactiveMove(this);
-    return this;
-}
-
-ContextCarrier* ContextCarrier::sizeFromUser() {
-    if (View* s = superView()) s->modernInteractiveSize(this);
-    return this;
-}
 
 ContextCarrier* ContextCarrier::help() {
     if (Context* m = contextModel()) Help::help(m->helpLinkName());

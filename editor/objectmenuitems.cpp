@@ -17,6 +17,14 @@ const char* const errorOutputItem =
 
 }  // namespace
 
+const char* const windowItems = R"menu(
+("&Restore" [visibleWhen restoreAllowed] [desc "Restores the window to normal size"] restore)
+("&Move" [visibleWhen moveAllowed] [desc "Changes the position of the window"] moveFromUser)
+("&Size" [visibleWhen sizingAllowed] [desc "Changes the size of the window"] sizeFromUser)
+("Mi&nimize" [visibleWhen minimizeAllowed] [desc "Minimizes the window to an icon"] minimize)
+("Ma&ximize" [visibleWhen maximizeAllowed] [desc "Enlarges the window to full size"] maximize)
+)menu";
+
 const char* const cloneItem =
     R"menu(("Cl&one" [visibleWhen cloneAllowed] [desc "Duplicates the object"] clone))menu";
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Menu text of the items an object's frame and a context's edit window both offer,
-// each sent to the menu's receiver.
+// Menu text of the items more than one of the editor's menus offer (an object's frame,
+// a context's edit window, a pop-up panel), each sent to the menu's receiver.
 
 #include <string>
 
@@ -11,6 +11,8 @@ class DeviceAppearance;
 
 namespace qel::objectmenu {
 
+// A framed window's Restore, Move, Size, Minimize and Maximize.
+extern const char* const windowItems;
 extern const char* const cloneItem;
 // Help, then Properties and Description, each group followed by a separator.
 extern const char* const infoItems;

@@ -1,11 +1,15 @@
 #include "editor/popuppanel.h"
 
+#include <string>
+
 #include "editor/contextcarrier.h"
 #include "editor/framecolors.h"
 #include "editor/highlightwait.h"
 #include "editor/mstitlebar.h"
+#include "editor/objectmenuitems.h"
 #include "editor/panelpicture.h"
 #include "editor/panelview.h"
+#include "editor/prconfig.h"
 #include "editor/titlebar.h"
 #include "model/context.h"
 #include "runtime/classrecord.h"
@@ -15,11 +19,20 @@
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/mdiframe.h"
+#include "toolkit/menuview.h"
 
 namespace qel {
 
 QEL_DEFINE_CLASS(PopUpPanel, nullptr,
-                 QEL_METHOD("savePanelImage:numColors:", &PopUpPanel::savePanelImageNumColors));
+                 QEL_METHOD("savePanelImage:numColors:", &PopUpPanel::savePanelImageNumColors),
+                 QEL_METHOD("defaultMenu", &PopUpPanel::defaultMenu),
+                 QEL_METHOD("restoreAllowed", &Window::restoreAllowed), QEL_METHOD("moveAllowed", &Window::moveAllowed),
+                 QEL_METHOD("sizingAllowed", &PopUpPanel::sizingAllowed),
+                 QEL_METHOD("minimizeAllowed", &Window::minimizeAllowed),
+                 QEL_METHOD("maximizeAllowed", &Window::maximizeAllowed),
+                 QEL_METHOD("moveFromUser", &Window::moveFromUser), QEL_METHOD("sizeFromUser", &Window::sizeFromUser),
+                 QEL_METHOD("closeAllowed", &PopUpPanel::closeAllowed),
+                 QEL_METHOD("doNothing", &PopUpPanel::doNothing), QEL_METHOD("print", &PopUpPanel::print));
 
 namespace {
 
@@ -79,6 +92,23 @@ PopUpPanel* PopUpPanel::savePanelImageNumColors(const char* name, int numColors)
     return this;
 }
 
+MenuView* PopUpPanel::defaultMenu() {
+    const std::string text = std::string(objectmenu::windowItems) + R"menu(
+[separator]
+("&Print..." [desc "Prints the panel"] print)
+("Close" [visibleWhen closeAllowed] [desc "Closes the panel"] doNothing)
+)menu";
+    MenuView* menu = MenuView::newOn(this, text.c_str());
+    const Context* c = context();
+    menu->title(c ? c->defaultName() : "");
+    return menu;
+}
+
+PopUpPanel* PopUpPanel::print() {
+    if (PrConfig::askFor("Print Screen")) printObject();
+    return this;
+}
+
 void PopUpPanel::printObject() {
     Owned<PopUpPanel> twin(static_cast<PopUpPanel*>(copy()));
     if (!shown_) {
@@ -116,6 +146,8 @@ bool PopUpPanel::build(PackedPoint& panelExtent) {
     if (c->showPopupTitle() || isRootPanel()) {
         enableTitleBar();
         if (auto* bar = dynamic_cast<TitleBar*>(titleBar())) {
+            if (auto* framed = dynamic_cast<MSTitleBar*>(bar); framed && isRootPanel())
+                framed->sysMenuBitmap("panel_intBmp");
             if (!isRootPanel()) {
                 bar->backgroundColorIndex(c->popupTitleBG());
                 bar->foregroundColorIndex(c->popupTitleFG());

@@ -15,6 +15,7 @@
 namespace qel {
 
 class Context;
+class MenuView;
 class PanelView;
 
 class PopUpPanel : public Window, public PopupWindow {
@@ -51,6 +52,16 @@ public:
     bool canTakeFocus() override;
     bool couldTakeFocus() override;
     void setFocus() override;
+
+    // The system menu of the main program's pop-up; the caller frees it. The pop-up is
+    // sized with its panel and goes only when the program takes it down, so Size and
+    // Close never show.
+    MenuView* defaultMenu();
+    bool sizingAllowed() const { return false; }
+    bool closeAllowed() const { return false; }
+    bool doNothing() const { return false; }
+    // The printer dialog, then the pop-up printed as it stands.
+    PopUpPanel* print();
 
     // A picture of a copy of the pop-up written to the file (704 when it cannot be).
     PopUpPanel* savePanelImageNumColors(const char* name, int numColors);

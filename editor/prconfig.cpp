@@ -70,6 +70,14 @@ PrConfig* PrConfig::edit() {
     return takeChoice();
 }
 
+PrConfig* PrConfig::askFor(const char* title) {
+    PrConfig* p = globalPrintConfig();
+    p->title(title);
+    p->setDefaultExtent();
+    if (currentDispDriver) p->centerWithin(currentDispDriver);
+    return p->edit();
+}
+
 // Asked for on its own, not by a printout that has placed it.
 PrConfig* PrConfig::printSetup() {
     setDefaultExtent();

@@ -17,6 +17,9 @@ public:
     static PrConfig* globalPrintConfig();
     // Frees the shared instance (end of session).
     static void freeGlobalPrintConfig();
+    // The shared dialog titled, sized and centred, as every printout asks: the instance
+    // after OK, nil after Cancel.
+    static PrConfig* askFor(const char* title);
 
     Object* initialize() override;
     // The fields from the present choice, then the dialog: the instance after OK, which

@@ -21,21 +21,29 @@ Object* PStart::initialize() {
     return this;
 }
 
-// The button is the view's own: a copy gets a button of its own that triggers the copy.
+// The button is the view's own: a copy gets a copy of it, in the colours and font the
+// frame gave the original (a new button has none), that triggers the copy.
 Object* PStart::copy() const {
     auto* twin = static_cast<PStart*>(super::copy());
     twin->button_ = nullptr;
-    twin->makeButton(button_ ? button_->label() : "Start");
-    if (!button_ || !button_->editEnabled()) twin->button_->disableEditing();
+    if (button_)
+        twin->holdButton(static_cast<Button*>(button_->copy()));
+    else
+        twin->makeButton("Start");
     twin->createFieldList();
     return twin;
 }
 
 void PStart::makeButton(const char* label) {
-    button_ = Button::new_();
-    button_->label(label);
+    Button* b = Button::new_();
+    b->label(label);
+    b->canStretchY(true);
+    holdButton(b);
+}
+
+void PStart::holdButton(Button* b) {
+    button_ = b;
     button_->action(Block::new_()->receiverSelector(this, "trigger"));
-    button_->canStretchY(true);
     button_->attachTo(this);
     extent(extent());
 }

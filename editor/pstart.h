@@ -25,6 +25,8 @@ public:
 
 private:
     void makeButton(const char* label);
+    // b becomes the view's button, pressed to trigger this view.
+    void holdButton(Button* b);
     void showName();
 
     Button* button_ = nullptr;

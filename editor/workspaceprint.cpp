@@ -48,15 +48,6 @@ namespace {
 // The cover page's logo, in the install folder's bitmaps.
 constexpr const char* coverLogoFile = "ridavir3.iri";
 
-// The printer dialog as every command shows it: nil when cancelled.
-PrConfig* askPrinter(const char* title) {
-    PrConfig* p = PrConfig::globalPrintConfig();
-    p->title(title);
-    p->setDefaultExtent();
-    if (currentDispDriver) p->centerWithin(currentDispDriver);
-    return p->edit();
-}
-
 const char* workspaceprintModeName(int mode) {
     switch (mode) {
         case 1: return "Qel 3 Compatibility";
@@ -101,7 +92,7 @@ PPConfig* WorkspaceFrame::askPrintOptions() {
 bool WorkspaceFrame::printAllAllowed() { return !isSecured(); }
 
 WorkspaceFrame* WorkspaceFrame::printScreen() {
-    if (askPrinter("Print Screen")) screenDump();
+    if (PrConfig::askFor("Print Screen")) screenDump();
     return this;
 }
 
@@ -144,7 +135,7 @@ void WorkspaceFrame::printDocument(const std::function<void(PrintLayout*)>& page
 
 WorkspaceFrame* WorkspaceFrame::printProgram() {
     PPConfig* options = askPrintOptions();
-    if (!options || !askPrinter("Print Program")) return this;
+    if (!options || !PrConfig::askFor("Print Program")) return this;
     printDocument([&](PrintLayout* layout) {
         printMainAllUsingDriver(options, layout);
         printLocalUFsUsingDriver(options, layout);
@@ -157,7 +148,7 @@ WorkspaceFrame* WorkspaceFrame::printContextCarrier(ContextCarrier* carrier) {
     if (!carrier) return this;
     PPConfig* options = askPrintOptions();
     const char* name = carrier->contextModel() ? carrier->contextModel()->name() : "";
-    if (!options || !askPrinter(("Print " + std::string(name ? name : "")).c_str())) return this;
+    if (!options || !PrConfig::askFor(("Print " + std::string(name ? name : "")).c_str())) return this;
     printDocument([&](PrintLayout* layout) { printCarrierUsingDriver(carrier, options, layout); });
     return this;
 }
@@ -173,7 +164,7 @@ void WorkspaceFrame::printCarrierUsingDriver(ContextCarrier* carrier, PPConfig* 
 WorkspaceFrame* WorkspaceFrame::printFromContext(int kind, Object* context) {
     if (kind == ExplorerNode::program) return printProgram();
     PPConfig* options = askPrintOptions();
-    if (!options || !askPrinter("Print Program")) return this;
+    if (!options || !PrConfig::askFor("Print Program")) return this;
     printDocument([&](PrintLayout* layout) {
         if (kind == ExplorerNode::localFunctions) {
             printInitStuffUsingDriver(options, layout);
@@ -191,7 +182,7 @@ WorkspaceFrame* WorkspaceFrame::printFromContext(int kind, Object* context) {
 }
 
 WorkspaceFrame* WorkspaceFrame::printExplorerOnly() {
-    if (!askPrinter("Print Program Explorer")) return this;
+    if (!PrConfig::askFor("Print Program Explorer")) return this;
     Owned<PrintLayout> layout(PrintLayout::new_());
     printOverviewPageUsing(layout.get());
     return this;
@@ -213,7 +204,7 @@ WorkspaceFrame* WorkspaceFrame::printOverviewPageUsing(PrintLayout* layout) {
 }
 
 WorkspaceFrame* WorkspaceFrame::printInstrManagerOnly() {
-    if (!askPrinter("Print Instrument Manager")) return this;
+    if (!PrConfig::askFor("Print Instrument Manager")) return this;
     Owned<PrintLayout> layout(PrintLayout::new_());
     printIOTreeUsing(layout.get());
     return this;
@@ -254,7 +245,7 @@ WorkspaceFrame* WorkspaceFrame::printSelectedObjects() {
     auto putBack = [&] { options->shouldPrintObjects(objects)->shouldPrintSubs(subs); };
     Collection* selection = ContextView::selectList();
     Owned<Collection> frames(selection ? static_cast<Collection*>(selection->copy()) : Collection::new_());
-    if (!askPrinter("Print Selected Objects")) {
+    if (!PrConfig::askFor("Print Selected Objects")) {
         putBack();
         return this;
     }

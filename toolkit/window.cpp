@@ -210,6 +210,16 @@ bool Window::maximizeAllowed() { return !isMaximized() && barSays(titleBar_, "ha
 bool Window::minimizeAllowed() { return !isMinimized() && barSays(titleBar_, "hasMinimizeBox"); }
 bool Window::closeAllowed() { return barSays(titleBar_, "hasCloseBox"); }
 
+Window* Window::moveFromUser() {
+    if (View* s = superView()) s->interactiveMove(this);
+    return this;
+}
+
+Window* Window::sizeFromUser() {
+    if (View* s = superView()) s->modernInteractiveSize(this);
+    return this;
+}
+
 Window* Window::hasEverBeenMinimized(bool flag) {
     hasEverBeenMinimized_ = flag;
     return this;

@@ -96,6 +96,9 @@ public:
     Window* setRestoredState();
     Window* toggleMaximizeRestore();
     Window* toggleZoom() { return toggleMaximizeRestore(); }
+    // The system menu's Move and Size: the user drags the window or its edges.
+    Window* moveFromUser();
+    Window* sizeFromUser();
     bool hasEverBeenMinimized() const { return hasEverBeenMinimized_; }
     Window* hasEverBeenMinimized(bool flag);
     PackedPoint restoredOrigin() const { return restoredOrigin_; }

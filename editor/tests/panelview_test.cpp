@@ -29,6 +29,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/memstream.h"
+#include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "toolkit/menuview.h"
 #include "runtime/scinstall.h"
@@ -932,6 +933,66 @@ TEST_F(PopUps, ARightPressOutlinesThePopUpUntilTheRelease) {
     DispDriver::eventPump(nullptr);
     main->hidePopupPanel();
     panelHost->hidePanelNamed("Dial");
+}
+
+// The main program's pop-up is a window of the main window with the system menu its
+// title bar's menu icon opens. It keeps its panel's size and goes only when the program
+// takes it down: Size and Close never show, and Close leaves it up. Restore, Minimize
+// and Maximize follow the window's state, and do what they say.
+TEST_F(PopUps, TheMainPopUpsSystemMenuFollowsTheWindowsState) {
+    RootContext* main = readProgram(testFileText("mainpanel.qel"));
+    ASSERT_NE(main, nullptr);
+    programs.push_back(main);
+    runSession().program = main;
+    main->showPopupPanel();
+    auto* w = dynamic_cast<PopUpPanel*>(main->popupPanel());
+    ASSERT_NE(w, nullptr);
+    auto* bar = dynamic_cast<TitleBar*>(w->titleBar());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->hasSysMenu());
+    // The menu as the title bar asks its window for it.
+    auto menu = [&] {
+        MenuView* m = w->respondsTo("defaultMenu") ? reinterpret_cast<MenuView*>(msgSend(w, "defaultMenu")) : nullptr;
+        return Owned<MenuView>(m);
+    };
+    auto shownItems = [](MenuView* m) {
+        std::string out;
+        for (int i = 0; i < m->size(); ++i)
+            if (m->itemAt(i)->str() && m->itemAt(i)->isVisible()) out += std::string(out.empty() ? "" : "|") + m->itemAt(i)->str();
+        return out;
+    };
+    {
+        Owned<MenuView> m = menu();
+        ASSERT_NE(m.get(), nullptr);
+        EXPECT_EQ(menutesting::labels(m.get()), "&Restore|&Move|&Size|Mi&nimize|Ma&ximize|-|&Print...|Close");
+        EXPECT_STREQ(m->title(), main->defaultName());
+        EXPECT_EQ(shownItems(m.get()), "&Move|Mi&nimize|Ma&ximize|&Print...");
+    }
+    const struct Case {
+        const char* chosen;
+        std::int32_t state;
+        const char* shown;
+    } steps[] = {
+        {"Mi&nimize", windowMinimized, "&Restore|&Move|Ma&ximize|&Print..."},
+        {"&Restore", windowRestored, "&Move|Mi&nimize|Ma&ximize|&Print..."},
+        {"Ma&ximize", windowMaximized, "&Restore|Mi&nimize|&Print..."},
+        {"&Restore", windowRestored, "&Move|Mi&nimize|Ma&ximize|&Print..."},
+        {"Close", windowRestored, "&Move|Mi&nimize|Ma&ximize|&Print..."},
+    };
+    for (const Case& c : steps) {
+        {
+            Owned<MenuView> m = menu();
+            MenuItem* item = menutesting::itemLabelled(m.get(), c.chosen);
+            ASSERT_NE(item, nullptr) << c.chosen;
+            item->execute();
+        }
+        EXPECT_EQ(w->windowState(), c.state) << c.chosen;
+        EXPECT_TRUE(w->isShowing()) << c.chosen;
+        EXPECT_TRUE(main->popupPanelVisible()) << c.chosen;
+        Owned<MenuView> m = menu();
+        EXPECT_EQ(shownItems(m.get()), c.shown) << "after " << c.chosen;
+    }
+    main->hidePopupPanel();
 }
 
 // "Main", in any case, names the program's own pop-up panel, which shows only while it

@@ -5,11 +5,13 @@
 
 #include "editor/confirmkeys.h"
 #include "editor/enumfield.h"
+#include "editor/framecolors.h"
 #include "editor/pconfirm.h"
 #include "editor/pstart.h"
 #include "editor/tests/fieldfixture.h"
 #include "kinds/confirm.h"
 #include "kinds/start.h"
+#include "runtime/block.h"
 #include "runtime/change.h"
 #include "runtime/owned.h"
 #include "runtime/classrecord.h"
@@ -75,13 +77,37 @@ TEST_F(PStartTest, TheButtonShowsTheNameAndIsOffWhileARunGoesOn) {
     EXPECT_TRUE(b->editEnabled());
 }
 
-// A copy has a button of its own, over its own view, that triggers the copy.
-TEST_F(PStartTest, ACopyHasItsOwnButton) {
-    Owned<PStart> twin(static_cast<PStart*>(v->copy()));
-    ASSERT_NE(twin->button(), nullptr);
-    EXPECT_NE(twin->button(), v->button());
-    EXPECT_STREQ(twin->button()->label(), "Init");
-    EXPECT_EQ(twin->button()->superView(), twin.get());
+// A copy has a button of its own, over its own view, that triggers the copy. It looks
+// as the original's does in the colours and font its frame gave it (a new button is red
+// on red, so a pop-up's copy showed a blank red block), and is off while the original is.
+TEST_F(PStartTest, ACopyHasItsOwnButtonLookingAsTheOriginalsDoes) {
+    Button* b = v->button();
+    const FrameColors& fc = frameColors();
+    {
+        Owned<Button> fresh(Button::new_());
+        ASSERT_NE(fresh->backgroundColorIndex(), fc.object);
+        ASSERT_NE(fresh->foregroundColorIndex(), fc.text);
+        ASSERT_NE(fresh->font(), fc.titleFont);
+    }
+    b->backgroundColorIndex(fc.object);
+    b->foregroundColorIndex(fc.text);
+    b->font(fc.titleFont);
+    for (const bool on : {true, false}) {
+        on ? b->enableEditing() : b->disableEditing();
+        Owned<PStart> twin(static_cast<PStart*>(v->copy()));
+        Button* copied = twin->button();
+        ASSERT_NE(copied, nullptr);
+        EXPECT_NE(copied, b);
+        EXPECT_STREQ(copied->label(), "Init");
+        EXPECT_EQ(copied->superView(), twin.get());
+        auto* press = dynamic_cast<Block*>(copied->pressAction());
+        ASSERT_NE(press, nullptr);
+        EXPECT_EQ(press->receiver(), twin.get());
+        EXPECT_EQ(copied->backgroundColorIndex(), fc.object) << on;
+        EXPECT_EQ(copied->foregroundColorIndex(), fc.text) << on;
+        EXPECT_EQ(copied->font(), fc.titleFont) << on;
+        EXPECT_EQ(copied->editEnabled(), on);
+    }
 }
 
 // The OK object's button can be pressed only while the thread waits at the object; a
