@@ -50,7 +50,7 @@ void prepare(const GpibEntries& ib, int bd) {
     ib.ibconfig(bd, optionTiming, 3);
 }
 
-unsigned short deviceAddress(int primary, int secondary) {
+unsigned short boardAddress(int primary, int secondary) {
     return static_cast<unsigned short>(primary | (secondary >= 0 ? (secondary + secondaryBase) << 8 : 0));
 }
 
@@ -94,7 +94,7 @@ bool niAsk(int unit, int primary, int secondary, const std::string& query, int l
     const GpibEntries* ib = gpibEntries();
     const int bd = descriptorOf(unit);
     if (!ib || bd < 0 || failed(ib->ibtmo(bd, timeout3s))) return false;
-    const unsigned short address = deviceAddress(primary, secondary);
+    const unsigned short address = boardAddress(primary, secondary);
     ib->Send(bd, address, query.data(), static_cast<long>(query.size()), endWithLastByte);
     if (failed(ib->ThreadIbsta())) return false;
     std::string buffer(static_cast<std::size_t>(limit), '\0');
