@@ -48,7 +48,7 @@ constexpr std::array<unsigned char, 256> sameBytes = [] {
 
 // Where the request finds its text in text; -1 for none. Find tests every text of every
 // object with it, so it is compiled into each caller.
-[[gnu::always_inline]] inline std::int32_t offsetIn(const FindSpec& request, const unsigned char* upper,
+[[gnu::always_inline]] inline std::int32_t matchOffsetIn(const FindSpec& request, const unsigned char* upper,
                                                     const char* text) {
     if (!text) return -1;
     const unsigned char* fold = request.caseMode != FindSpec::matchCase ? upper : sameBytes.data();
@@ -110,7 +110,7 @@ bool FindEngine::shouldSearchObject(NPortDevice* object) {
 std::int32_t FindEngine::matchOffset(const FindSpec& request, const char* text) {
     std::array<unsigned char, 256> upper;
     readUpperCase(upper);
-    return offsetIn(request, upper.data(), text);
+    return matchOffsetIn(request, upper.data(), text);
 }
 
 bool FindEngine::mayBeInNumber() const {
@@ -125,12 +125,12 @@ bool FindEngine::mayBeInNumber() const {
 bool FindEngine::mayBeInBoolean() const {
     // A text longer than both is in neither: the usual long search text costs no match.
     if (request_->text.size() > std::strlen(offText)) return false;
-    return offsetIn(*request_, upper_.data(), onText) >= 0 || offsetIn(*request_, upper_.data(), offText) >= 0;
+    return matchOffsetIn(*request_, upper_.data(), onText) >= 0 || matchOffsetIn(*request_, upper_.data(), offText) >= 0;
 }
 
 bool FindEngine::searchForStringMatchPostResults(const char* text, bool post) {
     if (alreadyHit(post)) return false;
-    const std::int32_t at = offsetIn(*request_, upper_.data(), text);
+    const std::int32_t at = matchOffsetIn(*request_, upper_.data(), text);
     if (at < 0) return false;
     if (post) {
         if (listener_) listener_->recordDataFrom(current_, text, at);
