@@ -517,11 +517,12 @@ void ActionInterpreter::flush(Run& run) {
 }
 
 // A free-field item: a text up to the line's end (kept up to the limit), or a number's
-// characters, skipping what comes before the number.
-std::string ActionInterpreter::readItem(bool text, std::size_t limit) {
+// characters, skipping what comes before the number. A whole answer is read to its line's
+// end; an array's number ends with the character after it, so the next one follows.
+std::string ActionInterpreter::readItem(bool text, std::size_t limit, bool wholeLine, bool& end) {
     std::string item;
     unsigned char c = 0;
-    bool end = false;
+    end = false;
     for (;;) {
         if (!bus_.readByte(c, end)) {
             if (text) return item;
@@ -538,7 +539,7 @@ std::string ActionInterpreter::readItem(bool text, std::size_t limit) {
         } else if (!item.empty() || end) {
             // A number ends at its first other character; a separator after it is left.
             if (item.empty()) fail(1079);
-            while (!end && c != '\n') {
+            while (wholeLine && !end && c != '\n') {
                 if (!bus_.readByte(c, end)) break;
             }
             return item;
@@ -558,7 +559,8 @@ void ActionInterpreter::enter(int target, const std::vector<FormatItem>& format,
     if (!format.empty()) {
         v = formatEnter(format, text, capacity, bus_, {device_, line_});
     } else {
-        const std::string item = readItem(text, capacity);
+        bool end = false;
+        const std::string item = readItem(text, capacity, true, end);
         v = text ? ActionValue::ofText(item) : ActionValue::ofNumber(std::strtod(item.c_str(), nullptr));
     }
     if (target == 0) push(run, std::move(v));
@@ -665,19 +667,25 @@ void ActionInterpreter::enterArray(int ord, int format, int skip, int rows, int 
             cidPutF64(area + 8 * at, v);
         }
     };
-    for (long i = 0; i < rows; ++i) {
-        for (long j = 0; j < columns; ++j) {
+    // Elements read in full; asked to stop at END, the transfer ends with the element
+    // (or the part of one) that came with it.
+    long n = 0;
+    for (long i = 0; i < rows && !(end && stopAtEnd); ++i) {
+        for (long j = 0; j < columns && !(end && stopAtEnd); ++j) {
             const long at = transposed ? j * C + i : i * C + j;
             if (format == kAscii) {
-                put(at, std::strtod(readItem(false, 0).c_str(), nullptr));
+                put(at, std::strtod(readItem(false, 0, false, end).c_str(), nullptr));
+                ++n;
                 continue;
             }
             std::uint8_t raw[8] = {};
             const int size = elementSize(format);
-            for (int k = 0; k < size; ++k) {
-                if (end && stopAtEnd) return;
-                if (!bus_.readByte(raw[k], end)) fail(1077);
+            int got = 0;
+            while (got < size && !(end && stopAtEnd)) {
+                if (!bus_.readByte(raw[got], end)) fail(1077);
+                ++got;
             }
+            if (got < size) break;
             // Little-endian as read unless the device sends the other order.
             if (bus_.needSwap()) std::reverse(raw, raw + size);
             double v = 0;
@@ -692,10 +700,12 @@ void ActionInterpreter::enterArray(int ord, int format, int skip, int rows, int 
                 v = cidF64(raw);
             }
             put(at, v);
+            ++n;
         }
     }
-    // The count of elements read stays with the component.
-    cidPutU32(r + 44, static_cast<std::uint32_t>(rows * columns));
+    // The count of elements read stays with the component, as rows of its width.
+    const long counted = (n / (C + 1) + 1) * std::min<long>(C, n);
+    cidPutU32(r + 44, static_cast<std::uint32_t>(counted));
     markValid(ord);
 }
 

@@ -114,7 +114,7 @@ private:
     bool arrayTransposed(int ord, int rows, int columns) const;
     void enterArray(int ord, int format, int skip, int rows, int columns);
     void outputArray(int ord, int format, int rows, int columns, bool end, Run& run);
-    std::string readItem(bool text, std::size_t limit);
+    std::string readItem(bool text, std::size_t limit, bool wholeLine, bool& end);
 
     CidImage& img_;
     DriverBus& bus_;

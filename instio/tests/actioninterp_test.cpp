@@ -401,6 +401,56 @@ TEST_F(DriverFileTest, ArraysGoOutWholeInTheirFormat) {
     EXPECT_EQ(messageCode(r), 1082);
 }
 
+// ENTER ARRAY: ASCII items one after the other; binary elements up to the count asked for
+// or, when asked to, up to END, after which the array holds the elements received.
+TEST_F(DriverFileTest, ArraysComeInInTheirFormatUpToTheirCountOrEnd) {
+    const char* source =
+        "REVISION 2.0;\nEOL 10;\n"
+        "COMPONENT W; TYPE RARRAY 8; GET ACTIONS; OUTPUT STRING \"W?\"; ENTER W REAL64 2 8 EOI; END ACTIONS; END COMPONENT;\n"
+        "COMPONENT A; TYPE RARRAY 4; GET ACTIONS; OUTPUT STRING \"A?\"; ENTER A ASCII 0 4; END ACTIONS; END COMPONENT;\n"
+        "COMPONENT S; TYPE RARRAY 4; GET ACTIONS; OUTPUT STRING \"S?\"; ENTER S REAL64 0 4; END ACTIONS; END COMPONENT;\n"
+        "COMPONENT T; TYPE RARRAY 3 5; GET ACTIONS; OUTPUT STRING \"T?\"; ENTER T INT16 0 3 5 EOI; END ACTIONS; END COMPONENT;\n";
+    CidImage img = CidImage::read(compileSource("enterarrays", source), "dvm");
+    RecordingBus bus;
+    const auto reals = [](std::initializer_list<double> values) {
+        std::string bytes;
+        for (double v : values) bytes.append(reinterpret_cast<const char*>(&v), sizeof v);  // little-endian host
+        return bytes;
+    };
+    bus.replies["W?\n"] = "#8" + reals({1.5, -2, 3});  // END comes with the last byte
+    bus.replies["A?\n"] = "1.5,-2,3e2, 4\n";
+    bus.replies["S?\n"] = reals({1, 2});
+    std::string words;
+    for (std::int16_t v = 1; v <= 11; ++v) words.append(reinterpret_cast<const char*>(&v), sizeof v);
+    bus.replies["T?\n"] = words;
+    ActionInterpreter in(img, bus, "dvm");
+    struct Case {
+        const char* component;
+        std::vector<double> values;
+        std::uint32_t count;  // elements the array now holds
+        int message;
+    } cases[] = {
+        {"W", {1.5, -2, 3}, 3, 0},
+        {"A", {1.5, -2, 300, 4}, 4, 0},
+        {"S", {}, 0, 1077},  // two of four elements, and no END asked for
+        // Counted as whole rows of five: 11 elements make two.
+        {"T", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 10, 0},
+    };
+    for (const Case& c : cases) {
+        const int ord = img.findComponent(c.component);
+        const Raised r = raised([&] { in.get(ord); });
+        errClear();
+        EXPECT_EQ(messageCode(r), c.message) << c.component << " " << r.message;
+        if (c.message != 0) continue;
+        const std::uint8_t* record = img.record(ord).data();
+        const std::uint8_t* area = img.record(cidI16(record + cid::component::kArrayArea)).data();
+        for (std::size_t i = 0; i < c.values.size(); ++i) EXPECT_EQ(cidF64(area + 8 * i), c.values[i]) << c.component << i;
+        EXPECT_EQ(cidU32(record + 44), c.count) << c.component;
+        EXPECT_EQ(in.validity(ord), 1) << c.component;
+        EXPECT_TRUE(bus.pending.empty()) << c.component;
+    }
+}
+
 TEST_F(DriverFileTest, PanelStatementsReachThePanelsOnlyInPanelMode) {
     const char* source =
         "REVISION 2.0;\n"

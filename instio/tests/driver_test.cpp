@@ -197,23 +197,30 @@ protected:
     }
 
     InstrumentSim sim{"(instrument \"scope\" (idn \"Simulated,Scope-2,0002,2.1\") (serial)\n"
-                      "  (block \"WAV:DATA?\" real32 little definite 256)\n"
+                      "  (setting \"WAV:POIN\" \"256\")\n"
+                      "  (block \"WAV:DATA?\" real32 little definite \"{WAV:POIN}\")\n"
                       "  (delay answer 0 byte 0 command 0))\n",
                       {"scope"}};
     RSDevice* device = nullptr;
 };
 
-TEST_F(ScopeDriverTest, ReadsTheWaveformBlock) {
+// Each read takes the whole answer, whatever the number of points: the next one starts
+// at its own header.
+TEST_F(ScopeDriverTest, ReadsTheWaveformBlockOfEachNumberOfPoints) {
     const Raised r = raised([&] {
         CidImage img = CidImage::read(compiledExample("scope"), "scope");
         DeviceBus bus(device);
         ActionInterpreter in(img, bus, "scope");
         const int wave = img.findComponent("WAVE");
-        in.get(wave);
-        // Point i of 256 is sin(2 pi i / 256), sent in single precision.
         const std::uint8_t* area = img.record(cidI16(img.record(wave).data() + cid::component::kArrayArea)).data();
-        for (int i : {0, 64, 100, 192, 255}) EXPECT_NEAR(cidF64(area + 8 * i), std::sin(2 * M_PI * i / 256), 1e-6) << i;
-        EXPECT_EQ(in.validity(wave), 1);
+        for (int points : {256, 256, 128, 128, 2, 256}) {
+            if (points != in.number(img.findComponent("POINTS_SET"))) in.setNumber(img.findComponent("POINTS_SET"), points);
+            in.get(wave);
+            // Point i of n is sin(2 pi i / n), sent in single precision.
+            for (int i : {0, points / 4, points / 3, points - 1})
+                EXPECT_NEAR(cidF64(area + 8 * i), std::sin(2 * M_PI * i / points), 1e-6) << points << " points, " << i;
+            EXPECT_EQ(in.validity(wave), 1);
+        }
     });
     EXPECT_EQ(r.code, 0) << r.message;
 }

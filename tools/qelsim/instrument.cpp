@@ -74,16 +74,13 @@ void Instrument::command(std::string_view unit, std::string& answers) {
         if (header == name + "?") return answer(values_[name]);
         if (header != name) continue;
         if (argument.empty()) return status_.push(InstrumentError::MissingParameter);
-        if (setting.allowed.empty()) {
-            values_[name] = argument;
-            return;
-        }
+        const std::string* value = setting.allowed.empty() ? &argument : nullptr;
         for (const std::string& allowed : setting.allowed)
-            if (upper(allowed) == upper(argument)) {
-                values_[name] = allowed;
-                return;
-            }
-        return status_.push(InstrumentError::IllegalValue);
+            if (upper(allowed) == upper(argument)) value = &allowed;
+        // A setting that counts a block's points takes only a count it can send.
+        if (!value || (countsPoints(name) && pointsOf(*value) == 0)) return status_.push(InstrumentError::IllegalValue);
+        values_[name] = *value;
+        return;
     }
     for (const std::string& command : spec_.commands)
         if (header == upper(command)) return;
@@ -97,9 +94,17 @@ void Instrument::command(std::string_view unit, std::string& answers) {
         if (fault_ == Fault::HugeHeader) flaw = BlockFlaw::HugeHeader;
         if (fault_ == Fault::Junk) before = junkBytes;
         if (flaw != BlockFlaw::None || !before.empty()) fault_.reset();
-        return answer(std::string(before) + waveBlock(block, flaw));
+        BlockSpec sent = block;
+        if (!block.pointsSetting.empty()) sent.points = pointsOf(values_[upper(block.pointsSetting)]);
+        return answer(std::string(before) + waveBlock(sent, flaw));
     }
     status_.push(InstrumentError::UndefinedHeader);
+}
+
+bool Instrument::countsPoints(const std::string& setting) const {
+    for (const BlockSpec& block : spec_.blocks)
+        if (upper(block.pointsSetting) == setting) return true;
+    return false;
 }
 
 std::string Instrument::expand(const std::string& text) const {

@@ -61,6 +61,8 @@ private:
     bool common(const std::string& header, const std::string& argument,
                 const std::function<void(const std::string&)>& answer);
     std::string expand(const std::string& text) const;
+    // A block's points are the value of this setting (its name upper-cased).
+    bool countsPoints(const std::string& setting) const;
     void answerWith(std::string bytes, const void* origin, Clock::time_point readyAt);
 
     InstrumentSpec spec_;

@@ -7,6 +7,8 @@
 #include <set>
 #include <stdexcept>
 
+#include <strings.h>
+
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
@@ -181,7 +183,21 @@ private:
             }
             in_->findClosure();
         }
+        for (const BlockSpec& block : spec.blocks)
+            if (!block.pointsSetting.empty()) checkPointsSetting(spec, block);
         return spec;
+    }
+
+    // A block counted by a setting: the setting is the instrument's, its value a count.
+    static void checkPointsSetting(const InstrumentSpec& spec, const BlockSpec& block) {
+        for (const SettingSpec& setting : spec.settings) {
+            if (strcasecmp(setting.name.c_str(), block.pointsSetting.c_str()) != 0) continue;
+            if (pointsOf(setting.value) == 0)
+                refuse("\"" + setting.value + "\" of \"" + setting.name + "\" is not a number of points from 1 to "
+                       + std::to_string(maxBlockPoints));
+            return;
+        }
+        refuse("no setting \"" + block.pointsSetting + "\" counts the points of \"" + block.header + "\"");
     }
 
     SettingSpec setting() {
@@ -204,7 +220,11 @@ private:
         spec.format = static_cast<SampleFormat>(choice("a format (int16, real32, real64)", {"int16", "real32", "real64"}));
         spec.bigEndian = choice("a byte order (big, little)", {"big", "little"}) == 0;
         spec.definite = choice("a block kind (definite, indefinite)", {"definite", "indefinite"}) == 0;
-        spec.points = integer("a number of points", 1, maxBlockPoints);
+        const std::string points = arg("a number of points");
+        if (points.size() > 2 && points.front() == '{' && points.back() == '}')
+            spec.pointsSetting = points.substr(1, points.size() - 2);
+        else
+            spec.points = integerOf(points, "a number of points", 1, maxBlockPoints);
         return spec;
     }
 
@@ -254,6 +274,12 @@ private:
 };
 
 }  // namespace
+
+int pointsOf(const std::string& text) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    return text.empty() || *end || value < 1 || value > maxBlockPoints ? 0 : static_cast<int>(value);
+}
 
 std::variant<Script, ScriptError> readScript(const std::string& text) {
     if (text.find('\0') != std::string::npos) return ScriptError{1, "a NUL byte in the script"};

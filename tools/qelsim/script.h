@@ -19,6 +19,8 @@ struct BlockSpec {
     bool bigEndian = true;
     bool definite = true;
     int points = 0;
+    // A setting of the instrument whose value is the number of points; empty: points.
+    std::string pointsSetting{};
 };
 
 struct SettingSpec {
@@ -99,6 +101,9 @@ std::variant<Script, ScriptError> readScript(const std::string& text);
 inline constexpr int maxGpibAddress = 30;
 // Most points a block may hold: its bytes stay well within one VXI-11 read.
 inline constexpr int maxBlockPoints = 1 << 20;
+// The number of points a setting's value asks for: 0 unless a whole number from 1 to
+// maxBlockPoints.
+int pointsOf(const std::string& text);
 // Most bytes of memory a simulated VXI instrument may have.
 inline constexpr std::uint32_t maxVxiMemory = 16u << 20;
 

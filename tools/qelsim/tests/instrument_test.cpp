@@ -135,6 +135,43 @@ TEST(QelsimInstrument, BlocksCarryTheWaveformInTheirFormat) {
     EXPECT_EQ(waveBlock({"W?", SampleFormat::Int16, true, true, 8}, BlockFlaw::HugeHeader), "#9999999999" + block.substr(4));
 }
 
+// A scope whose waveform has as many points as its setting asks for.
+TEST(QelsimInstrument, ABlockCountedByASettingSendsThatManyPoints) {
+    InstrumentSpec spec;
+    spec.name = "scope";
+    spec.settings = {{"WAV:POIN", "256", {}}};
+    spec.blocks = {{"WAV:DATA?", SampleFormat::Real32, false, true, 0, "wav:poin"}};
+    Instrument scope(spec);
+    struct Case {
+        const char* message;
+        const char* header;  // of the block that follows
+        std::size_t points;
+    } cases[] = {
+        {"WAV:DATA?", "#41024", 256},
+        {"WAV:POIN 128;WAV:DATA?", "#3512", 128},
+        {"wav:poin 2;WAV:DATA?", "#18", 2},
+        // Not a count the block can carry: refused, the last one stays.
+        {"WAV:POIN 0;WAV:POIN 12x;WAV:POIN 1048577;WAV:POIN -4;WAV:DATA?", "#18", 2},
+        {"*RST;WAV:DATA?", "#41024", 256},
+    };
+    for (const Case& c : cases) {
+        const std::string answer = ask(scope, c.message);
+        const std::string header = c.header;
+        ASSERT_EQ(answer.substr(0, header.size()), header) << c.message;
+        // The data, then the line feed that ends every answer.
+        ASSERT_EQ(answer.size(), header.size() + 4 * c.points + 1) << c.message;
+        EXPECT_EQ(answer.back(), '\n');
+        float quarter = 0;
+        std::memcpy(&quarter, answer.data() + header.size() + 4 * (c.points / 4), 4);  // little-endian host
+        if (c.points % 4 == 0) {
+            EXPECT_FLOAT_EQ(quarter, 1.0f) << c.message;
+        }
+    }
+    EXPECT_EQ(ask(scope, "SYST:ERR?;SYST:ERR?;SYST:ERR?;SYST:ERR?;SYST:ERR?"),
+              "-224,\"Illegal parameter value\";-224,\"Illegal parameter value\";-224,\"Illegal parameter value\";"
+              "-224,\"Illegal parameter value\";0,\"No error\"\n");
+}
+
 TEST(QelsimInstrument, FaultsSpoilTheNextAnswerOnly) {
     Instrument dvm(dvmSpec());
     dvm.spoil(Fault::NoAnswer, 0);

@@ -16,6 +16,7 @@ TEST(QelsimScript, ReadsEveryKindOfEntry) {
   (command "INIT")
   (query "CONF?" "VOLT {VOLT:RANG}")
   (block "CURV?" real64 little indefinite 16)
+  (block "WAV?" int16 big definite "{volt:rang}")
   (delay answer 0.5 byte 0.001 command 0.25))
 (instrument "psu"))");
     ASSERT_TRUE(std::holds_alternative<Script>(read)) << std::get<ScriptError>(read).text;
@@ -29,11 +30,12 @@ TEST(QelsimScript, ReadsEveryKindOfEntry) {
     ASSERT_EQ(dvm.settings.size(), 1u);
     EXPECT_EQ(dvm.settings[0].allowed, (std::vector<std::string>{"1", "10"}));
     EXPECT_EQ(dvm.queries[0].answer, "VOLT {VOLT:RANG}");
-    ASSERT_EQ(dvm.blocks.size(), 1u);
+    ASSERT_EQ(dvm.blocks.size(), 2u);
     EXPECT_EQ(dvm.blocks[0].format, SampleFormat::Real64);
     EXPECT_FALSE(dvm.blocks[0].bigEndian);
     EXPECT_FALSE(dvm.blocks[0].definite);
     EXPECT_EQ(dvm.blocks[0].points, 16);
+    EXPECT_EQ(dvm.blocks[1].pointsSetting, "volt:rang");
     EXPECT_DOUBLE_EQ(dvm.delays.answer, 0.5);
     EXPECT_DOUBLE_EQ(dvm.delays.perByte, 0.001);
     EXPECT_DOUBLE_EQ(dvm.delays.perCommand, 0.25);
@@ -55,6 +57,9 @@ TEST(QelsimScript, RefusesBadScriptsWithTheirLine) {
         {"(instrument \"a\" (setting \"S\" \"3\" (allowed \"1\" \"2\")))", 1, "not among its allowed values"},
         {"(instrument \"a\" (block \"C?\" int8 big definite 4))", 1, "is not a format"},
         {"(instrument \"a\" (block \"C?\" int16 big definite 0))", 1, "number of points"},
+        {"(instrument \"a\" (block \"C?\" int16 big definite \"{N}\"))", 1, "no setting \"N\" counts the points of \"C?\""},
+        {"(instrument \"a\" (setting \"N\" \"all\")\n (block \"C?\" int16 big definite \"{n}\"))", 2,
+         "\"all\" of \"N\" is not a number of points"},
         {"(instrument \"a\" (delay answer -1))", 1, "not a time"},
         {"(instrument \"a\" (delay soon 1))", 1, "unknown delay"},
         {"(instrument \"a\")\n(instrument \"a\")", 2, "two instruments are named"},
