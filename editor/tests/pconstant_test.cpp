@@ -5,6 +5,8 @@
 
 #include "editor/cxfield.h"
 #include "editor/devcarrier.h"
+#include "editor/enumfield.h"
+#include "editor/numformatvg.h"
 #include "editor/pconstant.h"
 #include "editor/propdlg.h"
 #include "editor/spinfield.h"
@@ -17,8 +19,10 @@
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/buttonset.h"
 #include "toolkit/menubar.h"
+#include "toolkit/rolodex.h"
 #include "toolkit/titledvg.h"
 #include "values/container.h"
+#include "values/formatter.h"
 
 namespace qel {
 namespace {
@@ -220,6 +224,60 @@ TEST_F(PConstantTest, TheInitialValueIsEditedOnThePage) {
         m->initializeAtPrerun(true);
         m->preRun();
         EXPECT_STREQ(m->dataContainer()->str(), c.stored);
+    }
+}
+
+// The number kinds' "Number" page offers the formats of their value: integer ones for
+// the Integer, real ones for the Real. OK shows the value in the chosen format at once,
+// in the stepping field and in the text field; Cancel leaves it; the format is saved
+// and read back with the program.
+TEST_F(PConstantTest, TheNumberPageFormatsTheShownValue) {
+    struct Case {
+        const char* label;
+        bool integer;
+        const char* shown;  // 200 in hexadecimal, or in scientific notation with one fractional digit
+    };
+    for (const Case& c : {Case{"&Integer", true, "#Hc8"}, Case{"&Real", false, "2.0E+002"}}) {
+        SCOPED_TRACE(c.label);
+        const int i = place(c.label);
+        ASSERT_GE(i, 0);
+        PConstant* v = viewAt(i);
+        typeInto(v->valueField(), "200");
+        const std::string before = v->valueField()->str();
+        setStepping(v, true, "1");
+        ASSERT_NE(dynamic_cast<SpinField*>(v->valueField()), nullptr);
+        for (const bool ok : {false, true}) {
+            Owned<PropDlg> dialog(PropDlg::new_());
+            dialog->addMainTab();
+            v->addPropertiesTo(dialog.get());
+            NumFormatVG* page = v->numberPage();
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(dialog->roloDex()->vgAtLabel("Number"), page);
+            EXPECT_EQ(page->baseField()->superView() != nullptr, c.integer);
+            EXPECT_EQ(page->notationField()->superView() != nullptr, !c.integer);
+            page->globalBox()->selectEdit();
+            page->baseField()->enumValue(3);  // hexadecimal
+            page->notationField()->enumValue(Formatter::scientific);
+            if (!c.integer) typeInto(page->fracDigitsField(), "1");
+            if (ok) {
+                v->setPropertiesFrom(dialog.get());
+                EXPECT_EQ(v->valueField()->str(), std::string(c.shown));
+            } else {
+                v->cancelledPropertiesFrom(dialog.get());
+                EXPECT_EQ(v->valueField()->str(), before) << "cancelled";
+                EXPECT_EQ(v->ownNumberFormat(), nullptr);
+            }
+        }
+        setStepping(v, false, nullptr);
+        EXPECT_EQ(v->valueField()->str(), std::string(c.shown)) << "the text field too";
+
+        const std::string path = folder.path() + "/format.qel";
+        ASSERT_TRUE(frame->saveToFile(path.c_str()));
+        frame->getProgramFrom(path.c_str());
+        v = viewAt(i);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->valueField()->str(), std::string(c.shown)) << "read back";
+        ASSERT_NE(v->ownNumberFormat(), nullptr);
     }
 }
 
