@@ -5,12 +5,11 @@
 
 #include "editor/cxfield.h"
 #include "editor/devcarrier.h"
-#include "editor/enumfield.h"
-#include "editor/numformatvg.h"
 #include "editor/pconstant.h"
 #include "editor/propdlg.h"
 #include "editor/spinfield.h"
 #include "editor/tests/menulabels.h"
+#include "editor/tests/numberpage.h"
 #include "editor/tests/workspacetesting.h"
 #include "kinds/constant.h"
 #include "model/outputterm.h"
@@ -19,10 +18,8 @@
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/buttonset.h"
 #include "toolkit/menubar.h"
-#include "toolkit/rolodex.h"
 #include "toolkit/titledvg.h"
 #include "values/container.h"
-#include "values/formatter.h"
 
 namespace qel {
 namespace {
@@ -248,16 +245,8 @@ TEST_F(PConstantTest, TheNumberPageFormatsTheShownValue) {
         ASSERT_NE(dynamic_cast<SpinField*>(v->valueField()), nullptr);
         for (const bool ok : {false, true}) {
             Owned<PropDlg> dialog(PropDlg::new_());
-            dialog->addMainTab();
-            v->addPropertiesTo(dialog.get());
-            NumFormatVG* page = v->numberPage();
+            NumFormatVG* page = numberpage::chooseOwnFormat(v, dialog.get(), c.integer);
             ASSERT_NE(page, nullptr);
-            EXPECT_EQ(dialog->roloDex()->vgAtLabel("Number"), page);
-            EXPECT_EQ(page->baseField()->superView() != nullptr, c.integer);
-            EXPECT_EQ(page->notationField()->superView() != nullptr, !c.integer);
-            page->globalBox()->selectEdit();
-            page->baseField()->enumValue(3);  // hexadecimal
-            page->notationField()->enumValue(Formatter::scientific);
             if (!c.integer) typeInto(page->fracDigitsField(), "1");
             if (ok) {
                 v->setPropertiesFrom(dialog.get());
