@@ -85,6 +85,17 @@ PConstant* PConstant::formatter(Formatter* f) {
     return this;
 }
 
+bool PConstant::hasNumberFormat() { return showReal_ || showInt_; }
+
+Formatter* PConstant::ownNumberFormat() { return formatter_ != GenField::defaultFormatter() ? formatter_ : nullptr; }
+
+void PConstant::ownNumberFormat(Formatter* f) {
+    formatter(f);
+    // The fields write their value again in the new format.
+    if (auto* value = dynamic_cast<DepObject*>(valueField_ ? valueField_->model() : nullptr)) value->changed(Change::value);
+    if (valueField_) valueField_->repaint();
+}
+
 bool PConstant::isSteppable(const Container* value) {
     return value && (value->evaltype() == EVAL_INT32 || value->evaltype() == EVAL_REAL);
 }

@@ -40,6 +40,12 @@ public:
     PConstant* formatter(Formatter* f);
     bool showsReal() const { return showReal_; }
     bool showsInt() const { return showInt_; }
+    // The number kinds offer the "Number" page: real formats for a real value, integer
+    // ones for an integer; the chosen format shows at once.
+    bool hasNumberFormat() override;
+    Formatter* ownNumberFormat() override;
+    void ownNumberFormat(Formatter* f) override;
+    PTabVG* addPropertiesTo(PropDlg* dialog) override;
 
     // The properties page: the value's shape and its entry settings, and for the number
     // kinds its stepping; the start groups stand beside them.

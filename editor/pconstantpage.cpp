@@ -9,6 +9,7 @@
 #include "editor/dialogparts.h"
 #include "editor/initialvaluerow.h"
 #include "editor/labelledgroup.h"
+#include "editor/numformatvg.h"
 #include "editor/pconstant.h"
 #include "editor/propgroups.h"
 #include "editor/spinfield.h"
@@ -171,6 +172,15 @@ void PConstant::setPrivateMain(ViewGroup*) {
     }
     if (changed) m->changed(Change::configuration);
     m->setModified();
+}
+
+PTabVG* PConstant::addPropertiesTo(PropDlg* dialog) {
+    super::addPropertiesTo(dialog);
+    if (NumFormatVG* number = numberPage()) {
+        number->edgeTopBottomLeftRight(10, 5, 5, 5);
+        number->showInt(showInt_)->showReal(showReal_)->configurePanel();
+    }
+    return this;
 }
 
 PTabVG* PConstant::cancelledPropertiesFrom(PropDlg* dialog) {

@@ -9,6 +9,7 @@
 #include "editor/propdlg.h"
 #include "editor/spinfield.h"
 #include "editor/tests/menulabels.h"
+#include "editor/tests/numberpage.h"
 #include "editor/tests/workspacetesting.h"
 #include "kinds/constant.h"
 #include "model/outputterm.h"
@@ -220,6 +221,52 @@ TEST_F(PConstantTest, TheInitialValueIsEditedOnThePage) {
         m->initializeAtPrerun(true);
         m->preRun();
         EXPECT_STREQ(m->dataContainer()->str(), c.stored);
+    }
+}
+
+// The number kinds' "Number" page offers the formats of their value: integer ones for
+// the Integer, real ones for the Real. OK shows the value in the chosen format at once,
+// in the stepping field and in the text field; Cancel leaves it; the format is saved
+// and read back with the program.
+TEST_F(PConstantTest, TheNumberPageFormatsTheShownValue) {
+    struct Case {
+        const char* label;
+        bool integer;
+        const char* shown;  // 200 in hexadecimal, or in scientific notation with one fractional digit
+    };
+    for (const Case& c : {Case{"&Integer", true, "#Hc8"}, Case{"&Real", false, "2.0E+002"}}) {
+        SCOPED_TRACE(c.label);
+        const int i = place(c.label);
+        ASSERT_GE(i, 0);
+        PConstant* v = viewAt(i);
+        typeInto(v->valueField(), "200");
+        const std::string before = v->valueField()->str();
+        setStepping(v, true, "1");
+        ASSERT_NE(dynamic_cast<SpinField*>(v->valueField()), nullptr);
+        for (const bool ok : {false, true}) {
+            Owned<PropDlg> dialog(PropDlg::new_());
+            NumFormatVG* page = numberpage::chooseOwnFormat(v, dialog.get(), c.integer);
+            ASSERT_NE(page, nullptr);
+            if (!c.integer) typeInto(page->fracDigitsField(), "1");
+            if (ok) {
+                v->setPropertiesFrom(dialog.get());
+                EXPECT_EQ(v->valueField()->str(), std::string(c.shown));
+            } else {
+                v->cancelledPropertiesFrom(dialog.get());
+                EXPECT_EQ(v->valueField()->str(), before) << "cancelled";
+                EXPECT_EQ(v->ownNumberFormat(), nullptr);
+            }
+        }
+        setStepping(v, false, nullptr);
+        EXPECT_EQ(v->valueField()->str(), std::string(c.shown)) << "the text field too";
+
+        const std::string path = folder.path() + "/format.qel";
+        ASSERT_TRUE(frame->saveToFile(path.c_str()));
+        frame->getProgramFrom(path.c_str());
+        v = viewAt(i);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->valueField()->str(), std::string(c.shown)) << "read back";
+        ASSERT_NE(v->ownNumberFormat(), nullptr);
     }
 }
 

@@ -6,12 +6,12 @@
 #include "editor/pknob.h"
 #include "editor/propdlg.h"
 #include "editor/propgroups.h"
-#include "editor/numformatvg.h"
 #include "editor/pslider.h"
 #include "editor/realknob.h"
 #include "editor/realslider.h"
 #include "toolkit/ticmarks.h"
 #include "editor/tests/fieldfixture.h"
+#include "editor/tests/numberpage.h"
 #include "kinds/slider.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
@@ -23,7 +23,6 @@
 #include "toolkit/buttonset.h"
 #include "editor/enumfield.h"
 #include "editor/genfield.h"
-#include "toolkit/rolodex.h"
 #include "toolkit/stringview.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/tests/recordingdriver.h"
@@ -322,16 +321,7 @@ TEST_F(PSliderTest, TheNumberPageFormatsTheReadOutsAndTheScale) {
         m->setRange(&lo, &hi);
         m->dataContainer(c.integer ? longScalar(200) : realScalar(200));
         Owned<PropDlg> dialog(PropDlg::new_());
-        dialog->addMainTab();
-        v->addPropertiesTo(dialog.get());
-        NumFormatVG* page = v->numberPage();
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(dialog->roloDex()->vgAtLabel("Number"), page);
-        EXPECT_EQ(page->baseField()->superView() != nullptr, c.integer);
-        EXPECT_EQ(page->notationField()->superView() != nullptr, !c.integer);
-        page->globalBox()->selectEdit();
-        page->baseField()->enumValue(3);  // hexadecimal
-        page->notationField()->enumValue(Formatter::scientific);
+        ASSERT_NE(numberpage::chooseOwnFormat(v, dialog.get(), c.integer), nullptr);
         v->setPropertiesFrom(dialog.get());
         RealSlider* w = v->sliderWidget();
         EXPECT_EQ(w->ticMarks()->formatValue(200), c.label200);
