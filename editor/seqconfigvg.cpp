@@ -5,6 +5,7 @@
 #include "editor/genfield.h"
 #include "kinds/sequencer.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/titledvg.h"
 
@@ -67,6 +68,8 @@ Object* SeqConfigVG::initialize() {
     expression_->fieldWidth(24);
     return this;
 }
+
+Object* SeqConfigVG::copy() const { raiseNamed(this, NamedError::copyOfGroupNotNeeded); }
 
 Object* SeqConfigVG::free() {
     if (expression_ && !expression_->superView()) expression_->free();

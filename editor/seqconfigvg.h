@@ -21,6 +21,8 @@ public:
     static const char* defaultTabName() { return "Logging"; }
 
     Object* initialize() override;
+    // A card lives only in its open dialog; nothing copies one.
+    Object* copy() const override;
     Object* free() override;
 
     SeqConfigVG* configureSequencer(Sequencer* sequencer);

@@ -13,10 +13,14 @@
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
+#include "editor/enumcycfield.h"
 #include "editor/panelview.h"
 #include "editor/pformula.h"
+#include "editor/propdlg.h"
+#include "editor/psequencer.h"
 #include "editor/pslider.h"
 #include "editor/realslider.h"
+#include "editor/seqconfigvg.h"
 #include "editor/symexprfield.h"
 #include "editor/tests/menulabels.h"
 #include "editor/rootcarrier.h"
@@ -25,6 +29,7 @@
 #include "instio/iodriver.h"
 #include "instio/rstarq.h"
 #include "kinds/formula.h"
+#include "kinds/sequencer.h"
 #include "model/context.h"
 #include "model/inputterm.h"
 #include "model/modelsession.h"
@@ -36,6 +41,7 @@
 #include "runtime/scinstall.h"
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
+#include "toolkit/bistatecontrol.h"
 #include "toolkit/menubar.h"
 #include "toolkit/menuitem.h"
 #include "toolkit/menuview.h"
@@ -284,6 +290,74 @@ TEST_F(EditCommandsTest, ACloneOfASliderOrAKnobShowsItsWidget) {
         EXPECT_EQ(widget->outsideOrigin(), view->outsideOrigin()) << i;
         EXPECT_EQ(widget->outsideExtent(), view->extent()) << i;
     }
+}
+
+// A Sequencer shown open, whose Logging card has been used, clones, copies and pastes
+// with its transactions and logging, and its frame prints, also while its Properties
+// dialog is up: none of them copies the card.
+TEST_F(EditCommandsTest, AnOpenSequencerClonesPastesAndPrintsWithItsLogging) {
+    pump.steps.push_back([&] { click(area()->origin() + PackedPoint(20, 20)); });
+    frame->createObject(R"((component 0 "Sequencer"
+      (interface
+        (output 1 (name "Return") (tag "Return") (lock name constraints) (optional yes) (type data))
+        (output 2 (name "Log") (tag "Log") (lock name) (optional yes) (type data)))
+      (implementation (logfields "name" "pass" "result") (procedure test1 LOGEN TESTEX:testFunc(a) RANGEEX: 0 LE .5 LE 1))
+      (views (icon) (detail) (active detail))))");
+    pump.steps.clear();
+    ASSERT_EQ(context()->numDevices(), 1);
+    auto* original = dynamic_cast<Sequencer*>(context()->deviceAt(0));
+    auto* view = dynamic_cast<PSequencer*>(frameAt(0)->openView());
+    ASSERT_NE(original, nullptr);
+    ASSERT_NE(view, nullptr);
+    original->addTransStr("volts TESTEX:v \tLIMITEX: 3 GT 4 \t");
+
+    auto expectLikeOriginal = [&](DevCarrier* f, const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(f, nullptr);
+        auto* copied = dynamic_cast<PSequencer*>(f->openView());
+        ASSERT_NE(copied, nullptr);
+        ASSERT_NE(copied, view);
+        Sequencer* s = copied->sequencer();
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->numTransactions(), 2);
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(s->transAt(i)->saveStr(), original->transAt(i)->saveStr());
+        EXPECT_STREQ(s->logProc(), original->logProc());
+        EXPECT_EQ(s->logFields().has(LogField::nominal), original->logFields().has(LogField::nominal));
+        EXPECT_EQ(copied->listView()->modelSize(), 3);
+    };
+    auto printed = [&](const char* what) {
+        Owned<DevCarrier> page(frameAt(0)->printPicture());
+        expectLikeOriginal(page.get(), what);
+    };
+
+    {
+        Owned<PropDlg> dialog(PropDlg::new_());
+        view->addPropertiesTo(dialog.get());
+        SeqConfigVG* card = view->loggingTab();
+        ASSERT_NE(card, nullptr);
+        card->box(1)->setState(true);  // Nominal
+        card->modeChoice()->enumValue(1);
+        card->modeChoice()->sendDependentMessage();
+        printed("printed with the dialog up");
+        view->setPropertiesFrom(dialog.get());
+    }
+    ASSERT_STREQ(original->logProc(), "logTest(thisTest.result)");
+    ASSERT_TRUE(original->logFields().has(LogField::nominal));
+    printed("printed");
+
+    pump.steps.push_back([&] { click(area()->origin() + PackedPoint(300, 20)); });
+    frameAt(0)->clone();
+    pump.steps.clear();
+    ASSERT_EQ(context()->numDevices(), 2);
+    expectLikeOriginal(frameAt(1), "cloned");
+
+    select({0});
+    area()->copySelectedObjects();
+    pump.steps.push_back([&] { click(area()->origin() + PackedPoint(20, 250)); });
+    area()->pasteObjects();
+    pump.steps.clear();
+    ASSERT_EQ(context()->numDevices(), 3);
+    expectLikeOriginal(frameAt(2), "pasted");
 }
 
 // A copy pastes into another program as well: the clipboard holds all it needs.
