@@ -5,6 +5,7 @@
 // has ended, whichever way.
 
 #include <gtest/gtest.h>
+#include <utility>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -120,13 +121,22 @@ protected:
         value->realValue(x);
         send(serviceRequest(function, tag)->appendText("lib")->appendInt16(debugged ? 1 : 0)->appendValue(value.get()));
     }
-    // The cursor the X server shows over the main window's work area. A hidden window keeps
-    // the cursor it was given: it is mapped for the look and unmapped again, which the
+    // The cursor the X server shows over the main window's work area, once it has settled: a
+    // window that has just appeared may take a moment to show its cursor. A hidden window
+    // keeps the cursor it was given: it is mapped for the look and unmapped again, which the
     // service, waiting for its next request, takes no part in.
     qel::ShownCursor cursorOver(const std::string& id, bool hidden) {
         if (hidden) xdotool({"windowmap", "--sync", id});
-        xdotool({"mousemove", "--window", id, "--sync", workAreaX, workAreaY});
+        // No --sync: it waits for a motion, and the pointer may already stand there. xdotool
+        // has its requests carried out before it ends.
+        xdotool({"mousemove", "--window", id, workAreaX, workAreaY});
         qel::ShownCursor shown = qel::shownCursor();
+        for (int same = 0, looks = 0; same < 5 && looks < 100; ++looks) {
+            ::usleep(100000);
+            qel::ShownCursor again = qel::shownCursor();
+            same = sameCursor(again, shown) ? same + 1 : 0;
+            shown = std::move(again);
+        }
         if (hidden) xdotool({"windowunmap", "--sync", id});
         return shown;
     }
