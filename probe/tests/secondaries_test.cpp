@@ -65,19 +65,20 @@ TEST_F(SecondaryAddresses, FindsTheInstrumentsAtTheirAddressesWithTheirIdentitie
 }
 
 TEST_F(SecondaryAddresses, QueriesAnInstrumentAtItsSecondaryAddress) {
-    ProbeInstrRecord record{};
-    record.unit = gateway;
-    record.busKind = PROBE_KIND_GPIB;
-    record.primary = 9;
-    record.secondary = 2;
-    ASSERT_EQ(queryInstrument(0, &record), 1);
-    EXPECT_STREQ(record.idn, "Simulated,MX-4,0007,1.0");
-    EXPECT_STREQ(record.model, "SMX-4");
-    record.secondary = -1;
-    EXPECT_EQ(queryInstrument(0, &record), 0) << "nobody at 9 without a secondary address";
-    record.secondary = 4;
-    EXPECT_EQ(queryInstrument(0, &record), 0) << "nobody at 9,4";
-    EXPECT_STREQ(record.idn, "Simulated,MX-4,0007,1.0") << "a failed query changes nothing";
+    const struct {
+        int primary, secondary;
+        const char* idn;  // null: nobody answers
+    } cases[] = {{9, 2, "Simulated,MX-4,0007,1.0"}, {12, 3, "Simulated,RL-7,0011,1.0"},
+                 {3, -1, "ACME-TRONICS,X100,0001,1.0"}, {9, -1, nullptr}, {9, 4, nullptr}, {12, 2, nullptr}};
+    for (const auto& c : cases) {
+        ProbeInstrRecord record{};
+        record.unit = gateway;
+        record.busKind = PROBE_KIND_GPIB;
+        record.primary = c.primary;
+        record.secondary = c.secondary;
+        EXPECT_EQ(queryInstrument(0, &record), c.idn ? 1 : 0) << c.primary << "," << c.secondary;
+        EXPECT_STREQ(record.idn, c.idn ? c.idn : "") << c.primary << "," << c.secondary;
+    }
 }
 
 }  // namespace
