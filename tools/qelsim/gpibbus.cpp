@@ -96,31 +96,32 @@ void GpibBus::command(std::string_view bytes) {
     record(flags, bytes);
 }
 
-void GpibBus::commands(std::initializer_list<int> bytes) {
+void GpibBus::commands(std::initializer_list<int> bytes, int secondary) {
     std::string text;
     for (int byte : bytes) text += static_cast<char>(byte);
+    if (secondary >= 0) text += static_cast<char>(SAD + secondary);
     command(text);
 }
 
-void GpibBus::addressListener(int address) {
-    commands({UNL, TAD + address_, LAD + address});
+void GpibBus::addressListener(int address, int secondary) {
+    commands({UNL, TAD + address_, LAD + address}, secondary);
 }
 
-void GpibBus::addressTalker(int address) {
-    commands({UNL, LAD + address_, TAD + address});
+void GpibBus::addressTalker(int address, int secondary) {
+    commands({UNL, LAD + address_, TAD + address}, secondary);
 }
 
-void GpibBus::order(int address, Order what) {
-    addressListener(address);
+void GpibBus::order(int address, int secondary, Order what) {
+    addressListener(address, secondary);
     commands({what == Order::Clear ? SDC : what == Order::Trigger ? GET : GTL});
 }
 
 void GpibBus::orderAll(Order what) { commands({what == Order::Clear ? DCL : what == Order::Trigger ? GET : GTL}); }
 
-int GpibBus::serialPoll(int address) {
-    addressTalker(address);
+int GpibBus::serialPoll(int address, int secondary) {
+    addressTalker(address, secondary);
     commands({SPE});
-    Instrument* instrument = at(address);
+    Instrument* instrument = talker();
     const int status = instrument ? instrument->status().poll() : 0;
     commands({SPD, UNT});
     return status;

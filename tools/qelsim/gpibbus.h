@@ -31,16 +31,17 @@ public:
     // Bytes sent with ATN asserted, carried out one by one and written to the transcript.
     void command(std::string_view bytes);
     // The gateway addresses an instrument as the only listener, or as the talker with
-    // itself listening, as it does before a device link's write or read.
-    void addressListener(int address);
-    void addressTalker(int address);
+    // itself listening, as it does before a device link's write or read; its secondary
+    // address follows its primary (secondary -1: none).
+    void addressListener(int address, int secondary = -1);
+    void addressTalker(int address, int secondary = -1);
     enum class Order { Clear, Trigger, Local };
     // A device link's order to its bus instrument, addressed as the only listener (SDC, GET,
     // GTL); the bus interface link's to every instrument (DCL) or the listeners (GET, GTL).
-    void order(int address, Order what);
+    void order(int address, int secondary, Order what);
     void orderAll(Order what);
     // Addresses the instrument as talker and serially polls it: its status byte.
-    int serialPoll(int address);
+    int serialPoll(int address, int secondary = -1);
     // Data bytes to the listeners; a message ends with END or a line feed.
     void write(std::string_view data, bool end);
     // The addressed talker (null when there is none or it is the gateway).
@@ -59,7 +60,8 @@ public:
     bool listening() const;
 
 private:
-    void commands(std::initializer_list<int> bytes);
+    // The bytes, then the secondary address when there is one (-1: none).
+    void commands(std::initializer_list<int> bytes, int secondary = -1);
     void record(std::string_view flags, std::string_view bytes);
 
     // A primary and a secondary address (-1: none).

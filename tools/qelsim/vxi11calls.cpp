@@ -87,7 +87,7 @@ bool Vxi11Server::attempt(Call& c, Clock::time_point now) {
         return replyError(c, VXI11_ERR_LOCKED);
     }
     Instrument* instrument = link->instrument;
-    const int address = link->address;
+    const int address = link->address, secondary = link->secondary;
     switch (c.procedure) {
     case create_link: {
         if (c.enable) locks_[lockKey(*link)] = link->id;
@@ -107,7 +107,7 @@ bool Vxi11Server::attempt(Call& c, Clock::time_point now) {
                 link->message.clear();
             }
         } else {
-            if (address >= 0) bus_.addressListener(address);
+            if (address >= 0) bus_.addressListener(address, secondary);
             bus_.write(c.data, end);
         }
         reply(c.xprt, asXdr(xdr_Device_WriteResp),
@@ -117,7 +117,7 @@ bool Vxi11Server::attempt(Call& c, Clock::time_point now) {
     case device_read: return attemptRead(c, *link, now);
     case device_readstb: {
         if (address == interfaceAddress) return replyError(c, VXI11_ERR_NOT_SUPPORTED);
-        const int status = address >= 0 ? bus_.serialPoll(address) : instrument->status().poll();
+        const int status = address >= 0 ? bus_.serialPoll(address, secondary) : instrument->status().poll();
         record(*link, "cmd", "readstb", std::to_string(status));
         reply(c.xprt, asXdr(xdr_Device_ReadStbResp),
               Device_ReadStbResp{VXI11_ERR_NONE, static_cast<u_char>(status)});
@@ -136,9 +136,9 @@ bool Vxi11Server::attempt(Call& c, Clock::time_point now) {
             if (c.procedure == device_clear) instrument->clear();
         } else if (c.procedure == device_remote) {
             bus_.setRemoteEnable(true);
-            if (address >= 0) bus_.addressListener(address);
+            if (address >= 0) bus_.addressListener(address, secondary);
         } else if (address >= 0) {
-            bus_.order(address, order);
+            bus_.order(address, secondary, order);
         } else {
             bus_.orderAll(order);
         }
@@ -181,7 +181,7 @@ bool Vxi11Server::attemptRead(Call& c, Link& link, Clock::time_point now) {
             return true;
         }
     } else if (link.address >= 0 && !c.addressed) {
-        bus_.addressTalker(link.address);
+        bus_.addressTalker(link.address, link.secondary);
         c.addressed = true;
     }
     c.wake = c.ioDeadline;

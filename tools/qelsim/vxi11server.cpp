@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <stdexcept>
 #include <strings.h>
@@ -37,6 +38,19 @@ bool decoded(SVCXPRT* xprt, bool_t (*routine)(XDR*, Parms*), Fill&& fill) {
     fill(parms);
     svc_freeargs(xprt, asXdr(routine), reinterpret_cast<caddr_t>(&parms));
     return true;
+}
+
+// The bus address of a link name after "gpib0,": a primary, or a primary and a secondary
+// separated by a comma; false unless each is a bus address.
+bool busAddress(std::string_view text, int& primary, int& secondary) {
+    const auto number = [](std::string_view digits, int& value) {
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        return error == std::errc() && end == digits.data() + digits.size() && value >= 0 && value <= maxGpibAddress;
+    };
+    const std::size_t comma = text.find(',');
+    if (!number(text.substr(0, comma), primary)) return false;
+    secondary = -1;
+    return comma == std::string_view::npos || number(text.substr(comma + 1), secondary);
 }
 
 }  // namespace
@@ -287,13 +301,15 @@ void Vxi11Server::call(svc_req* request, SVCXPRT* xprt) {
 void Vxi11Server::createLink(Call& c) {
     std::string device = c.data;
     Instrument* instrument = nullptr;
-    int address = directAddress;
+    int address = directAddress, secondary = -1;
     if (strcasecmp(device.c_str(), interfaceName) == 0) {
         address = interfaceAddress;
     } else if (strncasecmp(device.c_str(), "gpib0,", 6) == 0) {
-        char* end = nullptr;
-        address = static_cast<int>(std::strtol(device.c_str() + 6, &end, 10));
-        instrument = *end || end == device.c_str() + 6 ? nullptr : bus_.at(address);
+        if (busAddress(device.substr(6), address, secondary)) {
+            // An instrument without a secondary address ignores one after its primary.
+            instrument = bus_.at(address, secondary);
+            if (!instrument && secondary >= 0) instrument = bus_.at(address);
+        }
     } else {
         for (const auto& candidate : instruments_)
             for (const std::string& name : candidate->spec().vxi11Devices)
@@ -307,7 +323,7 @@ void Vxi11Server::createLink(Call& c) {
         return;
     }
     c.lid = nextLink_++;
-    links_.emplace(c.lid, Link{c.lid, device, instrument, address, c.fd, {}, false, {}});
+    links_.emplace(c.lid, Link{c.lid, device, instrument, address, secondary, c.fd, {}, false, {}});
     record(links_.at(c.lid), "cmd", "create_link", device);
     c.flags = c.enable ? VXI11_FLAG_WAITLOCK : 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The VXI-11 server on libtirpc's server API: the core channel (links to instruments of
-// their own, to the gateway's bus interface "gpib0" and to bus instruments "gpib0,N"),
+// their own, to the gateway's bus interface "gpib0" and to bus instruments "gpib0,N" or,
+// at a secondary address, "gpib0,N,S"),
 // the abort channel and, towards the client, the interrupt channel for service
 // requests. A call that must wait (for an answer, a lock, a delay) is answered later from
 // the event loop; its connection is not read meanwhile, as the client sends nothing more
@@ -50,6 +51,7 @@ private:
         std::string device;
         Instrument* instrument;  // null for the bus interface
         int address;             // bus address, or directAddress or interfaceAddress
+        int secondary;           // its secondary bus address, -1: none
         int fd;                  // the core connection it came on
         std::string message;     // written, not yet ended
         bool srqEnabled = false;

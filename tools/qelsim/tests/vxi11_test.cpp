@@ -304,6 +304,34 @@ TEST(QelsimGateway, AddressesInstrumentsBySecondaryAddress) {
     EXPECT_EQ(core.write(bus, "*IDN?\n"), 0);
     core.docmd(bus, VXI11_CMD_SEND_COMMAND, "\x3F\x20\x49\x62", 1);
     EXPECT_EQ(core.read(bus).data, "Sim,E,2,1\n");
+
+    // Device links: "gpib0,primary,secondary" addresses the secondary after the primary.
+    const struct {
+        const char* device;
+        const char* idn;  // null: refused
+        const char* addressed;
+    } links[] = {{"gpib0,9,2", "Sim,E,2,1\n", "ATN,UNL,LAD0,TAD9,SAD2 "},
+                 {"gpib0,4,5", "Sim,P,1,1\n", "ATN,UNL,TAD0,LAD4,SAD5 "},
+                 {"gpib0,9", nullptr, nullptr},
+                 {"gpib0,9,3", nullptr, nullptr},
+                 {"gpib0,9,2,1", nullptr, nullptr},
+                 {"gpib0,9,", nullptr, nullptr},
+                 {"gpib0,9,31", nullptr, nullptr},
+                 {"gpib0,-9,2", nullptr, nullptr}};
+    for (const auto& l : links) {
+        const long lid = core.link(l.device);
+        if (!l.idn) {
+            EXPECT_EQ(lid, -VXI11_ERR_NOT_ACCESSIBLE) << l.device;
+            continue;
+        }
+        ASSERT_GT(lid, 0) << l.device;
+        EXPECT_EQ(core.write(lid, "*IDN?\n"), 0);
+        EXPECT_EQ(core.read(lid).data, l.idn) << l.device;
+        EXPECT_NE(sim.control("transcript").find(l.addressed), std::string::npos) << l.device;
+    }
+    const long extended = core.link("gpib0,9,2");
+    EXPECT_EQ(core.write(extended, "*SRE 16;*IDN?\n"), 0);
+    EXPECT_EQ(core.readStatus(extended), Status::messageBit | Status::serviceBit) << "polled at its secondary address";
 }
 
 TEST_F(QelsimVxi11, ServiceRequestGoesOutOnTheInterruptChannel) {
