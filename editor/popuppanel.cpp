@@ -189,7 +189,10 @@ void PopUpPanel::showPanel() {
     MDIFrame* frame = mainMDIFrame();
     View* area = root ? root->clientView() : frame ? static_cast<View*>(frame->mdiClientView()) : d;
     if (!originWasSet_ || outsideOrigin() == noPosition) outsideCenter(area->center());
-    if (isRootPanel() && frame)
+    // The main window cascades a window it places; one that has been up keeps its place.
+    if (isRootPanel() && frame && originWasSet_)
+        frame->attachWindowAt(this, outsideOrigin());
+    else if (isRootPanel() && frame)
         frame->attachWindow(this);
     else
         attachTo(root ? area : d);
