@@ -245,7 +245,9 @@ bool PopUpPanel::processEvent() {
     const int kind = currentEvent.kind;
     const bool rightPress =
         kind == EventKind::rightButtonDown || (kind == EventKind::cursorMove && currentEvent.rightDown);
-    if (rightPress && c && !c->isSecured() && !runOnly) {
+    // The context's own lock, not the secured look every context takes while a secured
+    // copy is written.
+    if (rightPress && c && !c->locked() && !runOnly) {
         handleRBDEvent();
         return true;
     }
