@@ -189,7 +189,10 @@ void PopUpPanel::showPanel() {
     MDIFrame* frame = mainMDIFrame();
     View* area = root ? root->clientView() : frame ? static_cast<View*>(frame->mdiClientView()) : d;
     if (!originWasSet_ || outsideOrigin() == noPosition) outsideCenter(area->center());
-    if (isRootPanel() && frame)
+    // The main window cascades a window it places; one that has been up keeps its place.
+    if (isRootPanel() && frame && originWasSet_)
+        frame->attachWindowAt(this, outsideOrigin());
+    else if (isRootPanel() && frame)
         frame->attachWindow(this);
     else
         attachTo(root ? area : d);
@@ -242,7 +245,9 @@ bool PopUpPanel::processEvent() {
     const int kind = currentEvent.kind;
     const bool rightPress =
         kind == EventKind::rightButtonDown || (kind == EventKind::cursorMove && currentEvent.rightDown);
-    if (rightPress && c && !c->isSecured() && !runOnly) {
+    // The context's own lock, not the secured look every context takes while a secured
+    // copy is written.
+    if (rightPress && c && !c->locked() && !runOnly) {
         handleRBDEvent();
         return true;
     }

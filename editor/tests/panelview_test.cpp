@@ -23,6 +23,7 @@
 #include "editor/viewclasses.h"
 #include "model/contextpanels.h"
 #include "model/ipfiler.h"
+#include "model/modelsession.h"
 #include "model/progfile.h"
 #include "model/rootcontext.h"
 #include "model/userfunc.h"
@@ -901,23 +902,29 @@ TEST_F(PopUps, ARightPressOutlinesThePopUpUntilTheRelease) {
         P at;
         bool secured;
         bool runOnly;
+        bool securedSaving;
         View* outlined;
     } cases[] = {
-        {"function's pop-up", dialUp, dialUp->panelView()->center(), false, false, dialUp},
-        {"main's, on its frame", mainUp, frame->center(), false, false, frame},
+        {"function's pop-up", dialUp, dialUp->panelView()->center(), false, false, false, dialUp},
+        {"main's, on its frame", mainUp, frame->center(), false, false, false, frame},
         // The copy on it outlines itself.
-        {"main's, off its frames", mainUp, offFrames, false, false, mainUp->panelView()},
-        {"its own panel's frame", own, ownFrame->center(), false, false, ownFrame},
-        {"secured", dialUp, dialUp->panelView()->center(), true, false, nullptr},
-        {"run-only", dialUp, dialUp->panelView()->center(), false, true, nullptr},
+        {"main's, off its frames", mainUp, offFrames, false, false, false, mainUp->panelView()},
+        {"its own panel's frame", own, ownFrame->center(), false, false, false, ownFrame},
+        {"secured", dialUp, dialUp->panelView()->center(), true, false, false, nullptr},
+        {"run-only", dialUp, dialUp->panelView()->center(), false, true, false, nullptr},
+        // Only the context's own lock counts, not the one every context shows while a
+        // secured copy is written.
+        {"while a secured copy is written", dialUp, dialUp->panelView()->center(), false, false, true, dialUp},
     };
     for (const Case& c : cases) {
         dial->isSecured(c.secured);
         main->isSecured(c.secured);
         runOnly = c.runOnly;
+        modelSession().securedSaving = c.securedSaving;
         bool handled = false;
         const std::vector<std::string> xored = pressAt(c.window, c.at, handled);
         runOnly = false;
+        modelSession().securedSaving = false;
         dial->isSecured(false);
         main->isSecured(false);
         if (!c.outlined) {

@@ -237,5 +237,29 @@ TEST_F(WorkspaceViewTest, TheExecutionWindowIsBroughtForwardWhileItIsUp) {
     EXPECT_FALSE(frame->popupPanelVisible());
 }
 
+// Run after run the main program's pop-up comes back where it first came up, in front
+// of the program's edit window, which a run started from it leaves in front.
+TEST_F(WorkspaceViewTest, TheMainPopUpComesBackInItsPlaceInFrontOfTheEditWindow) {
+    frame->getProgramFrom(program("mainpanel.qel").c_str());
+    root()->showOnExec(true);
+    PackedPoint first;
+    for (int run = 1; run <= 3; ++run) {
+        frame->openRootCarrier();
+        Window* edit = frame->activeWindow();
+        ASSERT_NE(edit, nullptr);
+        root()->showShowOnExecPanel();
+        auto* panel = dynamic_cast<Window*>(root()->popupPanel());
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(frame->popupPanelVisible()) << "run " << run;
+        if (run == 1) first = panel->outsideOrigin();
+        EXPECT_EQ(panel->outsideOrigin(), first) << "run " << run;
+        EXPECT_EQ(frame->activeWindow(), panel) << "run " << run;
+        Collection* windows = frame->mdiWindowList();
+        EXPECT_GT(windows->offsetOf(panel), windows->offsetOf(edit)) << "run " << run;
+        root()->postRun(false);
+        EXPECT_FALSE(frame->popupPanelVisible()) << "run " << run;
+    }
+}
+
 }  // namespace
 }  // namespace qel
