@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         link->serviceRequest(requested);
         std::vector<std::pair<std::int32_t, std::int32_t>> interrupts;
         link->takeInterrupts(interrupts);
-        std::uint16_t a = 0, b = 0, c = 0, d = 0;
-        link->rmInfo(25, a, b, c, d);
+        tq_rminfo info{};
+        link->rmInfo(25, info);
     } else {
         ::close(ends[0]);
     }

@@ -8,7 +8,8 @@
 namespace qel::probe {
 
 // Fills the instrument's reply and model key; false (and nothing changed) when it did
-// not answer.
+// not answer. A VXI device that does not answer is named by its resource manager's model
+// text.
 bool identify(const KnownInterface& bus, FoundInstrument& instrument);
 
 // The secondary addresses of the instruments a command module at (primary, 0) reaches;

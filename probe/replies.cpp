@@ -27,6 +27,13 @@ std::string_view trimReply(std::string_view reply) {
     return reply;
 }
 
+std::string modelTextKey(std::string_view text) {
+    std::string key;
+    for (const char c : text)
+        if (c != ' ' && key.size() < modelKeyLimit) key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+}
+
 std::string modelKey(std::string_view reply) {
     std::size_t at = 0;
     const std::string maker = field(reply, at);

@@ -20,6 +20,9 @@ std::string_view trimReply(std::string_view reply);
 // skipped. At most modelKeyLimit characters.
 std::string modelKey(std::string_view reply);
 
+// A resource manager's model text as a model key: without blanks, upper-cased.
+std::string modelTextKey(std::string_view text);
+
 // The secondary addresses a command module's logical-address list names: each number
 // after a comma that lies in 1..254 and is a multiple of 8, divided by 8 (the text
 // before the first comma is not one of them).

@@ -107,7 +107,7 @@ int Link::gpioControl(std::int32_t, std::int32_t) { return TQ_ENOTSUPPORTED; }
 int Link::gpioStatus(std::int32_t, std::int32_t&) { return TQ_ENOTSUPPORTED; }
 int Link::gpioWidth(std::int32_t) { return TQ_ENOTSUPPORTED; }
 
-int Link::rmInfo(std::int32_t, std::uint16_t&, std::uint16_t&, std::uint16_t&, std::uint16_t&) { return TQ_ENOTSUPPORTED; }
+int Link::rmInfo(std::int32_t, tq_rminfo&) { return TQ_ENOTSUPPORTED; }
 int Link::busMove(bool, int, std::uint32_t, int, bool, std::uint32_t, std::uint32_t*) { return TQ_ENOTSUPPORTED; }
 int Link::setInterrupt(std::int32_t, std::int32_t) { return TQ_ENOTSUPPORTED; }
 void Link::takeInterrupts(std::vector<std::pair<std::int32_t, std::int32_t>>&) {}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tarq/blockscan.h"
+#include "tarq/tarq.h"
 
 namespace qel::tq {
 
@@ -96,8 +97,7 @@ public:
     // memory), consecutive when step; interrupts of a kind on or off, the library's
     // interrupts that came (kind, value), trigger lines (mode 2 pulse, 3 on, 4 off) and
     // the interface's commands.
-    virtual int rmInfo(std::int32_t logicalAddress, std::uint16_t& deviceClass, std::uint16_t& space,
-                       std::uint16_t& base, std::uint16_t& size);
+    virtual int rmInfo(std::int32_t logicalAddress, tq_rminfo& info);
     virtual int busMove(bool write, int space, std::uint32_t offset, int width, bool step, std::uint32_t count,
                         std::uint32_t* values);
     virtual int setInterrupt(std::int32_t kind, std::int32_t value);

@@ -289,9 +289,7 @@ int32_t tq_vxirminfo(int32_t id, int32_t logical_address, struct tq_rminfo* info
     if (missing(info)) return answer(TQ_EPARAM);
     return onSession(id, [&](Link& l) {
         tq_rminfo record{};
-        if (const int e = l.rmInfo(logical_address, record.device_class, record.address_space, record.memory_base,
-                                   record.memory_size))
-            return e;
+        if (const int e = l.rmInfo(logical_address, record)) return e;
         *info = record;
         return 0;
     });
@@ -303,8 +301,8 @@ int32_t tq_vxiservants(int32_t id, int32_t count, int32_t* servants) {
         // The resource manager's servants: every logical address with an instrument.
         std::int32_t n = 0;
         for (std::int32_t la = 1; la <= 255 && n < count; ++la) {
-            std::uint16_t deviceClass = 0, space = 0, base = 0, size = 0;
-            const int e = l.rmInfo(la, deviceClass, space, base, size);
+            tq_rminfo record{};
+            const int e = l.rmInfo(la, record);
             if (e == TQ_ENOTFOUND) continue;
             if (e) return e;
             servants[n++] = la;

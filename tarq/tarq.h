@@ -47,8 +47,11 @@ struct tq_luinfo {
                                    driver's the VXI unit it drives instruments of */
 };
 
+#define TQ_NO_COMMANDER (-32768)
+
 struct tq_rminfo {
-    uint8_t reserved[54];
+    int16_t commander; /* the logical address of the device's commander, TQ_NO_COMMANDER: none */
+    char model[52];    /* the device's model text, ended by a zero byte */
     uint16_t device_class;
     uint8_t reserved2[12];
     uint16_t address_space;

@@ -53,10 +53,10 @@ constexpr auto retry = std::chrono::milliseconds(1);
 
 int VxiLink::open(int fd, std::int32_t logicalAddress, bool scpiDriver, std::unique_ptr<Link>& link) {
     std::unique_ptr<VxiLink> vxi(new VxiLink(fd, logicalAddress));
-    std::uint16_t deviceClass = 0, space = 0, base = 0, size = 0;
-    if (const int e = vxi->rmInfo(logicalAddress, deviceClass, space, base, size)) return e;
+    tq_rminfo info{};
+    if (const int e = vxi->rmInfo(logicalAddress, info)) return e;
     if (scpiDriver && vxi->done("D " + std::to_string(logicalAddress)) != 0) return TQ_ENOTFOUND;
-    vxi->space_ = space;
+    vxi->space_ = info.address_space;
     link = std::move(vxi);
     return 0;
 }
@@ -172,20 +172,28 @@ void VxiLink::srqWaits(std::vector<int>& descriptors, std::int32_t& period) cons
     period = -1;
 }
 
-int VxiLink::rmInfo(std::int32_t logicalAddress, std::uint16_t& deviceClass, std::uint16_t& space, std::uint16_t& base,
-                    std::uint16_t& size) {
+int VxiLink::rmInfo(std::int32_t logicalAddress, tq_rminfo& info) {
     if (logicalAddress < 0 || logicalAddress > 255) return TQ_EPARAM;
     std::string answer;
     if (const int e = ask("I " + std::to_string(logicalAddress), answer)) return e;
+    // "I class space base size commander model text..."
     unsigned values[4] = {};
-    if (std::sscanf(answer.c_str(), "I %u %u %u %u", &values[0], &values[1], &values[2], &values[3]) != 4)
+    int commander = 0, modelAt = 0;
+    if (std::sscanf(answer.c_str(), "I %u %u %u %u %d%n", &values[0], &values[1], &values[2], &values[3], &commander,
+                    &modelAt) != 5)
         return vxiErrorOf(answer);
     for (unsigned v : values)
         if (v > UINT16_MAX) return TQ_EIO;
-    deviceClass = static_cast<std::uint16_t>(values[0]);
-    space = static_cast<std::uint16_t>(values[1]);
-    base = static_cast<std::uint16_t>(values[2]);
-    size = static_cast<std::uint16_t>(values[3]);
+    if (commander != TQ_NO_COMMANDER && (commander < 0 || commander > 255)) return TQ_EIO;
+    tq_rminfo record{};
+    record.device_class = static_cast<std::uint16_t>(values[0]);
+    record.address_space = static_cast<std::uint16_t>(values[1]);
+    record.memory_base = static_cast<std::uint16_t>(values[2]);
+    record.memory_size = static_cast<std::uint16_t>(values[3]);
+    record.commander = static_cast<std::int16_t>(commander);
+    const std::size_t from = static_cast<std::size_t>(modelAt) + (answer.size() > static_cast<std::size_t>(modelAt) ? 1 : 0);
+    answer.copy(record.model, sizeof record.model - 1, from);
+    info = record;
     return 0;
 }
 

@@ -42,8 +42,7 @@ public:
     int serviceRequest(bool& requested) override;
     void srqWaits(std::vector<int>& descriptors, std::int32_t& period) const override;
 
-    int rmInfo(std::int32_t logicalAddress, std::uint16_t& deviceClass, std::uint16_t& space, std::uint16_t& base,
-               std::uint16_t& size) override;
+    int rmInfo(std::int32_t logicalAddress, tq_rminfo& info) override;
     int busMove(bool write, int space, std::uint32_t offset, int width, bool step, std::uint32_t count,
                 std::uint32_t* values) override;
     int setInterrupt(std::int32_t kind, std::int32_t value) override;

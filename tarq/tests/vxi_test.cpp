@@ -55,10 +55,16 @@ TEST_F(Mainframe, TheResourceManagerDescribesEachSlot) {
     struct Row {
         std::int32_t la, status;
         std::uint16_t deviceClass, space, base, size;
+        std::int16_t commander;
+        const char* model;
     };
-    // A24 memory in 256-byte units: 2 MB at 2 MB.
-    const Row rows[] = {{24, 0, 0xC000, 24, 0x2000, 0x2000}, {25, 0, 0x8000, 0, 0, 0}, {0, 0, 0xC000, 0, 0, 0},
-                        {30, TQ_ENOTFOUND, 0, 0, 0, 0}, {256, TQ_EPARAM, 0, 0, 0, 0}};
+    // A24 memory in 256-byte units: 2 MB at 2 MB. The resource manager commands the
+    // register-based slot.
+    const Row rows[] = {{24, 0, 0xC000, 24, 0x2000, 0x2000, 0, "Counter Card 2"},
+                        {25, 0, 0x8000, 0, 0, 0, TQ_NO_COMMANDER, ""},
+                        {0, 0, 0xC000, 0, 0, 0, TQ_NO_COMMANDER, ""},
+                        {30, TQ_ENOTFOUND, 0, 0, 0, 0, 0, ""},
+                        {256, TQ_EPARAM, 0, 0, 0, 0, 0, ""}};
     for (const Row& r : rows) {
         tq_rminfo info{};
         EXPECT_EQ(tq_vxirminfo(frame, r.la, &info), r.status) << r.la;
@@ -67,6 +73,8 @@ TEST_F(Mainframe, TheResourceManagerDescribesEachSlot) {
         EXPECT_EQ(info.address_space, r.space) << r.la;
         EXPECT_EQ(info.memory_base, r.base) << r.la;
         EXPECT_EQ(info.memory_size, r.size) << r.la;
+        EXPECT_EQ(info.commander, r.commander) << r.la;
+        EXPECT_STREQ(info.model, r.model) << r.la;
     }
     EXPECT_EQ(tq_open("vxi0,30"), 0);
     EXPECT_EQ(tq_geterrno(), TQ_ENOTFOUND);

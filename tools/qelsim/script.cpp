@@ -122,6 +122,13 @@ private:
                     in_->findClosure();
                     continue;
                 }
+                if (std::string(key) == "model") {
+                    device.model = arg("the model text");
+                    // The resource manager answers on one line.
+                    if (device.model.find_first_of("\r\n") != std::string::npos) refuse("a model text is one line");
+                    in_->findClosure();
+                    continue;
+                }
                 if (std::string(key) != "memory") refuse("unknown block \"" + std::string(key) + "\" in a VXI device");
                 device.addressSpace = choice("an address space (A24, A32)", {"A24", "A32"}) ? 32 : 24;
                 const std::uint32_t unit = device.addressSpace == 24 ? 256 : 65536;

@@ -74,6 +74,7 @@ struct VxiDeviceSpec {
     std::string instrument;  // the message-based one's, or its SCPI driver's; empty: none
     int addressSpace = 0;  // 0 none, 24 or 32
     std::uint32_t memoryBase = 0, memorySize = 0;
+    std::string model;  // the resource manager's model text
 };
 
 struct VxiMainframeSpec {

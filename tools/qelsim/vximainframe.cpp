@@ -143,8 +143,11 @@ std::string VxiMainframe::request(const std::string& line, int connection) {
     auto self = std::find_if(connections_.begin(), connections_.end(), [&](const Connection& c) { return c.fd == connection; });
     if (verb == "I") {
         const std::uint32_t unit = s->spec.addressSpace == 32 ? 65536 : 256;
+        // The resource manager commands the register-based devices; it and message-based ones have none.
+        const int commander = s->spec.messageBased || address == 0 ? -32768 : 0;
         return "I " + std::to_string(s->spec.messageBased ? 0x8000 : 0xC000) + " " + std::to_string(s->spec.addressSpace) +
-               " " + std::to_string(s->spec.memoryBase / unit) + " " + std::to_string(s->spec.memorySize / unit);
+               " " + std::to_string(s->spec.memoryBase / unit) + " " + std::to_string(s->spec.memorySize / unit) + " " +
+               std::to_string(commander) + (s->spec.model.empty() ? "" : " " + s->spec.model);
     }
     if (verb == "R" || verb == "W") return transfer(*s, verb == "W", words);
     std::string a, b, c;

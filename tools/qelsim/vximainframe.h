@@ -4,9 +4,10 @@
 // and A24/A32 memory (big-endian, as the bus has it), word-serial messages to the
 // instruments of message-based slots, interrupts and service requests. Served on loopback
 // TCP, one request a line, one answer line each (numbers decimal, data hex):
-//   I LA                       -> I CLASS SPACE BASE SIZE   resource-manager record: class
-//                                 0x8000 message-based, 0xC000 register-based; base and
-//                                 size in 256-byte units for A24, 64 KB units for A32
+//   I LA                       -> I CLASS SPACE BASE SIZE CMDR [MODEL]   resource-manager
+//                                 record: class 0x8000 message-based, 0xC000 register-based;
+//                                 base and size in 256-byte units for A24, 64 KB units for
+//                                 A32; the commander's address or -32768; the model text
 //   R LA SPACE OFF WIDTH STEP N -> D HEX   N elements of WIDTH bits (8, 16, 32) from
 //                                 SPACE 16, 24 or 32 at OFF, consecutive when STEP is 1
 //   W LA SPACE OFF WIDTH STEP HEX -> OK    the same, written
