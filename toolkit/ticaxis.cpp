@@ -49,9 +49,23 @@ bool TicSpacing::compute(const TicMarks& t, double axisMin, double axisMax, doub
         nMajor = std::max(nMajor, 1L);
     }
     tickStep = minorPerMajor == 1 ? major : minor;
+    firstStep = std::round(snapMin / tickStep);
+    if (!(std::fabs(firstStep * tickStep - snapMin) <= std::fabs(tickStep) * 1e-9)) firstStep = std::nan("");
+    const double perUnit = std::round(1 / tickStep);
+    stepsPerUnit = std::fabs(perUnit) >= 2 && numAlmostEqual(perUnit * tickStep, 1, 1e-9) ? perUnit : 0;
     for (i = 0, majorCount = 0; i <= maxTicIndex && valueAt(i) < axisMin; ++i)
         if (i % minorPerMajor == 0) ++majorCount;
     return true;
+}
+
+// A tick's value is its count of steps times the step, or that count over the steps in a
+// unit (0.1 is 1 / 10, nearer than 1 x 0.1), never a running sum: summed steps drift
+// ("-0.09999999999999998" for -0.1) and the drift shows where a format changes notation
+// at a threshold. A caller's step that does not divide the snapped start is summed.
+double TicSpacing::valueAt(int index) const {
+    if (std::isnan(firstStep)) return snapMin + index * tickStep;
+    const double k = firstStep + index;
+    return stepsPerUnit != 0 ? k / stepsPerUnit : k * tickStep;
 }
 
 double TicSpacing::next(double v, int index) const {

@@ -29,11 +29,14 @@ struct TicSpacing {
     // The first tick at or above axisMin, and the major ticks passed over before it.
     int i = 0;
     int majorCount = 0;
+    // snapMin as a count of steps, and the steps in one unit when a whole number of them
+    // makes one (0 otherwise); firstStep is NaN when snapMin is not on a step.
+    double firstStep = 0, stepsPerUnit = 0;
 
     // False when there is nothing to draw (no spacing, a single interval).
     bool compute(const TicMarks& t, double axisMin, double axisMax, double scale, double userMajor,
                  double userMinor);
-    double valueAt(int index) const { return snapMin + index * tickStep; }
+    double valueAt(int index) const;
     // The value after v at index (already advanced): exactly 0 beside 0.
     double next(double v, int index) const;
 };

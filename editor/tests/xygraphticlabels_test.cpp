@@ -70,6 +70,9 @@ TEST_F(GraphTicLabels, ScalesLabelInTheSharedFormat) {
     const Case cases[] = {
         {xAxis, 0, 1e-9, false, {"0", "1n", "0.2n", "0.4n", "0.6n", "0.8n"}},
         {xAxis, -0.1, 0.1, false, {"-100m", "100m", "-20m", "20m"}},
+        // Either side of zero alike: -0.1 is not a step sum a hair under it.
+        {xAxis, -0.5, 0.5, false, {"-0.5", "0.5", "-100m", "0.3"}},
+        {yAxis, -0.5, 0.5, false, {"-0.5", "0.5", "-0.4", "-0.3", "-0.2", "-100m", "0", "100m", "0.2", "0.3", "0.4"}},
         {xAxis, 0, 20000, false, {"0", "20k", "4000", "8000", "12k", "16k"}},
         {xAxis, 1, 1e6, true, {"1", "1M", "100", "10k"}},
         {yAxis, 0, 1e-9, false, {"0", "1n", "100p", "0.2n", "0.3n", "0.4n", "0.5n", "0.6n", "0.7n", "0.8n", "0.9n"}},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -239,6 +240,45 @@ TEST_F(TicMarksTest, StraightAxesTickAndLabelRoundValues) {
         const Drawn d = straight(c.size);
         EXPECT_EQ(d.ticks, c.ticks) << c.name;
         EXPECT_EQ(d.labels, c.labels) << c.name;
+    }
+}
+
+// Each tick's value is the decimal it stands for, not a sum of steps that drifts off it
+// (-0.5 + 4 x 0.1 is -0.09999999999999998, which a format with a threshold at 0.1 writes
+// differently from 0.1). Labels here are the shortest fixed-point text that reads back as
+// the value.
+TEST_F(TicMarksTest, TickValuesAreTheDecimalsTheyStandFor) {
+    const auto exact = [](double v, bool, void*) {
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed).ptr;
+        return std::string(text, end);
+    };
+    struct Case {
+        const char* name;
+        double lower, upper, major;  // major 0: the automatic spacing
+        PackedPoint size;
+        Strings labels;
+    };
+    const Case cases[] = {
+        {"across zero", -0.5, 0.5, 0, {60, 200},
+         {"-0.5", "0.5", "-0.4", "-0.3", "-0.2", "-0.1", "0", "0.1", "0.2", "0.3", "0.4"}},
+        {"tenths by the caller", 0, 0.3, 0.1, {60, 200}, {"0", "0.3", "0.1", "0.2"}},
+        {"hundredths", 0, 0.1, 0, {60, 200}, {"0", "0.1", "0.02", "0.04", "0.06", "0.08"}},
+        {"a millivolt either way", -1e-3, 1e-3, 0, {60, 200},
+         {"-0.001", "0.001", "-0.0008", "-0.0006", "-0.0004", "-0.0002", "0", "0.0002", "0.0004", "0.0006",
+          "0.0008"}},
+        {"from above zero", 0.7, 1.3, 0, {60, 200},
+         {"0.7", "1.3", "0.8", "0.9", "1", "1.1", "1.2"}},
+        {"reversed", 0.5, -0.5, 0, {60, 200},
+         {"0.5", "-0.5", "-0.4", "-0.3", "-0.2", "-0.1", "0", "0.1", "0.2", "0.3", "0.4"}},
+    };
+    tics->labelFormat(exact, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tics->setLowerLimit(c.lower)->setUpperLimit(c.upper);
+        if (c.major != 0) tics->useMyMajorMinor(c.major, c.major);
+        else tics->computeMajorMinor(true);
+        EXPECT_EQ(straight(c.size).labels, c.labels);
     }
 }
 
