@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "instio/actionformat.h"
 #include "instio/drivermessage.h"
@@ -654,10 +655,11 @@ void ActionInterpreter::enterArray(int ord, int format, int skip, int rows, int 
     if (format != kAscii && format != kInt16 && format != kInt32 && format != kReal32 && format != kReal64) fail(1134);
     const int C = cidU16(r + comp::kColumns);
     const bool transposed = arrayTransposed(ord, rows, columns);
-    unsigned char byte = 0;
     bool end = false;
-    for (int i = 0; i < skip; ++i)
-        if (!bus_.readByte(byte, end)) fail(1077);
+    if (skip > 0) {
+        std::vector<unsigned char> skipped(static_cast<std::size_t>(skip));
+        if (bus_.readBytes(skipped.data(), skip, false, end) < skip) fail(1077);
+    }
     std::uint8_t* area = valueAt(ord);
     const auto put = [&](long at, double v) {
         if (type == cid::kIntArray) {
@@ -667,25 +669,20 @@ void ActionInterpreter::enterArray(int ord, int format, int skip, int rows, int 
             cidPutF64(area + 8 * at, v);
         }
     };
+    const auto atOf = [&](long k) { return transposed ? (k % columns) * C + k / columns : (k / columns) * C + k % columns; };
     // Elements read in full; asked to stop at END, the transfer ends with the element
     // (or the part of one) that came with it.
     long n = 0;
-    for (long i = 0; i < rows && !(end && stopAtEnd); ++i) {
-        for (long j = 0; j < columns && !(end && stopAtEnd); ++j) {
-            const long at = transposed ? j * C + i : i * C + j;
-            if (format == kAscii) {
-                put(at, std::strtod(readItem(false, 0, false, end).c_str(), nullptr));
-                ++n;
-                continue;
-            }
-            std::uint8_t raw[8] = {};
-            const int size = elementSize(format);
-            int got = 0;
-            while (got < size && !(end && stopAtEnd)) {
-                if (!bus_.readByte(raw[got], end)) fail(1077);
-                ++got;
-            }
-            if (got < size) break;
+    if (format == kAscii) {
+        for (; n < long{rows} * columns && !(end && stopAtEnd); ++n) put(atOf(n), std::strtod(readItem(false, 0, false, end).c_str(), nullptr));
+    } else if (!(end && stopAtEnd)) {
+        // The whole block in one read.
+        const int size = elementSize(format);
+        std::vector<std::uint8_t> block(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns) * static_cast<std::size_t>(size));
+        const int got = bus_.readBytes(block.data(), static_cast<int>(block.size()), stopAtEnd, end);
+        if (got < static_cast<int>(block.size()) && !(end && stopAtEnd)) fail(1077);
+        for (; n < got / size; ++n) {
+            std::uint8_t* raw = block.data() + n * size;
             // Little-endian as read unless the device sends the other order.
             if (bus_.needSwap()) std::reverse(raw, raw + size);
             double v = 0;
@@ -699,8 +696,7 @@ void ActionInterpreter::enterArray(int ord, int format, int skip, int rows, int 
             } else {
                 v = cidF64(raw);
             }
-            put(at, v);
-            ++n;
+            put(atOf(n), v);
         }
     }
     // The count of elements read stays with the component, as rows of its width.

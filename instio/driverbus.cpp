@@ -6,6 +6,7 @@
 
 #include "instio/busdevice.h"
 #include "instio/iodevice.h"
+#include "instio/iodriver.h"
 
 namespace qel {
 
@@ -15,6 +16,16 @@ DriverBus::File DriverBus::openFile(const std::string& name, bool forWriting) {
         std::filesystem::remove(name, ignored);
     }
     return File(std::fopen(name.c_str(), forWriting ? "wb" : "rb"));
+}
+
+int DriverBus::readBytes(unsigned char* into, int count, bool stopAtEnd, bool& end) {
+    int got = 0;
+    end = false;
+    while (got < count && readByte(into[got], end)) {
+        ++got;
+        if (end && stopAtEnd) break;
+    }
+    return got;
 }
 
 void DriverBus::pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
@@ -36,6 +47,21 @@ bool DeviceBus::readByte(unsigned char& byte, bool& end) {
     const int got = device_->readDataIntoCountTermReason(&byte, 1, &reason);
     end = (reason & 0x04) != 0;
     return got == 1;
+}
+
+// A block in as few reads as the interface allows, through the device's own read so that
+// its time-out, bus monitor and errors apply as for Direct I/O.
+int DeviceBus::readBytes(unsigned char* into, int count, bool stopAtEnd, bool& end) {
+    int got = 0;
+    end = false;
+    while (got < count) {
+        const int more = device_->getBytesIntoCount(into + got, count - got);
+        if (more <= 0) break;
+        got += more;
+        end = readEndOf(device_->termReason()) == ReadEnd::End;
+        if (end && stopAtEnd) break;
+    }
+    return got;
 }
 
 }  // namespace qel

@@ -20,6 +20,9 @@ public:
     virtual void write(const std::string& bytes, bool end) = 0;
     // One byte and whether it came with END; false when the instrument sent nothing.
     virtual bool readByte(unsigned char& byte, bool& end) = 0;
+    // Up to count bytes, ending early when the instrument sends nothing more or, asked to
+    // stop at END, with the byte that came with it; end tells whether the last byte did.
+    virtual int readBytes(unsigned char* into, int count, bool stopAtEnd, bool& end);
     virtual void command(Command c) = 0;
     virtual int serialPoll() = 0;
     // WAIT and the interval of polling for a status bit.
@@ -63,6 +66,7 @@ public:
     void setTimeout(double seconds) override;
     void write(const std::string& bytes, bool end) override;
     bool readByte(unsigned char& byte, bool& end) override;
+    int readBytes(unsigned char* into, int count, bool stopAtEnd, bool& end) override;
     void command(Command c) override;
     int serialPoll() override;
     bool needSwap() const override;

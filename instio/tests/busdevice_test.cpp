@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "instio/driverbus.h"
 #include "instio/tarqfunctions.h"
 #include "instio/tests/instrumentsim.h"
 #include "runtime/classrecord.h"
@@ -60,11 +61,13 @@ public:
         return this;
     }
     int readDataIntoCountTermReason(void* buffer, int n, int* reason) override {
+        ++reads;
         std::int32_t got = 0, why = 0;
         if (tarq().tq_read(eid(), static_cast<char*>(buffer), n, &why, &got) != 0) errorNumber(811);
         *reason = why;
         return got;
     }
+    static inline int reads = 0;
 };
 
 class LanTestDevice : public BusDevice {
@@ -165,6 +168,33 @@ TEST_F(BusDeviceTest, EveryBlockFormReadsItsBytes) {
         }
         device->flushBuffers();
     }
+}
+
+// A driver's binary transfer takes its bytes in one read of the device, not one a byte;
+// asked to stop at END it ends with the byte that came with it.
+TEST_F(BusDeviceTest, TheDriverBusReadsABlockInOneRead) {
+    DeviceBus bus(device);
+    ask("CURV?");
+    bool end = true;
+    unsigned char header[3] = {};
+    unsigned char data[8] = {};
+    LanTestDriver::reads = 0;
+    ASSERT_EQ(bus.readBytes(header, 3, false, end), 3);
+    ASSERT_EQ(bus.readBytes(data, 8, false, end), 8);
+    EXPECT_EQ(LanTestDriver::reads, 2);
+    EXPECT_FALSE(end);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(header), 3), "#18");
+    const unsigned char big[8] = {0x00, 0x00, 0x3E, 0x80, 0x00, 0x00, 0xC1, 0x80};  // 0, 16000, 0, -16000
+    EXPECT_EQ(std::memcmp(data, big, 8), 0);
+    device->flushBuffers();
+
+    ask("CURV?");
+    unsigned char all[64] = {};
+    LanTestDriver::reads = 0;
+    EXPECT_EQ(bus.readBytes(all, 64, true, end), 12);  // header, data and line feed
+    EXPECT_TRUE(end);
+    EXPECT_EQ(LanTestDriver::reads, 1);
+    EXPECT_EQ(all[11], '\n');
 }
 
 TEST_F(BusDeviceTest, AQuotedStringCutByTheBufferReadsOn) {
