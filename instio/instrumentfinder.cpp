@@ -12,10 +12,10 @@
 #include "instio/iodevcreat.h"
 #include "instio/iodriver.h"
 #include "instio/managertree.h"
-#include "instio/pnpaddress.h"
 #include "instio/pnpdrivers.h"
 #include "instio/sysconfig.h"
 #include "instio/syslib.h"
+#include "instio/visasearch.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
@@ -263,7 +263,7 @@ void InstrumentFinder::autoConfigure(IODevice& device, FindOutcome& out) {
         out.result += driver.empty() ? "Plug&play driver not found. " : "Plug&play driver configured. ";
     }
     if (!*device.vxippAddrString())
-        device.vxippAddrString(getAddrString(device.busType(), device.subchannel()).c_str());
+        device.vxippAddrString(getVisaAddrString(device.busType(), device.selectCode(), device.subchannel()).c_str());
     updateLiveInstr(device, true);
     out.modified = true;
 }

@@ -2,20 +2,21 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <optional>
 
 namespace qel {
 
-std::string getAddrString(int busType, int subAddress) {
-    char text[64];
+std::string getAddrString(int busType, int subAddress, const std::string& interfaceName) {
+    const auto on = [&](const char* fallback) { return interfaceName.empty() ? std::string(fallback) : interfaceName; };
+    const auto field = [](int n) { return "::" + std::to_string(n); };
     switch (busType) {
     case 1:
-        if (subAddress < 100) std::snprintf(text, sizeof text, "GPIB0::%d::INSTR", subAddress);
-        else std::snprintf(text, sizeof text, "GPIB-VXI0::%d::INSTR", subAddress % 100 * 8);
-        return text;
-    case 3: return "ASRL0::INSTR";
-    case 4: std::snprintf(text, sizeof text, "VXI0::%d::INSTR", subAddress); return text;
+        if (subAddress < 100) return on("GPIB0") + field(subAddress) + "::INSTR";
+        if (interfaceName.empty() || interfaceName.find("GPIB-VXI") != std::string::npos)
+            return on("GPIB-VXI0") + field(subAddress % 100 * 8) + "::INSTR";
+        return interfaceName + field(subAddress / 100) + field(subAddress % 100) + "::INSTR";
+    case 3: return on("ASRL0") + "::INSTR";
+    case 4: return on("VXI0") + field(subAddress) + "::INSTR";
     default: return {};
     }
 }

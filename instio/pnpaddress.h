@@ -6,11 +6,12 @@
 
 namespace qel {
 
-// The resource string of an instrument of the bus type at its sub-address, on the default
-// interfaces: GPIB 9 is GPIB0::9::INSTR, GPIB 905 (a VXI instrument behind a GPIB-VXI
-// interface) GPIB-VXI0::40::INSTR, VXI 28 VXI0::28::INSTR, serial ASRL0::INSTR; empty for
-// other bus types.
-std::string getAddrString(int busType, int subAddress);
+// The resource string of an instrument of the bus type at its sub-address, on the VISA
+// interface named (visasearch.h finds it) or, when that is empty, on the default one:
+// GPIB 9 is GPIB0::9::INSTR, GPIB 905 (a VXI instrument behind a GPIB-VXI interface)
+// GPIB-VXI0::40::INSTR, or GPIB1::9::5::INSTR on a plain GPIB interface GPIB1; VXI 28
+// VXI0::28::INSTR, serial ASRL0::INSTR; empty for other bus types.
+std::string getAddrString(int busType, int subAddress, const std::string& interfaceName = {});
 
 // Leading zeros off every field after the first "::" while a digit follows them:
 // GPIB0::007::INSTR is GPIB0::7::INSTR; the text before the first "::" is kept.

@@ -15,6 +15,7 @@
 #include "instio/tcpdevice.h"
 #include "instio/tests/configfixture.h"
 #include "instio/tests/instrumentuser.h"
+#include "instio/tests/visastandin.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/nvlist.h"
@@ -28,6 +29,7 @@ const char* qelsimPath();
 const char* tarqLibraryPath();
 const char* busprobeLibraryPath();
 const char* busprobeScriptPath();
+const char* visa_none_path();
 
 QEL_DEFINE_CLASS(InstrumentUser, nullptr);
 
@@ -241,6 +243,19 @@ TEST_F(InstrumentManager, AutoConfigurePicksThePanelDriverFile) {
     EXPECT_STREQ(scope->vxippPrefix(), "simscope-2");
     sc_free(installDir);
     installDir = savedInstall;
+}
+
+// The VISA library says which of its interfaces serves select code 7.
+TEST_F(InstrumentManager, AutoConfigureAddressesTheInstrumentOnTheInterfaceVisaNames) {
+    const VisaStandin visa(visa_none_path());
+    visa.resources("GPIB0::5::INSTR@14;GPIB1::5::INSTR@7");
+    SysConfig::visaLibraryName(visa_none_path());
+    GpibDevice* scope = configureGpib("scope", 7, 5, "", 0);
+    manager().populateTreeView();
+    manager().tree().select(manager().tree().itemOf(scope));
+    manager().refreshDevice(true);
+    SysConfig::visaLibraryName("libvisa.so.0");
+    EXPECT_STREQ(scope->vxippAddrString(), "GPIB1::5::INSTR");
 }
 
 TEST_F(InstrumentManager, AReportedInterfaceThatConflictsEndsTheSearch) {
