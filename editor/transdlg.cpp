@@ -192,6 +192,16 @@ void showName(EnumField* f, const TransNameChoice& names) {
 
 std::string shownName(EnumField* f) { return f->str() ? f->str() : ""; }
 
+// An instrument's list lacks QUOTED STRING FORMAT; a transaction that reads one keeps
+// it offered, so opening and closing the dialog changes nothing.
+TransChoice readTextFormats(const TransBuffer& b) {
+    TransChoice formats{b.readTextEncoding, {}};
+    for (const TransChoiceEntry& entry : transChoiceList(ChoiceReadTextFormat).entries)
+        if (entry.code != ENCODING_QSTR || b.readTextQuoted || b.readTextEncoding == ENCODING_QSTR)
+            formats.offered.push_back(entry.code);
+    return formats;
+}
+
 }  // namespace
 
 void TransDlg::push() {
@@ -205,7 +215,7 @@ void TransDlg::push() {
     setChoice(ChoiceSpollTest, b.spollCondition);
     setChoice(ChoiceMaskTest, b.waitCondition);
     setChoice(ChoiceWriteTextFormat, b.writeTextEncoding);
-    setChoice(ChoiceReadTextFormat, b.readTextEncoding);
+    offer(ChoiceReadTextFormat, readTextFormats(b), ChoiceReadTextFormat);
     setChoice(ChoiceNotation, b.notation);
     setChoice(ChoiceWriteBinary, b.writeBinaryEncoding);
     setChoice(ChoiceReadBinary, b.readBinaryEncoding);

@@ -111,6 +111,7 @@ void offerDeviceChoices(const Object& who, IODevice& device, TransBuffer& record
     record.writeFormat.offered = row.writes;
     if (!withLearnString) std::erase(record.writeFormat.offered, std::int16_t(FORMAT_STATE));
     record.readFormat.offered = row.reads;
+    record.readTextQuoted = false;
     record.ioStatus.offered = row.status;
     record.ioControl.offered = row.control;
     record.command.offered = row.commands;

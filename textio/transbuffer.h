@@ -66,6 +66,9 @@ struct TransBuffer {
 
     TransChoice writeFormat;
     TransChoice readFormat;
+    // The READ TEXT formats offer QUOTED STRING FORMAT: the file-like kinds' list, not an
+    // instrument's.
+    bool readTextQuoted = true;
     std::int16_t containerEncoding = 0;
     std::int16_t writeTextEncoding = 0;
     std::int16_t readTextEncoding = 0;

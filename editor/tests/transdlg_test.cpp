@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -517,6 +518,41 @@ TEST_F(TransDlgTargetTest, TheStatusControlAndCommandListsAreNamedForTheInterfac
         EXPECT_EQ(entries, c.entries) << c.transaction;
         EXPECT_EQ(owner->ioText()[0], c.written);
         EXPECT_EQ(shown, transChoiceLabel(c.field, c.code)) << c.written;
+        owner->free();
+    }
+}
+
+// A file reads quoted texts; an instrument's READ TEXT list leaves them out unless the
+// transaction already reads one, which the dialog then keeps.
+TEST_F(TransDlgTargetTest, OnlyAFileOrAQuotedReadOffersQuotedStrings) {
+    struct Case {
+        bool file;
+        const char* transaction;
+        bool offered;
+    };
+    const Case cases[] = {
+        {false, "READ TEXT x STR", false},
+        {false, "READ TEXT x QSTR", true},
+        {true, "READ TEXT x STR", true},
+    };
+    for (const Case& c : cases) {
+        MIOPath* owner = nullptr;
+        if (c.file) {
+            TFFile* file = TFFile::new_();
+            file->fileNameDirection(folder.file("in.txt").c_str(), TFFile::ReadFile);
+            owner = file;
+        } else {
+            auto* direct = static_cast<MIODevice*>(MIODevice::new_());
+            direct->ioDeviceName("dvm");
+            owner = direct;
+        }
+        owner->addTransStr(c.transaction);
+        std::vector<std::string> formats;
+        editWith(owner, 0, [&] { formats = entriesOf(dialog, ChoiceReadTextFormat); }, "OK");
+        const bool quoted = std::find(formats.begin(), formats.end(), "QUOTED STRING FORMAT") != formats.end();
+        EXPECT_EQ(quoted, c.offered) << c.transaction;
+        EXPECT_NE(std::find(formats.begin(), formats.end(), "STRING FORMAT"), formats.end()) << c.transaction;
+        EXPECT_EQ(owner->ioText()[0], c.transaction);
         owner->free();
     }
 }
