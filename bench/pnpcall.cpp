@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/countloopprogram.h"
 #include "bench/looptiming.h"
 #include "bench/runonlyprogram.h"
 #include "bench/runquietly.h"
@@ -249,16 +250,13 @@ const char* const simulatorScript =
     " (delay answer 0 byte 0 command 0))\n";
 
 std::string configureProgram() {
-    return "(saveFormat \"2.3\")\n(execMode ole)\n(device 0 ROOTCONTEXT\n (deviceList\n"
-           "  (device 1 FORCOUNT (properties (count " + std::to_string(instrumentCalls) + "))\n"
-           "   (interface (output 1 (name \"Count\") (lock name constraints))))\n"
-           "  (device 2 PNPTRANS\n"
-           "   (properties (name \"To/From dvmsim\")\n"
-           "    (transactions 1 \"qsdvm_configure(instrHandle, 10, QSDVM_TRIG_BUS)\")\n"
-           "    (parmInfo 4 \"3\" \"T 0\" \"T 0\" \"T 0\"))\n"
-           "   (interface (input 1 (name \"n\")))\n"
-           "   (implementation (prefix \"qsdvm\") (ioDev \"dvmsim\")))\n"
-           "  (configuration (connect D0:1 D1:1))))\n";
+    return countLoopProgram("ole", instrumentCalls,
+                            "  (device 2 PNPTRANS\n"
+                            "   (properties (name \"To/From dvmsim\")\n"
+                            "    (transactions 1 \"qsdvm_configure(instrHandle, 10, QSDVM_TRIG_BUS)\")\n"
+                            "    (parmInfo 4 \"3\" \"T 0\" \"T 0\" \"T 0\"))\n"
+                            "   (interface (input 1 (name \"n\")))\n"
+                            "   (implementation (prefix \"qsdvm\") (ioDev \"dvmsim\")))\n");
 }
 
 // The object of the loaded program, nil when it has none.
