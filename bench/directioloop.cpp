@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/countloopprogram.h"
 #include "bench/pythonfigure.h"
 #include "bench/runquietly.h"
 #include "bench/timedrun.h"
@@ -37,13 +38,11 @@ const char* const ioConfig =
     "(sysconfig\n (iodevice \"dvm\"\n  (type TCP)\n  (channel 20)\n  (readTerm \"\\n\")\n  (eol \"\\n\")\n  (timeout 5)\n ))\n";
 
 std::string program() {
-    return "(saveFormat \"2.3\")\n(execMode fast)\n(device 0 ROOTCONTEXT\n (deviceList\n"
-           "  (device 1 FORCOUNT (properties (count " + std::to_string(queries) + "))\n"
-           "   (interface (output 1 (name \"Count\") (lock name constraints))))\n"
-           "  (device 2 IODEVICE\n   (properties (transactions 2 \"WRITE TEXT \\\"*IDN?\\\" EOL\" \"READ TEXT id STR\"))\n"
-           "   (interface (input 1 (name \"n\")) (output 1 (name \"id\")))\n"
-           "   (implementation (iopath \"dvm\")))\n"
-           "  (configuration (connect D0:1 D1:1))))\n";
+    return countLoopProgram("fast", queries,
+                            "  (device 2 IODEVICE\n"
+                            "   (properties (transactions 2 \"WRITE TEXT \\\"*IDN?\\\" EOL\" \"READ TEXT id STR\"))\n"
+                            "   (interface (input 1 (name \"n\")) (output 1 (name \"id\")))\n"
+                            "   (implementation (iopath \"dvm\")))\n");
 }
 
 // The same loop in C: one session, a query and its answer each time round.

@@ -24,12 +24,12 @@
 #include <string>
 #include <vector>
 
-#include "app/installlayers.h"
 #include "app/programload.h"
 #include "app/workspace.h"
 #include "bench/looptiming.h"
 #include "bench/processtime.h"
 #include "bench/pythonfigure.h"
+#include "bench/runonlyprogram.h"
 #include "kinds/forcount.h"
 #include "model/rootcontext.h"
 #include "runtime/owned.h"
@@ -88,53 +88,33 @@ std::string pythonLoop(const Variant& v) {
            "        x = " + call + "\n";
 }
 
-// The layers as qelEntry starts them, once.
-void startLayers() {
-    static const bool started = [] {
-        installLayers();
-        return true;
-    }();
-    (void)started;
-}
-
-// A program file loaded into a workspace and run through its run command.
+// A variant's program file loaded in this process and run again and again.
 class WarmProgram {
 public:
-    WarmProgram(const Variant& v, bool debugging) {
-        startLayers();
-        runOnly = !debugging;
-        workspace_.reset(installWorkspace());
-        workspace_->configPreferredExecuteEngine();
-        if (debugging) workspace_->enableDebugging();
-        else workspace_->disableDebugging();
-        std::ofstream(file_.path) << programText(v, 10);
-        program_ = loadProgramFile(workspace_.get(), file_.path);
-        workspace_->rootContext(program_);
-        for (int i = 0; i < program_->numDevices(); ++i)
-            if (auto* loop = dynamic_cast<ForCount*>(program_->deviceAt(i))) loop_ = loop;
+    WarmProgram(const Variant& v, bool debugging) : program_(written(file_, v), debugging) {
+        if (RootContext* main = program_.program())
+            for (int i = 0; i < main->numDevices(); ++i)
+                if (auto* loop = dynamic_cast<ForCount*>(main->deviceAt(i))) loop_ = loop;
     }
-    ~WarmProgram() {
-        workspace_->rootContext(nullptr);
-        if (program_) program_->free();
-        runOnly = false;
-    }
-    WarmProgram(const WarmProgram&) = delete;
-    WarmProgram& operator=(const WarmProgram&) = delete;
 
-    bool loaded() const { return program_ && loop_; }
+    bool loaded() const { return loop_ != nullptr; }
     // Runs n turns; answers the run's status.
     double run(std::int64_t n) {
         if (loop_->countValue() != n) {
             loop_->countValue(static_cast<std::int32_t>(n));
-            program_->uncompile();
+            program_.program()->uncompile();
         }
-        return workspace_->runProgram();
+        return program_.run();
     }
 
 private:
+    static std::string written(const TempFile& file, const Variant& v) {
+        std::ofstream(file.path) << programText(v, 10);
+        return file.path;
+    }
+
     TempFile file_;
-    Owned<Workspace> workspace_;
-    RootContext* program_ = nullptr;
+    RunOnlyProgram program_;
     ForCount* loop_ = nullptr;
 };
 

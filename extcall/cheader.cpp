@@ -1,6 +1,7 @@
 #include "extcall/cheader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,11 @@
 #include "runtime/scfile.h"
 
 namespace qel {
+
+std::uint64_t CDefines::nextStamp() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 const std::string* CDefines::find(std::string_view name) const {
     for (const auto& [key, value] : entries_)

@@ -53,12 +53,22 @@ struct CPrototype {
 // stays in force.
 class CDefines {
 public:
+    CDefines() : stamp_(nextStamp()) {}
     const std::string* find(std::string_view name) const;
-    void add(std::string name, std::string value) { entries_.emplace_back(std::move(name), std::move(value)); }
+    void add(std::string name, std::string value) {
+        entries_.emplace_back(std::move(name), std::move(value));
+        stamp_ = nextStamp();
+    }
     const std::vector<std::pair<std::string, std::string>>& entries() const { return entries_; }
+    // Unlike any other table's stamp and this one's before its last change: a user that
+    // copied the constants tells from it whether its copy is still whole.
+    std::uint64_t stamp() const { return stamp_; }
 
 private:
+    static std::uint64_t nextStamp();
+
     std::vector<std::pair<std::string, std::string>> entries_;
+    std::uint64_t stamp_;
 };
 
 inline constexpr int cHeaderMaxWord = 512;

@@ -278,10 +278,17 @@ int Plug::userDataTypeForId(int id) { return library()->userDataTypeForId(id); }
 
 void Plug::updatePlugSymbols() {
     refreshInputSymbols();
-    TermSymTab* table = symbolTable();
-    for (const auto& [name, value] : library()->definesList().entries())
-        if (!table->nameExists(name.c_str()))
-            table->addNameValueOwnedDirtyRemove(name.c_str(), constantValue(value), 1, 0, 0);
+    // The header's constants stay in the table from one run to the next: looking each up
+    // again every run costs a driver's thousands of constants times as many compares.
+    const CDefines& constants = library()->definesList();
+    if (constantsFill_ != symbolsFills() || constantsStamp_ != constants.stamp()) {
+        TermSymTab* table = symbolTable();
+        for (const auto& [name, value] : constants.entries())
+            if (!table->nameExists(name.c_str()))
+                table->addNameValueOwnedDirtyRemove(name.c_str(), constantValue(value), 1, 0, 0);
+        constantsFill_ = symbolsFills();
+        constantsStamp_ = constants.stamp();
+    }
     for (std::int16_t n = 1; n <= numInputs(); ++n)
         if (InputTerm* pin = inputAt(n); pin->isDataPin() && !pin->signal()) {
             errAddInfo("Input Terminal has nil signal");

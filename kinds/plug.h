@@ -115,6 +115,9 @@ private:
     int returnIndex_ = -1;
     std::int32_t returnValue_ = 0;
     bool ignoreCautions_ = false;
+    // The table refill and the header constants' stamp the table holds the constants of.
+    std::uint64_t constantsFill_ = 0;
+    std::uint64_t constantsStamp_ = 0;
 };
 
 }  // namespace qel

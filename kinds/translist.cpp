@@ -223,6 +223,7 @@ void TransList::updateSymbols() {
         if (OutputTerm* pin = outputAt(n); pin->isDataPin())
             if (!outputsMayShareInputNames() || !symbols_->nameExists(pin->name())) add(pin->name(), pin->signal());
     symbolsDirty_ = false;
+    ++symbolsFills_;
 }
 
 TermSymTab* TransList::updatedIOSymbolTable() {

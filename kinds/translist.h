@@ -66,6 +66,8 @@ public:
     void updateSymbols();
     TermSymTab* updatedIOSymbolTable();
     bool symbolsDirty() const { return symbolsDirty_; }
+    // How many times the table was refilled: what a kind added to it is gone when this changes.
+    std::uint64_t symbolsFills() const { return symbolsFills_; }
     InputTerm* addInputAt(std::int16_t n) override;
     OutputTerm* addOutputAt(std::int16_t n) override;
     NPortDevice* deleteInput(std::int16_t n) override;
@@ -119,6 +121,7 @@ private:
     TermSymTab* symbols_ = nullptr;
     StrArray* saved_ = nullptr;
     bool symbolsDirty_ = true;
+    std::uint64_t symbolsFills_ = 0;
 };
 
 }  // namespace qel

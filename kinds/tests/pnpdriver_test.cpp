@@ -273,6 +273,21 @@ TEST_P(PnpObject, ATransactionKeepsItsFunctionUntilTheTextChangesOrTheFunctionGo
     EXPECT_EQ(call->boundFunc(), nullptr);
 }
 
+// The header's constants are put in the object's names once; when a pin change refills
+// the names they come back, and the call naming one still reaches the instrument.
+TEST_P(PnpObject, TheHeaderConstantsOutliveAPinChange) {
+    RootContext* program = load("pnpdvm.qel");
+    ASSERT_NE(program, nullptr);
+    const Log first = run(program);
+    ASSERT_EQ(first.back(), "-> stop");
+    auto* object = static_cast<Plug*>(program->deviceAt(0));
+    object->parseAt("qsdvm_configure(instrHandle, 10, QSDVM_TRIG_IMMEDIATE)", 0);
+    object->addOutput()->name("spare");
+    program->uncompile();
+    EXPECT_EQ(run(program), first);
+    EXPECT_NE(sent().find("\"VOLT:RANG 10;TRIG:SOUR IMM\""), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, PnpObject, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
 
 }  // namespace
