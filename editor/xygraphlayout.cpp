@@ -274,10 +274,13 @@ void XYGraphView::layOut() {
     syncRefParts();
     int rowY = cy - ss;
     if (polar && names) rowY -= placeRefParts({o.x() + ss, rowY}, c.x(), cy, ss) + ss;
-    if (!polar && names && display_->trackingEnabled()) {
-        stepAt_ = PackedPoint(o.x() + ss, rowY - fh) - o;
-        rowY -= fh + ss;
-        const int stepRight = o.x() + ss + d.widthOfStringInFont(stepText().c_str(), ticFont_);
+    if (!polar && names && stepSizeField_) {
+        // The step's label and value side by side at the left of the bottom row.
+        for (View* v : stepParts()) v->outsideExtent(v->defaultExtent());
+        stepSizeLabel_->outsideBottomLeft({o.x() + ss, rowY});
+        stepSizeField_->outsideBottomLeft({stepSizeLabel_->outsideRight() + ss, rowY});
+        rowY -= stepSizeField_->outsideHeight() + ss;
+        const int stepRight = stepSizeField_->outsideRight();
         if (xb->outsideOrigin().x() < stepRight) xb->outsideOrigin({stepRight + ss, xb->outsideOrigin().y()});
     }
     if (displayMode_ & showAutoScale) {
@@ -364,13 +367,6 @@ PackedPoint XYGraphView::defaultExtent() {
     return super::defaultExtent() + PackedPoint(w, h);
 }
 
-// A strip chart's step between points, which its X panel edits.
-std::string XYGraphView::stepText() const {
-    char text[64];
-    std::snprintf(text, sizeof text, "Step Size: %g", graph() ? graph()->impliedXStep() : 1.0);
-    return text;
-}
-
 // A sample of each trace's line and point under its button.
 void XYGraphView::drawSampleTraces(DispDriver& d, Region* clip) {
     const int dx = static_cast<int>(mag() * 5.0), dy = static_cast<int>(mag() * 4.0), ss = smallSpace();
@@ -385,24 +381,16 @@ void XYGraphView::drawSampleTraces(DispDriver& d, Region* clip) {
     }
 }
 
-// The tic labels, the step size and the trace samples: the parts that are
-// not views of their own.
+// The tic labels and the trace samples: the parts that are not views of their own.
 void XYGraphView::displayView(DispDriver& d, Region* clip) {
     super::displayView(d, clip);
     if (displayMode_ == 0) return;
-    const ColorIndex fg = foregroundColorIndex(), bg = backgroundColorIndex();
-    const auto text = [&](const std::string& t, PackedPoint at) {
-        d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(t.c_str(), static_cast<int>(t.size()), at, ticFont_,
-                                                              fg, bg, 3, clip);
-    };
+    const ColorIndex fg = foregroundColorIndex();
     syncTics();
     const PackedPoint o = origin();
     const int ss = smallSpace();
-    const bool names = displayMode_ & showScaleFields, tics = displayMode_ & showTicLabels;
     if (displayMode_ & showTraces) drawSampleTraces(d, clip);
-    if (display_->isPolar()) return;
-    if (names && display_->trackingEnabled()) text(stepText(), o + stepAt_);
-    if (!tics) return;
+    if (display_->isPolar() || !(displayMode_ & showTicLabels)) return;
     xTics_->drawTicMarksAt(d, xTicOrigin_, xTicExtent_, o, fg, clip);
     yTics_->drawTicMarksAt(d, yTicOrigin_, yTicExtent_, o, fg, clip);
     for (int i = 1; i <= static_cast<int>(rightTics_.size()); ++i) {
