@@ -271,7 +271,7 @@ void XYGraphView::layOut() {
     }
     // The bottom row, stacked upward from the bottom-left corner.
     // The reference shows the radius of the plot as now placed.
-    syncRefParts();
+    syncRefParts(false);
     int rowY = cy - ss;
     if (polar && names) rowY -= placeRefParts({o.x() + ss, rowY}, c.x(), cy, ss) + ss;
     if (!polar && names && stepSizeField_) {

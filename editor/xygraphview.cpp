@@ -274,7 +274,7 @@ void XYGraphView::updateBecauseChangedAt(Object* sender, Change change, int inde
         if (syncButtons()) traceNameEdited();
         syncRangeFields();
         updateUnits();
-        if (display_->isPolar()) syncRefParts();
+        if (display_->isPolar()) syncRefParts(true);
         else syncStepSize();
         if (superView() && !isErased()) {
             layOut();

@@ -217,7 +217,7 @@ private:
     void createRefParts();
     std::vector<View*> refParts() const;
     void attachRefParts();
-    void syncRefParts();
+    void syncRefParts(bool announce);
     void freeRefParts();
     int placeRefParts(PackedPoint p, int right, int bottom, int ss);
     bool rightScaleShown(int scale) const;

@@ -211,6 +211,30 @@ TEST_F(GraphParts, APolarGraphShowsItsReferenceUnderThePlot) {
     EXPECT_EQ(cartesian->refCornerLabel()->superView(), nullptr) << "a cartesian graph has no reference";
 }
 
+// A reference the plot area takes (as the main scale panel's OK gives it) shows in the
+// fields and marks the graph modified; reading a program's polar graph shows it without.
+TEST_F(GraphParts, ANewPolarReferenceShowsAndMarksTheGraphModified) {
+    XYGraphView* v = view(polarMode);
+    XYDisplay* d = v->xyDisplay();
+    XYDevice* g = v->graph();
+    g->clearModified();
+    d->scaleNumber(0)->polarRefValueCorner(2, 0.5, 7);
+    d->changedAt(static_cast<Change>(13), 15);
+    const auto shown = [](XYGraphView* view) {
+        const double* value = static_cast<PComplex*>(view->refValueField()->container())->pcomplexValue();
+        return std::string(view->refCornerLabel()->str()) + " " + std::to_string(value[0]) + " " +
+               std::to_string(value[1]);
+    };
+    EXPECT_EQ(shown(v), "Lower Left: 2.000000 0.500000");
+    EXPECT_TRUE(g->isModified());
+
+    XYGraphView* read = view(polarMode);
+    read->graph()->clearModified();
+    EXPECT_EQ(GraphViewTest::read(read, saved(v)).code, 0);
+    EXPECT_EQ(shown(read), "Lower Left: 2.000000 0.500000");
+    EXPECT_FALSE(read->graph()->isModified());
+}
+
 // A strip chart shows its step under the plot: a read-only field with its label, in the
 // bottom row left of the X name. A step given to the plot area (as the X panel does)
 // goes on to the graph; one the graph refuses leaves its own step shown.
