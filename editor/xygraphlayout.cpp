@@ -70,15 +70,16 @@ bool XYGraphView::rightScaleShown(int i) const {
     return i >= 1 && i <= static_cast<int>(rightTics_.size()) && scaleShown(i);
 }
 
-// Scale i's column right of the plot: its labels or, in polar graphs, its span and
-// units texts, and its name button above them.
+// Scale i's column right of the plot: its labels or, in polar graphs, its strip with
+// the span and units texts beside it, and its name button above them.
 int XYGraphView::rightColumnWidth(int i, DispDriver& d) const {
     const int ss = smallSpace();
     const bool names = displayMode_ & showScaleFields, tics = displayMode_ & showTicLabels;
     const int button = names ? yNameButtons_[static_cast<std::size_t>(i)]->outsideExtent().x() : 0;
     if (display_->isPolar()) {
         if (!names) return 0;
-        return std::max({button, defaultWidthOf(spanLabel(i)), defaultWidthOf(unitsLabel(i))}) + 2 * ss;
+        const int labels = std::max(defaultWidthOf(spanLabel(i)), defaultWidthOf(unitsLabel(i)));
+        return std::max(button, XYGraticule::defaultExtent().x() + ss + labels) + 2 * ss;
     }
     TicMarks* t = rightTics_[static_cast<std::size_t>(i - 1)];
     const int labels = tics && t->getUserLabelSpacing() != 0 ? t->computeFieldWidth(t->getUpperLimit(), t->getLowerLimit(), d) : 0;
@@ -266,7 +267,8 @@ void XYGraphView::layOut() {
         rightTicExtents_[k] = {widths[static_cast<std::size_t>(i)] - 2 * ss, pe.y()};
         Button* b = yNameButtons_[static_cast<std::size_t>(i)];
         b->outsideOrigin({column, o.y() + ss});
-        placeLabels(i, {column, o.y() + ss + b->outsideExtent().y() + ss});
+        // A polar scale's span and units stand right of the scale's strip.
+        placeLabels(i, {column + XYGraticule::defaultExtent().x() + ss, o.y() + ss + b->outsideExtent().y() + ss});
         x += widths[static_cast<std::size_t>(i)];
     }
     // The bottom row, stacked upward from the bottom-left corner.
