@@ -216,7 +216,7 @@ ScaleInfoVG* ScaleInfoVG::fillInValues() {
     if (tracking()) {
         if (isXAxis_) {
             stepSizeField_ = realField();
-            showReal(stepSizeField_, device_ ? device_->impliedXStep() : 1.0, nullptr);
+            showReal(stepSizeField_, graph_->stepSize(), nullptr);
             attachField(stepSizeField_);
         } else {
             attachField(emptyRow());
@@ -275,8 +275,9 @@ ScaleInfoVG* ScaleInfoVG::accept() {
             graph_->changeMarkerColors(pen);
         }
     }
-    if (stepSizeField_ && device_) {
-        device_->impliedXStep(realIn(stepSizeField_));
+    // The graph view passes a new step on to the graph.
+    if (stepSizeField_) {
+        graph_->stepSize(realIn(stepSizeField_));
     } else if (refValueField_ && cornerField_) {
         const double* v = static_cast<PComplex*>(refValueField_->model())->pcomplexValue();
         s->polarRefValueCorner(v[0], v[1], static_cast<std::int16_t>(cornerField_->enumValue()));

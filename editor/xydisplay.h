@@ -56,6 +56,10 @@ public:
     // A strip chart: its X range moves along with the data.
     bool trackingEnabled() const { return trackingEnabled_; }
     XYDisplay* trackingEnabled(bool f) { return trackingEnabled_ = f, this; }
+    // The strip chart's X step, kept here for the graph view, which passes an edited one
+    // on to the graph; the plot itself does not use it.
+    double stepSize() const { return stepSize_; }
+    XYDisplay* stepSize(double s) { return stepSize_ = s, this; }
     // After each update while tracking: when the newest data lie beyond the right edge,
     // the picture scrolls them into view and ahead by the data expected during about
     // five scrolls, from the measured update rate and scroll time.
@@ -129,6 +133,7 @@ private:
     std::vector<XYMarker*> markers_;
     bool markerInterpolate_ = false;
     bool trackingEnabled_ = false;
+    double stepSize_ = 0;
     double lastScrollTime_ = 0;
     double avgScrollDuration_ = 0;
     std::int32_t pendingUpdates_ = 0;

@@ -95,12 +95,6 @@ XYGraphView* XYGraphView::addTrace() {
     return this;
 }
 
-XYGraphView* XYGraphView::trackingEnabled(bool f) {
-    display_->trackingEnabled(f);
-    layOut();
-    return this;
-}
-
 Object* XYGraphView::copy() const {
     Owned<XYGraphView> twin(static_cast<XYGraphView*>(XYGraphView::new_()));
     twin->model(View::model());

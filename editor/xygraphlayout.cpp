@@ -70,15 +70,16 @@ bool XYGraphView::rightScaleShown(int i) const {
     return i >= 1 && i <= static_cast<int>(rightTics_.size()) && scaleShown(i);
 }
 
-// Scale i's column right of the plot: its labels or, in polar graphs, its span and
-// units texts, and its name button above them.
+// Scale i's column right of the plot: its labels or, in polar graphs, its strip with
+// the span and units texts beside it, and its name button above them.
 int XYGraphView::rightColumnWidth(int i, DispDriver& d) const {
     const int ss = smallSpace();
     const bool names = displayMode_ & showScaleFields, tics = displayMode_ & showTicLabels;
     const int button = names ? yNameButtons_[static_cast<std::size_t>(i)]->outsideExtent().x() : 0;
     if (display_->isPolar()) {
         if (!names) return 0;
-        return std::max({button, defaultWidthOf(spanLabel(i)), defaultWidthOf(unitsLabel(i))}) + 2 * ss;
+        const int labels = std::max(defaultWidthOf(spanLabel(i)), defaultWidthOf(unitsLabel(i)));
+        return std::max(button, XYGraticule::defaultExtent().x() + ss + labels) + 2 * ss;
     }
     TicMarks* t = rightTics_[static_cast<std::size_t>(i - 1)];
     const int labels = tics && t->getUserLabelSpacing() != 0 ? t->computeFieldWidth(t->getUpperLimit(), t->getLowerLimit(), d) : 0;
@@ -266,18 +267,22 @@ void XYGraphView::layOut() {
         rightTicExtents_[k] = {widths[static_cast<std::size_t>(i)] - 2 * ss, pe.y()};
         Button* b = yNameButtons_[static_cast<std::size_t>(i)];
         b->outsideOrigin({column, o.y() + ss});
-        placeLabels(i, {column, o.y() + ss + b->outsideExtent().y() + ss});
+        // A polar scale's span and units stand right of the scale's strip.
+        placeLabels(i, {column + XYGraticule::defaultExtent().x() + ss, o.y() + ss + b->outsideExtent().y() + ss});
         x += widths[static_cast<std::size_t>(i)];
     }
     // The bottom row, stacked upward from the bottom-left corner.
     // The reference shows the radius of the plot as now placed.
-    syncRefParts();
+    syncRefParts(false);
     int rowY = cy - ss;
     if (polar && names) rowY -= placeRefParts({o.x() + ss, rowY}, c.x(), cy, ss) + ss;
-    if (!polar && names && display_->trackingEnabled()) {
-        stepAt_ = PackedPoint(o.x() + ss, rowY - fh) - o;
-        rowY -= fh + ss;
-        const int stepRight = o.x() + ss + d.widthOfStringInFont(stepText().c_str(), ticFont_);
+    if (!polar && names && stepSizeField_) {
+        // The step's label and value side by side at the left of the bottom row.
+        for (View* v : stepParts()) v->outsideExtent(v->defaultExtent());
+        stepSizeLabel_->outsideBottomLeft({o.x() + ss, rowY});
+        stepSizeField_->outsideBottomLeft({stepSizeLabel_->outsideRight() + ss, rowY});
+        rowY -= stepSizeField_->outsideHeight() + ss;
+        const int stepRight = stepSizeField_->outsideRight();
         if (xb->outsideOrigin().x() < stepRight) xb->outsideOrigin({stepRight + ss, xb->outsideOrigin().y()});
     }
     if (displayMode_ & showAutoScale) {
@@ -364,13 +369,6 @@ PackedPoint XYGraphView::defaultExtent() {
     return super::defaultExtent() + PackedPoint(w, h);
 }
 
-// A strip chart's step between points, which its X panel edits.
-std::string XYGraphView::stepText() const {
-    char text[64];
-    std::snprintf(text, sizeof text, "Step Size: %g", graph() ? graph()->impliedXStep() : 1.0);
-    return text;
-}
-
 // A sample of each trace's line and point under its button.
 void XYGraphView::drawSampleTraces(DispDriver& d, Region* clip) {
     const int dx = static_cast<int>(mag() * 5.0), dy = static_cast<int>(mag() * 4.0), ss = smallSpace();
@@ -385,24 +383,16 @@ void XYGraphView::drawSampleTraces(DispDriver& d, Region* clip) {
     }
 }
 
-// The tic labels, the step size and the trace samples: the parts that are
-// not views of their own.
+// The tic labels and the trace samples: the parts that are not views of their own.
 void XYGraphView::displayView(DispDriver& d, Region* clip) {
     super::displayView(d, clip);
     if (displayMode_ == 0) return;
-    const ColorIndex fg = foregroundColorIndex(), bg = backgroundColorIndex();
-    const auto text = [&](const std::string& t, PackedPoint at) {
-        d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(t.c_str(), static_cast<int>(t.size()), at, ticFont_,
-                                                              fg, bg, 3, clip);
-    };
+    const ColorIndex fg = foregroundColorIndex();
     syncTics();
     const PackedPoint o = origin();
     const int ss = smallSpace();
-    const bool names = displayMode_ & showScaleFields, tics = displayMode_ & showTicLabels;
     if (displayMode_ & showTraces) drawSampleTraces(d, clip);
-    if (display_->isPolar()) return;
-    if (names && display_->trackingEnabled()) text(stepText(), o + stepAt_);
-    if (!tics) return;
+    if (display_->isPolar() || !(displayMode_ & showTicLabels)) return;
     xTics_->drawTicMarksAt(d, xTicOrigin_, xTicExtent_, o, fg, clip);
     yTics_->drawTicMarksAt(d, yTicOrigin_, yTicExtent_, o, fg, clip);
     for (int i = 1; i <= static_cast<int>(rightTics_.size()); ++i) {

@@ -58,6 +58,7 @@ void XYGraphView::removeParts() {
     for (Button* b : yNameButtons_) detach(b);
     for (Button* b : traceButtons_) detach(b);
     for (View* v : refParts()) detach(v);
+    for (View* v : stepParts()) detach(v);
     for (int i = 0; i < static_cast<int>(spanLabels_.size()); ++i)
         for (View* v : polarLabels(i)) detach(v);
     detach(hScrollBar_);
@@ -82,6 +83,7 @@ void XYGraphView::applyMode() {
             if (display_->isPolar())
                 for (View* v : polarLabels(i)) v->attachTo(this);
         }
+        for (View* v : stepParts()) v->attachTo(this);
         if (display_->isPolar()) attachRefParts();
     }
     if (displayMode_ & showTraces)

@@ -81,9 +81,10 @@ void XYGraphView::attachRefParts() {
 }
 
 // The fields show scale 0's reference as it is now; a value that is the same is not
-// announced, so the fields redraw only when it changes. The radius shows while the grid
-// draws rings.
-void XYGraphView::syncRefParts() {
+// announced, so the fields redraw only when it changes. A new one reaches the view's
+// own reference handling too (announce), which marks the graph modified; a layout only
+// shows it. The radius shows while the grid draws rings.
+void XYGraphView::syncRefParts(bool announce) {
     const bool rings = refCornerLabel_->superView() && ringsShown(display_->gridType());
     if (rings != (refRadiusField_->superView() != nullptr)) {
         for (View* v : {static_cast<View*>(refRadiusLabel_), static_cast<View*>(refRadiusField_)})
@@ -98,6 +99,7 @@ void XYGraphView::syncRefParts() {
     if (now[0] != s->polarRefMagnitude() || now[1] != s->polarRefPhase()) {
         value->pcomplexValue(s->polarRefMagnitude(), s->polarRefPhase());
         value->changed();
+        if (announce) vpolarRefValue();
     }
     auto* radius = static_cast<Real*>(refRadiusField_->container());
     if (radius->realValue() != s->polarRadius()) {

@@ -47,6 +47,7 @@ QEL_DEFINE_CLASS(XYGraphView, nullptr, QEL_METHOD("plotObject", &XYGraphView::pl
                  QEL_METHOD("setTraceAttributes:", &XYGraphView::setTraceAttributes),
                  QEL_METHOD("vxmin", &XYGraphView::vxmin), QEL_METHOD("vxmax", &XYGraphView::vxmax),
                  QEL_METHOD("vymin", &XYGraphView::vymin), QEL_METHOD("vymax", &XYGraphView::vymax),
+                 QEL_METHOD("vstepSize", &XYGraphView::vstepSize),
                  QEL_METHOD("vpolarRefValue", &XYGraphView::vpolarRefValue));
 
 Object* XYGraphView::initialize() {
@@ -93,6 +94,7 @@ Object* XYGraphView::free() {
     display_->removeDependent(this);
     if (XYDevice* g = graph()) g->removeDependent(this);
     removeParts();
+    freeStepParts();
     freeRefParts();
     freeRangeFields();
     freePolarLabels();
@@ -155,6 +157,7 @@ View3d* XYGraphView::backgroundColorIndex(ColorIndex c) {
     for (Button* b : partButtons()) b->backgroundColorIndex(c);
     refValueField_->backgroundColorIndex(c);
     refRadiusField_->backgroundColorIndex(c);
+    if (stepSizeField_) stepSizeField_->backgroundColorIndex(c);
     hScrollBar_->backgroundColorIndex(c);
     vScrollBar_->backgroundColorIndex(c);
     return this;
@@ -165,6 +168,7 @@ View* XYGraphView::foregroundColorIndex(ColorIndex c) {
     if (!xNameButton_) return this;
     for (Button* b : partButtons()) b->foregroundColorIndex(c);
     for (View* v : refParts()) v->foregroundColorIndex(c);
+    for (View* v : stepParts()) v->foregroundColorIndex(c);
     for (int i = 0; i < static_cast<int>(spanLabels_.size()); ++i)
         for (View* v : polarLabels(i)) v->foregroundColorIndex(c);
     hScrollBar_->foregroundColorIndex(c);
@@ -177,6 +181,7 @@ View* XYGraphView::font(FontIndex f) {
     if (!xNameButton_) return this;
     for (Button* b : partButtons()) b->font(f);
     for (View* v : refParts()) v->font(f);
+    for (View* v : stepParts()) v->font(f);
     for (int i = 0; i < static_cast<int>(spanLabels_.size()); ++i)
         for (View* v : polarLabels(i)) v->font(f);
     for (CXField* field : {xMinField_, xMaxField_}) field->font(f);
@@ -269,7 +274,8 @@ void XYGraphView::updateBecauseChangedAt(Object* sender, Change change, int inde
         if (syncButtons()) traceNameEdited();
         syncRangeFields();
         updateUnits();
-        if (display_->isPolar()) syncRefParts();
+        if (display_->isPolar()) syncRefParts(true);
+        else syncStepSize();
         if (superView() && !isErased()) {
             layOut();
             display();

@@ -108,7 +108,13 @@ public:
     bool moreScalesAllowed() const;
     XYGraphView* addTrace();
     XYGraphView* deleteTrace(int t);
+    // Tracking makes the read-only step-size field and its label, shown with the scales'
+    // names; switching it off frees them.
     XYGraphView* trackingEnabled(bool f);
+    CXField* stepSizeField() const { return stepSizeField_; }
+    StringView* stepSizeLabel() const { return stepSizeLabel_; }
+    // The graph takes the step the field holds.
+    XYGraphView* vstepSize();
     // The buttons that show the names and open their dialogs: the X scale's, one per
     // scale and one per trace; and the scroll bars.
     Button* xNameButton() const { return xNameButton_; }
@@ -211,7 +217,7 @@ private:
     void createRefParts();
     std::vector<View*> refParts() const;
     void attachRefParts();
-    void syncRefParts();
+    void syncRefParts(bool announce);
     void freeRefParts();
     int placeRefParts(PackedPoint p, int right, int bottom, int ss);
     bool rightScaleShown(int scale) const;
@@ -227,7 +233,9 @@ private:
     // Where an edit dialog of a button opens: below the button's middle.
     PackedPoint belowButton(const Button* b) const;
     void drawSampleTraces(DispDriver& d, Region* clip);
-    std::string stepText() const;
+    std::vector<View*> stepParts() const;
+    void freeStepParts();
+    void syncStepSize();
     // The spaces around the plot area.
     int topSpace(bool extraShown, bool extraSpacing) const;
     int leftSpace(bool extraShown, DispDriver& d) const;
@@ -269,7 +277,8 @@ private:
     // A scale made while the graph was polar has no Y min field.
     std::vector<CXField*> yMinFields_;
     std::vector<CXField*> yMaxFields_;
-    PackedPoint stepAt_;
+    CXField* stepSizeField_ = nullptr;
+    StringView* stepSizeLabel_ = nullptr;
     std::int32_t displayMode_ = 63;
     Pages* pages_ = nullptr;
 };

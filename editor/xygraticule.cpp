@@ -36,6 +36,11 @@ Object* XYGraticule::initialize() {
     return this;
 }
 
+PackedPoint XYGraticule::defaultExtent() {
+    const int side = static_cast<int>(16 * (currentDispDriver ? currentDispDriver->magnification() : 1.0));
+    return {side, side};
+}
+
 Object* XYGraticule::copy() const {
     auto* c = static_cast<XYGraticule*>(super::copy());
     c->domainFormatter_ = domainFormatter_ ? GenField::copyFormatter(domainFormatter_) : nullptr;

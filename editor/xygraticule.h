@@ -95,6 +95,9 @@ public:
     XYGraticule* showFatAxis(bool f) { return showFatAxis_ = f, this; }
     bool showScale() const { return showScale_; }
     XYGraticule* showScale(bool f) { return showScale_ = f, this; }
+    // The strip a right-hand scale takes beside the plot, square, scaled by the driver's
+    // magnification.
+    static PackedPoint defaultExtent();
     XYGraticule* showLeftRightTopBottom(bool l, bool r, bool t, bool b);
     XYGraticule* autoSnap(bool f) { return autoSnap_ = f, this; }
     XYGraticule* autoTic(bool f) { return autoTic_ = f, this; }

@@ -9,6 +9,7 @@
 #include "editor/xydisplay.h"
 #include "editor/xygraticule.h"
 #include "editor/xytrace.h"
+#include "kinds/xydevice.h"
 #include "kinds/xymondev.h"
 #include "model/inputterm.h"
 #include "runtime/collection.h"
@@ -208,6 +209,78 @@ TEST_F(GraphParts, APolarGraphShowsItsReferenceUnderThePlot) {
     EXPECT_FALSE(attached(v->refCornerLabel(), v));
     XYGraphView* cartesian = view();
     EXPECT_EQ(cartesian->refCornerLabel()->superView(), nullptr) << "a cartesian graph has no reference";
+}
+
+// A reference the plot area takes (as the main scale panel's OK gives it) shows in the
+// fields and marks the graph modified; reading a program's polar graph shows it without.
+TEST_F(GraphParts, ANewPolarReferenceShowsAndMarksTheGraphModified) {
+    XYGraphView* v = view(polarMode);
+    XYDisplay* d = v->xyDisplay();
+    XYDevice* g = v->graph();
+    g->clearModified();
+    d->scaleNumber(0)->polarRefValueCorner(2, 0.5, 7);
+    d->changedAt(static_cast<Change>(13), 15);
+    const auto shown = [](XYGraphView* view) {
+        const double* value = static_cast<PComplex*>(view->refValueField()->container())->pcomplexValue();
+        return std::string(view->refCornerLabel()->str()) + " " + std::to_string(value[0]) + " " +
+               std::to_string(value[1]);
+    };
+    EXPECT_EQ(shown(v), "Lower Left: 2.000000 0.500000");
+    EXPECT_TRUE(g->isModified());
+
+    XYGraphView* read = view(polarMode);
+    read->graph()->clearModified();
+    EXPECT_EQ(GraphViewTest::read(read, saved(v)).code, 0);
+    EXPECT_EQ(shown(read), "Lower Left: 2.000000 0.500000");
+    EXPECT_FALSE(read->graph()->isModified());
+}
+
+// A strip chart shows its step under the plot: a read-only field with its label, in the
+// bottom row left of the X name. A step given to the plot area (as the X panel does)
+// goes on to the graph; one the graph refuses leaves its own step shown.
+TEST_F(GraphParts, AStripChartShowsItsStepAndPassesANewOneToTheGraph) {
+    XYGraphView* v = view(stripMode);
+    XYDevice* g = v->graph();
+    g->impliedXStep(0.25);
+    EXPECT_EQ(v->stepSizeField(), nullptr) << "no step before tracking";
+    v->trackingEnabled(true);
+    CXField* field = v->stepSizeField();
+    StringView* label = v->stepSizeLabel();
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(label, nullptr);
+    EXPECT_STREQ(label->str(), "Step Size:");
+    EXPECT_EQ(field->container()->realValue(), 0.25);
+    EXPECT_FALSE(field->editEnabled());
+    EXPECT_TRUE(attached(field, v));
+    EXPECT_TRUE(attached(label, v));
+    XYDisplay* d = v->xyDisplay();
+    EXPECT_GE(field->outsideTop(), d->outsideBottom()) << "under the plot";
+    EXPECT_GE(field->outsideLeft(), label->outsideRight());
+    EXPECT_EQ(field->outsideBottom(), label->outsideBottom());
+    EXPECT_GE(v->xNameButton()->outsideLeft(), field->outsideRight()) << "the X name keeps clear of the step";
+    EXPECT_GE(field->outsideTop(), v->autoScaleButton()->outsideBottom()) << "the row under the Auto Scale button";
+
+    g->clearModified();
+    d->stepSize(0.5);
+    d->changedAt(static_cast<Change>(13), 15);
+    EXPECT_EQ(field->container()->realValue(), 0.5);
+    EXPECT_EQ(g->impliedXStep(), 0.5);
+    EXPECT_TRUE(g->isModified());
+
+    d->stepSize(0);
+    EXPECT_EQ(raisedCode([&] { d->changedAt(static_cast<Change>(13), 15); }), 402);
+    errorState.errorSource = nullptr;  // the report is read; the graph may go
+    EXPECT_EQ(g->impliedXStep(), 0.5);
+    EXPECT_EQ(field->container()->realValue(), 0.5);
+    EXPECT_EQ(d->stepSize(), 0.5);
+
+    v->displayMode(63 - XYGraphView::showScaleFields);
+    EXPECT_FALSE(attached(field, v));
+    EXPECT_FALSE(attached(label, v));
+    v->displayMode(63);
+    v->trackingEnabled(false);
+    EXPECT_EQ(v->stepSizeField(), nullptr);
+    EXPECT_EQ(v->stepSizeLabel(), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -132,7 +133,7 @@ TEST_F(GraphRanges, TheReferenceFieldsAndTheScaleFollowEachOther) {
 }
 
 // In a polar graph each shown scale's span and units are labels of their own under its
-// name button; a cartesian graph and a mode without names show none.
+// name button (a right-hand scale's right of its strip); a cartesian graph and a mode without names show none.
 TEST_F(GraphRanges, ThePolarLabelsAreViewsUnderTheNameButtons) {
     struct Case {
         GraphMode graph;
@@ -149,7 +150,14 @@ TEST_F(GraphRanges, ThePolarLabelsAreViewsUnderTheNameButtons) {
             EXPECT_EQ(attached(span, v), c.shown);
             EXPECT_EQ(attached(units, v), c.shown);
             if (!c.shown) continue;
-            EXPECT_EQ(span->outsideLeft(), v->yNameButton(i)->outsideLeft());
+            // Scale 0's stand at its name's left; a right-hand scale's beside its strip.
+            if (i == 0) {
+                EXPECT_EQ(span->outsideLeft(), v->yNameButton(i)->outsideLeft());
+            } else {
+                EXPECT_GE(span->outsideLeft(), v->yNameButton(i)->outsideLeft() + XYGraticule::defaultExtent().x());
+                EXPECT_EQ(units->outsideLeft(), span->outsideLeft());
+                EXPECT_LE(std::max(span->outsideRight(), units->outsideRight()), v->outsideRight()) << "in the view";
+            }
             EXPECT_GT(span->outsideTop(), v->yNameButton(i)->outsideTop());
             EXPECT_GT(units->outsideTop(), span->outsideBottom() - 1);
         }
