@@ -6,6 +6,7 @@
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "textio/printerio.h"
+#include "toolkit/dispdriver.h"
 #include "toolkit/printlayout.h"
 
 namespace qel {
@@ -36,7 +37,11 @@ private:
     PrintLayout* layout_ = nullptr;
 };
 
-std::unique_ptr<PrintJob> startLayoutPrintJob() { return std::make_unique<LayoutPrintJob>(); }
+// A run without a window lays out no pages: the printer stream's own spooler prints.
+std::unique_ptr<PrintJob> startLayoutPrintJob() {
+    if (!currentDispDriver) return nullptr;
+    return std::make_unique<LayoutPrintJob>();
+}
 
 }  // namespace
 

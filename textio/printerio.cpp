@@ -3,6 +3,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "textio/spoolerprintjob.h"
 
 namespace qel {
 
@@ -27,8 +28,9 @@ Object* PrinterIO::free() {
 
 PrinterIO* PrinterIO::open() {
     close();
-    if (!jobStarterHook) errorNumberWithStr(801, "The printer could not start the print job.");
-    job_ = jobStarterHook();
+    if (jobStarterHook) job_ = jobStarterHook();
+    // Without pages to lay out, the system's spooler prints the lines as they are.
+    if (!job_) job_ = startSpoolerPrintJob();
     return this;
 }
 

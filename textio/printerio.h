@@ -3,8 +3,9 @@
 // The printer as a stream's back end: each whole line written goes onto the pages of a
 // print job (text after the last line feed is not printed); closing ends the job and
 // prints it. The pages are laid out where the printer driver is, above this layer, which
-// installs how a job starts; without it, or without a printer, starting a job raises 801.
-// A printer cannot be cleared or rewound (313).
+// installs how a job starts; a run that cannot lay out pages (no editor, or no window)
+// hands the lines to the system's print spooler. No printer: 801. A printer cannot be
+// cleared or rewound (313).
 
 #include <memory>
 #include <string>
@@ -24,7 +25,7 @@ public:
 class PrinterIO : public StreamChannel {
     QEL_CLASS(PrinterIO, StreamChannel)
 public:
-    // Raises when no printer can take a job.
+    // Raises when no printer can take a job; answers none where no pages can be laid out.
     using JobStarter = std::unique_ptr<PrintJob> (*)();
     static void jobStarter(JobStarter start);
 

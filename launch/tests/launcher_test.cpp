@@ -304,8 +304,8 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"socketpeer.qel", {255, "The connection was refused on host, 127.0.0.1"}},
         // Nobody reads its pipe: the open gives up after the path's time-out.
         {"namedpipe.qel", {255, "Connection has timed out"}},
-        // Printing lays pages out on a screen, which a run without a window lacks.
-        {"toprinter.qel", {255, "The printer could not start the print job."}},
+        // No print spooler takes its job here.
+        {"toprinter.qel", {255, "no printer took the print job"}},
         // Its test makes the folder it starts its program in.
         {"pcexec.qel", {255, "Invalid working directory 'sub'"}},
         {"dde.qel", {255, "Could not initiate DDE link to application 'Excel', topic 'Sheet1'"}},

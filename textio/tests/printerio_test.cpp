@@ -39,15 +39,6 @@ TEST(PrinterIO, WholeLinesArePrintedAndTheJobEndsAtClose) {
     EXPECT_EQ(RecordingPrinter::printed, (std::vector<Lines>{{"ab", ""}, {"x"}, {"y"}}));
 }
 
-TEST(PrinterIO, WithoutAPrintPathNoJobStarts) {
-    Owned<PrinterIO> io(PrinterIO::new_());
-    const Raised r = raised([&] { io->open(); });
-    EXPECT_EQ(r.code, 801);
-    EXPECT_NE(r.message.find("The printer could not start the print job."), std::string::npos) << r.message;
-    EXPECT_FALSE(io->isOpenForWrite());
-    errClear();
-}
-
 TEST(PrinterIO, APrinterCannotBeRewoundOrCleared) {
     RecordingPrinter printer;
     Owned<PrinterIO> io(PrinterIO::new_());
