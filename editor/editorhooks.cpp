@@ -4,6 +4,7 @@
 #include "editor/devcarrier.h"
 #include "editor/helpwindows.h"
 #include "editor/ioconfigpopups.h"
+#include "editor/layoutprintjob.h"
 #include "editor/mstitlebar.h"
 #include "editor/operatorpopups.h"
 #include "editor/plugchooser.h"
@@ -78,6 +79,7 @@ void editorInstallHooks() {
     installIOConfigPopups();
     installConfirmKeys();
     PrintLayout::dateText(&TimeStamp::localDateTimeStr);
+    installLayoutPrintJobs();
     installHelpWindows();
     Plug::functionChooser(&PlugChooser::chooseNewFP);
     Picture::imageLoader(&PPicture::preloadImage);

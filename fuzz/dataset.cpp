@@ -1,5 +1,6 @@
-// Fuzz target of the data-set file reader: the input is a data set's text, read as From
-// Data Set reads it, its structure and then its records one after the other. Bad input
+// Fuzz target of the data-set file reader: the input is a data set's text, read through a
+// stream path as From Data Set reads it, its structure and then its records one after the
+// other. Bad input
 // may raise numbered errors; it must never crash, hang or leak, and every record read
 // must be one of the structure read.
 
@@ -13,9 +14,10 @@
 #include "kinds/tfdataset.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
-#include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/qdcdesc.h"
+#include "textio/iostream.h"
+#include "values/cstring.h"
 #include "values/record.h"
 
 namespace {
@@ -37,20 +39,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     startQuietRuntime();
     const std::string text = cTextOf(data, size);
     if (asksForHugeArrays(text)) return 0;
+    Owned<CString> value(CString::new_());
+    value->strValue(text.c_str());
+    Owned<IOStream> path(IOStream::new_());
+    path->readFromCString(value.get());
+    path->consumeFieldTerminators(false);
     VS* schema = nullptr;
-    MemStream* in = nullptr;
-    escGuard([&] { in = TFDataSet::openText(text, schema); }, [](int) { errClear(); });
-    if (!in) return 0;
+    escGuard([&] { schema = TFDataSet::schemaAt(path.get()); }, [](int) { errClear(); });
+    if (!schema) return 0;
     escGuard(
         [&] {
             for (int n = 0; n < 10000; ++n) {
-                Owned<Record> record(TFDataSet::nextRecord(in, schema));
+                Owned<Record> record(TFDataSet::nextRecordAt(path.get(), schema));
                 if (!record) break;
                 if (record->numFields() != schema->curNumPairs) std::abort();
             }
         },
         [](int) { errClear(); });
-    in->free();
-    if (schema) qdcReleaseDesc(schema);
+    qdcReleaseDesc(schema);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "kinds/tfdataset.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -88,16 +89,6 @@ Record* recordsFrom(const VS* schema, bool array, std::int32_t count, const std:
 
 // Data sets
 
-Object* TFDataSet::free() {
-    forgetSchema();
-    return super::free();
-}
-
-void TFDataSet::forgetSchema() {
-    if (known_) qdcReleaseDesc(known_);
-    known_ = nullptr;
-}
-
 StrArray* TFDataSet::controlInputNames() const {
     Owned<StrArray> names(super::controlInputNames());
     names->addStr("Rewind");
@@ -116,7 +107,8 @@ TFDataSet* TFDataSet::closePing() { subclassResponsibility("closePing"); }
 
 NPortDevice* TFDataSet::preRun() {
     super::preRun();
-    forgetSchema();
+    if (readPath_) readPath_->readSchema(nullptr);
+    if (writePath_) writePath_->writeSchema(nullptr);
     return this;
 }
 
@@ -131,12 +123,6 @@ MemStream* TFDataSet::openText(const std::string& text, VS*& schema) {
     return in.release();
 }
 
-Record* TFDataSet::nextRecord(MemStream* in, const VS* schema) {
-    if (in->findNextText() != '(') return nullptr;
-    Owned<Record> record(recordsFrom(schema, false, 1, ""));
-    record->getDataFrom(in);
-    return record.release();
-}
 
 VS* TFDataSet::getSchema(const char* fileName) {
     const std::string text = fileText(fileName);
@@ -154,14 +140,38 @@ VS* TFDataSet::getSchema(const char* fileName) {
     return schema;
 }
 
+VS* TFDataSet::schemaAt(IOBuffer* path) {
+    const char* key = path->nextKey();
+    if (!key || std::strcmp(key, "schema") != 0) errNumber(701);
+    const std::string block = std::string("(schema ") + path->restOfBlock();
+    VS* schema = nullptr;
+    escGuard([&] { Owned<MemStream> in(openText(block, schema)); },
+             [&](int code) {
+                 if (schema) qdcReleaseDesc(schema);
+                 escRaise(code);
+             });
+    return schema;
+}
+
+// The block goes through the value's own reader, which reads from a Stream.
+Record* TFDataSet::nextRecordAt(IOBuffer* path, const VS* schema) {
+    if (!path->findBlockOpener()) return nullptr;
+    const std::string block = std::string("(") + path->restOfBlock();
+    Owned<MemStream> in(readerOf(block));
+    Owned<Record> record(recordsFrom(schema, false, 1, ""));
+    record->getDataFrom(in.get());
+    return record.release();
+}
+
 // To Data Set
 
 TFDataSet* ToDataSet::rewindPing() {
     if (!writePath_) return this;
+    writePath_->activate();
     openForWrite();
     writePath_->rewind();
+    writePath_->deactivate();
     writePath_->close();
-    forgetSchema();
     return this;
 }
 
@@ -177,15 +187,16 @@ void ToDataSet::execute() {
     if (!writePath_ || !value) return;
     const VS* record = elementRecord(value->vsp());
     if (!record || record->kind != QEL_RECORD) errorNumberWithStr(417, "");
-    if (!known_ && writeMode() == Append) known_ = getSchema(writePath_->givenName());
-    if (known_ && !sameStructure(known_, record)) {
+    if (!writePath_->writeSchema() && writeMode() == Append) writePath_->writeSchema(getSchema(writePath_->givenName()));
+    const VS* known = writePath_->writeSchema();
+    if (known && !sameStructure(known, record)) {
         addErrorInfo("Existing DataSet structure does not match input record structure.");
         errorNumberWithStr(417, "");
     }
     writePath_->activate();
     openForWrite();
-    const bool first = !known_;
-    if (first) known_ = qdcCopyDesc(record);
+    const bool first = !known;
+    if (first) writePath_->writeSchema(qdcCopyDesc(record));
     const std::string text = recordsText(first ? record : nullptr, value->vsp(), value->rawBits());
     writePath_->rwMode(IOBuffer::WriteMode);
     writePath_->writeStrBytes(text.c_str());
@@ -203,7 +214,6 @@ Object* FromDataSet::initialize() {
 }
 
 Object* FromDataSet::free() {
-    dropReader();
     if (expression_) expression_->free();
     if (lines_) lines_->free();
     return super::free();
@@ -239,34 +249,36 @@ FromDataSet* FromDataSet::exprStrs(StrArray* lines) {
     return this;
 }
 
-void FromDataSet::dropReader() {
-    if (reader_) reader_->free();
-    reader_ = nullptr;
-}
-
 TFDataSet* FromDataSet::rewindPing() {
-    dropReader();
-    forgetSchema();
+    if (!readPath_) return this;
+    openForRead();
+    readPath_->rewind();
+    readPath_->flushBuffers();
     return this;
 }
 
 TFDataSet* FromDataSet::closePing() {
     if (readPath_) readPath_->close();
-    return rewindPing();
+    return this;
 }
 
-MemStream* FromDataSet::reader() {
-    if (reader_) return reader_;
-    escGuard([&] { reader_ = openText(fileText(fileName()), known_); },
-             [&](int) {
-                 addErrorInfo("No DataSet structure was found in this file");
-                 errorNumber(701);
-             });
-    if (!known_) {
-        dropReader();
-        errorNumberWithStrWithStrWithStr(405, "A DataSet structure", "in file: ", fileName() ? fileName() : "");
+const VS* FromDataSet::schema() {
+    if (const VS* known = readPath_->readSchema()) return known;
+    VS* found = nullptr;
+    std::error_code failed;
+    const auto size = std::filesystem::file_size(fileName() ? fileName() : "", failed);
+    if (!failed && size > 0) {
+        openForRead();
+        escGuard(
+            [&] { found = schemaAt(readPath_); },
+            [&](int) {
+                addErrorInfo("No DataSet structure was found in this file");
+                errorNumber(701);
+            });
     }
-    return reader_;
+    if (!found) errorNumberWithStrWithStrWithStr(405, "A DataSet structure", "in file: ", fileName() ? fileName() : "");
+    readPath_->readSchema(found);
+    return found;
 }
 
 OutputTerm* FromDataSet::recordsOutput() const {
@@ -292,30 +304,50 @@ void FromDataSet::execute() {
     found_ = endOfData_ = false;
     OutputTerm* out = recordsOutput();
     if (!out) raiseNamed(this, NamedError::noOutputPin);
-    MemStream* in = reader();
+    if (!readPath_) return;
+    readPath_->eofFound(false);
+    readPath_->activate();
     Owned<TermSymTab> symbols(TermSymTab::new_());
+    const VS* known = nullptr;
     std::string matches;
     std::int32_t count = 0;
-    for (;;) {
-        Owned<Record> current(nextRecord(in, known_));
-        if (!current) {
+    // Reading stops at a match (One), at the end of the file, or where the file holds no
+    // more whole records (701), which ends the data too.
+    escGuard(
+        [&] {
+            // A missing file has no structure (405) rather than failing to open.
+            known = schema();
+            openForRead();
+            readPath_->consumeFieldTerminators(false);
+            for (;;) {
+                Owned<Record> current(nextRecordAt(readPath_, known));
+                if (!current) {
+                    endOfData_ = true;
+                    return;
+                }
+                symbols->atNamePutValueOwnedDirty(out->name(), current.get(), 0, 1);
+                Container* verdict = expression_->evalWith(symbols.get());
+                if (!verdict || verdict->realValue() == 0) continue;
+                found_ = true;
+                if (amount_ == One) {
+                    symbolTable()->atNamePutValueOwnedDirty(out->name(), current.release(), 1, 1);
+                    return;
+                }
+                matches += recordsText(nullptr, current->vsp(), current->rawBits());
+                ++count;
+            }
+        },
+        [&](int code) {
+            if (code != 701 && !readPath_->eofFound()) escRaise(code);
+            errClear();
             endOfData_ = true;
-            break;
-        }
-        symbols->atNamePutValueOwnedDirty(out->name(), current.get(), 0, 1);
-        Container* verdict = expression_->evalWith(symbols.get());
-        if (!verdict || verdict->realValue() == 0) continue;
-        const std::string text = recordsText(nullptr, current->vsp(), current->rawBits());
-        if (amount_ == One) {
-            symbolTable()->atNamePutValueOwnedDirty(out->name(), current.release(), 1, 1);
-            found_ = true;
-            return;
-        }
-        matches += text;
-        ++count;
+        });
+    if (amount_ == One && found_) {
+        readPath_->deactivate();
+        return;
     }
-    if (amount_ == All) {
-        symbolTable()->atNamePutValueOwnedDirty(out->name(), recordsFrom(known_, true, count, matches), 1, 1);
+    if (amount_ == All && known) {
+        symbolTable()->atNamePutValueOwnedDirty(out->name(), recordsFrom(known, true, count, matches), 1, 1);
         found_ = true;
     }
     if (found_ || eofOutput()) return;

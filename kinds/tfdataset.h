@@ -15,6 +15,7 @@
 
 namespace qel {
 
+class IOBuffer;
 class MemStream;
 class Record;
 class StrArray;
@@ -23,7 +24,6 @@ class SymbolicExpr;
 class TFDataSet : public TFFile {
     QEL_CLASS(TFDataSet, TFFile)
 public:
-    Object* free() override;
     StrArray* controlInputNames() const override;
     void configControlInputNamedAt(const char* name, std::int16_t n) override;
     virtual TFDataSet* rewindPing();
@@ -34,14 +34,13 @@ public:
     // A reader of a data set's text after its structure, which schema takes (nil for an
     // empty text); a text that does not start with one raises 701.
     static MemStream* openText(const std::string& text, VS*& schema);
-    // The next record the reader holds; nil at the end.
-    static Record* nextRecord(MemStream* in, const VS* schema);
+    // Read where a path stands, as From Data Set reads: the "schema" block (701 for
+    // anything else), and the next record block of that structure (nil at the end).
+    static VS* schemaAt(IOBuffer* path);
+    static Record* nextRecordAt(IOBuffer* path, const VS* schema);
+    // The structure known for the file is cached on its stream, shared with every object
+    // on the file; each run reads it again.
     NPortDevice* preRun() override;
-
-protected:
-    // The structure known for the file this run (cached until a rewind or a new run).
-    VS* known_ = nullptr;
-    void forgetSchema();
 };
 
 class ToDataSet : public TFDataSet {
@@ -79,14 +78,12 @@ public:
 private:
     OutputTerm* recordsOutput() const;
     OutputTerm* eofOutput() const;
-    // The file's records from the current one on, read at the first execution.
-    MemStream* reader();
-    void dropReader();
+    // The structure cached on the read path, else the one read where the path stands.
+    const VS* schema();
 
     SymbolicExpr* expression_ = nullptr;
     StrArray* lines_ = nullptr;
     int amount_ = One;
-    MemStream* reader_ = nullptr;
     bool found_ = false;
     bool endOfData_ = false;
 };

@@ -67,7 +67,9 @@ MIOStream* ToPrinter::ioPathForWrite(IOStream* path) {
 void ToPrinter::openForWrite() {
     IOStream* path = ioPathForWrite();
     if (path->isOpenForWrite()) return;
-    path->backEnd(PrinterIO::new_()->open(), IOStream::PipeStream);
+    Owned<PrinterIO> printer(PrinterIO::new_());
+    printer->open();
+    path->backEnd(printer.release(), IOStream::PipeStream);
     path->rwMode(IOBuffer::WriteMode);
 }
 

@@ -8,6 +8,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
+#include "runtime/qdcdesc.h"
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
 #include "textio/filechannel.h"
@@ -205,7 +206,25 @@ IOStream* IOStream::flush() {
     return this;
 }
 
+IOStream* IOStream::readSchema(VS* adopted) {
+    if (readSchema_ && readSchema_ != adopted) qdcReleaseDesc(readSchema_);
+    readSchema_ = adopted;
+    return this;
+}
+
+IOStream* IOStream::writeSchema(VS* adopted) {
+    if (writeSchema_ && writeSchema_ != adopted) qdcReleaseDesc(writeSchema_);
+    writeSchema_ = adopted;
+    return this;
+}
+
+void IOStream::forgetSchemas() {
+    readSchema(nullptr);
+    writeSchema(nullptr);
+}
+
 IOStream* IOStream::rewind() {
+    forgetSchemas();
     if (backEnd_) backEnd_->rewind();
     return this;
 }
@@ -226,6 +245,7 @@ IOStream* IOStream::clear() {
 }
 
 IOStream* IOStream::close() {
+    forgetSchemas();
     if (!backEnd_) return this;
     StreamChannel* closing = backEnd_;
     backEnd_ = nullptr;

@@ -9,6 +9,8 @@
 
 #include "textio/iopath.h"
 
+struct VS;
+
 namespace qel {
 
 class CString;
@@ -62,6 +64,14 @@ public:
     using IOPath::getFrom;
     void getFrom(const char* keyword, Stream* reader) override;
 
+    // The record structures cached for the objects that read and write data sets through
+    // this stream; the setters release the old one and adopt the new. Rewinding or
+    // closing the stream forgets both.
+    const VS* readSchema() const { return readSchema_; }
+    IOStream* readSchema(VS* adopted);
+    const VS* writeSchema() const { return writeSchema_; }
+    IOStream* writeSchema(VS* adopted);
+
     IOStream* flush();
     IOStream* rewind();
     IOStream* rewindRead();
@@ -73,10 +83,13 @@ public:
 private:
     void opened(StreamType type);
     void replaceBackEnd(StreamChannel* channel);
+    void forgetSchemas();
 
     StreamChannel* backEnd_ = nullptr;
     std::int16_t streamType_ = AnyChannel;
     std::int32_t lineNumber_ = 1;
+    VS* readSchema_ = nullptr;
+    VS* writeSchema_ = nullptr;
 };
 
 }  // namespace qel

@@ -60,6 +60,28 @@ TEST_P(DataSets, FromDataSetReadsBackTheMatchingRecords) {
     EXPECT_EQ(all.front(), "Got [{0, 0}, {2, 3}]");
 }
 
+// Objects reading one file read it through one stream: the second object goes on from
+// the record the first one read.
+TEST_P(DataSets, ObjectsOnOneFileShareItsReadPosition) {
+    writeThreeRecords();
+    RootContext* reader = load("datasetshared.qel");
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(run(reader), (Log{"First got {a: 0, x: 0}", "Second got {a: 1, x: 1.5}", "-> stop"}));
+    reader->postRun(false);
+}
+
+// A record cut short ends the data as the file's end does.
+TEST_P(DataSets, ACutRecordEndsTheData) {
+    std::ofstream("given.ds") << "(schema\n (numFields 2)\n (fieldName \"a\"\n  (type Real)\n )\n"
+                                 " (fieldName \"x\"\n  (type Real)\n )\n)\n"
+                                 "\n(record\n ( \"a\" 5)\n ( \"x\" 6)\n)\n\n(record\n ( \"a\" 7)\n";
+    RootContext* reader = load("fromdataset.qel");
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(run(reader), (Log{"Got {a: 5, x: 6}", "-> error 706"}));
+    errClear();
+    reader->postRun(true);
+}
+
 TEST_P(DataSets, RecordsOfAnotherStructureAreRefused) {
     std::ofstream("records.ds") << "(schema\n (numFields 1)\n (fieldName \"b\"\n  (type Text)\n )\n)\n";
     RootContext* writer = load("todataset.qel");

@@ -309,8 +309,9 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         // Its test makes the folder it starts its program in.
         {"pcexec.qel", {255, "Invalid working directory 'sub'"}},
         {"dde.qel", {255, "Could not initiate DDE link to application 'Excel', topic 'Sheet1'"}},
-        // Its data set is one its test writes first.
+        // Their data set is one their tests write first.
         {"fromdataset.qel", {255, "A DataSet structure was not found in file:  given.ds"}},
+        {"datasetshared.qel", {255, "A DataSet structure was not found in file:  given.ds"}},
         // Without a window nobody can answer: the run stops instead of waiting.
         {"msgbox.qel", {255, "Cannot open display"}},
         {"msgboxcustom.qel", {255, "Cannot open display"}},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPrinterInfo>
 
 #include <cstdio>
 #include <fstream>
@@ -10,7 +11,9 @@
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
+#include "editor/genfield.h"
 #include "editor/ppconfig.h"
+#include "editor/prconfig.h"
 #include "editor/tests/qt/goldenpicture.h"
 #include "editor/viewclasses.h"
 #include "model/ipfiler.h"
@@ -19,7 +22,10 @@
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
+#include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/testpaths.h"
+#include "textio/printerio.h"
+#include "toolkit/bistatecontrol.h"
 #include "toolkit/msprint.h"
 #include "toolkit/printlayout.h"
 #include "toolkit/stringview.h"
@@ -137,6 +143,37 @@ TEST_F(Printout, AWorkAreaLargerThanAPageBreaksIntoTilesAndEndsWithAnIndex) {
     EXPECT_NE(index.find("Afterwards"), std::string::npos) << index;
     EXPECT_NE(text(n - 1).find("a line after the tiles"), std::string::npos);
     EXPECT_NE(index.find(std::to_string(n - 1)), std::string::npos) << index;
+}
+
+// A To Printer stream prints where the print dialog chose: here the PDF file it names.
+TEST_F(Printout, APrinterStreamPrintsItsLinesIntoThePdfFileOfThePrintDialog) {
+    MSPrint::printerChoice = {};
+    PrConfig* dialog = PrConfig::globalPrintConfig();
+    dialog->toFileBox()->setState(true);
+    dialog->fileField()->str(pdf().c_str());
+    dialog->takeChoice();
+    Owned<PrinterIO> printer(PrinterIO::new_());
+    printer->open();
+    const std::string lines = "first printed line\nsecond printed line\nnot ended";
+    printer->putBytesCount(lines.data(), static_cast<int>(lines.size()));
+    printer->close();
+    PrConfig::freeGlobalPrintConfig();
+    ASSERT_EQ(pages(), 1);
+    const std::string page = text(1);
+    EXPECT_LT(page.find("first printed line"), page.find("second printed line")) << page;
+    EXPECT_NE(page.find("second printed line"), std::string::npos) << page;
+    EXPECT_EQ(page.find("not ended"), std::string::npos) << page;
+}
+
+TEST_F(Printout, APrinterStreamWithoutAnyPrinterRefusesToStartItsJob) {
+    if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this machine has a default printer";
+    MSPrint::printerChoice = {};
+    Owned<PrinterIO> printer(PrinterIO::new_());
+    const Raised r = raised([&] { printer->open(); });
+    EXPECT_EQ(r.code, 801);
+    EXPECT_NE(r.message.find("No default printer is configured for this system."), std::string::npos) << r.message;
+    EXPECT_FALSE(printer->isOpenForWrite());
+    errClear();
 }
 
 }  // namespace
