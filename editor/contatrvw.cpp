@@ -1,6 +1,5 @@
 #include "editor/contatrvw.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,7 +8,7 @@
 #include "editor/cxfield.h"
 #include "editor/enumcycfield.h"
 #include "editor/enumfield.h"
-#include "editor/genfield.h"
+#include "editor/linesbox.h"
 #include "expr/symbolicexpr.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
@@ -18,7 +17,6 @@
 #include "runtime/strarray.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
-#include "toolkit/buttonbox.h"
 #include "toolkit/stringview.h"
 #include "values/container.h"
 #include "values/enum.h"
@@ -250,46 +248,24 @@ ContAtrVw* ContAtrVw::editEnumValues() {
         if (auto* own = dynamic_cast<Enum*>(value()))
             for (std::int32_t k = 0; k < own->numEnumPairs(); ++k) editedEnum_->addEnumStrValue(own->enumStrAt(k), k);
     }
-    const std::int32_t count = std::max<std::int32_t>(editedEnum_->numEnumPairs(), 1);
-    Owned<Container> texts(Container::ofType(EVAL_TEXT));
-    texts->numDims(1);
-    texts->curNumElements(count);
-    int widest = 0;
-    for (std::int32_t k = 0; k < editedEnum_->numEnumPairs(); ++k) {
-        const char* text = editedEnum_->enumStrAt(k);
-        texts->strAt(text, &k);
-        widest = std::max<int>(widest, int(std::strlen(text)));
-    }
-    auto* field = GenField::new_();
-    field->enableIndexing();
-    field->borderWidth(1);
-    field->model(texts.get());
-    field->enableVScrollbar();
-    field->textSize(std::min<int>(std::max<int>(widest + 10, 20), 80), std::min<int>(int(count) + 4, 15));
-    // A button box lays out what its fields already measure.
-    field->setDefaultExtent();
-    Owned<ButtonBox> dialog(static_cast<ButtonBox*>(ButtonBox::new_()));
-    dialog->title("Edit Enum Values");
-    // Centred in the whole box, the list needs a margin to clear the button row.
-    dialog->fieldBorder(6);
-    dialog->addField(field);
-    dialog->addOKButton();
-    dialog->addCancelButton();
-    dialog->setDefaultExtent();
-    if (enumButton_) {
-        const PackedPoint below = enumButton_->screenOrigin() + PackedPoint(enumButton_->outsideWidth() / 2, enumButton_->outsideHeight());
-        dialog->outsideOrigin({below.x() - dialog->outsideWidth() / 2, below.y()});
-    }
-    const bool accepted = dialog->edit() != nullptr;
-    field->model(nullptr);
-    if (!accepted) {
+    std::vector<std::string> lines;
+    for (std::int32_t k = 0; k < editedEnum_->numEnumPairs(); ++k) lines.emplace_back(editedEnum_->enumStrAt(k));
+    // Hung from the middle of the button's bottom edge.
+    LinesBoxPlace below;
+    if (Button* b = enumButton_)
+        below = [b](PackedPoint extent) {
+            const PackedPoint mid = b->screenOrigin() + PackedPoint(b->outsideWidth() / 2, b->outsideHeight());
+            return PackedPoint(mid.x() - extent.x() / 2, mid.y());
+        };
+    const auto edited = editLinesInBox("Edit Enum Values", lines, below);
+    if (!edited) {
         // Renumbered copies of the model's entries would count as an edit.
         if (madeNow) editedEnum_ = static_cast<Enum*>(editedEnum_->free());
         return this;
     }
-    Owned<StrArray> lines(StrArray::new_());
-    for (std::int32_t k = 0; k < texts->curNumElements(); ++k) lines->addStr(texts->strAt(&k));
-    return takeEnumTexts(lines.get());
+    Owned<StrArray> texts(StrArray::new_());
+    for (const std::string& line : *edited) texts->addStr(line.c_str());
+    return takeEnumTexts(texts.get());
 }
 
 ContAtrVw* ContAtrVw::takeEnumTexts(const StrArray* texts) {

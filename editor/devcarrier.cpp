@@ -400,9 +400,14 @@ DevCarrier* DevCarrier::toAltView(std::int32_t type) {
 
 DevCarrier* DevCarrier::open() { return clientType_ == clientIcon && openView() ? toAltView(clientOpen) : this; }
 
-DevCarrier* DevCarrier::restore() {
+View* DevCarrier::openViewOfIcon() {
     // A file that kept only the icon leaves the open view to be made from the kind.
-    if (clientType_ == clientIcon && !openViewAvailable()) openViewInfo_ = sc_strdup("");
+    if (!openViewAvailable()) openViewInfo_ = sc_strdup("");
+    return openView();
+}
+
+DevCarrier* DevCarrier::restore() {
+    if (clientType_ == clientIcon) openViewOfIcon();
     return open();
 }
 

@@ -95,6 +95,9 @@ public:
     View* openView();
     bool iconViewAvailable() const { return iconView_ || iconViewInfo_; }
     bool openViewAvailable() const { return openView_ || openViewInfo_; }
+    // The open view the icon stands for: built from its saved text, or made from the kind
+    // when the file kept only the icon.
+    virtual View* openViewOfIcon();
     const char* iconViewInfo() const { return iconViewInfo_; }
     const char* openViewInfo() const { return openViewInfo_; }
     DevCarrier* delayedGetIconViewFrom(Stream* reader);

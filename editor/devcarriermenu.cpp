@@ -43,7 +43,7 @@ const char* const replaceItem =
 
 MenuView* DevCarrier::defaultClientMenu() {
     if (clientType_ == clientIcon) {
-        auto* open = dynamic_cast<PTabVG*>(openViewIfExists());
+        auto* open = dynamic_cast<PTabVG*>(openViewOfIcon());
         return open ? open->defaultIconMenu() : nullptr;
     }
     auto* client = dynamic_cast<PTabVG*>(clientView());

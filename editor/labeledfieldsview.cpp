@@ -206,7 +206,8 @@ LabeledFieldsView* LabeledFieldsView::editLinesOf(Object* button) {
     const std::string title = labelAt(row);
     std::vector<std::string> lines;
     for (std::int32_t i = 0; texts->numDims() > 0 && i < texts->curNumElements(); ++i) lines.emplace_back(texts->strAt(&i));
-    const auto edited = editLinesInBox(title.c_str(), lines, b->screenOrigin() + PackedPoint(0, static_cast<std::int16_t>(b->outsideHeight())));
+    const PackedPoint below = b->screenOrigin() + PackedPoint(0, static_cast<std::int16_t>(b->outsideHeight()));
+    const auto edited = editLinesInBox(title.c_str(), lines, [&](PackedPoint) { return below; });
     if (!edited) return this;
     texts->numDims(1);
     texts->curNumElements(0);

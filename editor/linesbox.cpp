@@ -1,35 +1,49 @@
 #include "editor/linesbox.h"
 
 #include <algorithm>
+#include <cstdint>
 
+#include "editor/genfield.h"
 #include "runtime/owned.h"
-#include "runtime/strarray.h"
-#include "toolkit/editview.h"
 #include "toolkit/okbox.h"
+#include "values/container.h"
 
 namespace qel {
 
 std::optional<std::vector<std::string>> editLinesInBox(const char* title, const std::vector<std::string>& lines,
-                                                       PackedPoint origin) {
-    Owned<OKBox> box(OKBox::new_());
+                                                       const LinesBoxPlace& place) {
+    const auto count = static_cast<std::int32_t>(std::max<std::size_t>(lines.size(), 1));
+    Owned<Container> texts(Container::ofType(EVAL_TEXT));
+    texts->numDims(1);
+    texts->curNumElements(count);
     int widest = 0;
-    for (const std::string& line : lines) {
-        box->print(line.c_str());
+    for (std::int32_t k = 0; k < static_cast<std::int32_t>(lines.size()); ++k) {
+        const std::string& line = lines[static_cast<std::size_t>(k)];
+        texts->strAt(line.c_str(), &k);
         widest = std::max(widest, static_cast<int>(line.size()));
     }
-    if (lines.empty()) box->print("");
+    GenField* field = GenField::new_();
+    field->enableIndexing();
+    field->borderWidth(1);
+    field->enableVScrollbar();
+    field->model(texts.get());
+    Owned<OKBox> box(OKBox::new_());
+    box->textView(field);
+    box->title(title);
     box->addCancelButton();
     box->enableEditing();
-    box->title(title);
-    const int n = static_cast<int>(lines.size());
-    box->textSize(std::clamp(widest + 10, 20, 80), std::min(std::max(n, 1) + 4, 15));
-    box->outsideOrigin(origin);
-    if (!box->edit()) return std::nullopt;
-    StrArray* typed = box->textView()->lines();
-    int kept = typed ? typed->size() : 0;
-    while (kept > 1 && !*typed->strAt(kept - 1)) --kept;
+    box->textSize(std::clamp(widest + 10, 20, 80), std::min(static_cast<int>(count) + 4, 15));
+    if (place) box->outsideOrigin(place(box->outsideExtent()));
+    const bool accepted = box->edit() != nullptr;
+    if (!accepted) return std::nullopt;
+    std::int32_t kept = texts->curNumElements();
+    while (kept > 1) {
+        const std::int32_t last = kept - 1;
+        if (*texts->strAt(&last)) break;
+        --kept;
+    }
     std::vector<std::string> answer;
-    for (int i = 0; i < kept; ++i) answer.emplace_back(typed->strAt(i));
+    for (std::int32_t k = 0; k < kept; ++k) answer.emplace_back(texts->strAt(&k));
     return answer;
 }
 

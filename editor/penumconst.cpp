@@ -9,17 +9,17 @@
 #include "editor/linesbox.h"
 #include "editor/listview.h"
 #include "kinds/enumconst.h"
+#include "model/context.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
+#include "runtime/msgruntime.h"
 #include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
 #include "runtime/textis.h"
 #include "runtime/stream.h"
 #include "toolkit/buttonset.h"
-#include "toolkit/editview.h"
 #include "toolkit/menuview.h"
-#include "toolkit/okbox.h"
 #include "values/container.h"
 #include "values/cstring.h"
 #include "values/enum.h"
@@ -114,16 +114,16 @@ bool PEnumConst::editEntriesAllowed() const {
     return m && !m->isImported() && !m->isLocked() && !m->isRunning() && !m->isPaused();
 }
 
-// The entries one per line; the lines accepted become the entries, but for empty lines
-// at the end, which the Return after the last entry leaves.
+// The entries one per line; the texts accepted become the entries, and the context's
+// window brings its panel's copies up to date.
 PEnumConst* PEnumConst::editEnumValues() {
     EnumConst* m = enumConst();
     auto* value = m ? dynamic_cast<Enum*>(m->dataContainer()) : nullptr;
     if (!value) return this;
     std::vector<std::string> lines;
     for (int i = 0; i < value->numEnumPairs(); ++i) lines.emplace_back(value->enumStrAt(i));
-    const auto edited =
-        editLinesInBox("Edit Enum Values", lines, screenOrigin() + PackedPoint(static_cast<std::int16_t>(width()), 0));
+    const PackedPoint topRight = screenOrigin() + PackedPoint(static_cast<std::int16_t>(width()), 0);
+    const auto edited = editLinesInBox("Edit Enum Values", lines, [&](PackedPoint) { return topRight; });
     if (!edited) return this;
     Owned<CString> texts(static_cast<CString*>(CString::new_()));
     texts->numDims(1);
@@ -134,6 +134,8 @@ PEnumConst* PEnumConst::editEnumValues() {
     valueField_->font(font());
     fitFrame();
     m->setModified();
+    auto* context = dynamic_cast<Context*>(m->context());
+    if (Object* window = context ? context->contextCarrier() : nullptr) msgSend(window, "syncUpCarbonCopies");
     return this;
 }
 

@@ -28,6 +28,8 @@ public:
     // nothing to restore to.
     bool restoreAllowed() const;
     UOCarrier* open();
+    // Only a copy of the panel, which open makes, stands for the icon.
+    View* openViewOfIcon() override { return openView(); }
     // Asks the work area to unpack the user object; 900 while running.
     UOCarrier* unpack();
     std::string ownMenuItems() const override;

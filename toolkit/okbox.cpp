@@ -26,7 +26,9 @@ Object* OKBox::free() {
     return super::free();
 }
 
-OKBox* OKBox::textView(EditView* v) {
+EditView* OKBox::textView() const { return dynamic_cast<EditView*>(textView_); }
+
+OKBox* OKBox::textView(SimpleText* v) {
     if (textView_) {
         removeField(textView_);
         textView_->removeFromSuperView();
@@ -63,17 +65,17 @@ OKBox* OKBox::textSize(int columns, int rows) {
 }
 
 OKBox* OKBox::useSlowDefaultExtent(bool flag) {
-    textView_->useSlowDefaultExtent(flag);
+    textView()->useSlowDefaultExtent(flag);
     return this;
 }
 
 OKBox* OKBox::leftJustify() {
-    textView_->leftJustify();
+    textView()->leftJustify();
     return this;
 }
 
 OKBox* OKBox::centerJustify() {
-    textView_->centerJustify();
+    textView()->centerJustify();
     return this;
 }
 

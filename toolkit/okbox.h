@@ -1,13 +1,15 @@
 #pragma once
 
 // The dialog that shows lines of text above an "OK" button: a dialog whose one field
-// is a read-only editor holding the lines, with an optional help button.
+// is a read-only editor holding the lines, with an optional help button. Another text
+// view may take the editor's place (a value field that edits a list of texts).
 
 #include "toolkit/dlgbox.h"
 
 namespace qel {
 
 class EditView;
+class SimpleText;
 
 class OKBox : public DlgBox {
     QEL_CLASS(OKBox, DlgBox)
@@ -15,8 +17,10 @@ public:
     Object* initialize() override;
     Object* free() override;
 
-    EditView* textView() const { return textView_; }
-    OKBox* textView(EditView* v);
+    // The editor; nil while another view is shown.
+    EditView* textView() const;
+    SimpleText* shownText() const { return textView_; }
+    OKBox* textView(SimpleText* v);
     using DlgBox::model;
     View* model(Object* m) override;
     // Appends one line.
@@ -25,6 +29,7 @@ public:
     // One line for each part of the text between line breaks.
     OKBox* printLines(const char* text);
     OKBox* textSize(int columns, int rows);
+    // The editor's settings.
     OKBox* useSlowDefaultExtent(bool flag);
     OKBox* leftJustify();
     OKBox* centerJustify();
@@ -34,7 +39,7 @@ public:
     void help();
 
 private:
-    EditView* textView_ = nullptr;
+    SimpleText* textView_ = nullptr;
     Object* helpAction_ = nullptr;
 };
 

@@ -17,7 +17,7 @@
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/button.h"
-#include "toolkit/buttonbox.h"
+#include "toolkit/okbox.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/stringview.h"
@@ -171,7 +171,7 @@ TEST_F(ContAtrVwTest, TheEnumerationDialogShowsTheEntriesAndOnlyOKTakesTheEdits)
     std::string title;
     for (bool accept : {false, true}) {
         pump.steps.push_back([&, accept] {
-            auto* dialog = dynamic_cast<ButtonBox*>(DispDriver::topModalView());
+            auto* dialog = dynamic_cast<OKBox*>(DispDriver::topModalView());
             ASSERT_NE(dialog, nullptr);
             title = dialog->titleBar() && dialog->titleBar()->str() ? dialog->titleBar()->str() : "";
             // Hung from the middle of the button's bottom edge.
@@ -180,7 +180,9 @@ TEST_F(ContAtrVwTest, TheEnumerationDialogShowsTheEntriesAndOnlyOKTakesTheEdits)
             const PackedPoint below = button->screenOrigin() + PackedPoint(button->outsideWidth() / 2, button->outsideHeight());
             EXPECT_EQ(dialog->screenOrigin().y(), below.y());
             EXPECT_LE(std::abs(dialog->screenOrigin().x() + dialog->outsideWidth() / 2 - below.x()), 1);
-            View* list = dialog->fieldAt(0);
+            auto* list = dynamic_cast<GenField*>(dialog->shownText());
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(list->isIndexed());
             // The list is shown above the buttons, at least a few lines high.
             EXPECT_GE(list->outsideHeight(), 3 * 13);
             EXPECT_LE(list->outsideOrigin().y() + list->outsideHeight(), dialog->buttonAt(0)->outsideOrigin().y());

@@ -184,27 +184,39 @@ TEST_F(OpenViewTable, AnActiveXControlDrawsAPlaceholderWithItsName) {
 }
 
 // Shown as an icon, an object offers what its open view keeps for the icon: Call Function
-// its whole menu, a Counter not its Clear.
+// its whole menu, a Counter not its Clear; also when the file kept the open view as text
+// only, or kept no open view at all.
 TEST_F(OpenViewTable, AnIconOffersTheOpenViewsIconMenu) {
     const struct {
         const char* keyword;
         const char* item;
         bool onIcon;
     } cases[] = {{"CALL", "Edit &UserFunction", true}, {"COUNTER", "C&lear", false}};
+    const struct {
+        const char* what;
+        const char* text;
+    } files[] = {{"opened, then closed", "(active open)\n(open)\n(icon)\n"},
+                 {"read as an icon", "(active icon)\n(icon)\n(open)\n"},
+                 {"saved with only its icon", "(active icon)\n(icon)\n"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.keyword);
-        NPortDevice* m = IPFiler::newDeviceOfKind(IPFiler::indexOfDeviceName(c.keyword));
-        made.push_back(m);
-        DevCarrier* f = frame(m, {10, 10}, {150, 90});
-        read(f, "(active open)\n(open)\n(icon)\n");
-        f->awake();
-        const auto offers = [&] {
-            Owned<MenuView> menu(f->defaultMenu());
-            return menutesting::itemLabelled(menu.get(), c.item) != nullptr;
-        };
-        EXPECT_TRUE(offers()) << "open";
-        f->close();
-        EXPECT_EQ(offers(), c.onIcon) << "icon";
+        for (const auto& file : files) {
+            SCOPED_TRACE(std::string(c.keyword) + ", " + file.what);
+            NPortDevice* m = IPFiler::newDeviceOfKind(IPFiler::indexOfDeviceName(c.keyword));
+            made.push_back(m);
+            DevCarrier* f = frame(m, {10, 10}, {150, 90});
+            read(f, file.text);
+            f->awake();
+            const auto offers = [&] {
+                Owned<MenuView> menu(f->defaultMenu());
+                return menutesting::itemLabelled(menu.get(), c.item) != nullptr;
+            };
+            if (f->clientType() == clientOpen) {
+                EXPECT_TRUE(offers()) << "open";
+                f->close();
+            }
+            ASSERT_EQ(f->clientType(), clientIcon);
+            EXPECT_EQ(offers(), c.onIcon) << "icon";
+        }
     }
 }
 

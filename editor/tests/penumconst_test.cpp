@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "editor/enumcycfield.h"
 #include "editor/enumfield.h"
 #include "editor/enumslider.h"
+#include "editor/genfield.h"
 #include "editor/listdlg.h"
 #include "editor/listview.h"
 #include "editor/penumconst.h"
@@ -201,8 +203,9 @@ TEST_F(PEnumConstTest, ACopyHasAWidgetOfItsOwnThatChoosesForTheObject) {
     }
 }
 
-// The entry editor shows the entries one per line; the lines accepted are the new
-// entries, which the widget shows. It is not offered while a program runs.
+// The entry editor shows the entries in an indexed list at the view's top right; the
+// texts typed there are the new entries, which the widget shows, and the window's panel
+// copies are told. It is not offered while a program runs.
 TEST_F(PEnumConstTest, TheEntryEditorReplacesTheEntries) {
     pump.steps.push_back([&] { click(area()->origin() + PackedPoint(20, 20)); });
     frame->createObject(templateOf("&Radio Buttons"));
@@ -212,31 +215,50 @@ TEST_F(PEnumConstTest, TheEntryEditorReplacesTheEntries) {
     EXPECT_TRUE(view->editEntriesAllowed());
     auto* f = dynamic_cast<DevCarrier*>(m->viewIfExists());
     const int widthBefore = f->outsideWidth();
+    Owned<FieldOwner> log(FieldOwner::new_());
+    context()->addDependent(log.get());
     std::vector<std::string> shown;
-    pump.steps.push_back([&] {
-        auto* box = dynamic_cast<OKBox*>(DispDriver::topModalView());
-        ASSERT_NE(box, nullptr);
-        StrArray* lines = box->textView()->lines();
-        for (int i = 0; lines && i < lines->size(); ++i) shown.emplace_back(lines->strAt(i));
-        box->textView()->clearAllText();
-        driver->setFocus(box->textView());
-        for (const char* c = "Off\rLow\rHigh\r"; *c; ++c) type(std::string(c, 1).c_str());
-    });
-    pump.steps.push_back([&] {
-        auto* box = dynamic_cast<OKBox*>(DispDriver::topModalView());
-        ASSERT_NE(box, nullptr);
-        click(box->buttonAt(0)->outsideOrigin() + PackedPoint(5, 5));
-    });
-    view->editEnumValues();
-    pump.steps.clear();
-    EXPECT_EQ(shown, (std::vector<std::string>{"Item 1", "Item 2", "Item 3"}));
+    PackedPoint boxAt, topRight;
+    for (bool accept : {false, true}) {
+        pump.steps.push_back([&] {
+            auto* box = dynamic_cast<OKBox*>(DispDriver::topModalView());
+            ASSERT_NE(box, nullptr);
+            auto* list = dynamic_cast<GenField*>(box->shownText());
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(list->isIndexed());
+            boxAt = box->outsideOrigin();
+            topRight = view->screenOrigin() + PackedPoint(static_cast<std::int16_t>(view->width()), 0);
+            shown.clear();
+            for (int i = 0; i < list->modelSize(); ++i) shown.emplace_back(list->strAt(i));
+            driver->setFocus(list);
+            // Each Return takes the next entry; after the last one it opens an empty one.
+            for (const char* entry : {"Off", "Low", "High", "Max"}) {
+                press(vkHome);
+                type("\x0b");
+                type(entry);
+                type("\r");
+            }
+        });
+        pump.steps.push_back([&, accept] {
+            auto* box = dynamic_cast<OKBox*>(DispDriver::topModalView());
+            ASSERT_NE(box, nullptr);
+            click(box->buttonAt(accept ? 0 : 1)->outsideOrigin() + PackedPoint(5, 5));
+        });
+        view->editEnumValues();
+        pump.steps.clear();
+        EXPECT_EQ(shown, (std::vector<std::string>{"Item 1", "Item 2", "Item 3"})) << accept;
+        EXPECT_EQ(boxAt, topRight);
+    }
     auto* value = static_cast<Enum*>(m->dataContainer());
-    ASSERT_EQ(value->numEnumPairs(), 3);
+    ASSERT_EQ(value->numEnumPairs(), 4);
     EXPECT_STREQ(value->enumStrAt(2), "High");
+    EXPECT_STREQ(value->enumStrAt(3), "Max");
     EXPECT_STREQ(value->str(), "Off");
     auto* buttons = static_cast<ButtonSet*>(view->valueField());
-    ASSERT_EQ(buttons->size(), 3);
+    ASSERT_EQ(buttons->size(), 4);
     EXPECT_STREQ(buttons->buttonAt(1)->label(), "Low");
+    EXPECT_EQ(std::count(log->aspects.begin(), log->aspects.end(), aspectOf(Change::panelCopies)), 1);
+    context()->removeDependent(log.get());
     // The frame fits the new entries and keeps its title whole.
     EXPECT_EQ(f->outsideWidth(), widthBefore);
     EXPECT_GE(view->height(), buttons->outsideHeight());
