@@ -55,7 +55,7 @@ public:
 private:
     void build();
     void prepare(MIntfTrans* object, int busType, int index);
-    // The record into the fields, and back.
+    // The record's lists into the fields; the argument into the field, and back.
     void push();
     void pull();
 
@@ -69,8 +69,6 @@ private:
     EnumCycField* triggerMode_ = nullptr;
     GenField* argument_ = nullptr;
     EnumCycField* eoi_ = nullptr;
-    // The message the field showed when the line was loaded.
-    std::int16_t messageShown_ = 0;
 };
 
 }  // namespace qel

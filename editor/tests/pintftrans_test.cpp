@@ -175,12 +175,17 @@ TEST_F(PIntfTransTest, ANewLineShowsItsInterfacesDefaults) {
         SCOPED_TRACE(c.line);
         PIntfTrans* v = viewOn(c.selectCode);
         Texts shown, actions, commands;
-        bool argumentFocused = false;
+        bool argumentFocused = false, showsRecordsLists = false;
         // The empty last line inserts a new line.
         editWith(
             v, 0,
             [&](BusTransDlg* d) {
                 shown = row(d);
+                const IntfTransDialogValues& r = d->record();
+                showsRecordsLists = d->actionField()->model() == r.action &&
+                                    d->commandField()->model() == r.executeCommand &&
+                                    d->sendOperationField()->model() == r.sendOperation &&
+                                    d->messageField()->model() == r.busMessage;
                 actions = pintftransEntries(d->actionField()->enumModel());
                 commands = pintftransEntries(d->commandField()->enumModel());
                 argumentFocused = driver->getFocus() == d->argumentField();
@@ -190,6 +195,7 @@ TEST_F(PIntfTransTest, ANewLineShowsItsInterfacesDefaults) {
         EXPECT_EQ(actions, c.actions);
         EXPECT_EQ(commands, c.commands);
         EXPECT_EQ(argumentFocused, c.selectCode == 7);
+        EXPECT_TRUE(showsRecordsLists);
         EXPECT_EQ(object->ioText(), (Texts{c.line, ""}));
     }
 }
