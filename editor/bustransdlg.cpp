@@ -5,8 +5,9 @@
 
 #include "editor/enumcycfield.h"
 #include "editor/enumfield.h"
-#include "editor/genfield.h"
+#include "editor/symexprfield.h"
 #include "editor/transdlg.h"
+#include "expr/symbolicexpr.h"
 #include "instio/vxidriver.h"
 #include "kinds/intftrans.h"
 #include "kinds/mintftrans.h"
@@ -25,10 +26,9 @@ BusTransDlg*& sharedBusDialog() {
     return dialog;
 }
 
-// A field is given its list only when it holds another one.
-template <class Field>
-void bustransdlgOffer(Field* field, Enum* list) {
-    if (field->model() != list) field->model(list);
+// A field is given its model only when it holds another one.
+void bustransdlgOffer(View* field, Object* model) {
+    if (field->model() != model) field->model(model);
 }
 
 EnumField* bustransdlgCentred() {
@@ -56,7 +56,8 @@ void BusTransDlg::build() {
     command_ = bustransdlgCentred();
     triggerLine_ = EnumCycField::new_();
     triggerMode_ = EnumCycField::new_();
-    argument_ = GenField::new_();
+    argument_ = SymExprField::new_();
+    argument_->quiet(true);
     argument_->fieldWidth(10);
     eoi_ = EnumCycField::new_();
     push();
@@ -95,13 +96,7 @@ void BusTransDlg::push() {
     bustransdlgOffer(triggerLine_, record_.triggerLine);
     bustransdlgOffer(triggerMode_, record_.triggerMode);
     bustransdlgOffer(eoi_, record_.eoi);
-    argument_->str(record_.argument.c_str());
-}
-
-// The choices are the lists' own; only the argument is the field's.
-void BusTransDlg::pull() {
-    const char* typed = argument_->str();
-    record_.argument = typed ? typed : "";
+    bustransdlgOffer(argument_, record_.argument);
 }
 
 // ---- The row
@@ -156,9 +151,15 @@ void BusTransDlg::checkFields() {
 
 // ---- The edit
 
+void BusTransDlg::release() {
+    owner_ = nullptr;
+    record_.owner(nullptr);
+}
+
 void BusTransDlg::prepare(MIntfTrans* object, int busType, int index) {
     record_.useLists(IntfTransDialogValues::listsFor(busType));
     owner_ = object;
+    record_.owner(object);
     clearLines();
     object->getTransAt(record_, index);
     push();
@@ -175,22 +176,23 @@ Object* BusTransDlg::editAt(MIntfTrans* object, int busType, int index) {
             initialFocusField(isPlaced(argument_) ? argument_ : nullptr);
             answer = edit();
             if (answer) {
-                pull();
+                // A text still being typed goes into the argument first.
+                if (argument_->editingActive()) record_.argumentText(argument_->str());
                 object->putTransAt(record_, index);
             }
         },
         [&](int) {
-            owner_ = nullptr;
+            release();
             propagateError();
         });
-    owner_ = nullptr;
+    release();
     return answer;
 }
 
 void BusTransDlg::printAt(MIntfTrans* object, int busType, int index, PrintLayout* layout) {
     const std::string caption = "Transaction Name: " + std::string(object->name() ? object->name() : "") +
                                 ", Transaction Number: " + std::to_string(index + 1);
-    printUnderCaption(caption, layout, [&] { prepare(object, busType, index); }, [&] { owner_ = nullptr; });
+    printUnderCaption(caption, layout, [&] { prepare(object, busType, index); }, [&] { release(); });
 }
 
 }  // namespace qel

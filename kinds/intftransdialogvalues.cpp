@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "expr/symbolicexpr.h"
 #include "instio/vxidriver.h"
 #include "kinds/intftrans.h"
 #include "runtime/namederrors.h"
@@ -82,7 +83,8 @@ IntfTransDialogValues::IntfTransDialogValues(Lists lists)
                                                  {"EXT Trig", VXIDriver::Ext},
                                                  {"All Trig", VXIDriver::All}})),
       triggerMode(intftransList("Trigger Mode", {{"PULSE", 2}, {"ON", 3}, {"OFF", 4}})),
-      eoi(intftransList("EOI Control", {{"EOI OFF", 0}, {"EOI ON", 1}})) {
+      eoi(intftransList("EOI Control", {{"EOI OFF", 0}, {"EOI ON", 1}})),
+      argument(static_cast<SymbolicExpr*>(SymbolicExpr::new_())) {
     useLists(lists);
 }
 
@@ -90,6 +92,7 @@ IntfTransDialogValues::~IntfTransDialogValues() {
     for (Enum* list : {actionSendExecute, actionExecuteOnly, sendOperations, gpibCommands, vxiCommands, serialCommands,
                        gpioCommands, busMessages, triggerLine, triggerMode, eoi})
         list->free();
+    argument->free();
 }
 
 void IntfTransDialogValues::useLists(Lists lists) {
@@ -105,6 +108,15 @@ void IntfTransDialogValues::useLists(Lists lists) {
     case Lists::gpio: executeCommand = gpioCommands; break;
     }
 }
+
+std::string IntfTransDialogValues::argumentText() const { return argument->textAt(0); }
+
+void IntfTransDialogValues::argumentText(const char* text) {
+    argument->exprNoError(text);
+    argument->changed();
+}
+
+void IntfTransDialogValues::owner(Object* object) { argument->owningNPort(object); }
 
 std::int16_t IntfTransDialogValues::chosen(const Enum* list) {
     return list && list->numEnumPairs() > 0 ? static_cast<std::int16_t>(list->enumValue()) : 0;

@@ -1,7 +1,8 @@
 #pragma once
 
 // What an interface operation and its dialog exchange: the choice lists, Enums that the
-// dialog's fields take as models, each holding the line's choice, and the argument text.
+// dialog's fields take as models, each holding the line's choice, and the argument, an
+// expression the argument field edits.
 // Which lists are in use follows the interface kind: a GPIB bus offers SEND and every
 // bus-wide action, the others only their own EXECUTE commands. The lists are made from
 // this record's tables, where each choice is written once.
@@ -12,6 +13,8 @@
 namespace qel {
 
 class Enum;
+class Object;
+class SymbolicExpr;
 
 class IntfTransDialogValues {
 public:
@@ -54,7 +57,13 @@ public:
     Enum* executeCommand = nullptr;
     Enum* busMessage = nullptr;
 
-    std::string argument;
+    // Parsed as an expression of the line's object; a text that does not parse is kept
+    // as typed and raises nothing, so that the line takes it and its run refuses it.
+    SymbolicExpr* const argument;
+    std::string argumentText() const;
+    void argumentText(const char* text);
+    // The object whose names the argument uses.
+    void owner(Object* object);
 
     // A line's bus message that the list does not offer (PPC, PPU), kept while the list
     // still shows what it showed when the line was loaded; 0 for none.

@@ -32,7 +32,7 @@ void IntfTrans::initTransBuffer(IntfTransDialogValues& record) {
     R::choose(record.sendOperation, Cmd);
     R::choose(record.busMessage, dclMessage);
     record.keptMessage = record.keptMessageShown = 0;
-    record.argument = "0";
+    record.argumentText("0");
     R::choose(record.eoi, 0);
     switch (record.lists()) {
     case Lists::gpib:
@@ -67,7 +67,7 @@ void IntfTrans::loadTransBuffer(IntfTransDialogValues& record) {
     R::choose(record.action, mode_);
     const char* argument = expr(ExprList) ? expr(ExprList)->str() : nullptr;
     const auto showArgument = [&] {
-        if (argument && *argument) record.argument = argument;
+        if (argument && *argument) record.argumentText(argument);
     };
     using Lists = R::Lists;
     if (mode_ == Execute) {
@@ -97,7 +97,7 @@ void IntfTrans::unloadTransBuffer(const IntfTransDialogValues& record) {
     using R = IntfTransDialogValues;
     using Lists = R::Lists;
     mode_ = R::chosen(record.action);
-    const auto takeArgument = [&] { exprText(ExprList, record.argument.c_str()); };
+    const auto takeArgument = [&] { exprText(ExprList, record.argumentText().c_str()); };
     if (mode_ == Execute) {
         command_ = R::chosen(record.executeCommand);
         if (record.lists() == Lists::vxi && command_ == Trigger) {

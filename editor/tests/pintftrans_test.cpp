@@ -14,8 +14,9 @@
 #include "editor/cxfield.h"
 #include "editor/enumcycfield.h"
 #include "editor/enumfield.h"
-#include "editor/genfield.h"
 #include "editor/pintftrans.h"
+#include "editor/tests/fieldtyping.h"
+#include "editor/symexprfield.h"
 #include "instio/gpibtarq.h"
 #include "instio/gpiotarq.h"
 #include "instio/ioconfigdialogs.h"
@@ -258,6 +259,35 @@ TEST_F(PIntfTransTest, WhatTheDialogCannotShowIsKept) {
     editWith(v, 1, [&](BusTransDlg* d) { choose(d->sendOperationField(), IntfTrans::Unl); }, "Cancel");
     EXPECT_EQ(object->ioText(), (Texts{"SEND MSG PPC", "SEND DATA 1, 2 EOI", ""}));
     EXPECT_FALSE(object->isModified());
+}
+
+// The argument is an expression of the line's object. A text that does not parse is
+// taken as typed while the dialog is up, without an error; OK keeps it in the line, and
+// the run refuses it.
+TEST_F(PIntfTransTest, AnArgumentThatDoesNotParseIsKeptAsTyped) {
+    PIntfTrans* v = viewOn(7, {"SEND CMD 1"});
+    Object* owner = nullptr;
+    std::string taken;
+    bool stillEditing = true;
+    const Raised atOK = raised([&] {
+        editWith(
+            v, 0,
+            [&](BusTransDlg* d) {
+                owner = d->record().argument->owningNPort();
+                typeAndAccept(d->argumentField(), "3 +");
+                stillEditing = d->argumentField()->editingActive();
+                taken = d->record().argumentText();
+            },
+            "OK");
+    });
+    EXPECT_EQ(atOK.code, 0) << atOK.message;
+    EXPECT_EQ(owner, object);
+    EXPECT_FALSE(stillEditing);
+    EXPECT_EQ(taken, "3 +");
+    EXPECT_EQ(object->ioText(), (Texts{"SEND CMD 3 +", ""}));
+    auto* line = static_cast<IntfTrans*>(object->transAt(0));
+    const Raised run = raised([&] { line->evalWithDriver(nullptr, IODriver::atChannelAtGateway(7, IODriver::thisHost)); });
+    EXPECT_EQ(run.code, 601) << run.message;
 }
 
 TEST_F(PIntfTransTest, AReservedWordInTheArgumentIsCautioned) {

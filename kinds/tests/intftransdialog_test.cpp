@@ -55,7 +55,7 @@ TEST(IntfTransDialog, ANewLineTakesItsInterfacesDefaults) {
         EXPECT_EQ(R::chosen(r.action), c.action);
         EXPECT_EQ(R::chosen(r.executeCommand), c.command);
         EXPECT_EQ(R::chosen(r.sendOperation), c.operation);
-        EXPECT_EQ(r.argument, "0");
+        EXPECT_EQ(r.argumentText(), "0");
         EXPECT_EQ(R::chosen(r.busMessage), c.message);
         EXPECT_EQ(R::chosen(r.eoi), 0);
         t->unloadTransBuffer(r);
@@ -90,7 +90,7 @@ TEST(IntfTransDialog, TheDialogShowsTheLinesChoices) {
     data->loadTransBuffer(r);
     EXPECT_EQ(R::chosen(r.sendOperation), IntfTrans::Data);
     EXPECT_STREQ(r.eoi->str(), "EOI ON");
-    EXPECT_EQ(r.argument, "13, 10");
+    EXPECT_EQ(r.argumentText(), "13, 10");
 
     // One record serves lines of every interface, as the shared dialog does.
     Owned<IntfTrans> all(IntfTrans::parse("EXECUTE TRIGGER ALL OFF"));
@@ -101,7 +101,7 @@ TEST(IntfTransDialog, TheDialogShowsTheLinesChoices) {
     EXPECT_STREQ(r.triggerMode->str(), "OFF");
     EXPECT_EQ(R::chosen(r.eoi), 0);
     // All lines take no argument: the field keeps its default.
-    EXPECT_EQ(r.argument, "0");
+    EXPECT_EQ(r.argumentText(), "0");
 }
 
 TEST(IntfTransDialog, TheDialogsChoicesMakeTheLine) {
@@ -133,7 +133,7 @@ TEST(IntfTransDialog, TheDialogsChoicesMakeTheLine) {
         if (c.line) r.triggerLine->enumValue(c.line);
         if (c.mode) r.triggerMode->enumValue(c.mode);
         r.eoi->enumValue(c.eoi);
-        r.argument = c.argument;
+        r.argumentText(c.argument);
         t->unloadTransBuffer(r);
         EXPECT_STREQ(t->str(), c.text);
     }
