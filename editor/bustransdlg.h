@@ -15,7 +15,7 @@ namespace qel {
 
 class EnumCycField;
 class EnumField;
-class GenField;
+class SymExprField;
 class MIntfTrans;
 class PrintLayout;
 
@@ -49,15 +49,16 @@ public:
     EnumField* commandField() const { return command_; }
     EnumCycField* triggerLineField() const { return triggerLine_; }
     EnumCycField* triggerModeField() const { return triggerMode_; }
-    GenField* argumentField() const { return argument_; }
+    SymExprField* argumentField() const { return argument_; }
     EnumCycField* eoiField() const { return eoi_; }
 
 private:
     void build();
     void prepare(MIntfTrans* object, int busType, int index);
-    // The record into the fields, and back.
+    // The fields take the record's lists and argument.
     void push();
-    void pull();
+    // The edit's object no longer owns the argument.
+    void release();
 
     IntfTransDialogValues record_;
     MIntfTrans* owner_ = nullptr;
@@ -67,10 +68,8 @@ private:
     EnumField* command_ = nullptr;
     EnumCycField* triggerLine_ = nullptr;
     EnumCycField* triggerMode_ = nullptr;
-    GenField* argument_ = nullptr;
+    SymExprField* argument_ = nullptr;
     EnumCycField* eoi_ = nullptr;
-    // The message the field showed when the line was loaded.
-    std::int16_t messageShown_ = 0;
 };
 
 }  // namespace qel

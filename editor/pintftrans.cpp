@@ -47,8 +47,7 @@ protected:
         if (!dynamic_cast<IntfTrans*>(operations()->transAt(index)))
             operations()->errorNumberWithStr(600, "wrong type of transaction");
         // Filled as the dialog would show it on this interface.
-        IntfTransDialogValues scratch;
-        scratch.lists = IntfTransDialogValues::listsFor(view_->interfaceBusType());
+        IntfTransDialogValues scratch(IntfTransDialogValues::listsFor(view_->interfaceBusType()));
         operations()->getTransAt(scratch, index);
     }
 

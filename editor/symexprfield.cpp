@@ -26,6 +26,8 @@ GenField* SymExprField::strAtPut(const char* t, int i) {
         [&] {
             if (multiLine() || !expression(model)) {
                 GenField::strAtPut(t, i);
+            } else if (quiet_) {
+                expression(model)->exprNoError(t);
             } else {
                 const char* text = t ? t : "";
                 expression(model)->scalarValue(&text);

@@ -27,26 +27,25 @@ bool sendTakesArgument(std::int16_t op) {
 }  // namespace
 
 void IntfTrans::initTransBuffer(IntfTransDialogValues& record) {
-    using Lists = IntfTransDialogValues::Lists;
-    const Lists lists = record.lists;
-    record = IntfTransDialogValues();
-    record.lists = lists;
-    record.sendOperation = Cmd;
-    record.busMessage = dclMessage;
-    record.argument = "0";
-    record.eoi = 0;
-    switch (lists) {
+    using R = IntfTransDialogValues;
+    using Lists = R::Lists;
+    R::choose(record.sendOperation, Cmd);
+    R::choose(record.busMessage, dclMessage);
+    record.keptMessage = record.keptMessageShown = 0;
+    record.argumentText("0");
+    R::choose(record.eoi, 0);
+    switch (record.lists()) {
     case Lists::gpib:
-        record.action = Send;
-        record.executeCommand = Clear;
+        R::choose(record.action, Send);
+        R::choose(record.executeCommand, Clear);
         if (mode_ == 0) mode_ = Send;
         if (sendOperation_ == 0) sendOperation_ = Cmd;
         break;
     case Lists::vxi:
-        record.action = Execute;
-        record.executeCommand = Clear;
-        record.triggerLine = VXIDriver::All;
-        record.triggerMode = pulseMode;
+        R::choose(record.action, Execute);
+        R::choose(record.executeCommand, Clear);
+        R::choose(record.triggerLine, VXIDriver::All);
+        R::choose(record.triggerMode, pulseMode);
         if (mode_ == 0) mode_ = Execute;
         if (command_ == 0) command_ = Clear;
         if (triggerLine_ == 0) triggerLine_ = VXIDriver::All;
@@ -54,8 +53,8 @@ void IntfTrans::initTransBuffer(IntfTransDialogValues& record) {
         break;
     case Lists::serial:
     case Lists::gpio:
-        record.action = Execute;
-        record.executeCommand = LockInterface;
+        R::choose(record.action, Execute);
+        R::choose(record.executeCommand, LockInterface);
         if (mode_ == 0) mode_ = Execute;
         if (command_ == 0) command_ = LockInterface;
         break;
@@ -63,47 +62,59 @@ void IntfTrans::initTransBuffer(IntfTransDialogValues& record) {
 }
 
 void IntfTrans::loadTransBuffer(IntfTransDialogValues& record) {
+    using R = IntfTransDialogValues;
     initTransBuffer(record);
-    record.action = mode_;
+    R::choose(record.action, mode_);
     const char* argument = expr(ExprList) ? expr(ExprList)->str() : nullptr;
     const auto showArgument = [&] {
-        if (argument && *argument) record.argument = argument;
+        if (argument && *argument) record.argumentText(argument);
     };
-    using Lists = IntfTransDialogValues::Lists;
+    using Lists = R::Lists;
     if (mode_ == Execute) {
-        record.executeCommand = command_;
-        if (record.lists == Lists::vxi && command_ == Trigger) {
-            record.triggerLine = triggerLine_;
-            record.triggerMode = triggerMode_;
+        R::choose(record.executeCommand, command_);
+        if (record.lists() == Lists::vxi && command_ == Trigger) {
+            R::choose(record.triggerLine, triggerLine_);
+            R::choose(record.triggerMode, triggerMode_);
             if (triggerLine_ != VXIDriver::All) showArgument();
-        } else if (record.lists == Lists::gpib && command_ == PassControl) {
+        } else if (record.lists() == Lists::gpib && command_ == PassControl) {
             showArgument();
         }
     } else if (mode_ == Send) {
-        record.sendOperation = sendOperation_ == DataEoi ? std::int16_t(Data) : sendOperation_;
-        if (sendOperation_ == DataEoi) record.eoi = eoiOn;
+        R::choose(record.sendOperation, sendOperation_ == DataEoi ? std::int16_t(Data) : sendOperation_);
+        if (sendOperation_ == DataEoi) R::choose(record.eoi, eoiOn);
         if (sendTakesArgument(sendOperation_)) showArgument();
-        if (sendOperation_ == Msg) record.busMessage = busMessage_;
+        if (sendOperation_ == Msg) {
+            R::choose(record.busMessage, busMessage_);
+            if (R::chosen(record.busMessage) != busMessage_) {
+                record.keptMessage = busMessage_;
+                record.keptMessageShown = R::chosen(record.busMessage);
+            }
+        }
     }
 }
 
 void IntfTrans::unloadTransBuffer(const IntfTransDialogValues& record) {
-    using Lists = IntfTransDialogValues::Lists;
-    mode_ = record.action;
-    const auto takeArgument = [&] { exprText(ExprList, record.argument.c_str()); };
+    using R = IntfTransDialogValues;
+    using Lists = R::Lists;
+    mode_ = R::chosen(record.action);
+    const auto takeArgument = [&] { exprText(ExprList, record.argumentText().c_str()); };
     if (mode_ == Execute) {
-        command_ = record.executeCommand;
-        if (record.lists == Lists::vxi && command_ == Trigger) {
-            triggerLine_ = record.triggerLine;
-            triggerMode_ = record.triggerMode;
+        command_ = R::chosen(record.executeCommand);
+        if (record.lists() == Lists::vxi && command_ == Trigger) {
+            triggerLine_ = R::chosen(record.triggerLine);
+            triggerMode_ = R::chosen(record.triggerMode);
             if (triggerLine_ != VXIDriver::All) takeArgument();
-        } else if (record.lists == Lists::gpib && command_ == PassControl) {
+        } else if (record.lists() == Lists::gpib && command_ == PassControl) {
             takeArgument();
         }
     } else if (mode_ == Send) {
-        sendOperation_ = record.sendOperation == Data && record.eoi == eoiOn ? std::int16_t(DataEoi) : record.sendOperation;
+        const std::int16_t op = R::chosen(record.sendOperation);
+        sendOperation_ = op == Data && R::chosen(record.eoi) == eoiOn ? std::int16_t(DataEoi) : op;
         if (sendTakesArgument(sendOperation_)) takeArgument();
-        if (sendOperation_ == Msg) busMessage_ = record.busMessage;
+        if (sendOperation_ == Msg) {
+            const std::int16_t message = R::chosen(record.busMessage);
+            busMessage_ = record.keptMessage && message == record.keptMessageShown ? record.keptMessage : message;
+        }
     }
 }
 

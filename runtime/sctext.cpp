@@ -211,10 +211,16 @@ char* sc_strassign(char* owned, const char* s) {
     if (owned == s) return owned;
     if (!s) return static_cast<char*>(sc_free(owned));
     const std::size_t n = std::strlen(s);
-    if (owned && s > owned && s <= owned + std::strlen(owned)) {
+    const std::size_t have = owned ? std::strlen(owned) : 0;
+    if (owned && s > owned && s <= owned + have) {
         // The new text is a tail of the owned one: move it down before the block may move.
         std::memmove(owned, s, n + 1);
         return static_cast<char*>(sc_realloc(owned, n + 1));
+    }
+    // A text as long as the old one, as a reading in a loop mostly is, fits its block.
+    if (owned && have == n) {
+        std::memcpy(owned, s, n + 1);
+        return owned;
     }
     char* result = static_cast<char*>(sc_realloc(owned, n + 1));
     std::memcpy(result, s, n + 1);

@@ -184,13 +184,19 @@ private:
     std::optional<std::string> readRegName_, writeRegName_, readMemName_, writeMemName_, deviceName_;
     // A READ's variable names with the text they were read from: a run in a loop reads
     // them once, and a changed text is read again.
+    // Where the names were found in the symbol table (-1 not there), good while the
+    // table keeps the layout they were found in.
     struct ReadNames {
         std::string text;
         std::vector<std::string> names;
         bool known = false;
+        std::vector<int> places;
+        std::uint64_t placedIn = 0;
+        bool placed = false;
     };
     ReadNames readNames_;
     const std::vector<std::string>& readNames();
+    int readNamePlace(const TermSymTab* symTab, std::size_t i);
 };
 
 }  // namespace qel

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -290,19 +291,25 @@ IOTrans* IOTrans::readWithDevice(TermSymTab* symTab, IOPath* path) {
         return static_cast<int>(fieldNumber(exprs_[CoordFieldsExpr], symTab, "Num Coord Fields transaction field"));
     };
 
-    // Every target is found or made before anything is read.
+    // Every target is found or made before anything is read. Most READs name one or two
+    // variables: their targets stay off the heap.
     const std::vector<std::string>& names = readNames();
     std::vector<Owned<Container>> discards;
-    std::vector<Container*> targets;
-    for (const std::string& name : names) {
+    Container* few[4];
+    std::vector<Container*> many(names.size() > std::size(few) ? names.size() : 0);
+    Container** targets = many.empty() ? few : many.data();
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
         if (f == FORMAT_CONTAINER) {
             // NULL discards the value; a name that holds no value yet takes it.
             if (isNullName(name)) {
-                targets.push_back(nullptr);
+                targets[count++] = nullptr;
                 continue;
             }
-            if (!symTab->nameExists(name.c_str())) errNumberWithStr(603, name.c_str());
-            targets.push_back(static_cast<Container*>(symTab->atName(name.c_str())));
+            const int at = readNamePlace(symTab, i);
+            if (at < 0) errNumberWithStr(603, name.c_str());
+            targets[count++] = static_cast<Container*>(symTab->valueAtKnownOffset(at));
             continue;
         }
         const TargetType type = typed                              ? targetTypeFor(e)
@@ -310,25 +317,26 @@ IOTrans* IOTrans::readWithDevice(TermSymTab* symTab, IOPath* path) {
                                                                             : TargetType{LongInt::classRecord(), EVAL_INT32};
         if (isNullName(name)) {
             discards.emplace_back(static_cast<Container*>(type.cls->new_()));
-            targets.push_back(discards.back().get());
+            targets[count++] = discards.back().get();
         } else {
-            auto* t = static_cast<Container*>(symTab->atName(name.c_str()));
-            if (!t && !symTab->nameExists(name.c_str())) errNumberWithStr(603, name.c_str());
+            const int at = readNamePlace(symTab, i);
+            if (at < 0) errNumberWithStr(603, name.c_str());
+            auto* t = static_cast<Container*>(symTab->valueAtKnownOffset(at));
             if (!t || t->evaltype() != type.evaltype) {
                 t = static_cast<Container*>(type.cls->new_());
                 symTab->atNamePutValueOwnedDirty(name.c_str(), t, 1, 1);
             }
-            targets.push_back(t);
+            targets[count++] = t;
         }
-        if (e == ENCODING_COORD && typed) targets.back()->numExplicitFields(static_cast<std::int16_t>(coordFields()));
+        if (e == ENCODING_COORD && typed) targets[count - 1]->numExplicitFields(static_cast<std::int16_t>(coordFields()));
     }
-    if (s_.readToEnd && targets.size() > 1) {
+    if (s_.readToEnd && count > 1) {
         errAddInfo("Multiple output variables not allowed in ");
         errAddInfo("Read to End operation.");
-        errNumberWithStrStr(640, "1 variable", std::to_string(targets.size()).c_str());
+        errNumberWithStrStr(640, "1 variable", std::to_string(count).c_str());
     }
 
-    for (std::size_t i = 0; i < targets.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         Container* t = targets[i];
         if (place) {
             if (f == FORMAT_REG)
@@ -406,8 +414,20 @@ const std::vector<std::string>& IOTrans::readNames() {
         readNames_.text.assign(text);
         readNames_.names = std::move(names);
         readNames_.known = true;
+        readNames_.placed = false;
     }
     return readNames_.names;
+}
+
+int IOTrans::readNamePlace(const TermSymTab* symTab, std::size_t i) {
+    ReadNames& r = readNames_;
+    if (!r.placed || r.placedIn != symTab->layout()) {
+        r.places.resize(r.names.size());
+        for (std::size_t k = 0; k < r.names.size(); ++k) r.places[k] = symTab->offsetOfName(r.names[k].c_str());
+        r.placedIn = symTab->layout();
+        r.placed = true;
+    }
+    return r.places[i];
 }
 
 IOTrans* IOTrans::waitWithDevice(TermSymTab* symTab, IOPath* path) {

@@ -2,11 +2,11 @@
 
 // Typing over a value field and accepting it, as the Enter key does.
 
-#include "editor/cxfield.h"
+#include "editor/homofield.h"
 
 namespace qel {
 
-inline void typeAndAccept(CXField* f, const char* text) {
+inline void typeAndAccept(HomoField* f, const char* text) {
     f->startEditSessionCursorPos(true, 0);
     f->killBuffer();
     f->insertStr(text);

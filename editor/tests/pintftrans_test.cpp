@@ -14,8 +14,9 @@
 #include "editor/cxfield.h"
 #include "editor/enumcycfield.h"
 #include "editor/enumfield.h"
-#include "editor/genfield.h"
 #include "editor/pintftrans.h"
+#include "editor/tests/fieldtyping.h"
+#include "editor/symexprfield.h"
 #include "instio/gpibtarq.h"
 #include "instio/gpiotarq.h"
 #include "instio/ioconfigdialogs.h"
@@ -175,12 +176,17 @@ TEST_F(PIntfTransTest, ANewLineShowsItsInterfacesDefaults) {
         SCOPED_TRACE(c.line);
         PIntfTrans* v = viewOn(c.selectCode);
         Texts shown, actions, commands;
-        bool argumentFocused = false;
+        bool argumentFocused = false, showsRecordsLists = false;
         // The empty last line inserts a new line.
         editWith(
             v, 0,
             [&](BusTransDlg* d) {
                 shown = row(d);
+                const IntfTransDialogValues& r = d->record();
+                showsRecordsLists = d->actionField()->model() == r.action &&
+                                    d->commandField()->model() == r.executeCommand &&
+                                    d->sendOperationField()->model() == r.sendOperation &&
+                                    d->messageField()->model() == r.busMessage;
                 actions = pintftransEntries(d->actionField()->enumModel());
                 commands = pintftransEntries(d->commandField()->enumModel());
                 argumentFocused = driver->getFocus() == d->argumentField();
@@ -190,6 +196,7 @@ TEST_F(PIntfTransTest, ANewLineShowsItsInterfacesDefaults) {
         EXPECT_EQ(actions, c.actions);
         EXPECT_EQ(commands, c.commands);
         EXPECT_EQ(argumentFocused, c.selectCode == 7);
+        EXPECT_TRUE(showsRecordsLists);
         EXPECT_EQ(object->ioText(), (Texts{c.line, ""}));
     }
 }
@@ -252,6 +259,35 @@ TEST_F(PIntfTransTest, WhatTheDialogCannotShowIsKept) {
     editWith(v, 1, [&](BusTransDlg* d) { choose(d->sendOperationField(), IntfTrans::Unl); }, "Cancel");
     EXPECT_EQ(object->ioText(), (Texts{"SEND MSG PPC", "SEND DATA 1, 2 EOI", ""}));
     EXPECT_FALSE(object->isModified());
+}
+
+// The argument is an expression of the line's object. A text that does not parse is
+// taken as typed while the dialog is up, without an error; OK keeps it in the line, and
+// the run refuses it.
+TEST_F(PIntfTransTest, AnArgumentThatDoesNotParseIsKeptAsTyped) {
+    PIntfTrans* v = viewOn(7, {"SEND CMD 1"});
+    Object* owner = nullptr;
+    std::string taken;
+    bool stillEditing = true;
+    const Raised atOK = raised([&] {
+        editWith(
+            v, 0,
+            [&](BusTransDlg* d) {
+                owner = d->record().argument->owningNPort();
+                typeAndAccept(d->argumentField(), "3 +");
+                stillEditing = d->argumentField()->editingActive();
+                taken = d->record().argumentText();
+            },
+            "OK");
+    });
+    EXPECT_EQ(atOK.code, 0) << atOK.message;
+    EXPECT_EQ(owner, object);
+    EXPECT_FALSE(stillEditing);
+    EXPECT_EQ(taken, "3 +");
+    EXPECT_EQ(object->ioText(), (Texts{"SEND CMD 3 +", ""}));
+    auto* line = static_cast<IntfTrans*>(object->transAt(0));
+    const Raised run = raised([&] { line->evalWithDriver(nullptr, IODriver::atChannelAtGateway(7, IODriver::thisHost)); });
+    EXPECT_EQ(run.code, 601) << run.message;
 }
 
 TEST_F(PIntfTransTest, AReservedWordInTheArgumentIsCautioned) {

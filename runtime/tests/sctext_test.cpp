@@ -149,6 +149,10 @@ TEST(ScText, AssignAndAppendOwnedTexts) {
     EXPECT_STREQ(owned, "a much longer second text");
     owned = sc_strassign(owned, owned + 14);  // a tail of itself
     EXPECT_STREQ(owned, "second text");
+    for (const char* next : {"SECOND TEXT", "shorter", "as long as that one is"}) {
+        owned = sc_strassign(owned, next);
+        EXPECT_STREQ(owned, next);
+    }
     EXPECT_EQ(sc_strassign(owned, nil), nullptr);
 
     char* appended = sc_strappend(nullptr, "ab");

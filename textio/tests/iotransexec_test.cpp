@@ -152,6 +152,30 @@ TEST_F(IOTransExecTest, AReadTakesTheNamesItsTextHoldsAtEachRun) {
     EXPECT_EQ(valueOf("x"), "Real 1.5");
 }
 
+// A READ run again after its table changed, or with another table, stores into the
+// name where that table now holds it, not into what sits where the name was before.
+TEST_F(IOTransExecTest, AReadFindsItsNameWhereTheTableHoldsItNow) {
+    let("x", "0.5");
+    let("y", "0.5");
+    path->input("1.5\n2.5\n3.5\n");
+    Owned<IOTrans> t(static_cast<IOTrans*>(SymbolicExpr::parseIsIO("READ TEXT y REAL", true)));
+    path->rwMode(IOBuffer::ReadMode);
+    ASSERT_EQ(raisedCode([&] { t->evalWithDeviceState(symbols, path, nullptr); }), 0);
+    EXPECT_EQ(valueOf("y"), "Real 1.5");
+    symbols->removeSymbol("x");
+    let("z", "0.5");
+    ASSERT_EQ(raisedCode([&] { t->evalWithDeviceState(symbols, path, nullptr); }), 0);
+    EXPECT_EQ(valueOf("y"), "Real 2.5");
+    EXPECT_EQ(valueOf("z"), "Real 0.5");
+    Owned<TermSymTab> other(TermSymTab::new_());
+    for (const char* name : {"a", "b", "y"})
+        other->addNameValueOwnedDirtyRemove(name, SymbolicExpr::parseEvalWith("0.5", nullptr), 1, 0, 0);
+    ASSERT_EQ(raisedCode([&] { t->evalWithDeviceState(other.get(), path, nullptr); }), 0);
+    EXPECT_EQ(static_cast<Container*>(other->atName("y"))->realValue(), 3.5);
+    EXPECT_EQ(static_cast<Container*>(other->atName("b"))->realValue(), 0.5);
+    EXPECT_EQ(valueOf("y"), "Real 2.5");
+}
+
 TEST_F(IOTransExecTest, WaitIntervalEndsOnStop) {
     escSetSignalAction(SIGINT, 1);
     std::thread stopper([] {
