@@ -195,11 +195,13 @@ std::int16_t SeqTrans::reverseOp(std::int16_t op) {
 }
 
 SeqTrans* SeqTrans::name(const char* text) {
+    buildKeptRecord();
     name_ = text ? text : "";
     return this;
 }
 
 SeqTrans* SeqTrans::comment(const char* text) {
+    buildKeptRecord();
     comment_ = text ? text : "";
     return this;
 }
@@ -229,18 +231,37 @@ void SeqTrans::returnVal(Container* value) {
 }
 
 void SeqTrans::resetLogRecord() {
+    if (unbuilt_) std::exchange(unbuilt_, nullptr)->clear();
     if (!logRecord_) return;
     if (spareLogRecord_) spareLogRecord_->free();
     spareLogRecord_ = std::exchange(logRecord_, nullptr);
 }
 
-Record* SeqTrans::namedLogRecord(const LogFieldSet& fields) {
-    SeqLogFields named;
-    if (fields.has(LogField::name)) named.addText(name_, "Name");
+void SeqTrans::dropLogRecord() {
+    // Fields not built into a record were never handed to anyone.
+    if (unbuilt_) std::exchange(unbuilt_, nullptr)->clear();
+    logRecord_ = nullptr;
+}
+
+Record* SeqTrans::logRecord() {
+    if (unbuilt_) logRecord_ = recordOf(*std::exchange(unbuilt_, nullptr), &logLayouts().checked);
+    return logRecord_;
+}
+
+void SeqTrans::buildKeptRecord() {
+    if (unbuilt_) logRecord();
+}
+
+void SeqTrans::edited() {
+    buildKeptRecord();
+    transactionText_.clear();
+}
+
+Record* SeqTrans::recordOf(SeqLogFields& fields, VS** layout) {
     Owned<Record> spare(std::exchange(spareLogRecord_, nullptr));
     // A record another value still holds keeps what it holds.
-    if (spare && spare->qdp()->refCount == 1 && named.refill(spare.get(), &logLayouts().named)) return spare.release();
-    return named.newRecord(&logLayouts().named);
+    if (spare && spare->qdp()->refCount == 1 && fields.refill(spare.get(), layout)) return spare.release();
+    return fields.newRecord(layout);
 }
 
 // Running
@@ -263,7 +284,15 @@ void SeqTrans::setupLogRecordWith(TermSymTab* symbols, const LogFieldSet& fields
         symbols->removeSymbol("thisTest");
         return;
     }
-    logRecord_ = namedLogRecord(fields);
+    if (!fieldSet_) fieldSet_ = std::make_unique<SeqLogFields>();
+    SeqLogFields& gathered = *fieldSet_;
+    gathered.clear();
+    if (fields.has(LogField::name)) gathered.addText(name_, "Name");
+    if (!buildsRecordAtOnce()) {
+        unbuilt_ = &gathered;
+        return;
+    }
+    logRecord_ = recordOf(gathered, &logLayouts().named);
     if (bindsName) symbols->atNamePutValueOwnedDirty(name_.c_str(), logRecord_, 0, 0);
     if (bindsThisTest) symbols->atNamePutValueOwnedDirty("thisTest", logRecord_, 0, 0);
 }
@@ -279,8 +308,11 @@ void SeqTrans::evalWith(TermSymTab* symbols, const LogFieldSet& fields) {
 }
 
 void SeqTrans::evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields) {
-    SeqLogFields log;
-    if (logRecord_ && fields.has(LogField::result)) log.add(result, "Result");
+    // A record kept as its fields gathers the rest with them.
+    SeqLogFields built;
+    SeqLogFields& log = unbuilt_ ? *unbuilt_ : built;
+    const bool logging = hasLogRecord();
+    if (logging && fields.has(LogField::result)) log.add(result, "Result");
     passed_ = true;
     if (mode == test)
         escGuard([&] { inLimits(symbols, result, fields, log); },
@@ -289,7 +321,7 @@ void SeqTrans::evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogF
                      if (logRecord_) log.addTo(logRecord_, nullptr);
                      escRaise(code);
                  });
-    if (logRecord_) {
+    if (logging) {
         if (fields.has(LogField::timeStamp)) {
             SimpleValue now;
             now.d = eventClockSeconds() + clockEpochOffset;
@@ -301,7 +333,7 @@ void SeqTrans::evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogF
             log.addText(transactionText_, "Transaction");
         }
         // Complete before a CALL of the branch reads it.
-        log.addTo(logRecord_, &logLayouts().checked);
+        if (logRecord_) log.addTo(logRecord_, &logLayouts().checked);
     }
     const Branch& branch = passed_ ? pass : fail;
     if (branch.op != 0) {
@@ -314,8 +346,9 @@ void SeqTrans::evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogF
 }
 
 void SeqTrans::inLimits(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields, SeqLogFields& logged) {
+    const bool logging = hasLogRecord();
     if (specType < limit || specType > pctTolerance) {
-        if (logRecord_ && fields.has(LogField::pass)) logged.add(SimpleValue{SimpleValue::Int32, 1, 0, nullptr}, "Pass");
+        if (logging && fields.has(LogField::pass)) logged.add(SimpleValue{SimpleValue::Int32, 1, 0, nullptr}, "Pass");
         return;
     }
     const auto eval = [&](Expr which, const char* what) {
@@ -323,16 +356,16 @@ void SeqTrans::inLimits(TermSymTab* symbols, SimpleValue& result, const LogField
         return limitValue(which, symbols, logged);
     };
     const auto log = [&](const SimpleValue& v, LogField f, const char* field) {
-        if (logRecord_ && fields.has(f)) logged.add(v, field);
+        if (logging && fields.has(f)) logged.add(v, field);
     };
-    const bool logNominal = logRecord_ && fields.has(LogField::nominal);
+    const bool logNominal = logging && fields.has(LogField::nominal);
     switch (specType) {
     case limit: {
         if (logNominal) log(eval(specNominal, "the nominal"), LogField::nominal, "Nominal");
         const SimpleValue max = eval(specMax, "the limit");
         log(max, LogField::highLimit, "HighLimit");
         passed_ = compareRef(max, result, specLimitOp);
-        if (!logRecord_) return;
+        if (!logging) return;
         if (fields.has(LogField::lowLimit)) log(eval(specNominal, "the nominal"), LogField::lowLimit, "LowLimit");
         break;
     }
@@ -386,7 +419,7 @@ void SeqTrans::inLimits(TermSymTab* symbols, SimpleValue& result, const LogField
         break;
     }
     }
-    if (logRecord_ && fields.has(LogField::pass))
+    if (logging && fields.has(LogField::pass))
         logged.add(SimpleValue{SimpleValue::Int32, passed_ ? 1 : 0, 0, nullptr}, "Pass");
 }
 
