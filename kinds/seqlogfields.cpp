@@ -36,8 +36,10 @@ struct SeqLogFields::Views {
 SeqLogFields::~SeqLogFields() { clear(); }
 
 void SeqLogFields::clear() {
-    for (std::size_t k = 0; k < count_; ++k)
-        if (entries_[k].value.kind == SimpleValue::Value) entries_[k].value.value->free();
+    if (holdsValues_)
+        for (std::size_t k = 0; k < count_; ++k)
+            if (entries_[k].value.kind == SimpleValue::Value) entries_[k].value.value->free();
+    holdsValues_ = false;
     count_ = 0;
 }
 
@@ -47,6 +49,7 @@ void SeqLogFields::add(const SimpleValue& value, const char* name) {
         if (!value.value) errNumberWithStrStrStr(400, name, "", "");
         // The value may go before the record takes it (a tolerance's reference does).
         e.value = SimpleValue{SimpleValue::Value, 0, 0, static_cast<Container*>(value.value->copy())};
+        holdsValues_ = true;
     } else {
         e.value = value;
     }

@@ -47,9 +47,11 @@ private:
         const std::string* text = nullptr;
         const char* name = nullptr;
     };
+    // First, so that forgetting numbers and texts reads one cache line.
+    std::size_t count_ = 0;
+    bool holdsValues_ = false;
     // Every log field.
     std::array<Entry, 9> entries_{};
-    std::size_t count_ = 0;
 };
 
 }  // namespace qel

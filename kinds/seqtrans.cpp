@@ -231,7 +231,9 @@ void SeqTrans::returnVal(Container* value) {
 }
 
 void SeqTrans::resetLogRecord() {
-    if (unbuilt_) std::exchange(unbuilt_, nullptr)->clear();
+    // Fields never built are let go when the next ones are gathered: a run that starts
+    // reads no more of each test than it must.
+    unbuilt_ = nullptr;
     if (!logRecord_) return;
     if (spareLogRecord_) spareLogRecord_->free();
     spareLogRecord_ = std::exchange(logRecord_, nullptr);
@@ -239,7 +241,7 @@ void SeqTrans::resetLogRecord() {
 
 void SeqTrans::dropLogRecord() {
     // Fields not built into a record were never handed to anyone.
-    if (unbuilt_) std::exchange(unbuilt_, nullptr)->clear();
+    unbuilt_ = nullptr;
     logRecord_ = nullptr;
 }
 
@@ -351,10 +353,7 @@ void SeqTrans::inLimits(TermSymTab* symbols, SimpleValue& result, const LogField
         if (logging && fields.has(LogField::pass)) logged.add(SimpleValue{SimpleValue::Int32, 1, 0, nullptr}, "Pass");
         return;
     }
-    const auto eval = [&](Expr which, const char* what) {
-        if (!exprs_[which]) errNumberWithStrStrStr(400, what, " of the limits", "");
-        return limitValue(which, symbols, logged);
-    };
+    const auto eval = [&](Expr which, const char* what) { return limitValue(which, what, symbols, logged); };
     const auto log = [&](const SimpleValue& v, LogField f, const char* field) {
         if (logging && fields.has(f)) logged.add(v, field);
     };
@@ -423,8 +422,11 @@ void SeqTrans::inLimits(TermSymTab* symbols, SimpleValue& result, const LogField
         logged.add(SimpleValue{SimpleValue::Int32, passed_ ? 1 : 0, 0, nullptr}, "Pass");
 }
 
-SimpleValue SeqTrans::limitValue(Expr which, TermSymTab* symbols, SeqLogFields& logged) {
+SimpleValue SeqTrans::limitValue(Expr which, const char* what, TermSymTab* symbols, SeqLogFields& logged) {
     Constant& c = constants_[which];
+    // Only a number written out is kept: a field without expression is looked at each time.
+    if (c.is) return SimpleValue{c.kind, c.i, c.d, nullptr};
+    if (!exprs_[which]) errNumberWithStrStrStr(400, what, " of the limits", "");
     if (!c.looked) {
         SimpleValue v;
         c.looked = true;

@@ -102,9 +102,10 @@ public:
     // and built only when asked for: most runs of a long sequence never look at it.
     bool buildsRecordAtOnce() const { return bindsName || bindsThisTest; }
     // Compiled run: where the test expression's block starts, counted from the Sequencer's
-    // block-running instruction (negative), and the register its name stands for in
-    // later blocks (a logging transaction only).
+    // block-running instruction (negative), the register the block leaves its result in,
+    // and the register its name stands for in later blocks (a logging transaction only).
     std::int32_t pcodeOffset = 0;
+    std::int32_t resultReg = 0;
     std::int32_t testNameQdcReg = 0;
 
     // Running.
@@ -151,8 +152,9 @@ public:
 
 private:
     void inLimits(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields, SeqLogFields& logged);
-    // A limit's value: a number written out is read at its first evaluation only.
-    SimpleValue limitValue(Expr which, TermSymTab* symbols, SeqLogFields& logged);
+    // A limit's value: a number written out is read at its first evaluation only; 400
+    // naming what it is for a limit without expression.
+    SimpleValue limitValue(Expr which, const char* what, TermSymTab* symbols, SeqLogFields& logged);
     void nextActionFrom(std::int16_t kind, Expr operand, TermSymTab* symbols);
     void evaluateNextText(const char* text, TermSymTab* symbols);
     void returnVal(Container* value);
@@ -161,9 +163,16 @@ private:
     // Builds the record before the texts its kept fields point at change.
     void buildKeptRecord();
 
-    std::string name_ = "testName";
-    std::string comment_;
-    std::array<SymbolicExpr*, exprCount> exprs_{};
+    // What a run reads of every test comes first, the texts it rarely reads last: a long
+    // sequence reads a few cache lines of each test.
+    bool passed_ = false;
+    std::int16_t nextAction_ = cont;
+    Container* returnVal_ = nullptr;
+    Record* logRecord_ = nullptr;
+    Record* spareLogRecord_ = nullptr;
+    // The fields of a record not built yet (nil: none kept), and a set to reuse.
+    SeqLogFields* unbuilt_ = nullptr;
+    std::unique_ptr<SeqLogFields> fieldSet_;
     // What limitValue read of each expression since its text was last set or parsed.
     struct Constant {
         bool looked = false;
@@ -173,15 +182,10 @@ private:
         double d = 0;
     };
     std::array<Constant, exprCount> constants_{};
+    std::array<SymbolicExpr*, exprCount> exprs_{};
+    std::string name_ = "testName";
+    std::string comment_;
     Object* owner_ = nullptr;
-    bool passed_ = false;
-    std::int16_t nextAction_ = cont;
-    Container* returnVal_ = nullptr;
-    Record* logRecord_ = nullptr;
-    Record* spareLogRecord_ = nullptr;
-    // The fields of a record not built yet (nil: none kept), and a set to reuse.
-    SeqLogFields* unbuilt_ = nullptr;
-    std::unique_ptr<SeqLogFields> fieldSet_;
     mutable std::string transactionText_;
 };
 

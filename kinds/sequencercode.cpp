@@ -115,6 +115,8 @@ void Sequencer::genPCodeInto(PCode& code) {
     for (SeqTrans* t : list_) {
         starts.push_back(*code.curSizePtr());
         ExprGen(code, names).genPCodeInto(testTree(t));
+        // Read at every run of the block, kept beside the block's place.
+        t->resultReg = testTree(t)->qdcReg();
         // Entered after the block: only later blocks read this transaction's record.
         if (t->logEnable == 1) t->testNameQdcReg = code.nextQDCVar();
         if (t->logEnable == 1 && t->bindsName) {
@@ -151,7 +153,7 @@ std::int32_t Sequencer::executeAsyncPcode(void* registers) {
     if (resultPending_) {
         resultPending_ = false;
         SeqTrans* t = list_[static_cast<std::size_t>(currentIndex_)];
-        QDC* q = regs[testTree(t)->qdcReg()];
+        QDC* q = regs[t->resultReg];
         SimpleValue result;
         // A plain Int32 or Real scalar is compared as the number it holds, as a wrapper
         // of it would be; anything else is checked through a wrapper of the register's
