@@ -58,11 +58,18 @@ bool seqtransIsNonZero(Container* value) {
 
 Container* copyOf(Container* value) { return static_cast<Container*>(value->copy()); }
 
-// Hal consumes its operands and answers one of them or a new value.
+// Hal answers one of its operands or a new value and leaves the others to the caller:
+// copies of the two, of which only the answer is kept.
+Container* halOperate(std::int16_t op, Container* left, Container* right) {
+    Owned<Container> a(copyOf(left)), b(copyOf(right));
+    Container* answer = Hal::executeWith(static_cast<ExprOp>(op), a.get(), b.get());
+    if (answer == a.get()) a.release();
+    if (answer == b.get()) b.release();
+    return answer;
+}
+
 bool halCompare(std::int16_t op, Container* ref, Container* test) {
-    Container* left = copyOf(test);
-    Container* right = copyOf(ref);
-    Container* answer = Hal::executeWith(static_cast<ExprOp>(op), left, right);
+    Container* answer = halOperate(op, test, ref);
     const bool pass = ref->isNumeric() && test->isNumeric() ? seqtransIsNonZero(answer) : !answer->isZero();
     answer->free();
     return pass;
@@ -112,7 +119,7 @@ SimpleValue arith(std::int16_t op, const SimpleValue& a, const SimpleValue& b) {
     }
     if (x.v.kind != SimpleValue::Value) errNamed(NamedError::badSpecDataType);
     out.kind = SimpleValue::Value;
-    out.value = Hal::executeWith(static_cast<ExprOp>(op), copyOf(x.v.value), copyOf(y.v.value));
+    out.value = halOperate(op, x.v.value, y.v.value);
     return out;
 }
 

@@ -583,6 +583,35 @@ TEST(SequencerNextActions, ARecordReadAfterAnEditHoldsWhatTheRunFound) {
     EXPECT_EQ(Owned<Container>(record->getFieldNamed("Result"))->realValue(), 3);
 }
 
+// An array result is logged as a copy of its own in every run, whether the record is
+// asked for at once (the Log output) or after the run; none outlives the Sequencer.
+TEST(SequencerNextActions, AnArrayResultIsLoggedAsItsOwnCopyInEveryRun) {
+    for (const bool logOutput : {true, false}) {
+        Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
+        if (logOutput) s->addOutputAt(1)->name("Log");
+        s->addTransStr("ramp LOGEN TESTEX:[1, 2, 3] RANGEEX: 0 LE 1 LE 5");
+        for (int run = 0; run < 3; ++run) {
+            EXPECT_EQ(raisedNumber([&] { s->execute(); }), 0) << run;
+            Record* record = s->transAt(0)->logRecord();
+            if (logOutput) {
+                Owned<Container> logged(static_cast<Record*>(s->outputAt(1)->signal())->getFieldNamed("ramp"));
+                record = static_cast<Record*>(logged.get());
+                ASSERT_NE(record, nullptr);
+                Owned<Container> result(record->getFieldNamed("Result"));
+                ASSERT_NE(result, nullptr);
+                EXPECT_EQ(result->curNumElements(), 3) << run;
+                continue;
+            }
+            // Asked for only in some runs: the others' copies go unasked.
+            if (run == 1) continue;
+            ASSERT_NE(record, nullptr);
+            Owned<Container> result(record->getFieldNamed("Result"));
+            ASSERT_NE(result, nullptr);
+            EXPECT_EQ(result->curNumElements(), 3) << run;
+        }
+    }
+}
+
 // Stepping runs the highlighted transaction with its next action; past the end it
 // starts again at the first.
 TEST(SequencerNextActions, SteppingRunsTheHighlightedTransaction) {
