@@ -50,13 +50,16 @@ protected:
     SymbolicExpr* e = nullptr;
 };
 
+// A text typed in a mode, with assignment allowed or not, and the state it leaves.
+struct TypedCase {
+    std::int16_t mode;
+    bool guzinta;
+    const char* typed;
+    const char* state;
+};
+
 TEST_F(SymbolicExprTest, StoresTheNormalForm) {
-    const struct {
-        std::int16_t mode;
-        bool guzinta;
-        const char* typed;
-        const char* state;
-    } cases[] = {
+    const TypedCase cases[] = {
         {COMPAT_50, false, "a + b", "a+b | 100 a+b"},
         {COMPAT_50, false, "Alpha mod B", "Alpha MOD B | 105 Alpha MOD B"},
         {COMPAT_50, false, "", " | nil"},
@@ -101,12 +104,7 @@ TEST_F(SymbolicExprTest, FailedParses) {
 // same texts, in turn, twice over; a text that failed shows its error again, and one
 // that parsed only with commas added while loading fails when typed.
 TEST_F(SymbolicExprTest, TextsParsedAgainGetTheTreeOfTheirModeAndSetting) {
-    const struct {
-        std::int16_t mode;
-        bool guzinta;
-        const char* typed;
-        const char* state;
-    } cases[] = {
+    const TypedCase cases[] = {
         {COMPAT_50, true, "x=2", "x = 2 | 3013 x = 2"},
         {COMPAT_50, false, "x=2", "x=2 | 3100 x=2"},
         {COMPAT_50, false, "2", "2 | 3003 2"},
