@@ -317,9 +317,10 @@ void SeqTrans::evalWith(TermSymTab* symbols, const LogFieldSet& fields) {
 }
 
 void SeqTrans::evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields) {
-    // A record kept as its fields gathers the rest with them.
-    SeqLogFields built;
-    SeqLogFields& log = unbuilt_ ? *unbuilt_ : built;
+    // What the test finds joins the fields of a record kept as its fields, or is gathered
+    // for the record built already (which took the name, leaving the set empty).
+    if (!fieldSet_) fieldSet_ = std::make_unique<SeqLogFields>();
+    SeqLogFields& log = *fieldSet_;
     const bool logging = hasLogRecord();
     if (logging && fields.has(LogField::result)) log.add(result, "Result");
     passed_ = true;
