@@ -345,7 +345,7 @@ Object* ExprNode::copy() const {
     while (!jobs.empty()) {
         const Job job = jobs.back();
         jobs.pop_back();
-        const auto* node = dynamic_cast<const ExprNode*>(job.source);
+        const auto* node = kindCast<ExprNode>(job.source);
         Object* made = nullptr;
         if (node) {
             auto* twin = static_cast<ExprNode*>(node->DepObject::copy());

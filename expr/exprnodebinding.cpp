@@ -10,6 +10,7 @@
 #include "expr/funcnametable.h"
 #include "expr/namescope.h"
 #include "runtime/collection.h"
+#include "runtime/kindcast.h"
 #include "runtime/namederrors.h"
 #include "values/compatmode.h"
 
@@ -32,7 +33,7 @@ void eachNode(const ExprNode* first, F f) {
 }
 
 void tellCaller(Object* function, ExprNode* node) {
-    if (auto* callee = dynamic_cast<FormulaCallee*>(function)) callee->bindCaller(node);
+    if (auto* callee = crossCast<FormulaCallee>(function)) callee->bindCaller(node);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "expr/namescope.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/kindcast.h"
 #include "values/compatmode.h"
 #include "values/container.h"
 #include "values/inferredtype.h"
@@ -206,7 +207,7 @@ bool sliceElementType(const ExprNode* slice, Object* types, std::int16_t* elemen
 Outcome callType(ExprNode* n, Object* types) {
     if (!n->funcRow() && !n->symFunc()) n->findAndBindToSymFunc(types);
     if (n->symFunc()) {
-        auto* callee = dynamic_cast<TypedCallee*>(n->symFunc());
+        auto* callee = crossCast<TypedCallee>(n->symFunc());
         if (!callee || callee->isImported()) return {};
         InferredType* result = callee->resultType();
         return result ? shared(result, false) : untyped(InferredType::newRealScalar());

@@ -7,6 +7,7 @@
 #include "expr/exprlexer.h"
 #include "expr/exprnode.h"
 #include "expr/exprparser.h"
+#include "expr/parsedtrees.h"
 #include "expr/realplan.h"
 #include "expr/smplnode.h"
 #include "runtime/classrecord.h"
@@ -206,6 +207,12 @@ SymbolicExpr* SymbolicExpr::text(const char* typed) {
 
 SymbolicExpr* SymbolicExpr::exprNoError(const char* typed) {
     const std::string kept = typed ? typed : "";
+    std::string printed;
+    if (ExprNode* copy = parsedTreeCopy(kept.c_str(), allowGuzinta_, printed)) {
+        takeTree(copy);
+        storeText(printed.c_str());
+        return this;
+    }
     Object* tree = nullptr;
     bool parsed = false;
     escGuard(
@@ -230,6 +237,11 @@ SymbolicExpr* SymbolicExpr::exprNoError(const char* typed) {
         storeText(kept.c_str());
         return this;
     }
+    // A text with brackets may parse only once commas are added, and a text that did not
+    // parse is shown as an error: either depends on more than the text, and is not kept.
+    const auto* node = kindCast<ExprNode>(tree);
+    if (node && node->op() != ExprOp::ERROR_NODE && !hasBrackets(kept.c_str()))
+        keepParsedTree(kept.c_str(), allowGuzinta_, node);
     takeTree(tree);
     storeText(exprTree_ ? exprTree_->text().c_str() : kept.c_str());
     return this;

@@ -29,15 +29,17 @@ const SharedDescs& sharedDescs() {
 // A number or a text is seen through a scalar container of its own, which the record
 // copies.
 struct SeqLogFields::Views {
-    std::array<const QDC*, 8> values{};
-    std::array<QDC, 8> scalars;
+    std::array<const QDC*, 9> values{};
+    std::array<QDC, 9> scalars;
 };
 
 SeqLogFields::~SeqLogFields() { clear(); }
 
 void SeqLogFields::clear() {
-    for (std::size_t k = 0; k < count_; ++k)
-        if (entries_[k].value.kind == SimpleValue::Value) entries_[k].value.value->free();
+    if (holdsValues_)
+        for (std::size_t k = 0; k < count_; ++k)
+            if (entries_[k].value.kind == SimpleValue::Value) entries_[k].value.value->free();
+    holdsValues_ = false;
     count_ = 0;
 }
 
@@ -47,6 +49,7 @@ void SeqLogFields::add(const SimpleValue& value, const char* name) {
         if (!value.value) errNumberWithStrStrStr(400, name, "", "");
         // The value may go before the record takes it (a tolerance's reference does).
         e.value = SimpleValue{SimpleValue::Value, 0, 0, static_cast<Container*>(value.value->copy())};
+        holdsValues_ = true;
     } else {
         e.value = value;
     }
@@ -63,7 +66,7 @@ void SeqLogFields::addText(const std::string& text, const char* name) {
     ++count_;
 }
 
-void SeqLogFields::gather(Views& views, std::array<const char*, 8>& names) const {
+void SeqLogFields::gather(Views& views, std::array<const char*, 9>& names) const {
     for (std::size_t k = 0; k < count_; ++k) {
         const Entry& e = entries_[k];
         names[k] = e.name;
@@ -93,7 +96,7 @@ void SeqLogFields::gather(Views& views, std::array<const char*, 8>& names) const
 void SeqLogFields::addTo(Record* record, VS** layout) {
     if (count_ == 0) return;
     Views views;
-    std::array<const char*, 8> names{};
+    std::array<const char*, 9> names{};
     gather(views, names);
     const auto count = static_cast<std::int16_t>(count_);
     qdcAppendFields(record->writableQdp(), count, views.values.data(), names.data(), layout);
@@ -102,7 +105,7 @@ void SeqLogFields::addTo(Record* record, VS** layout) {
 
 bool SeqLogFields::refill(Record* record, VS** layout) {
     Views views;
-    std::array<const char*, 8> names{};
+    std::array<const char*, 9> names{};
     gather(views, names);
     const auto count = static_cast<std::int16_t>(count_);
     if (!qdcRefillRecord(record->writableQdp(), count, views.values.data(), names.data(), layout)) return false;
@@ -113,7 +116,7 @@ bool SeqLogFields::refill(Record* record, VS** layout) {
 Record* SeqLogFields::newRecord(VS** layout) {
     if (count_ == 0) return static_cast<Record*>(Record::new_());
     Views views;
-    std::array<const char*, 8> names{};
+    std::array<const char*, 9> names{};
     gather(views, names);
     QDC* made = qdcCreateRecordShared(static_cast<std::int16_t>(count_), views.values.data(), names.data(), layout);
     clear();

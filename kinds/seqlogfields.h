@@ -34,21 +34,24 @@ public:
     // Makes the record hold just what was gathered, in place, where its first fields are
     // of *layout (qdcRefillRecord), and forgets it; false, keeping it, where they are not.
     bool refill(Record* record, VS** layout);
+    // Forgets what was gathered.
+    void clear();
 
 private:
-    void clear();
     // The containers and names of what was gathered.
     struct Views;
-    void gather(Views& views, std::array<const char*, 8>& names) const;
+    void gather(Views& views, std::array<const char*, 9>& names) const;
 
     struct Entry {
         SimpleValue value;
         const std::string* text = nullptr;
         const char* name = nullptr;
     };
-    // Every log field but the name, which the record has from the start.
-    std::array<Entry, 8> entries_{};
+    // First, so that forgetting numbers and texts reads one cache line.
     std::size_t count_ = 0;
+    bool holdsValues_ = false;
+    // Every log field.
+    std::array<Entry, 9> entries_{};
 };
 
 }  // namespace qel

@@ -58,11 +58,18 @@ bool seqtransIsNonZero(Container* value) {
 
 Container* copyOf(Container* value) { return static_cast<Container*>(value->copy()); }
 
-// Hal consumes its operands and answers one of them or a new value.
+// Hal answers one of its operands or a new value and leaves the others to the caller:
+// copies of the two, of which only the answer is kept.
+Container* halOperate(std::int16_t op, Container* left, Container* right) {
+    Owned<Container> a(copyOf(left)), b(copyOf(right));
+    Container* answer = Hal::executeWith(static_cast<ExprOp>(op), a.get(), b.get());
+    if (answer == a.get()) a.release();
+    if (answer == b.get()) b.release();
+    return answer;
+}
+
 bool halCompare(std::int16_t op, Container* ref, Container* test) {
-    Container* left = copyOf(test);
-    Container* right = copyOf(ref);
-    Container* answer = Hal::executeWith(static_cast<ExprOp>(op), left, right);
+    Container* answer = halOperate(op, test, ref);
     const bool pass = ref->isNumeric() && test->isNumeric() ? seqtransIsNonZero(answer) : !answer->isZero();
     answer->free();
     return pass;
@@ -112,7 +119,7 @@ SimpleValue arith(std::int16_t op, const SimpleValue& a, const SimpleValue& b) {
     }
     if (x.v.kind != SimpleValue::Value) errNamed(NamedError::badSpecDataType);
     out.kind = SimpleValue::Value;
-    out.value = Hal::executeWith(static_cast<ExprOp>(op), copyOf(x.v.value), copyOf(y.v.value));
+    out.value = halOperate(op, x.v.value, y.v.value);
     return out;
 }
 
@@ -195,11 +202,13 @@ std::int16_t SeqTrans::reverseOp(std::int16_t op) {
 }
 
 SeqTrans* SeqTrans::name(const char* text) {
+    buildKeptRecord();
     name_ = text ? text : "";
     return this;
 }
 
 SeqTrans* SeqTrans::comment(const char* text) {
+    buildKeptRecord();
     comment_ = text ? text : "";
     return this;
 }
@@ -229,18 +238,39 @@ void SeqTrans::returnVal(Container* value) {
 }
 
 void SeqTrans::resetLogRecord() {
+    // Fields never built are let go when the next ones are gathered: a run that starts
+    // reads no more of each test than it must.
+    unbuilt_ = nullptr;
     if (!logRecord_) return;
     if (spareLogRecord_) spareLogRecord_->free();
     spareLogRecord_ = std::exchange(logRecord_, nullptr);
 }
 
-Record* SeqTrans::namedLogRecord(const LogFieldSet& fields) {
-    SeqLogFields named;
-    if (fields.has(LogField::name)) named.addText(name_, "Name");
+void SeqTrans::dropLogRecord() {
+    // Fields not built into a record were never handed to anyone.
+    unbuilt_ = nullptr;
+    logRecord_ = nullptr;
+}
+
+Record* SeqTrans::logRecord() {
+    if (unbuilt_) logRecord_ = recordOf(*std::exchange(unbuilt_, nullptr), &logLayouts().checked);
+    return logRecord_;
+}
+
+void SeqTrans::buildKeptRecord() {
+    if (unbuilt_) logRecord();
+}
+
+void SeqTrans::edited() {
+    buildKeptRecord();
+    transactionText_.clear();
+}
+
+Record* SeqTrans::recordOf(SeqLogFields& fields, VS** layout) {
     Owned<Record> spare(std::exchange(spareLogRecord_, nullptr));
     // A record another value still holds keeps what it holds.
-    if (spare && spare->qdp()->refCount == 1 && named.refill(spare.get(), &logLayouts().named)) return spare.release();
-    return named.newRecord(&logLayouts().named);
+    if (spare && spare->qdp()->refCount == 1 && fields.refill(spare.get(), layout)) return spare.release();
+    return fields.newRecord(layout);
 }
 
 // Running
@@ -263,7 +293,15 @@ void SeqTrans::setupLogRecordWith(TermSymTab* symbols, const LogFieldSet& fields
         symbols->removeSymbol("thisTest");
         return;
     }
-    logRecord_ = namedLogRecord(fields);
+    if (!fieldSet_) fieldSet_ = std::make_unique<SeqLogFields>();
+    SeqLogFields& gathered = *fieldSet_;
+    gathered.clear();
+    if (fields.has(LogField::name)) gathered.addText(name_, "Name");
+    if (!buildsRecordAtOnce()) {
+        unbuilt_ = &gathered;
+        return;
+    }
+    logRecord_ = recordOf(gathered, &logLayouts().named);
     if (bindsName) symbols->atNamePutValueOwnedDirty(name_.c_str(), logRecord_, 0, 0);
     if (bindsThisTest) symbols->atNamePutValueOwnedDirty("thisTest", logRecord_, 0, 0);
 }
@@ -279,8 +317,12 @@ void SeqTrans::evalWith(TermSymTab* symbols, const LogFieldSet& fields) {
 }
 
 void SeqTrans::evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields) {
-    SeqLogFields log;
-    if (logRecord_ && fields.has(LogField::result)) log.add(result, "Result");
+    // What the test finds joins the fields of a record kept as its fields, or is gathered
+    // for the record built already (which took the name, leaving the set empty).
+    if (!fieldSet_) fieldSet_ = std::make_unique<SeqLogFields>();
+    SeqLogFields& log = *fieldSet_;
+    const bool logging = hasLogRecord();
+    if (logging && fields.has(LogField::result)) log.add(result, "Result");
     passed_ = true;
     if (mode == test)
         escGuard([&] { inLimits(symbols, result, fields, log); },
@@ -289,7 +331,7 @@ void SeqTrans::evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogF
                      if (logRecord_) log.addTo(logRecord_, nullptr);
                      escRaise(code);
                  });
-    if (logRecord_) {
+    if (logging) {
         if (fields.has(LogField::timeStamp)) {
             SimpleValue now;
             now.d = eventClockSeconds() + clockEpochOffset;
@@ -301,7 +343,7 @@ void SeqTrans::evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogF
             log.addText(transactionText_, "Transaction");
         }
         // Complete before a CALL of the branch reads it.
-        log.addTo(logRecord_, &logLayouts().checked);
+        if (logRecord_) log.addTo(logRecord_, &logLayouts().checked);
     }
     const Branch& branch = passed_ ? pass : fail;
     if (branch.op != 0) {
@@ -314,25 +356,23 @@ void SeqTrans::evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogF
 }
 
 void SeqTrans::inLimits(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields, SeqLogFields& logged) {
+    const bool logging = hasLogRecord();
     if (specType < limit || specType > pctTolerance) {
-        if (logRecord_ && fields.has(LogField::pass)) logged.add(SimpleValue{SimpleValue::Int32, 1, 0, nullptr}, "Pass");
+        if (logging && fields.has(LogField::pass)) logged.add(SimpleValue{SimpleValue::Int32, 1, 0, nullptr}, "Pass");
         return;
     }
-    const auto eval = [&](Expr which, const char* what) {
-        if (!exprs_[which]) errNumberWithStrStrStr(400, what, " of the limits", "");
-        return limitValue(which, symbols, logged);
-    };
+    const auto eval = [&](Expr which, const char* what) { return limitValue(which, what, symbols, logged); };
     const auto log = [&](const SimpleValue& v, LogField f, const char* field) {
-        if (logRecord_ && fields.has(f)) logged.add(v, field);
+        if (logging && fields.has(f)) logged.add(v, field);
     };
-    const bool logNominal = logRecord_ && fields.has(LogField::nominal);
+    const bool logNominal = logging && fields.has(LogField::nominal);
     switch (specType) {
     case limit: {
         if (logNominal) log(eval(specNominal, "the nominal"), LogField::nominal, "Nominal");
         const SimpleValue max = eval(specMax, "the limit");
         log(max, LogField::highLimit, "HighLimit");
         passed_ = compareRef(max, result, specLimitOp);
-        if (!logRecord_) return;
+        if (!logging) return;
         if (fields.has(LogField::lowLimit)) log(eval(specNominal, "the nominal"), LogField::lowLimit, "LowLimit");
         break;
     }
@@ -386,12 +426,15 @@ void SeqTrans::inLimits(TermSymTab* symbols, SimpleValue& result, const LogField
         break;
     }
     }
-    if (logRecord_ && fields.has(LogField::pass))
+    if (logging && fields.has(LogField::pass))
         logged.add(SimpleValue{SimpleValue::Int32, passed_ ? 1 : 0, 0, nullptr}, "Pass");
 }
 
-SimpleValue SeqTrans::limitValue(Expr which, TermSymTab* symbols, SeqLogFields& logged) {
+SimpleValue SeqTrans::limitValue(Expr which, const char* what, TermSymTab* symbols, SeqLogFields& logged) {
     Constant& c = constants_[which];
+    // Only a number written out is kept: a field without expression is looked at each time.
+    if (c.is) return SimpleValue{c.kind, c.i, c.d, nullptr};
+    if (!exprs_[which]) errNumberWithStrStrStr(400, what, " of the limits", "");
     if (!c.looked) {
         SimpleValue v;
         c.looked = true;

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+struct VS;
+
 namespace qel {
 
 class Container;
@@ -96,10 +98,14 @@ public:
     bool bindsName = true;
     // The same for "thisTest", which no expression of the Sequencer may read.
     bool bindsThisTest = true;
+    // A record no expression can read while the transaction runs is kept as its fields
+    // and built only when asked for: most runs of a long sequence never look at it.
+    bool buildsRecordAtOnce() const { return bindsName || bindsThisTest; }
     // Compiled run: where the test expression's block starts, counted from the Sequencer's
-    // block-running instruction (negative), and the register its name stands for in
-    // later blocks (a logging transaction only).
+    // block-running instruction (negative), the register the block leaves its result in,
+    // and the register its name stands for in later blocks (a logging transaction only).
     std::int32_t pcodeOffset = 0;
+    std::int32_t resultReg = 0;
     std::int32_t testNameQdcReg = 0;
 
     // Running.
@@ -116,14 +122,19 @@ public:
         return this;
     }
     Container* returnVal() const { return returnVal_; }
-    Record* logRecord() const { return logRecord_; }
+    // Whether the last evaluation made a log record, built or still kept as its fields.
+    bool hasLogRecord() const { return logRecord_ || unbuilt_; }
+    // The record, built now when it was kept as its fields.
+    Record* logRecord();
+    // The records made already, this one and the one kept to refill: the Sequencer
+    // releases its own holds on them first.
+    const Record* builtLogRecord() const { return logRecord_; }
+    const Record* spareLogRecord() const { return spareLogRecord_; }
     // Forgets the record, keeping it to refill at the next evaluation when nothing else
     // holds it then.
     void resetLogRecord();
-    // The record kept to refill: the Sequencer releases its own holds on it first.
-    const Record* spareLogRecord() const { return spareLogRecord_; }
     // Forgets the record without freeing it (the unwinding that dropped it owns it).
-    void dropLogRecord() { logRecord_ = nullptr; }
+    void dropLogRecord();
     // The dialog's buffer (seqtransbuffer.cpp): settings the transaction lacks get the
     // dialog's defaults; storing takes only what the chosen kinds use, in order, and
     // raises 601 for a text they need that is blank.
@@ -132,7 +143,7 @@ public:
     static const std::string& testStr(const std::string& text, const char* label);
 
     // The saved text is computed again once the transaction changes.
-    void edited() { transactionText_.clear(); }
+    void edited();
 
     bool referencesVariable(const char*) const { return false; }
     // Calls each with every name the expressions read (a dotted name by its first part).
@@ -141,17 +152,27 @@ public:
 
 private:
     void inLimits(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields, SeqLogFields& logged);
-    // A limit's value: a number written out is read at its first evaluation only.
-    SimpleValue limitValue(Expr which, TermSymTab* symbols, SeqLogFields& logged);
+    // A limit's value: a number written out is read at its first evaluation only; 400
+    // naming what it is for a limit without expression.
+    SimpleValue limitValue(Expr which, const char* what, TermSymTab* symbols, SeqLogFields& logged);
     void nextActionFrom(std::int16_t kind, Expr operand, TermSymTab* symbols);
     void evaluateNextText(const char* text, TermSymTab* symbols);
     void returnVal(Container* value);
-    // The record of the name field alone (if chosen): the spare refilled where it can be.
-    Record* namedLogRecord(const LogFieldSet& fields);
+    // The record of the fields gathered: the spare refilled where it can be.
+    Record* recordOf(SeqLogFields& fields, VS** layout);
+    // Builds the record before the texts its kept fields point at change.
+    void buildKeptRecord();
 
-    std::string name_ = "testName";
-    std::string comment_;
-    std::array<SymbolicExpr*, exprCount> exprs_{};
+    // What a run reads of every test comes first, the texts it rarely reads last: a long
+    // sequence reads a few cache lines of each test.
+    bool passed_ = false;
+    std::int16_t nextAction_ = cont;
+    Container* returnVal_ = nullptr;
+    Record* logRecord_ = nullptr;
+    Record* spareLogRecord_ = nullptr;
+    // The fields of a record not built yet (nil: none kept), and a set to reuse.
+    SeqLogFields* unbuilt_ = nullptr;
+    std::unique_ptr<SeqLogFields> fieldSet_;
     // What limitValue read of each expression since its text was last set or parsed.
     struct Constant {
         bool looked = false;
@@ -161,12 +182,10 @@ private:
         double d = 0;
     };
     std::array<Constant, exprCount> constants_{};
+    std::array<SymbolicExpr*, exprCount> exprs_{};
+    std::string name_ = "testName";
+    std::string comment_;
     Object* owner_ = nullptr;
-    bool passed_ = false;
-    std::int16_t nextAction_ = cont;
-    Container* returnVal_ = nullptr;
-    Record* logRecord_ = nullptr;
-    Record* spareLogRecord_ = nullptr;
     mutable std::string transactionText_;
 };
 

@@ -1,7 +1,6 @@
 // The two text forms of a sequence transaction and the reader of the saved one.
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -62,7 +61,8 @@ bool keywordAt(const char* p, Tok* tok, std::size_t* length) {
     else if (after != 0 && after != '\n' && after != ' ') return false;
     if (n > longestKeyword) return false;
     char upper[longestKeyword];
-    for (std::size_t k = 0; k < n; ++k) upper[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(p[k])));
+    // The run holds ASCII letters and a colon only.
+    for (std::size_t k = 0; k < n; ++k) upper[k] = p[k] >= 'a' && p[k] <= 'z' ? static_cast<char>(p[k] - 'a' + 'A') : p[k];
     const std::string_view word(upper, n);
     const auto* found = std::lower_bound(std::begin(keywordTexts), std::end(keywordTexts), word);
     if (found == std::end(keywordTexts) || *found != word) return false;

@@ -361,7 +361,7 @@ void Sequencer::updateSeqSymbols() {
     TermSymTab* symbols = updatedSymbolTable();
     symbols->atNamePutValueOwnedDirty(thisTest, defaultLogRec(), 0, 0);
     for (const auto& t : list_)
-        if (t->logEnable == 1 && t->logRecord() && t->bindsName)
+        if (t->logEnable == 1 && t->bindsName && t->hasLogRecord())
             symbols->atNamePutValueOwnedDirty(t->name().c_str(), t->logRecord(), 0, 0);
 }
 
@@ -480,7 +480,7 @@ void Sequencer::executeTransNum(int index) {
     TermSymTab* symbols = updatedSymbolTable();
     t->evalWith(symbols, logFields_);
     nextTrans(t);
-    if (t->logRecord()) evalLogProc(symbols);
+    if (t->hasLogRecord()) evalLogProc(symbols);
 }
 
 void Sequencer::evalLogProc(TermSymTab* symbols) {
@@ -531,7 +531,8 @@ void Sequencer::nextTrans(SeqTrans* t) {
 
 void Sequencer::fillLog(Record* log) {
     for (const auto& t : list_)
-        if (t->logEnable == 1) log->addFieldNamed(t->logRecord() ? t->logRecord() : defaultLogRec(), t->name().c_str());
+        if (t->logEnable == 1)
+            log->addFieldNamed(t->hasLogRecord() ? t->logRecord() : defaultLogRec(), t->name().c_str());
 }
 
 void Sequencer::execute() {
@@ -557,7 +558,7 @@ void Sequencer::execute() {
                 }
                 SeqTrans* t = list_[static_cast<std::size_t>(currentIndex_)];
                 t->evalWith(symbols, logFields_);
-                if (t->logRecord()) evalLogProc(symbols);
+                if (t->hasLogRecord()) evalLogProc(symbols);
                 if (byName) currentIndex_ = ++k < named.size() ? named[k] : n;
                 else nextTrans(t);
             }

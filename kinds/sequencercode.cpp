@@ -48,7 +48,7 @@ void shareInto(QDC** registers, std::int32_t reg, QDC* q) {
 // The registers that hold the transaction's earlier record let it go, so that it can be
 // refilled: they take it again once it is.
 void releaseEarlierRecord(QDC** registers, std::int32_t thisTestReg, const SeqTrans* t) {
-    for (const Record* record : {static_cast<const Record*>(t->logRecord()), t->spareLogRecord()}) {
+    for (const Record* record : {t->builtLogRecord(), t->spareLogRecord()}) {
         const QDC* q = record ? record->qdp() : nullptr;
         if (!q) continue;
         for (std::int32_t reg : {thisTestReg, t->testNameQdcReg})
@@ -115,6 +115,8 @@ void Sequencer::genPCodeInto(PCode& code) {
     for (SeqTrans* t : list_) {
         starts.push_back(*code.curSizePtr());
         ExprGen(code, names).genPCodeInto(testTree(t));
+        // Read at every run of the block, kept beside the block's place.
+        t->resultReg = testTree(t)->qdcReg();
         // Entered after the block: only later blocks read this transaction's record.
         if (t->logEnable == 1) t->testNameQdcReg = code.nextQDCVar();
         if (t->logEnable == 1 && t->bindsName) {
@@ -151,7 +153,7 @@ std::int32_t Sequencer::executeAsyncPcode(void* registers) {
     if (resultPending_) {
         resultPending_ = false;
         SeqTrans* t = list_[static_cast<std::size_t>(currentIndex_)];
-        QDC* q = regs[testTree(t)->qdcReg()];
+        QDC* q = regs[t->resultReg];
         SimpleValue result;
         // A plain Int32 or Real scalar is compared as the number it holds, as a wrapper
         // of it would be; anything else is checked through a wrapper of the register's
@@ -179,7 +181,7 @@ std::int32_t Sequencer::executeAsyncPcode(void* registers) {
                      escRaise(code);
                  });
         dropWrapper();
-        if (t->logRecord()) evalLogProc(symbols);
+        if (t->hasLogRecord()) evalLogProc(symbols);
         nextTrans(t);
     }
     // Unlike the interpreted run, a skipped transaction takes no next action.
@@ -191,7 +193,8 @@ std::int32_t Sequencer::executeAsyncPcode(void* registers) {
     t->nextAction(SeqTrans::cont);
     if (t->logEnable == 1) releaseEarlierRecord(regs, thisTestReg_, t);
     t->setupLogRecordWith(symbols, logFields_);
-    if (t->logEnable == 1 && t->logRecord()) {
+    // Only a record some block reads is built while the sequence runs.
+    if (t->logEnable == 1 && t->buildsRecordAtOnce() && t->hasLogRecord()) {
         QDC* record = t->logRecord()->writableQdp();
         shareInto(regs, thisTestReg_, record);
         shareInto(regs, t->testNameQdcReg, record);

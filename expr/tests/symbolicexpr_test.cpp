@@ -8,6 +8,7 @@
 #include "expr/smplnode.h"
 #include "expr/tests/parsecase.h"
 #include "runtime/collection.h"
+#include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
 #include "values/longint.h"
 #include "values/real.h"
@@ -49,13 +50,16 @@ protected:
     SymbolicExpr* e = nullptr;
 };
 
+// A text typed in a mode, with assignment allowed or not, and the state it leaves.
+struct TypedCase {
+    std::int16_t mode;
+    bool guzinta;
+    const char* typed;
+    const char* state;
+};
+
 TEST_F(SymbolicExprTest, StoresTheNormalForm) {
-    const struct {
-        std::int16_t mode;
-        bool guzinta;
-        const char* typed;
-        const char* state;
-    } cases[] = {
+    const TypedCase cases[] = {
         {COMPAT_50, false, "a + b", "a+b | 100 a+b"},
         {COMPAT_50, false, "Alpha mod B", "Alpha MOD B | 105 Alpha MOD B"},
         {COMPAT_50, false, "", " | nil"},
@@ -94,6 +98,58 @@ TEST_F(SymbolicExprTest, FailedParses) {
     // exprNoError never raises, even while loading.
     e->exprNoError("a *");
     EXPECT_EQ(state(), "a * | 3100 a *");
+}
+
+// A text parsed again gets the tree of its own mode and setting, each time its own: the
+// same texts, in turn, twice over; a text that failed shows its error again, and one
+// that parsed only with commas added while loading fails when typed.
+TEST_F(SymbolicExprTest, TextsParsedAgainGetTheTreeOfTheirModeAndSetting) {
+    const TypedCase cases[] = {
+        {COMPAT_50, true, "x=2", "x = 2 | 3013 x = 2"},
+        {COMPAT_50, false, "x=2", "x=2 | 3100 x=2"},
+        {COMPAT_50, false, "2", "2 | 3003 2"},
+        {COMPAT_4X, false, "2", "2 | 3002 2"},
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& c : cases) {
+            ModeScope mode(c.mode);
+            e->allowGuzinta(c.guzinta)->exprNoError(c.typed);
+            EXPECT_EQ(state(), c.state) << c.typed << " pass " << pass;
+        }
+    EXPECT_EQ(shown, 2);
+
+    ModeScope mode(COMPAT_50);
+    loading = forced = true;
+    e->exprNoError("[1 2 3]");
+    EXPECT_EQ(state(), "[1, 2, 3] | 3081 [1, 2, 3]");
+    loading = forced = false;
+    e->exprNoError("[1 2 3]");
+    EXPECT_EQ(state(), "[1 2 3] | 3100 [1 2 3]");
+}
+
+// A tree already owned and run is never handed out again: each later parse of its text
+// gets a tree of its own, which outlives the first.
+TEST_F(SymbolicExprTest, ATreeParsedAgainIsNotTheOneInUse) {
+    ModeScope mode(COMPAT_50);
+    Owned<TermSymTab> symbols(TermSymTab::new_());
+    Owned<Container> x(Real::new_()->realValue(3));
+    symbols->atNamePutValueOwnedDirty("x", x.get(), 0, 0);
+    SymbolicExpr* first = SymbolicExpr::new_();
+    first->owningNPort(symbols.get());
+    first->exprNoError("x*2+1");
+    ASSERT_NE(first->evalWith(symbols.get()), nullptr);
+    e->exprNoError("x*2+1");
+    ASSERT_NE(e->exprTree(), nullptr);
+    EXPECT_NE(e->exprTree(), first->exprTree());
+    EXPECT_EQ(e->exprTree()->owningNPort(), nullptr);
+    first->free();
+    EXPECT_EQ(e->exprTree()->text(), "x*2+1");
+    Container* value = e->evalWith(symbols.get());
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->realValue(), 7);
+    Owned<SymbolicExpr> again(SymbolicExpr::new_());
+    again->exprNoError("x*2+1");
+    EXPECT_NE(again->exprTree(), e->exprTree());
 }
 
 TEST_F(SymbolicExprTest, MultiLineValues) {

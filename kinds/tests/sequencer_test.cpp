@@ -557,6 +557,61 @@ TEST(SequencerNextActions, AnEditedTransactionRunOnDemandReadsItsOwnRecord) {
     EXPECT_EQ(s->outputAt(1)->signal()->realValue(), 30);
 }
 
+// A record that nothing read during the run is asked for only after the test was
+// renamed, re-described and given another expression in its dialog: it holds what the
+// test had and found when it ran.
+TEST(SequencerNextActions, ARecordReadAfterAnEditHoldsWhatTheRunFound) {
+    Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
+    s->addTransStr("volts LOGEN TESTEX:3 RANGEEX: 0 LE 1 LE 5 \t//supply");
+    LogFieldSet fields;
+    fields.set(LogField::description, true);
+    fields.set(LogField::transaction, true);
+    s->logFields(fields);
+    EXPECT_EQ(raisedNumber([&] { s->execute(); }), 0);
+    SeqTransBuffer buffer;
+    s->getTransAt(buffer, 0);
+    buffer[SeqTransBuffer::name].text = "amps";
+    buffer[SeqTransBuffer::comment].text = "load";
+    buffer[SeqTransBuffer::procName].text = "9";
+    s->putTransAt(buffer, 0);
+    Record* record = s->transAt(0)->logRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(Owned<Container>(record->getFieldNamed("Name"))->str(), std::string("volts"));
+    EXPECT_EQ(Owned<Container>(record->getFieldNamed("Description"))->str(), std::string("supply"));
+    EXPECT_EQ(Owned<Container>(record->getFieldNamed("Transaction"))->str(),
+              std::string("volts LOGEN TESTEX:3 \tRANGEEX: 0 LE 1 LE 5 \t//supply"));
+    EXPECT_EQ(Owned<Container>(record->getFieldNamed("Result"))->realValue(), 3);
+}
+
+// An array result is logged as a copy of its own in every run, whether the record is
+// asked for at once (the Log output) or after the run; none outlives the Sequencer.
+TEST(SequencerNextActions, AnArrayResultIsLoggedAsItsOwnCopyInEveryRun) {
+    for (const bool logOutput : {true, false}) {
+        Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
+        if (logOutput) s->addOutputAt(1)->name("Log");
+        s->addTransStr("ramp LOGEN TESTEX:[1, 2, 3] RANGEEX: 0 LE 1 LE 5");
+        for (int run = 0; run < 3; ++run) {
+            EXPECT_EQ(raisedNumber([&] { s->execute(); }), 0) << run;
+            Record* record = s->transAt(0)->logRecord();
+            if (logOutput) {
+                Owned<Container> logged(static_cast<Record*>(s->outputAt(1)->signal())->getFieldNamed("ramp"));
+                record = static_cast<Record*>(logged.get());
+                ASSERT_NE(record, nullptr);
+                Owned<Container> result(record->getFieldNamed("Result"));
+                ASSERT_NE(result, nullptr);
+                EXPECT_EQ(result->curNumElements(), 3) << run;
+                continue;
+            }
+            // Asked for only in some runs: the others' copies go unasked.
+            if (run == 1) continue;
+            ASSERT_NE(record, nullptr);
+            Owned<Container> result(record->getFieldNamed("Result"));
+            ASSERT_NE(result, nullptr);
+            EXPECT_EQ(result->curNumElements(), 3) << run;
+        }
+    }
+}
+
 // Stepping runs the highlighted transaction with its next action; past the end it
 // starts again at the first.
 TEST(SequencerNextActions, SteppingRunsTheHighlightedTransaction) {
