@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "editor/mstitlebar.h"
 #include "editor/termattred.h"
 #include "editor/tests/workspacetesting.h"
 #include "editor/titlebar.h"
@@ -259,6 +260,27 @@ TEST_F(WorkspaceViewTest, TheMainPopUpComesBackInItsPlaceInFrontOfTheEditWindow)
         root()->postRun(false);
         EXPECT_FALSE(frame->popupPanelVisible()) << "run " << run;
     }
+}
+
+// Only the program takes its pop-up down: its bar has no close box, and a press at the
+// bar's right end, where a window's close box is, leaves it on the main window. The bar
+// is in the main window's title font.
+TEST_F(WorkspaceViewTest, NothingOnTheMainPopUpsTitleBarTakesItDown) {
+    frame->getProgramFrom(program("mainpanel.qel").c_str());
+    root()->showPopupPanel();
+    auto* panel = dynamic_cast<Window*>(root()->popupPanel());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(frame->popupPanelVisible());
+    auto* bar = dynamic_cast<MSTitleBar*>(panel->titleBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->hasCloseBox());
+    EXPECT_EQ(bar->font(), currentDispDriver->allocFontByPropertyName("Window Title Bar Text"));
+    currentEvent.position = {bar->left() + bar->width() - 3, bar->top() + bar->height() / 2};
+    bar->leftButtonDown();
+    EXPECT_TRUE(frame->popupPanelVisible());
+    EXPECT_NE(frame->mdiWindowList()->offsetOf(panel), -1);
+    panel->restore();
+    root()->hidePopupPanel();
 }
 
 }  // namespace
