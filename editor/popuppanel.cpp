@@ -105,7 +105,7 @@ MenuView* PopUpPanel::defaultMenu() {
 }
 
 PopUpPanel* PopUpPanel::print() {
-    if (PrConfig::askFor("Print Screen")) printObject();
+    if (PrConfig::askFor("Print Screen")) screenDump();
     return this;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/mstitlebar.h"
+#include "editor/popuppanel.h"
 #include "editor/termattred.h"
 #include "editor/tests/workspacetesting.h"
 #include "editor/titlebar.h"
@@ -280,6 +281,36 @@ TEST_F(WorkspaceViewTest, NothingOnTheMainPopUpsTitleBarTakesItDown) {
     EXPECT_TRUE(frame->popupPanelVisible());
     EXPECT_NE(frame->mdiWindowList()->offsetOf(panel), -1);
     panel->restore();
+    root()->hidePopupPanel();
+}
+
+// Print... on the main program's pop-up asks for the printer, then prints the pop-up as
+// it stands on a page of its own and leaves it up where it was.
+TEST_F(WorkspaceViewTest, ThePopUpPrintsAsItStandsAndStaysUp) {
+    frame->getProgramFrom(program("mainpanel.qel").c_str());
+    root()->showPopupPanel();
+    auto* panel = dynamic_cast<PopUpPanel*>(root()->popupPanel());
+    ASSERT_NE(panel, nullptr);
+    View* area = panel->superView();
+    const PackedPoint at = panel->outsideOrigin();
+    const PackedPoint size = panel->outsideExtent();
+    PanelView* shown = panel->panelView();
+    Paper::pages.clear();
+    std::string asked;
+    pump.steps.push_back([&] {
+        asked = titleOf(dynamic_cast<DlgBox*>(DispDriver::topModalView()));
+        type("\r");
+    });
+    panel->print();
+    pump.steps.clear();
+    EXPECT_EQ(asked, "Print Screen");
+    ASSERT_EQ(Paper::pages.size(), 1u);
+    EXPECT_EQ(Paper::pages[0].back(),
+              "box " + std::to_string(size.x()) + "x" + std::to_string(size.y()) + " 0,33");
+    EXPECT_EQ(panel->superView(), area);
+    EXPECT_EQ(panel->outsideOrigin(), at);
+    EXPECT_EQ(panel->panelView(), shown);
+    EXPECT_TRUE(frame->popupPanelVisible());
     root()->hidePopupPanel();
 }
 
