@@ -1,12 +1,11 @@
 #include "editor/docengine.h"
 
 #include <ctime>
-#include <filesystem>
-#include <system_error>
 
 #include "editor/filedlg.h"
 #include "editor/pushedcursor.h"
 #include "editor/rootcarrier.h"
+#include "editor/workspaceframe.h"
 #include "instio/iodevcreat.h"
 #include "model/context.h"
 #include "model/library.h"
@@ -22,6 +21,7 @@
 #include "textio/iopath.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/statusbar.h"
+#include "toolkit/window.h"
 #include "values/compatmode.h"
 
 namespace qel {
@@ -35,16 +35,6 @@ std::string ctimeText(std::time_t t) {
     char text[64];
     ctime_r(&t, text);
     return text;
-}
-
-// A backup of an existing file: its extension replaced by ".bak". A backup that cannot
-// be written does not stop the documentation.
-void keepBackup(const std::string& path) {
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(path, ignored)) return;
-    std::filesystem::path backup(path);
-    backup.replace_extension(".bak");
-    std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing, ignored);
 }
 
 const char* modeName() {
@@ -97,12 +87,13 @@ bool DocEngine::shouldDocument(RootCarrier* main) {
     dialog_->fileMustExist(false);
     const bool wasModified = main && main->isModified();
     const bool chosen = dialog_->edit() != nullptr;
-    if (chosen) {
-        fileName_ = dialog_->str();
-        keepBackup(fileName_);
-    }
     if (main) wasModified ? main->setModified() : main->clearModified();
-    return chosen;
+    if (!chosen) return false;
+    fileName_ = dialog_->str();
+    // The main window's check of every save: 704 for a file that cannot be written, else
+    // the backup.
+    if (auto* w = dynamic_cast<WorkspaceFrame*>(mainMDIFrame())) w->checkFileExistence(fileName_.c_str());
+    return true;
 }
 
 void DocEngine::documentProgramInfo(Stream* out, const char* programFile) {

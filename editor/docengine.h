@@ -34,8 +34,9 @@ public:
     DocEngine* docFileName(const char* name);
     const std::string& docFileName() const { return fileName_; }
     FileDlg* fileDialog() const { return dialog_; }
-    // Asks for the file; an existing one is first copied to its backup. The program's
-    // modified mark stays as it was, whatever the answer.
+    // Asks for the file; an existing one is first copied to its backup, and one that
+    // cannot be written raises 704. The program's modified mark stays as it was,
+    // whatever the answer.
     bool shouldDocument(RootCarrier* main);
     // Writes the file; scope is one of Scope (an imported library's target is the
     // library), any other number documents the target context.

@@ -1,7 +1,7 @@
 #pragma once
 
-// The colours and fonts that object frames and pin views take by name, allocated from
-// the screen driver's tables on first need and then kept for the process.
+// The colours and fonts that object frames, pin views and pop-up panels take by name,
+// allocated from the screen driver's tables on first need and then kept for the process.
 
 #include "toolkit/drawingtypes.h"
 

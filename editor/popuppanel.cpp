@@ -105,7 +105,7 @@ MenuView* PopUpPanel::defaultMenu() {
 }
 
 PopUpPanel* PopUpPanel::print() {
-    if (PrConfig::askFor("Print Screen")) printObject();
+    if (PrConfig::askFor("Print Screen")) screenDump();
     return this;
 }
 
@@ -123,6 +123,17 @@ void PopUpPanel::printObject() {
     layout->startGroup();
     layout->addViewToBottom(twin.release());
     layout->endGroup();
+}
+
+View* PopUpPanel::defaultTitleBar() {
+    MSTitleBar* bar = MSTitleBar::new_();
+    bar->enableSystemMenu()->enableClose()->enableZoom();
+    bar->disableExit();
+    const FrameColors& fc = frameColors();
+    bar->backgroundColorIndex(fc.popupTitle);
+    bar->foregroundColorIndex(fc.titleText);
+    bar->font(fc.titleFont);
+    return bar;
 }
 
 View* PopUpPanel::model(Object* m) {
@@ -145,15 +156,16 @@ bool PopUpPanel::build(PackedPoint& panelExtent) {
     backgroundColorIndex(source->backgroundColorIndex());
     if (c->showPopupTitle() || isRootPanel()) {
         enableTitleBar();
-        if (auto* bar = dynamic_cast<TitleBar*>(titleBar())) {
-            if (auto* framed = dynamic_cast<MSTitleBar*>(bar); framed && isRootPanel())
-                framed->sysMenuBitmap("panel_intBmp");
-            if (!isRootPanel()) {
+        if (auto* bar = dynamic_cast<MSTitleBar*>(titleBar())) {
+            if (isRootPanel()) {
+                bar->font(frameColors().windowTitleFont);
+                bar->enableSystemMenu()->enableClose()->enableZoom();
+                bar->sysMenuBitmap("panel_intBmp");
+            } else {
                 bar->backgroundColorIndex(c->popupTitleBG());
                 bar->foregroundColorIndex(c->popupTitleFG());
                 bar->font(c->popupTitleFont());
                 bar->disableSystemMenu()->disableClose()->disableZoom();
-                if (auto* framed = dynamic_cast<MSTitleBar*>(bar)) framed->disableExit();
             }
         }
     } else {

@@ -31,6 +31,8 @@ public:
     View* model(Object* m) override;
     Context* context() const;
     PanelView* panelView() const { return panelView_; }
+    // Nothing on the bar closes a pop-up: only the program takes it down.
+    View* defaultTitleBar() override;
 
     // PopupWindow.
     void showPanel() override;

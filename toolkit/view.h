@@ -145,6 +145,9 @@ public:
     Region* clipRegion() const { return clipRegion_; }
     virtual View* flush();
     View* updateView();
+    // The view printed as it stands: lent to a print layout, then put back in its place,
+    // also when printing fails, whose error then goes on (viewprint.cpp).
+    View* screenDump();
     View* displayDisable();
     View* displayEnable();
 

@@ -88,13 +88,16 @@ Object* Window::initialize() {
     backgroundColorIndex(windowShared.dialogBox);
     borderWidth(4);
     windowState_ = windowRestored;
-    if (installedTitleBarMaker) {
-        titleBar_ = installedTitleBarMaker(this);
-        titleBar_->font(windowShared.font);
-        colourBar(titleBar_, windowShared.inactive, windowShared.inactiveText);
-        titleBar_->attachTo(this);
-    }
+    if ((titleBar_ = defaultTitleBar())) titleBar_->attachTo(this);
     return this;
+}
+
+View* Window::defaultTitleBar() {
+    if (!installedTitleBarMaker) return nullptr;
+    View* bar = installedTitleBarMaker(this);
+    bar->font(windowShared.font);
+    colourBar(bar, windowShared.inactive, windowShared.inactiveText);
+    return bar;
 }
 
 Object* Window::copy() const {
@@ -117,11 +120,7 @@ Window* Window::titleBar(View* bar) {
 }
 
 Window* Window::enableTitleBar() {
-    if (!titleBar_ && installedTitleBarMaker) {
-        titleBar_ = installedTitleBarMaker(this);
-        titleBar_->font(windowShared.font);
-        colourBar(titleBar_, windowShared.inactive, windowShared.inactiveText);
-    }
+    if (!titleBar_) titleBar_ = defaultTitleBar();
     if (titleBar_) titleBar_->attachTo(this);
     return this;
 }

@@ -40,6 +40,9 @@ public:
 
     // Structure.
     View* titleBar() override { return titleBar_; }
+    // The bar a new window gets, and the one enableTitleBar makes when there is none: the
+    // installed maker's, inactive, in the window title font; nil without a maker.
+    virtual View* defaultTitleBar();
     Window* titleBar(View* bar);
     Window* enableTitleBar();
     Window* disableTitleBar();

@@ -13,6 +13,7 @@
 #include "model/locuflib.h"
 #include "model/rootcontext.h"
 #include "runtime/testsupport/golden.h"
+#include "runtime/testsupport/raised.h"
 #include "toolkit/statusbar.h"
 
 namespace qel {
@@ -100,6 +101,20 @@ TEST_F(DocEngineTest, ScopesAndCancel) {
     EXPECT_FALSE(written);
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_FALSE(frame->rootCarrier()->isModified());
+}
+
+// A name the file cannot take, as a folder's, is refused with the name before anything
+// is written; the program's modified mark stays as it was.
+TEST_F(DocEngineTest, ANameTheFileCannotTakeIsRefusedWithIt) {
+    frame->getProgramFrom(program("callstack.qel").c_str());
+    frame->rootCarrier()->setModified();
+    std::filesystem::create_directory(out);
+    const Raised r = raised([&] { document([&] { return frame->fileSaveDocumentation(); }, out); });
+    EXPECT_EQ(r.code, 704);
+    EXPECT_NE(r.message.find(out), std::string::npos) << r.message;
+    EXPECT_TRUE(std::filesystem::is_directory(out));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/program.bak"));
+    EXPECT_TRUE(frame->rootCarrier()->isModified());
 }
 
 // callstack.qel with two imported libraries: "Panels" (printtree.qel's Dial) and "Refs".

@@ -13,6 +13,7 @@
 #include "instio/cidformat.h"
 #include "instio/driver.h"
 #include "instio/iodevcreat.h"
+#include "instio/iodriver.h"
 #include "instio/rsdevice.h"
 #include "kinds/idnport.h"
 #include "model/ipfiler.h"
@@ -25,6 +26,7 @@
 #include "runtime/sctext.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
+#include "textio/iopath.h"
 
 namespace qel {
 
@@ -57,6 +59,10 @@ protected:
         for (View* v : views_) v->free();
         for (RootContext* p : programs_) p->free();
         Driver::freeAll();
+        // Configured instruments outlive a test.
+        IOPath::clearConfigList();
+        IODriver::removeAll();
+        IODevCreat::dropManager();
         sc_free(installDir);
         installDir = savedInstall_;
         IPFiler::unbindClasses();

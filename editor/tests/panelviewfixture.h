@@ -17,6 +17,7 @@
 #include "editor/viewclasses.h"
 #include "instio/driver.h"
 #include "instio/iodevcreat.h"
+#include "instio/iodriver.h"
 #include "instio/rsdevice.h"
 #include "kinds/statevec.h"
 #include "model/ipfiler.h"
@@ -28,6 +29,7 @@
 #include "runtime/scmemory.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
+#include "textio/iopath.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/sensor.h"
 
@@ -46,13 +48,9 @@ protected:
         savedInstall_ = installDir;
         installDir = sc_strdup(folder_.path().c_str());
         std::filesystem::create_symlink(xoidcPath(), folder_.file("xoidc"));
-        // The instrument the Component Driver view's tests configure, made when they did not
-        // run: configured instruments outlive a test, each test gives it its own driver file.
-        device_ = dynamic_cast<RSDevice*>(IOPath::atName("counter"));
-        if (!device_) {
-            device_ = RSDevice::new_();
-            IODevCreat::manager()->addDeviceNamedAt(device_, "counter", 9);
-        }
+        // Configured instruments outlive a test: TearDown takes this one out again.
+        device_ = RSDevice::new_();
+        IODevCreat::manager()->addDeviceNamedAt(device_, "counter", 9);
         device_->isLive(false);
         device_->idFileName(folder_.write("panel.id", driverText()).c_str());
     }
@@ -62,6 +60,9 @@ protected:
         for (View* v : views_) v->free();
         for (RootContext* p : programs_) p->free();
         Driver::freeAll();
+        IOPath::clearConfigList();
+        IODriver::removeAll();
+        IODevCreat::dropManager();
         sc_free(installDir);
         installDir = savedInstall_;
         IPFiler::unbindClasses();

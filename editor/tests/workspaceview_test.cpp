@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "editor/mstitlebar.h"
+#include "editor/popuppanel.h"
 #include "editor/termattred.h"
 #include "editor/tests/workspacetesting.h"
 #include "editor/titlebar.h"
@@ -259,6 +261,57 @@ TEST_F(WorkspaceViewTest, TheMainPopUpComesBackInItsPlaceInFrontOfTheEditWindow)
         root()->postRun(false);
         EXPECT_FALSE(frame->popupPanelVisible()) << "run " << run;
     }
+}
+
+// Only the program takes its pop-up down: its bar has no close box, and a press at the
+// bar's right end, where a window's close box is, leaves it on the main window. The bar
+// is in the main window's title font.
+TEST_F(WorkspaceViewTest, NothingOnTheMainPopUpsTitleBarTakesItDown) {
+    frame->getProgramFrom(program("mainpanel.qel").c_str());
+    root()->showPopupPanel();
+    auto* panel = dynamic_cast<Window*>(root()->popupPanel());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(frame->popupPanelVisible());
+    auto* bar = dynamic_cast<MSTitleBar*>(panel->titleBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->hasCloseBox());
+    EXPECT_EQ(bar->font(), currentDispDriver->allocFontByPropertyName("Window Title Bar Text"));
+    currentEvent.position = {bar->left() + bar->width() - 3, bar->top() + bar->height() / 2};
+    bar->leftButtonDown();
+    EXPECT_TRUE(frame->popupPanelVisible());
+    EXPECT_NE(frame->mdiWindowList()->offsetOf(panel), -1);
+    panel->restore();
+    root()->hidePopupPanel();
+}
+
+// Print... on the main program's pop-up asks for the printer, then prints the pop-up as
+// it stands on a page of its own and leaves it up where it was.
+TEST_F(WorkspaceViewTest, ThePopUpPrintsAsItStandsAndStaysUp) {
+    frame->getProgramFrom(program("mainpanel.qel").c_str());
+    root()->showPopupPanel();
+    auto* panel = dynamic_cast<PopUpPanel*>(root()->popupPanel());
+    ASSERT_NE(panel, nullptr);
+    View* area = panel->superView();
+    const PackedPoint at = panel->outsideOrigin();
+    const PackedPoint size = panel->outsideExtent();
+    PanelView* shown = panel->panelView();
+    Paper::pages.clear();
+    std::string asked;
+    pump.steps.push_back([&] {
+        asked = titleOf(dynamic_cast<DlgBox*>(DispDriver::topModalView()));
+        type("\r");
+    });
+    panel->print();
+    pump.steps.clear();
+    EXPECT_EQ(asked, "Print Screen");
+    ASSERT_EQ(Paper::pages.size(), 1u);
+    EXPECT_EQ(Paper::pages[0].back(),
+              "box " + std::to_string(size.x()) + "x" + std::to_string(size.y()) + " 0,33");
+    EXPECT_EQ(panel->superView(), area);
+    EXPECT_EQ(panel->outsideOrigin(), at);
+    EXPECT_EQ(panel->panelView(), shown);
+    EXPECT_TRUE(frame->popupPanelVisible());
+    root()->hidePopupPanel();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/owned.h"
+#include "runtime/testsupport/raised.h"
 #include "toolkit/dockedframe.h"
 #include "toolkit/stringview.h"
 #include "toolkit/tests/paperdriver.h"
@@ -169,6 +171,38 @@ TEST_F(PrintLayoutTest, AMappedViewGetsLetteredRowsAndNumberedColumns) {
                     "'1' 62," + std::to_string(y), "'1' 62," + std::to_string(y + 289), "'2' 162," + std::to_string(y),
                     "'2' 162," + std::to_string(y + 289), "'3' 262," + std::to_string(y),
                     "'3' 262," + std::to_string(y + 289), "box 250x260 18," + std::to_string(y + 21)}));
+}
+
+// A view printed as it stands is lent to the page and comes back to its place.
+TEST_F(PrintLayoutTest, AViewPrintedAsItStandsComesBackToItsPlace) {
+    Owned<View> holder(box(300, 200));
+    holder->attachTo(driver);
+    holder->outsideOrigin({10, 20});
+    Owned<View> v(box(120, 80));
+    v->attachTo(holder.get());
+    v->outsideOrigin({50, 60});
+    v->screenDump();
+    ASSERT_EQ(Paper::pages.size(), 1u);
+    EXPECT_EQ(Paper::pages[0].back(), "box 120x80 0,33");
+    EXPECT_EQ(v->superView(), holder.get());
+    EXPECT_EQ(v->outsideOrigin(), PackedPoint(50, 60));
+    EXPECT_FALSE(v->erased());
+}
+
+// Without a printer the error goes on, and the view is back in its place first.
+class ScreenDumpWithoutPrinter : public WidgetTest {};
+
+TEST_F(ScreenDumpWithoutPrinter, TheViewIsBackInItsPlaceAndTheErrorGoesOn) {
+    Owned<View> holder(View::new_());
+    holder->outsideExtent({300, 200});
+    holder->attachTo(driver);
+    Owned<View> v(View::new_());
+    v->outsideExtent({120, 80});
+    v->attachTo(holder.get());
+    v->outsideOrigin({50, 60});
+    EXPECT_EQ(raisedCode([&] { v->screenDump(); }), 801);
+    EXPECT_EQ(v->superView(), holder.get());
+    EXPECT_EQ(v->outsideOrigin(), PackedPoint(50, 60));
 }
 
 }  // namespace
