@@ -50,6 +50,9 @@ constexpr KindName kindNames[] = {
     {cid::kInteger, "Int"},      {cid::kString, "String"},          {cid::kIntArray, "Int Array"},
 };
 
+// The longest text a read gives back, with room for its NUL.
+constexpr std::size_t textValueBufferSize = 32001;
+
 bool isScalar(std::uint8_t kind) { return kind >= cid::kDiscrete && kind <= cid::kString; }
 
 std::string firstWord(const char* text) {
@@ -127,6 +130,16 @@ void IdNPort::prepareRun() {
 }
 
 void IdNPort::runEnded() { changed(Change::value); }
+
+const char* IdNPort::strValueAtOrd(int ord) const {
+    static std::vector<char> buffer;
+    if (buffer.empty()) buffer.resize(textValueBufferSize);
+    const std::string text = driver_->interpreter().text(ord);
+    const std::size_t n = std::min(text.size(), textValueBufferSize - 1);
+    std::memcpy(buffer.data(), text.data(), n);
+    buffer[n] = 0;
+    return buffer.data();
+}
 
 IODevice* IdNPort::ioDevice() const { return driver_ ? driver_->ioDevice() : nullptr; }
 
@@ -459,7 +472,7 @@ void IdNPort::copyDataOut() {
         Container* value = newOutputContainerFor(ord);
         switch (img.componentType(ord)) {
         case cid::kContinuous: static_cast<Real*>(value)->realValue(in.number(ord)); break;
-        case cid::kString: static_cast<CString*>(value)->strValue(in.text(ord).c_str()); break;
+        case cid::kString: static_cast<CString*>(value)->strValue(strValueAtOrd(ord)); break;
         default: static_cast<LongInt*>(value)->longValue(static_cast<std::int32_t>(in.number(ord)));
         }
         pin->replaceSignal(value);

@@ -155,7 +155,7 @@ void StateVec::setOrdRealValue(int ord, double value) {
 
 void StateVec::setOrdStrValue(int ord, const char* value) {
     driver()->setText(ord, value ? value : "");
-    strValueAtOrd(driver()->interpreter().text(ord).c_str(), ord);
+    strValueAtOrd(IdNPort::strValueAtOrd(ord), ord);
 }
 
 void StateVec::getOrd(int ord) {

@@ -35,6 +35,7 @@ public:
     double valueAtOrd(int ord) const;
     double realValueAtOrd(int ord) const;
     std::int16_t shortValueAtOrd(int ord) const;
+    // The copy's text, where the Component Driver's strValueAtOrd reads the driver's.
     const char* strValueAtOrd(int ord) const;
     std::vector<std::int16_t> iarrayValueAtOrd(int ord) const;
     std::vector<double> rarrayValueAtOrd(int ord) const;

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "instio/cidformat.h"
 #include "instio/driver.h"
+#include "instio/driverfile.h"
+#include "instio/tests/driverfiles.h"
 #include "kinds/statevec.h"
 #include "kinds/tests/driverfixture.h"
 #include "kinds/tests/kindrun.h"
@@ -248,6 +253,38 @@ TEST_F(PanelDriverState, ArraysSavedRowByRow) {
     Owned<RootContext> again(readDeviceList(saved));
     ASSERT_NE(again.get(), nullptr);
     EXPECT_EQ(shown(driverObject<StateVec>(again.get()), "GRID"), "1 0.5,1,1.5,2,2.5,3,3.5,4,");
+}
+
+// A Text component that takes more than 32000 characters, in a driver file made by hand:
+// a text read back from the driver, also into a Panel Driver's copy, is cut at 32000.
+TEST_F(PanelDriverState, ALongTextReadsBackCutAt32000Characters) {
+    const std::string source = folder_.write("long.id", "REVISION 2.0;\nCOMPONENT NOTE; TYPE STRING 32000; END COMPONENT;\n");
+    const std::string compiled = folder_.file("long.cid");
+    compileDriver(source, compiled);
+    std::ifstream in(compiled, std::ios::binary);
+    std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    widenText(file, CidImage::read(file, "dvm").findComponent("NOTE"), 40000);
+    device_->idFileName(folder_.write("long.cid", std::string(file.begin(), file.end())).c_str());
+    RootContext* program = readDeviceList(kindsProgram(""));
+    ASSERT_NE(program, nullptr);
+    keep(program);
+    auto* object = driverObject<StateVec>(program);
+    const int ord = ordOf(object, "NOTE");
+    for (std::size_t length : {std::size_t{31999}, std::size_t{32000}, std::size_t{32001}, std::size_t{40000}}) {
+        SCOPED_TRACE(length);
+        std::string text(length, 'x');
+        text.back() = 'y';
+        const std::string back = text.substr(0, 32000);
+        // Lengths first: a text this long is no message to read.
+        const auto readBack = [&](const char* got) {
+            EXPECT_EQ(std::strlen(got), back.size());
+            EXPECT_TRUE(back == got);
+        };
+        object->driver()->setText(ord, text);
+        readBack(object->IdNPort::strValueAtOrd(ord));
+        object->setOrdStrValue(ord, text.c_str());
+        readBack(object->strValueAtOrd(ord));
+    }
 }
 
 // The SYNC component reads the instrument's settings into the driver and the copy; the
