@@ -171,6 +171,16 @@ protected:
         device_->isLive(false);
         useDriverSource("kinds.id", kindsDriver);
     }
+    // A program of the driver, its arrays filled: COUNTS 1 to 10, GRID 0.5 to 4 in steps of 0.5.
+    RootContext* withArrays() {
+        RootContext* program = readDeviceList(kindsProgram(""));
+        if (!program) return nullptr;
+        keep(program);
+        auto* object = driverObject<StateVec>(program);
+        object->iarrayValueAtOrd({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, ordOf(object, "COUNTS"));
+        object->rarrayValueAtOrd({0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4}, ordOf(object, "GRID"));
+        return program;
+    }
 };
 
 // The state block as read: names, kinds, validities and values; a block that cannot be
@@ -236,12 +246,8 @@ TEST_F(PanelDriverState, ReadAsSaved) {
 
 // Arrays are saved row by row, a line ending after every 8th integer of the whole array.
 TEST_F(PanelDriverState, ArraysSavedRowByRow) {
-    RootContext* program = readDeviceList(kindsProgram(""));
+    RootContext* program = withArrays();
     ASSERT_NE(program, nullptr);
-    keep(program);
-    auto* object = driverObject<StateVec>(program);
-    object->iarrayValueAtOrd({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, ordOf(object, "COUNTS"));
-    object->rarrayValueAtOrd({0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4}, ordOf(object, "GRID"));
     const std::string saved = savedDeviceList(program);
     const auto block = [&](const char* key) {
         const std::size_t at = saved.find(key);
@@ -253,6 +259,55 @@ TEST_F(PanelDriverState, ArraysSavedRowByRow) {
     Owned<RootContext> again(readDeviceList(saved));
     ASSERT_NE(again.get(), nullptr);
     EXPECT_EQ(shown(driverObject<StateVec>(again.get()), "GRID"), "1 0.5,1,1.5,2,2.5,3,3.5,4,");
+}
+
+// Rows copied out of the copy: one row, or two, the second at its place after the first;
+// a row, size or destination the array does not fit copies nothing and is refused.
+TEST_F(PanelDriverState, RowsOfAnArrayCopiedOut) {
+    RootContext* program = withArrays();
+    ASSERT_NE(program, nullptr);
+    auto* object = driverObject<StateVec>(program);
+    const struct {
+        const char* component;
+        int row1, row2, size, columns;
+        std::size_t room;
+        const char* copied;  // empty when refused
+    } cases[] = {
+        {"GRID", 1, 0, 4, 4, 4, "0.5,1,1.5,2,"},
+        {"GRID", 2, 0, 3, 4, 4, "2.5,3,3.5,-1,"},
+        {"GRID", 1, 2, 2, 4, 4, "0.5,1,2.5,3,"},
+        {"COUNTS", 1, 0, 10, 10, 10, "1,2,3,4,5,6,7,8,9,10,"},
+        {"GRID", 0, 0, 4, 4, 4, ""},
+        {"GRID", 3, 0, 4, 4, 4, ""},
+        {"GRID", 1, 3, 2, 4, 8, ""},
+        {"GRID", 1, 0, 5, 4, 5, ""},
+        {"GRID", 1, 0, 4, 5, 4, ""},
+        {"GRID", 1, 2, 3, 4, 5, ""},
+        {"COUNTS", 1, 0, 11, 11, 11, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.component) + " " + std::to_string(c.row1) + " " + std::to_string(c.row2) + " " +
+                     std::to_string(c.size));
+        const int ord = ordOf(object, c.component);
+        const bool isInt = object->driver()->image().componentType(ord) == cid::kIntArray;
+        std::vector<std::int16_t> ints(isInt ? c.room : 0, -1);
+        std::vector<double> reals(isInt ? 0 : c.room, -1);
+        const Raised r = raised([&] { object->arrayValueAtOrd(ord, ints, reals, isInt, c.row1, c.row2, c.size, c.columns); });
+        errClear();
+        std::string copied;
+        char number[40];
+        for (double v : isInt ? std::vector<double>(ints.begin(), ints.end()) : reals) {
+            std::snprintf(number, sizeof number, "%g,", v);
+            copied += number;
+        }
+        if (*c.copied) {
+            EXPECT_EQ(r.code, 0) << r.message;
+            EXPECT_EQ(copied, c.copied);
+        } else {
+            EXPECT_EQ(r.code, 999);
+            EXPECT_EQ(copied.find_first_not_of("-1,"), std::string::npos) << copied;
+        }
+    }
 }
 
 // A Text component that takes more than 32000 characters, in a driver file made by hand:
