@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "instio/cidformat.h"
@@ -52,6 +53,9 @@ constexpr KindName kindNames[] = {
 
 // The longest text a read gives back, with room for its NUL.
 constexpr std::size_t textValueBufferSize = 32001;
+
+// The cautions of the object being read.
+std::vector<std::string> readCautions;
 
 bool isScalar(std::uint8_t kind) { return kind >= cid::kDiscrete && kind <= cid::kString; }
 
@@ -520,9 +524,23 @@ void IdNPort::saveImplementationToLevel(Stream* writer, int level) {
     writer->atPutName(at, "driver")->putStr(driver_ ? driver_->deviceName().c_str() : "")->closeBlock();
 }
 
+void IdNPort::recordGetCaution(const std::string& line) { readCautions.push_back(line); }
+
 void IdNPort::getImplementationFrom(Stream* reader) {
+    readCautions.clear();
     idFileRead_.clear();
     super::getImplementationFrom(reader);
+    if (readCautions.empty()) return;
+    const std::string used = driver_ ? driver_->idFileName() : "";
+    // The lines may come from a driver file other than the one the program was made with.
+    if (!idFileRead_.empty() && idFileRead_ != used) {
+        errAddCautionInfo(("(Program was created using ID file '" + idFileRead_ + "')").c_str());
+        errAddCautionInfo("");
+    }
+    for (const std::string& line : std::exchange(readCautions, {})) errAddCautionInfo(line.c_str());
+    char title[300];
+    std::snprintf(title, sizeof title, "Errors encountered while parsing ID file '%.250s'", used.c_str());
+    caution(title);
 }
 
 void IdNPort::useDriverNamed(const char* deviceName, bool rename) {

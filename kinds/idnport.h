@@ -87,6 +87,10 @@ public:
     void getInterfaceComponentFrom(const char* key, Stream* reader) override;
     Object* awake() override;
 
+    // A caution met while a saved object is read; those of one object are reported
+    // together once it is read.
+    static void recordGetCaution(const std::string& line);
+
     // The name of a component kind as messages show it; nil for none.
     static const char* compTypeStr(std::uint8_t kind);
     // The kind a saved name stands for, older names included; 0 for none.

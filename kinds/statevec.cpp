@@ -382,7 +382,7 @@ bool StateVec::readComponent(Stream* reader) {
     const CidImage& img = driver()->image();
     const int ord = img.findComponent(name);
     const bool matched = ord != 0 && img.componentType(ord) == kind;
-    const auto note = [&](const std::string& text) { caution(("Component '" + name + "':  " + text).c_str()); };
+    const auto note = [&](const std::string& text) { recordGetCaution("Component '" + name + "':  " + text); };
     if (!matched) {
         note(ord != 0 ? "Type mismatch between saved state and ID file" : "Does not exist in ID file");
         reader->findClosure();

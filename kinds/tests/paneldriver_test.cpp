@@ -133,10 +133,10 @@ const char* const kindsDriver =
     "COMPONENT SYNCING NOTSAVED; TYPE INTEGER; GET ACTIONS; LEVEL = 7; END ACTIONS; END COMPONENT;\n"
     "SYNC COMPONENT SYNCING;\n";
 
-std::string kindsProgram(const std::string& state) {
+std::string kindsProgram(const std::string& state, const std::string& file = "kinds.id") {
     return " (deviceList\n  (device 1 XOIDSTATE\n   (properties\n    (name \"dvm\")\n   )\n   (implementation\n"
-           "    (filename \"kinds.id\")\n    (driver \"dvm\")\n    (state\n" +
-           state + "    )\n   )\n  )\n )\n)\n";
+           "    (filename \"" +
+           file + "\")\n    (driver \"dvm\")\n    (state\n" + state + "    )\n   )\n  )\n )\n)\n";
 }
 
 std::string comp(const char* name, const char* type, const char* validity, const std::string& value) {
@@ -219,15 +219,16 @@ TEST_F(PanelDriverState, ReadAsSaved) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
-        CautionRecorder recorder;
+        CautionLineRecorder recorder;
         errorState.errorReporter = &recorder;
         RootContext* program = readDeviceList(kindsProgram(c.state));
         errorState.errorReporter = nullptr;
         ASSERT_NE(program, nullptr);
         keep(program);
         if (*c.caution) {
+            // Alone, or a line of the load cautions.
             ASSERT_FALSE(recorder.cautions.empty());
-            EXPECT_EQ(recorder.cautions[0], c.caution);
+            EXPECT_NE(recorder.cautions[0].find(c.caution), std::string::npos) << recorder.cautions[0];
         } else {
             EXPECT_TRUE(recorder.cautions.empty()) << recorder.cautions[0];
         }
@@ -241,6 +242,32 @@ TEST_F(PanelDriverState, ReadAsSaved) {
             EXPECT_EQ(Driver::numDrivers(), 0);
         }
         dropPrograms();
+    }
+}
+
+// The load cautions of one object come as one, naming the driver file read; a note first
+// names the file the program was saved with when that is another.
+TEST_F(PanelDriverState, LoadCautionsComeTogetherNamingTheFileTheProgramWasMadeWith) {
+    const std::string used = device_->idFileName();
+    const std::string lines = "|Component 'GONE':  Does not exist in ID file"
+                              "|Component 'MODE':  Type mismatch between saved state and ID file";
+    const std::string state = comp("GONE", "Int16", "Valid", "(value 1)") + comp("MODE", "Real", "Valid", "(value 1)");
+    const struct {
+        std::string savedWith;
+        std::string caution;
+    } cases[] = {
+        {used, "Errors encountered while parsing ID file '" + used + "'" + lines},
+        {"old.id", "Errors encountered while parsing ID file '" + used + "'|(Program was created using ID file 'old.id')|" + lines},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.savedWith);
+        CautionLineRecorder recorder;
+        errorState.errorReporter = &recorder;
+        RootContext* program = readDeviceList(kindsProgram(state, c.savedWith));
+        errorState.errorReporter = nullptr;
+        ASSERT_NE(program, nullptr);
+        keep(program);
+        EXPECT_EQ(recorder.cautions, std::vector<std::string>{c.caution});
     }
 }
 
