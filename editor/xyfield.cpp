@@ -177,6 +177,15 @@ void XYField::mapScale(int trace, const std::uint8_t* rec, bool polar) const {
     scale->mapRange(yMin, yMax, logCycles, rec[ctl::kYLog] ? logMap : linearMap);
 }
 
+std::vector<double> XYField::rowOf(int ord, int row, int size, int columns) const {
+    const bool isInt = stateVector_->driver()->image().componentType(ord) != cid::kRealArray;
+    std::vector<std::int16_t> ints(isInt ? static_cast<std::size_t>(size) : 0);
+    std::vector<double> reals(static_cast<std::size_t>(size));
+    stateVector_->arrayValueAtOrd(ord, ints, reals, isInt, row, 0, size, columns);
+    if (isInt) std::copy(ints.begin(), ints.end(), reals.begin());
+    return reals;
+}
+
 void XYField::fillTrace(int trace, const std::uint8_t* rec, bool polar) {
     const CidImage& image = stateVector_->driver()->image();
     const int y = cidI16(rec + ctl::kYData + ctl::kDataComponent), x = cidI16(rec + ctl::kXData + ctl::kDataComponent);
@@ -193,11 +202,6 @@ void XYField::fillTrace(int trace, const std::uint8_t* rec, bool polar) {
         const std::uint8_t* r = image.record(c).data();
         *rows = cidU16(r + comp::kRows);
         *columns = cidU16(r + comp::kColumns);
-    };
-    const auto values = [&](int c) {
-        if (image.componentType(c) == cid::kRealArray) return stateVector_->rarrayValueAtOrd(c);
-        const std::vector<std::int16_t> shorts = stateVector_->iarrayValueAtOrd(c);
-        return std::vector<double>(shorts.begin(), shorts.end());
     };
     int yRows = 0, yColumns = 0;
     shape(y, &yRows, &yColumns);
@@ -216,20 +220,22 @@ void XYField::fillTrace(int trace, const std::uint8_t* rec, bool polar) {
         first = std::max(1, truncated(stateVector_->valueAtExpr(rec + ctl::kXMin)));
         last = std::min(truncated(stateVector_->valueAtExpr(rec + ctl::kXMax)), elements);
     }
-    const std::vector<double> ys = values(y);
-    const std::vector<double> xs = x ? values(x) : std::vector<double>{};
     const Curves& yCurves = yModels_[static_cast<std::size_t>(trace)];
     const Curves& xCurves = xModels_[static_cast<std::size_t>(trace)];
     for (TraceCurve* c : yCurves) c->clear();
     for (TraceCurve* c : xCurves) c->clear();
+    // A row below the first, of either array, shows no points.
+    if (last < first || xRow < 1) return;
+    const std::vector<double> xs = x ? rowOf(x, xRow, last, xColumns) : std::vector<double>{};
     const int fromRow = yRow == -1 ? 1 : yRow, toRow = yRow == -1 ? yRows : yRow;
     for (int row = fromRow, j = 0; row <= toRow && j < static_cast<int>(yCurves.size()); ++row, ++j) {
+        if (row < 1) continue;
+        const std::vector<double> ys = rowOf(y, row, last, yColumns);
         TraceCurve* yc = yCurves[static_cast<std::size_t>(j)];
         TraceCurve* xc = xCurves[static_cast<std::size_t>(j)];
-        if (row < 1) continue;
         for (int k = first; k <= last; ++k) {
-            yc->append(ys[static_cast<std::size_t>((row - 1) * yColumns + k - 1)]);
-            xc->append(x ? xs[static_cast<std::size_t>((xRow - 1) * xColumns + k - 1)] : k);
+            yc->append(ys[static_cast<std::size_t>(k - 1)]);
+            xc->append(x ? xs[static_cast<std::size_t>(k - 1)] : k);
         }
     }
 }
@@ -278,15 +284,9 @@ void XYField::fillMarker(int trace, const std::uint8_t* rec, bool polar) {
         // The parent trace's first row at the marker's element.
         const std::uint8_t* parent = image.record(cidI16(rec + ctl::kParent)).data();
         const int y = cidI16(parent + ctl::kYData + ctl::kDataComponent);
-        const std::vector<double> ys = image.componentType(y) == cid::kRealArray
-                                           ? stateVector_->rarrayValueAtOrd(y)
-                                           : [&] {
-                                                 const std::vector<std::int16_t> s = stateVector_->iarrayValueAtOrd(y);
-                                                 return std::vector<double>(s.begin(), s.end());
-                                             }();
         const int columns = cidU16(image.record(y).data() + comp::kColumns);
         const int k = std::clamp(truncated(px), 1, std::max(columns, 1));
-        if (!ys.empty()) py = ys[static_cast<std::size_t>(k - 1)];
+        if (columns > 0) py = rowOf(y, 1, k, columns).back();
     }
     xc->append(onX(px));
     yc->append(onY(py));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "instio/cidformat.h"
@@ -49,6 +50,12 @@ constexpr KindName kindNames[] = {
     {cid::kString, "Text"},      {cid::kIntArray, "Int16 Array"},   {cid::kRealArray, "Real Array"},
     {cid::kInteger, "Int"},      {cid::kString, "String"},          {cid::kIntArray, "Int Array"},
 };
+
+// The longest text a read gives back, with room for its NUL.
+constexpr std::size_t textValueBufferSize = 32001;
+
+// The cautions of the object being read.
+std::vector<std::string> readCautions;
 
 bool isScalar(std::uint8_t kind) { return kind >= cid::kDiscrete && kind <= cid::kString; }
 
@@ -127,6 +134,16 @@ void IdNPort::prepareRun() {
 }
 
 void IdNPort::runEnded() { changed(Change::value); }
+
+const char* IdNPort::strValueAtOrd(int ord) const {
+    static std::vector<char> buffer;
+    if (buffer.empty()) buffer.resize(textValueBufferSize);
+    const std::string text = driver_->interpreter().text(ord);
+    const std::size_t n = std::min(text.size(), textValueBufferSize - 1);
+    std::memcpy(buffer.data(), text.data(), n);
+    buffer[n] = 0;
+    return buffer.data();
+}
 
 IODevice* IdNPort::ioDevice() const { return driver_ ? driver_->ioDevice() : nullptr; }
 
@@ -459,7 +476,7 @@ void IdNPort::copyDataOut() {
         Container* value = newOutputContainerFor(ord);
         switch (img.componentType(ord)) {
         case cid::kContinuous: static_cast<Real*>(value)->realValue(in.number(ord)); break;
-        case cid::kString: static_cast<CString*>(value)->strValue(in.text(ord).c_str()); break;
+        case cid::kString: static_cast<CString*>(value)->strValue(strValueAtOrd(ord)); break;
         default: static_cast<LongInt*>(value)->longValue(static_cast<std::int32_t>(in.number(ord)));
         }
         pin->replaceSignal(value);
@@ -507,9 +524,23 @@ void IdNPort::saveImplementationToLevel(Stream* writer, int level) {
     writer->atPutName(at, "driver")->putStr(driver_ ? driver_->deviceName().c_str() : "")->closeBlock();
 }
 
+void IdNPort::recordGetCaution(const std::string& line) { readCautions.push_back(line); }
+
 void IdNPort::getImplementationFrom(Stream* reader) {
+    readCautions.clear();
     idFileRead_.clear();
     super::getImplementationFrom(reader);
+    if (readCautions.empty()) return;
+    const std::string used = driver_ ? driver_->idFileName() : "";
+    // The lines may come from a driver file other than the one the program was made with.
+    if (!idFileRead_.empty() && idFileRead_ != used) {
+        errAddCautionInfo(("(Program was created using ID file '" + idFileRead_ + "')").c_str());
+        errAddCautionInfo("");
+    }
+    for (const std::string& line : std::exchange(readCautions, {})) errAddCautionInfo(line.c_str());
+    char title[300];
+    std::snprintf(title, sizeof title, "Errors encountered while parsing ID file '%.250s'", used.c_str());
+    caution(title);
 }
 
 void IdNPort::useDriverNamed(const char* deviceName, bool rename) {

@@ -42,6 +42,10 @@ public:
     bool takeCreatedFromMenu() { return std::exchange(createdFromMenu_, false); }
     IODevice* ioDevice() const;
     const char* helpLinkName() const override;
+    // A Text component's value as the driver holds it, in a buffer shared by every object
+    // and overwritten by the next call: a text longer than the buffer's 32000 characters
+    // is cut there.
+    const char* strValueAtOrd(int ord) const;
 
     // Pins offered to the editor: the names of the components not yet on a pin. A pin
     // stands for the component its tag names, or while it has none its name; one read
@@ -82,6 +86,10 @@ public:
     void getComponentFrom(const char* key, Stream* reader) override;
     void getInterfaceComponentFrom(const char* key, Stream* reader) override;
     Object* awake() override;
+
+    // A caution met while a saved object is read; those of one object are reported
+    // together once it is read.
+    static void recordGetCaution(const std::string& line);
 
     // The name of a component kind as messages show it; nil for none.
     static const char* compTypeStr(std::uint8_t kind);

@@ -114,6 +114,28 @@ std::vector<double> StateVec::rarrayValueAtOrd(int ord) const {
     return values;
 }
 
+void StateVec::arrayValueAtOrd(int ord, std::span<std::int16_t> ints, std::span<double> reals, bool isInt, int row1,
+                               int row2, int size, int columns) const {
+    const std::uint8_t* r = driver()->image().record(ord).data();
+    if (r[comp::kType] != (isInt ? cid::kIntArray : cid::kRealArray))
+        raiseNamed(this, NamedError::componentValueTypeUnknown, r[comp::kType]);
+    const int rows = cidU16(r + comp::kRows);
+    const auto inside = [&](int row) { return row >= 1 && row <= rows; };
+    const std::size_t need = static_cast<std::size_t>(size) * static_cast<std::size_t>(row2 == 0 ? 1 : std::max(row2, 1));
+    if (size < 0 || size > columns || columns > cidU16(r + comp::kColumns) || !inside(row1) || (row2 != 0 && !inside(row2)) ||
+        need > (isInt ? ints.size() : reals.size()))
+        raiseNamed(this, NamedError::componentOutsideState);
+    const auto copyRow = [&](int row, std::size_t to) {
+        const std::uint8_t* from = slot(ord) + 1 + (isInt ? 2 : 8) * static_cast<std::size_t>(row - 1) * columns;
+        for (std::size_t k = 0; k < static_cast<std::size_t>(size); ++k) {
+            if (isInt) ints[to + k] = cidI16(from + 2 * k);
+            else reals[to + k] = cidF64(from + 8 * k);
+        }
+    };
+    copyRow(row1, 0);
+    if (row2 != 0) copyRow(row2, static_cast<std::size_t>(size) * static_cast<std::size_t>(row2 - 1));
+}
+
 // Storing into the copy.
 
 void StateVec::realValueAtOrd(double value, int ord) { cidPutF64(slot(ord) + 1, value); }
@@ -155,7 +177,7 @@ void StateVec::setOrdRealValue(int ord, double value) {
 
 void StateVec::setOrdStrValue(int ord, const char* value) {
     driver()->setText(ord, value ? value : "");
-    strValueAtOrd(driver()->interpreter().text(ord).c_str(), ord);
+    strValueAtOrd(IdNPort::strValueAtOrd(ord), ord);
 }
 
 void StateVec::getOrd(int ord) {
@@ -360,7 +382,7 @@ bool StateVec::readComponent(Stream* reader) {
     const CidImage& img = driver()->image();
     const int ord = img.findComponent(name);
     const bool matched = ord != 0 && img.componentType(ord) == kind;
-    const auto note = [&](const std::string& text) { caution(("Component '" + name + "':  " + text).c_str()); };
+    const auto note = [&](const std::string& text) { recordGetCaution("Component '" + name + "':  " + text); };
     if (!matched) {
         note(ord != 0 ? "Type mismatch between saved state and ID file" : "Does not exist in ID file");
         reader->findClosure();

@@ -7,6 +7,7 @@
 // copy component by component.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,17 @@ public:
     double valueAtOrd(int ord) const;
     double realValueAtOrd(int ord) const;
     std::int16_t shortValueAtOrd(int ord) const;
+    // The copy's text, where the Component Driver's strValueAtOrd reads the driver's.
     const char* strValueAtOrd(int ord) const;
     std::vector<std::int16_t> iarrayValueAtOrd(int ord) const;
     std::vector<double> rarrayValueAtOrd(int ord) const;
+    // Rows of an array component, counted from 1 and `columns` elements long: `size`
+    // elements of row1 to the start of the destination (ints for an Int16 Array, else
+    // reals) and, when row2 is not 0, `size` elements of row2 from element
+    // size x (row2 - 1) on. A row, size or destination the component does not fit is
+    // refused (999) before anything is copied.
+    void arrayValueAtOrd(int ord, std::span<std::int16_t> ints, std::span<double> reals, bool isInt, int row1, int row2,
+                         int size, int columns) const;
 
     // A panel value expression (a number, or a component of the copy) and the limits and
     // step an Int16 or Real component's range gives; 999 for the other kinds.

@@ -49,16 +49,25 @@ std::vector<double> valuesOf(const TraceCurve* c) {
     return out;
 }
 
-class XYFieldTest : public PanelViewTest {
+// A plot in the middle of a new view's main panel, and the view's object.
+class XYPlotTest : public PanelViewTest {
+protected:
+    XYField* plot(StateVec** object = nullptr) {
+        IdStateVw* v = view();
+        if (!v) return nullptr;
+        if (object) *object = v->object();
+        return dynamic_cast<XYField*>(v->mainPanel()->findWidgetAt({150, 100}));
+    }
+};
+
+class XYFieldTest : public XYPlotTest {
 protected:
     const char* driverText() const override { return plotSource; }
 };
 
 TEST_F(XYFieldTest, TheCurvesFollowTheObjectsArraysOnEveryRedraw) {
-    IdStateVw* v = view();
-    ASSERT_NE(v, nullptr);
-    StateVec* o = v->object();
-    auto* xy = dynamic_cast<XYField*>(v->mainPanel()->findWidgetAt({150, 100}));
+    StateVec* o = nullptr;
+    XYField* xy = plot(&o);
     ASSERT_NE(xy, nullptr);
     o->rarrayValueAtOrd({1, 2, 3, 4, 5, 6, 7, 8}, ordOf(o, "W"));
     o->iarrayValueAtOrd({1, 2, 3, 4, 10, 20, 30, 40, 100, 200, 300, 400}, ordOf(o, "M"));
@@ -87,10 +96,53 @@ TEST_F(XYFieldTest, TheCurvesFollowTheObjectsArraysOnEveryRedraw) {
     EXPECT_NE(r.message.find("Trace Number"), std::string::npos) << r.message;
 }
 
+// A trace plotted against a row of another array that R chooses: row 0 is no row of it,
+// and the trace shows no points rather than elements from outside the array.
+const char* const versusSource = R"(REVISION 2.0;
+EOL 10;
+COMPONENT X; TYPE RARRAY 2 4; END COMPONENT;
+COMPONENT Y; TYPE IARRAY 2 4; END COMPONENT;
+COMPONENT R; TYPE INTEGER; INITIAL 2; END COMPONENT;
+PANEL MAIN;
+  SIZE 300 200;
+  XY;
+    POSITION 10 10;
+    SIZE 200 150;
+    GRATICULE GRID 1 1;
+    SCALE 0 10 -5 5;
+    TRACE X[R, *] Y[-1, *]; END TRACE;
+  END XY;
+END PANEL;
+)";
+
+class XYVersusTest : public XYPlotTest {
+protected:
+    const char* driverText() const override { return versusSource; }
+};
+
+TEST_F(XYVersusTest, TheXRowChosenAndARowOutsideShowsNothing) {
+    StateVec* o = nullptr;
+    XYField* xy = plot(&o);
+    ASSERT_NE(xy, nullptr);
+    o->rarrayValueAtOrd({1, 2, 3, 4, 5, 6, 7, 8}, ordOf(o, "X"));
+    o->iarrayValueAtOrd({10, 20, 30, 40, 50, 60, 70, 80}, ordOf(o, "Y"));
+    const struct {
+        std::int16_t row;
+        std::vector<double> xs;
+    } cases[] = {{2, {5, 6, 7, 8}}, {1, {1, 2, 3, 4}}, {-1, {1, 2, 3, 4}}, {9, {5, 6, 7, 8}}, {0, {}}, {-2, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        o->shortValueAtOrd(c.row, ordOf(o, "R"));
+        xy->displayIdWidget();
+        ASSERT_EQ(xy->ymodelForTrace(0).size(), 2U);
+        EXPECT_EQ(valuesOf(xy->xmodelForTrace(0)[1]), c.xs);
+        EXPECT_EQ(valuesOf(xy->ymodelForTrace(0)[1]),
+                  c.xs.empty() ? std::vector<double>{} : (std::vector<double>{50, 60, 70, 80}));
+    }
+}
+
 TEST_F(XYFieldTest, TracesTakeTheirRecordsColours) {
-    IdStateVw* v = view();
-    ASSERT_NE(v, nullptr);
-    auto* xy = dynamic_cast<XYField*>(v->mainPanel()->findWidgetAt({150, 100}));
+    XYField* xy = plot();
     ASSERT_NE(xy, nullptr);
     // The first trace of a plot is yellow unless its record says otherwise.
     EXPECT_EQ(xy->traceNumber(0)->colorIndex(), currentDispDriver->allocColorByName("Instrument Panel Yellow"));
@@ -116,16 +168,14 @@ PANEL MAIN;
 END PANEL;
 )";
 
-class XYGraticuleTest : public PanelViewTest {
+class XYGraticuleTest : public XYPlotTest {
 protected:
     const char* driverText() const override { return graticuleSource; }
 };
 
 TEST_F(XYGraticuleTest, TheGridTakesTheDriversDivisionsAndOriginAndAPolarGridRingsAtItsRadius) {
-    IdStateVw* v = view();
-    ASSERT_NE(v, nullptr);
-    StateVec* o = v->object();
-    auto* xy = dynamic_cast<XYField*>(v->mainPanel()->findWidgetAt({150, 100}));
+    StateVec* o = nullptr;
+    XYField* xy = plot(&o);
     ASSERT_NE(xy, nullptr);
     xy->displayIdWidget();
     XYGraticule* own = xy->scaleNumber(0);

@@ -32,6 +32,43 @@ inline constexpr const char* kSlotsSource =
     "COMPONENT LABEL; TYPE STRING 10; END COMPONENT;\n"
     "COMPONENT WAVE; TYPE RARRAY 2 5; END COMPONENT;\n";
 
+// Where a record sits in a compiled file: its entry in the size table and the start of its
+// body, after its ordinal; a body of 0 when there is none.
+struct RecordPlace {
+    std::size_t sizeEntry = 0;
+    std::size_t body = 0;
+};
+inline RecordPlace recordPlace(const std::vector<std::uint8_t>& file, int ordinal) {
+    const std::uint8_t* h = file.data() + cid::kPreambleSize;
+    const std::size_t records = cidU16(h + cid::header::kNegativeCount) + cidU16(h + cid::header::kPositiveCount);
+    const std::size_t areasFrom = cidU16(h + cid::header::kComponents);
+    const std::size_t areasTo = areasFrom + cidU16(h + cid::header::kArrayAreas);
+    std::size_t at = cid::kPreambleSize + cid::kHeaderSize + 2 * records;
+    for (std::size_t i = 0; i < records; ++i) {
+        const std::size_t entry = cid::kPreambleSize + cid::kHeaderSize + 2 * i;
+        if (cidI16(file.data() + at) == ordinal) return {entry, at + 2};
+        const bool area = i >= areasFrom && i < areasTo;
+        at += 2 + (area ? 0 : cidU16(file.data() + entry));
+    }
+    return {};
+}
+inline std::size_t recordBody(const std::vector<std::uint8_t>& file, int ordinal) {
+    return recordPlace(file, ordinal).body;
+}
+
+// A Text component's area made to hold maxLength characters, its record lengthened as
+// needed: a file the driver compiler, which stops at 32000, never writes.
+inline void widenText(std::vector<std::uint8_t>& file, int ordinal, std::uint16_t maxLength) {
+    const RecordPlace place = recordPlace(file, ordinal);
+    const std::size_t size = cidU16(file.data() + place.sizeEntry);
+    const std::size_t need = cidU16(file.data() + place.body + cid::component::kInitial) + std::size_t{maxLength} + 1;
+    if (need > size) {
+        file.insert(file.begin() + static_cast<std::ptrdiff_t>(place.body + size), need - size, 0);
+        cidPutU16(file.data() + place.sizeEntry, static_cast<std::uint16_t>(need));
+    }
+    cidPutU16(file.data() + place.body + cid::component::kMaxLength, maxLength);
+}
+
 class DriverFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,21 +99,6 @@ protected:
         compileDriver(exampleSource(name), folder.file(name + ".cid"));
         return bytesOf(folder.file(name + ".cid"));
     }
-    // Where the body of a record starts in a compiled file, after its ordinal; 0 when none.
-    static std::size_t recordBody(const std::vector<std::uint8_t>& file, int ordinal) {
-        const std::uint8_t* h = file.data() + cid::kPreambleSize;
-        const std::size_t records = cidU16(h + cid::header::kNegativeCount) + cidU16(h + cid::header::kPositiveCount);
-        const std::size_t areasFrom = cidU16(h + cid::header::kComponents);
-        const std::size_t areasTo = areasFrom + cidU16(h + cid::header::kArrayAreas);
-        std::size_t at = cid::kPreambleSize + cid::kHeaderSize + 2 * records;
-        for (std::size_t i = 0; i < records; ++i) {
-            if (cidI16(file.data() + at) == ordinal) return at + 2;
-            const bool area = i >= areasFrom && i < areasTo;
-            at += 2 + (area ? 0 : cidU16(h + cid::kHeaderSize + 2 * i));
-        }
-        return 0;
-    }
-
     TempFolder folder;
 
 private:

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "instio/cidformat.h"
 #include "instio/driver.h"
+#include "instio/driverfile.h"
+#include "instio/tests/driverfiles.h"
 #include "kinds/statevec.h"
 #include "kinds/tests/driverfixture.h"
 #include "kinds/tests/kindrun.h"
@@ -128,10 +133,10 @@ const char* const kindsDriver =
     "COMPONENT SYNCING NOTSAVED; TYPE INTEGER; GET ACTIONS; LEVEL = 7; END ACTIONS; END COMPONENT;\n"
     "SYNC COMPONENT SYNCING;\n";
 
-std::string kindsProgram(const std::string& state) {
+std::string kindsProgram(const std::string& state, const std::string& file = "kinds.id") {
     return " (deviceList\n  (device 1 XOIDSTATE\n   (properties\n    (name \"dvm\")\n   )\n   (implementation\n"
-           "    (filename \"kinds.id\")\n    (driver \"dvm\")\n    (state\n" +
-           state + "    )\n   )\n  )\n )\n)\n";
+           "    (filename \"" +
+           file + "\")\n    (driver \"dvm\")\n    (state\n" + state + "    )\n   )\n  )\n )\n)\n";
 }
 
 std::string comp(const char* name, const char* type, const char* validity, const std::string& value) {
@@ -165,6 +170,16 @@ protected:
         DriverFixture::SetUp();
         device_->isLive(false);
         useDriverSource("kinds.id", kindsDriver);
+    }
+    // A program of the driver, its arrays filled: COUNTS 1 to 10, GRID 0.5 to 4 in steps of 0.5.
+    RootContext* withArrays() {
+        RootContext* program = readDeviceList(kindsProgram(""));
+        if (!program) return nullptr;
+        keep(program);
+        auto* object = driverObject<StateVec>(program);
+        object->iarrayValueAtOrd({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, ordOf(object, "COUNTS"));
+        object->rarrayValueAtOrd({0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4}, ordOf(object, "GRID"));
+        return program;
     }
 };
 
@@ -204,15 +219,16 @@ TEST_F(PanelDriverState, ReadAsSaved) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
-        CautionRecorder recorder;
+        CautionLineRecorder recorder;
         errorState.errorReporter = &recorder;
         RootContext* program = readDeviceList(kindsProgram(c.state));
         errorState.errorReporter = nullptr;
         ASSERT_NE(program, nullptr);
         keep(program);
         if (*c.caution) {
+            // Alone, or a line of the load cautions.
             ASSERT_FALSE(recorder.cautions.empty());
-            EXPECT_EQ(recorder.cautions[0], c.caution);
+            EXPECT_NE(recorder.cautions[0].find(c.caution), std::string::npos) << recorder.cautions[0];
         } else {
             EXPECT_TRUE(recorder.cautions.empty()) << recorder.cautions[0];
         }
@@ -229,14 +245,36 @@ TEST_F(PanelDriverState, ReadAsSaved) {
     }
 }
 
+// The load cautions of one object come as one, naming the driver file read; a note first
+// names the file the program was saved with when that is another.
+TEST_F(PanelDriverState, LoadCautionsComeTogetherNamingTheFileTheProgramWasMadeWith) {
+    const std::string used = device_->idFileName();
+    const std::string lines = "|Component 'GONE':  Does not exist in ID file"
+                              "|Component 'MODE':  Type mismatch between saved state and ID file";
+    const std::string state = comp("GONE", "Int16", "Valid", "(value 1)") + comp("MODE", "Real", "Valid", "(value 1)");
+    const struct {
+        std::string savedWith;
+        std::string caution;
+    } cases[] = {
+        {used, "Errors encountered while parsing ID file '" + used + "'" + lines},
+        {"old.id", "Errors encountered while parsing ID file '" + used + "'|(Program was created using ID file 'old.id')|" + lines},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.savedWith);
+        CautionLineRecorder recorder;
+        errorState.errorReporter = &recorder;
+        RootContext* program = readDeviceList(kindsProgram(state, c.savedWith));
+        errorState.errorReporter = nullptr;
+        ASSERT_NE(program, nullptr);
+        keep(program);
+        EXPECT_EQ(recorder.cautions, std::vector<std::string>{c.caution});
+    }
+}
+
 // Arrays are saved row by row, a line ending after every 8th integer of the whole array.
 TEST_F(PanelDriverState, ArraysSavedRowByRow) {
-    RootContext* program = readDeviceList(kindsProgram(""));
+    RootContext* program = withArrays();
     ASSERT_NE(program, nullptr);
-    keep(program);
-    auto* object = driverObject<StateVec>(program);
-    object->iarrayValueAtOrd({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, ordOf(object, "COUNTS"));
-    object->rarrayValueAtOrd({0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4}, ordOf(object, "GRID"));
     const std::string saved = savedDeviceList(program);
     const auto block = [&](const char* key) {
         const std::size_t at = saved.find(key);
@@ -248,6 +286,87 @@ TEST_F(PanelDriverState, ArraysSavedRowByRow) {
     Owned<RootContext> again(readDeviceList(saved));
     ASSERT_NE(again.get(), nullptr);
     EXPECT_EQ(shown(driverObject<StateVec>(again.get()), "GRID"), "1 0.5,1,1.5,2,2.5,3,3.5,4,");
+}
+
+// Rows copied out of the copy: one row, or two, the second at its place after the first;
+// a row, size or destination the array does not fit copies nothing and is refused.
+TEST_F(PanelDriverState, RowsOfAnArrayCopiedOut) {
+    RootContext* program = withArrays();
+    ASSERT_NE(program, nullptr);
+    auto* object = driverObject<StateVec>(program);
+    const struct {
+        const char* component;
+        int row1, row2, size, columns;
+        std::size_t room;
+        const char* copied;  // empty when refused
+    } cases[] = {
+        {"GRID", 1, 0, 4, 4, 4, "0.5,1,1.5,2,"},
+        {"GRID", 2, 0, 3, 4, 4, "2.5,3,3.5,-1,"},
+        {"GRID", 1, 2, 2, 4, 4, "0.5,1,2.5,3,"},
+        {"COUNTS", 1, 0, 10, 10, 10, "1,2,3,4,5,6,7,8,9,10,"},
+        {"GRID", 0, 0, 4, 4, 4, ""},
+        {"GRID", 3, 0, 4, 4, 4, ""},
+        {"GRID", 1, 3, 2, 4, 8, ""},
+        {"GRID", 1, 0, 5, 4, 5, ""},
+        {"GRID", 1, 0, 4, 5, 4, ""},
+        {"GRID", 1, 2, 3, 4, 5, ""},
+        {"COUNTS", 1, 0, 11, 11, 11, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.component) + " " + std::to_string(c.row1) + " " + std::to_string(c.row2) + " " +
+                     std::to_string(c.size));
+        const int ord = ordOf(object, c.component);
+        const bool isInt = object->driver()->image().componentType(ord) == cid::kIntArray;
+        std::vector<std::int16_t> ints(isInt ? c.room : 0, -1);
+        std::vector<double> reals(isInt ? 0 : c.room, -1);
+        const Raised r = raised([&] { object->arrayValueAtOrd(ord, ints, reals, isInt, c.row1, c.row2, c.size, c.columns); });
+        errClear();
+        std::string copied;
+        char number[40];
+        for (double v : isInt ? std::vector<double>(ints.begin(), ints.end()) : reals) {
+            std::snprintf(number, sizeof number, "%g,", v);
+            copied += number;
+        }
+        if (*c.copied) {
+            EXPECT_EQ(r.code, 0) << r.message;
+            EXPECT_EQ(copied, c.copied);
+        } else {
+            EXPECT_EQ(r.code, 999);
+            EXPECT_EQ(copied.find_first_not_of("-1,"), std::string::npos) << copied;
+        }
+    }
+}
+
+// A Text component that takes more than 32000 characters, in a driver file made by hand:
+// a text read back from the driver, also into a Panel Driver's copy, is cut at 32000.
+TEST_F(PanelDriverState, ALongTextReadsBackCutAt32000Characters) {
+    const std::string source = folder_.write("long.id", "REVISION 2.0;\nCOMPONENT NOTE; TYPE STRING 32000; END COMPONENT;\n");
+    const std::string compiled = folder_.file("long.cid");
+    compileDriver(source, compiled);
+    std::ifstream in(compiled, std::ios::binary);
+    std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    widenText(file, CidImage::read(file, "dvm").findComponent("NOTE"), 40000);
+    device_->idFileName(folder_.write("long.cid", std::string(file.begin(), file.end())).c_str());
+    RootContext* program = readDeviceList(kindsProgram(""));
+    ASSERT_NE(program, nullptr);
+    keep(program);
+    auto* object = driverObject<StateVec>(program);
+    const int ord = ordOf(object, "NOTE");
+    for (std::size_t length : {std::size_t{31999}, std::size_t{32000}, std::size_t{32001}, std::size_t{40000}}) {
+        SCOPED_TRACE(length);
+        std::string text(length, 'x');
+        text.back() = 'y';
+        const std::string back = text.substr(0, 32000);
+        // Lengths first: a text this long is no message to read.
+        const auto readBack = [&](const char* got) {
+            EXPECT_EQ(std::strlen(got), back.size());
+            EXPECT_TRUE(back == got);
+        };
+        object->driver()->setText(ord, text);
+        readBack(object->IdNPort::strValueAtOrd(ord));
+        object->setOrdStrValue(ord, text.c_str());
+        readBack(object->strValueAtOrd(ord));
+    }
 }
 
 // The SYNC component reads the instrument's settings into the driver and the copy; the
