@@ -58,6 +58,14 @@ BlockToken nextBlockToken(Source& in, int& c) {
     }
 }
 
+// Whether c (0..255) simply goes on with a word: readBlockWord handles each other one.
+constexpr bool continuesBlockWord(int c) {
+    switch (c) {
+    case ' ': case '\t': case ',': case '\n': case '\r': case '(': case ')': return false;
+    default: return true;
+    }
+}
+
 // Reads the rest of a word that starts with first. A blank, a comma or the end of the
 // data ends it and is consumed; a parenthesis ends it and is put back; a carriage
 // return inside it is dropped. Answers the character that ended the word.
@@ -66,6 +74,7 @@ int readBlockWord(Source& in, int first, Sink& out) {
     for (int c = first;;) {
         if (c != '\r') out.push(static_cast<char>(c));
         c = in.take();
+        if (c >= 0 && continuesBlockWord(c)) continue;
         if (c < 0 || c == ' ' || c == '\t' || c == ',') return c;
         if (c == '\n') {
             in.countLine();

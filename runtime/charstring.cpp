@@ -6,6 +6,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
+#include "runtime/shortcopy.h"
 
 namespace qel {
 
@@ -17,11 +18,11 @@ namespace {
 
 // Texts are small blocks, freed with the size their length gives: nothing writes into
 // a kept text.
-char* keep(const char* text) {
-    if (!text) return nullptr;
-    const std::size_t size = std::strlen(text) + 1;
-    return static_cast<char*>(std::memcpy(sc_smallalloc(size), text, size));
+char* keep(const char* text, std::size_t length) {
+    return static_cast<char*>(std::memcpy(sc_smallalloc(length + 1), text, length + 1));
 }
+
+char* keep(const char* text) { return text ? keep(text, std::strlen(text)) : nullptr; }
 
 char* drop(char* text) {
     if (text) sc_smallfree(text, std::strlen(text) + 1);
@@ -44,14 +45,16 @@ void CharString::text(char* kept) { std::memcpy(held_, &kept, sizeof kept); }
 
 CharString* CharString::str(const char* text) {
     // Copy first: the argument may be the text being replaced.
-    const std::size_t length = text ? std::strlen(text) : 0;
     char held[sizeof held_] = {};
-    if (text && length <= shortLength) {
-        std::memcpy(held, text, length);
-        held[sizeof held - 1] = 1;
-    } else {
-        char* kept = keep(text);
-        std::memcpy(held, &kept, sizeof kept);
+    if (text) {
+        const std::size_t length = std::strlen(text);
+        if (length <= shortLength) {
+            copyShort(held, text, length);
+            held[sizeof held - 1] = 1;
+        } else {
+            char* kept = keep(text, length);
+            std::memcpy(held, &kept, sizeof kept);
+        }
     }
     drop(this->text());
     std::memcpy(held_, held, sizeof held_);

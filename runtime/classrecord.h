@@ -133,12 +133,18 @@ std::vector<ModuleDescriptor*>& registeredModules();
 // a second one fails to link on qelClass_X, so define a class in a source, not a header,
 // and give a file's own class a name of its own. IVARS: the type codes of the instance
 // variables X adds to its superclass's, or nullptr when it adds none.
+// Every new and every class test asks for the record: it is made out of line, so that
+// the asking is one guard's test.
 #define QEL_DEFINE_CLASS(X, IVARS, ...)                                                            \
     extern "C" ::qel::ClassRecord* qelClass_##X() { return X::classRecord(); }                    \
-    ::qel::ClassRecord* X::classRecord() {                                                         \
+    [[gnu::noinline, gnu::cold]] ::qel::ClassRecord* X::makeClassRecord() {                        \
         static ::qel::ClassRecord meta;                                                            \
         static ::qel::ClassRecord record(meta, #X, X::super::classRecord(), IVARS, sizeof(X),      \
                                          ::qel::classOpsFor<X>(), {__VA_ARGS__});                  \
         return &record;                                                                            \
+    }                                                                                              \
+    ::qel::ClassRecord* X::classRecord() {                                                         \
+        static ::qel::ClassRecord* const record = makeClassRecord();                               \
+        return record;                                                                             \
     }                                                                                              \
     static_assert(std::is_base_of_v<::qel::Object, X>)

@@ -16,6 +16,7 @@
 #include "runtime/errors.h"
 #include "runtime/methodcache.h"
 #include "runtime/namederrors.h"
+#include "runtime/scmemory.h"
 
 namespace qel {
 
@@ -171,6 +172,7 @@ SelectorId msgStartRuntime(int, int) {
     checkAllRegistered();
     started = true;
     runtimeThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    sc_smallblocksowner();
     msgMethodCache().clear();
     detail::msgCacheEnabled = true;
     return msgLastSelectorId;

@@ -24,6 +24,7 @@ public:                                                                      \
     static X* newNoInit() { return ::qel::Instantiator::make<X>(false); }    \
                                                                              \
 private:                                                                     \
+    static ::qel::ClassRecord* makeClassRecord();                            \
     friend struct ::qel::Instantiator;
 
 class Object {

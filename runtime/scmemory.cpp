@@ -3,14 +3,13 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "runtime/errors.h"
-#include "runtime/smallblocks.h"
+#include "runtime/smallblockheaps.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QEL_ASAN 1
@@ -40,45 +39,17 @@ T swapInPlace(void* p, Swap swap) {
 }
 
 #if !defined(QEL_ASAN)
-// The one small-block heap of the process, never destroyed: objects are freed from
-// destructors of statics too. The runtime runs on one thread, but a few helper threads
-// make objects as well.
-class SharedSmallBlocks {
-public:
-    void* allocate(std::size_t size) {
-        lock();
-        void* block = blocks_.allocate(size);
-        unlock();
-        return block;
-    }
-    void release(void* block, std::size_t size) {
-        lock();
-        blocks_.release(block, size);
-        unlock();
-    }
-
-private:
-    void lock() {
-        while (busy_.exchange(true, std::memory_order_acquire))
-            while (busy_.load(std::memory_order_relaxed)) {
-            }
-    }
-    void unlock() { busy_.store(false, std::memory_order_release); }
-
-    SmallBlocks blocks_;
-    std::atomic<bool> busy_{false};
-};
-
 // Made before any code runs, so that no allocation asks whether it exists yet, and left
-// standing at exit by the union's empty destructor.
+// standing at exit by the union's empty destructor: objects are freed from destructors
+// of statics too.
 union Heap {
     constexpr Heap() : shared() {}
     ~Heap() {}
-    SharedSmallBlocks shared;
+    SmallBlockHeaps shared;
 };
 constinit Heap heap;
 
-SharedSmallBlocks& smallBlocks() { return heap.shared; }
+SmallBlockHeaps& smallBlocks() { return heap.shared; }
 
 void checkSmallSize(void*, std::size_t) {}
 #else
@@ -169,6 +140,12 @@ void* sc_smallalloc(std::size_t size) {
     }
 #endif
     return sc_calloc(1, size);
+}
+
+void sc_smallblocksowner() {
+#if !defined(QEL_ASAN)
+    smallBlocks().owner();
+#endif
 }
 
 void* sc_smallfree(void* block, std::size_t size) {

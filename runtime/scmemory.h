@@ -30,6 +30,9 @@ void* sc_smallalloc(std::size_t size);
 void* sc_smallfree(void* block, std::size_t size);
 // Moves a block to a new size, keeping what both hold and zeroing the rest.
 void* sc_smallrecalloc(void* block, std::size_t oldSize, std::size_t newSize);
+// Gives the calling thread, the runtime's, small blocks of its own, taken without a
+// lock; once, when the runtime starts.
+void sc_smallblocksowner();
 
 void* sc_rawmalloc(std::size_t size);
 void* sc_rawcalloc(std::size_t count, std::size_t size);

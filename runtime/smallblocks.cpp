@@ -53,18 +53,7 @@ SmallBlocks::~SmallBlocks() {
     }
 }
 
-void* SmallBlocks::allocate(std::size_t size) {
-    const std::size_t k = classOf(size);
-    const std::size_t bytes = (k + 1) * grain;
-    if (Free* block = free_[k]) {
-        ASAN_UNPOISON_MEMORY_REGION(block, bytes);
-        free_[k] = block->next;
-        // Blocks freed long ago lie anywhere: the next one of this size, likely asked for
-        // soon, is fetched while this one is put to use.
-        if (block->next) __builtin_prefetch(block->next, 1);
-        std::memset(block, 0, bytes);
-        return block;
-    }
+void* SmallBlocks::cutSlowly(std::size_t bytes) {
     if (static_cast<std::size_t>(end_ - next_) < bytes && !addChunk()) return nullptr;
     if (next_ + bytes > populated_) {
         populate(populated_);
@@ -74,14 +63,6 @@ void* SmallBlocks::allocate(std::size_t size) {
     next_ += bytes;
     ASAN_UNPOISON_MEMORY_REGION(block, bytes);
     return block;
-}
-
-void SmallBlocks::release(void* block, std::size_t size) {
-    const std::size_t k = classOf(size);
-    auto* freed = static_cast<Free*>(block);
-    freed->next = free_[k];
-    free_[k] = freed;
-    ASAN_POISON_MEMORY_REGION(block, (k + 1) * grain);
 }
 
 bool SmallBlocks::addChunk() {

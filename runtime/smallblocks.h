@@ -8,6 +8,8 @@
 // touch faults a few times instead of once per 4 KB page. Chunks are never given back: freed blocks wait for
 // the next block of their class.
 
+#include <sanitizer/asan_interface.h>
+
 #include <cstddef>
 
 namespace qel {
@@ -23,10 +25,34 @@ public:
     SmallBlocks& operator=(const SmallBlocks&) = delete;
 
     // A zeroed block of 1 to limit bytes, aligned to grain; null when no chunk can be
-    // mapped.
-    void* allocate(std::size_t size);
+    // mapped. Inline: a program is read into objects a few words each.
+    void* allocate(std::size_t size) {
+        const std::size_t k = classOf(size);
+        const std::size_t bytes = (k + 1) * grain;
+        if (Free* block = free_[k]) {
+            ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+            free_[k] = block->next;
+            // Blocks freed long ago lie anywhere: the next one of this size, likely asked
+            // for soon, is fetched while this one is put to use.
+            if (block->next) __builtin_prefetch(block->next, 1);
+            __builtin_memset(block, 0, bytes);
+            return block;
+        }
+        // Faulted in, so within the chunk.
+        if (static_cast<std::size_t>(populated_ - next_) < bytes) return cutSlowly(bytes);
+        void* block = next_;
+        next_ += bytes;
+        ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+        return block;
+    }
     // Takes back a block allocate answered for the same size.
-    void release(void* block, std::size_t size);
+    void release(void* block, std::size_t size) {
+        const std::size_t k = classOf(size);
+        auto* freed = static_cast<Free*>(block);
+        freed->next = free_[k];
+        free_[k] = freed;
+        ASAN_POISON_MEMORY_REGION(block, (k + 1) * grain);
+    }
 
     // Bytes of the chunks mapped so far.
     std::size_t mapped() const { return mapped_; }
@@ -41,13 +67,15 @@ private:
     };
 
     static std::size_t classOf(std::size_t size) { return (size - 1) / grain; }
+    // A new block of bytes when the chunk needs another huge page faulted in or has run out.
+    void* cutSlowly(std::size_t bytes);
     // Maps the next chunk, each twice the last up to a limit; false when none can be.
     bool addChunk();
 
     Free* free_[limit / grain] = {};
     char* next_ = nullptr;
     char* end_ = nullptr;
-    // Where the huge pages faulted in so far end.
+    // Where the huge pages faulted in so far end; never past end_.
     char* populated_ = nullptr;
     Chunk* chunks_ = nullptr;
     std::size_t mapped_ = 0;

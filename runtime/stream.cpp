@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "runtime/namederrors.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
+#include "runtime/shortcopy.h"
 
 namespace qel {
 
@@ -124,6 +127,44 @@ int lineCapacity = 256;
 char* lineText() {
     if (!lineBuffer) lineBuffer = static_cast<char*>(sc_calloc(static_cast<std::size_t>(lineCapacity) + 1, 1));
     return lineBuffer;
+}
+
+// continuesBlockWord as a table, for scanning a word in the buffer.
+constexpr auto wordCharacters = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = continuesBlockWord(c);
+    return table;
+}();
+
+// Every character from this one on goes on with a word.
+constexpr int wordsOnlyFrom = [] {
+    int from = 0;
+    for (int c = 0; c < 256; ++c)
+        if (!continuesBlockWord(c)) from = c + 1;
+    return from;
+}();
+static_assert(wordsOnlyFrom <= 128, "the test for a low byte below needs the top bit clear");
+
+// Where the word in [p, end) ends: its first character that does not go on with it, or
+// end. Eight characters at a time while they are all at or above wordsOnlyFrom.
+const char* wordEnd(const char* p, const char* end) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    while (end - p >= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, p, sizeof eight);
+        // The lowest flagged byte is exactly the first one below wordsOnlyFrom.
+        const std::uint64_t low = (eight - ones * wordsOnlyFrom) & ~eight & highs;
+        if (low == 0) {
+            p += 8;
+            continue;
+        }
+        p += std::countr_zero(low) / 8;
+        if (!wordCharacters[static_cast<unsigned char>(*p)]) return p;
+        ++p;
+    }
+    while (p < end && wordCharacters[static_cast<unsigned char>(*p)]) ++p;
+    return p;
 }
 
 // Collects a token in a shared buffer. The buffer and its size are kept here because
@@ -482,6 +523,22 @@ const char* Stream::nextArg() {
 }
 
 const char* Stream::nextString(std::int16_t quotedAllowed) {
+    // Blanks and then a word or a parenthesis, in the buffer, without the general loop.
+    const char* p = buffer_ + position_;
+    const char* const end = buffer_ + limit_;
+    while (p < end && *p == ' ') ++p;
+    if (p == end) return nextStringSlowly(quotedAllowed);
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '(' || c == ')') {
+        position_ = static_cast<std::int32_t>(p - buffer_);
+        return nullptr;
+    }
+    if (!wordCharacters[c] || c == '"') return nextStringSlowly(quotedAllowed);
+    position_ = static_cast<std::int32_t>(p - buffer_) + 1;
+    return readWord(c);
+}
+
+const char* Stream::nextStringSlowly(std::int16_t quotedAllowed) {
     Chars in{*this};
     bool commaSkipped = false;
     for (;;) {
@@ -507,10 +564,32 @@ const char* Stream::nextString(std::int16_t quotedAllowed) {
 }
 
 const char* Stream::readQuoted() {
-    Chars in{*this};
-    TokenSink token(quotedText);
-    if (!readBlockQuoted(in, token)) endOfData(nullptr);
-    char* quoted = token.text();
+    // A quoted text that ends inside the buffer is copied in one piece, as readBlockQuoted
+    // would take it; one that reaches the buffer's end goes character by character.
+    const char* const start = buffer_ + position_;
+    const char* const end = buffer_ + limit_;
+    const char* p = start;
+    int lines = 0;
+    for (; p < end && *p != '"'; ++p) {
+        if (*p == '\\' && ++p == end) break;
+        if (*p == '\n') ++lines;
+    }
+    char* quoted = nullptr;
+    if (p < end) {
+        const int length = static_cast<int>(p - start) + 2;
+        while (length > quotedText.capacity) quotedText.grow();
+        quoted = quotedText.data;
+        quoted[0] = '"';
+        std::memcpy(quoted + 1, start, static_cast<std::size_t>(length - 1));
+        quoted[length] = '\0';
+        position_ += length - 1;
+        lineNumber_ += lines;
+    } else {
+        Chars in{*this};
+        TokenSink token(quotedText);
+        if (!readBlockQuoted(in, token)) endOfData(nullptr);
+        quoted = token.text();
+    }
     const char* value = nullptr;
     escGuard([&] { value = sc_strunescapeinplace(quoted); },
              [&](int) {
@@ -521,6 +600,27 @@ const char* Stream::readQuoted() {
 }
 
 const char* Stream::readWord(int first) {
+    // A word that ends inside the buffer on a character that ends words is copied in one
+    // piece, as readBlockWord would take it; any other goes character by character.
+    const char* const start = buffer_ + position_;
+    const char* const end = buffer_ + limit_;
+    const char* const p = wordEnd(start, end);
+    const int rest = static_cast<int>(p - start);
+    if (p == end || *p == '\r' || first == '\r' || rest + 1 >= tokenText.capacity) return readWordSlowly(first);
+    char* word = tokenText.data;
+    word[0] = static_cast<char>(first);
+    copyShort(word + 1, start, static_cast<std::size_t>(rest));
+    word[rest + 1] = '\0';
+    position_ += rest;
+    switch (*p) {
+    case '(': case ')': break;
+    case '\n': ++lineNumber_; [[fallthrough]];
+    default: ++position_;
+    }
+    return word;
+}
+
+const char* Stream::readWordSlowly(int first) {
     Chars in{*this};
     TokenSink token(tokenText);
     readBlockWord(in, first, token);

@@ -175,7 +175,9 @@ private:
     struct Remembered;
 
     const char* readQuoted();
+    [[gnu::noinline]] const char* nextStringSlowly(std::int16_t quotedAllowed);
     const char* readWord(int first);
+    [[gnu::noinline]] const char* readWordSlowly(int first);
     int skipToVisible();
     std::int64_t nextInteger(int base);
     // "(file=..., line=...)" or "(line=...)" for error texts.

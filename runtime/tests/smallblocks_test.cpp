@@ -1,9 +1,12 @@
 #include "runtime/smallblocks.h"
+#include "runtime/smallblockheaps.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -78,6 +81,67 @@ TEST(SmallBlocks, ResizingKeepsContentsAcrossTheLimit) {
     EXPECT_EQ(sc_smallrecalloc(p, 16, 0), nullptr);
     EXPECT_EQ(sc_smallalloc(0), nullptr);
     EXPECT_EQ(sc_smallfree(nullptr, 8), nullptr);
+}
+
+// Blocks of one thread: each stamped with its number, so that a block handed to two
+// owners at once shows.
+struct Stamped {
+    std::vector<std::pair<std::uint64_t*, std::size_t>> blocks;
+    void make(SmallBlockHeaps& heaps, std::uint64_t first, int count) {
+        for (int i = 0; i < count; ++i) {
+            const std::size_t size = 8 * (1 + i % 6);
+            auto* block = static_cast<std::uint64_t*>(heaps.allocate(size));
+            for (std::size_t k = 0; k < size / 8; ++k) block[k] = first + static_cast<std::uint64_t>(i);
+            blocks.emplace_back(block, size);
+        }
+    }
+    bool intact(std::uint64_t first) const {
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            for (std::size_t k = 0; k < blocks[i].second / 8; ++k)
+                if (blocks[i].first[k] != first + i) return false;
+        return true;
+    }
+    void release(SmallBlockHeaps& heaps) {
+        for (auto [block, size] : blocks) heaps.release(block, size);
+        blocks.clear();
+    }
+};
+
+// The owner takes from its heap while two helpers take from theirs; a helper frees the
+// owner's blocks while the owner frees a helper's; all make theirs again: no block is
+// ever handed out twice.
+TEST(SmallBlockHeaps, TheOwnerAndHelperThreadsNeverShareABlock) {
+    SmallBlockHeaps heaps;
+    heaps.owner();
+    constexpr int count = 50000;
+    Stamped mine, first, second;
+    auto makeAll = [&] {
+        // All three start together, so that they take blocks at the same time.
+        std::atomic<int> ready{0};
+        auto make = [&](Stamped& stamped, std::uint64_t stamp) {
+            ++ready;
+            while (ready < 3) {
+            }
+            stamped.make(heaps, stamp, count);
+        };
+        std::thread a([&] { make(first, 1u << 20); });
+        std::thread b([&] { make(second, 2u << 20); });
+        make(mine, 0);
+        a.join();
+        b.join();
+        EXPECT_TRUE(mine.intact(0));
+        EXPECT_TRUE(first.intact(1u << 20));
+        EXPECT_TRUE(second.intact(2u << 20));
+    };
+    makeAll();
+    std::thread helperFreeing([&] { mine.release(heaps); });
+    first.release(heaps);
+    helperFreeing.join();
+    second.release(heaps);
+    makeAll();
+    mine.release(heaps);
+    first.release(heaps);
+    second.release(heaps);
 }
 
 TEST(SmallBlocks, AChosenAllocationFailsWith910) {
