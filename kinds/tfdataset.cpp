@@ -346,12 +346,10 @@ void FromDataSet::execute() {
         readPath_->deactivate();
         return;
     }
-    if (amount_ == All && known) {
+    // Without a match the end of the data is an error unless an EOF output takes it.
+    if (!found_ && !eofOutput()) errorNumberWithStr(706, "in DataSet");
+    if (amount_ == All && known)
         symbolTable()->atNamePutValueOwnedDirty(out->name(), recordsFrom(known, true, count, matches), 1, 1);
-        found_ = true;
-    }
-    if (found_ || eofOutput()) return;
-    errorNumberWithStr(706, "in DataSet");
 }
 
 }  // namespace qel

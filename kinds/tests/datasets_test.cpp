@@ -82,6 +82,26 @@ TEST_P(DataSets, ACutRecordEndsTheData) {
     reader->postRun(true);
 }
 
+// All the records at once, none matching: the end of the data is an error, or, with an EOF
+// output, that output fires and the records output does not.
+TEST_P(DataSets, AllWithoutAMatchEndsTheDataAsOneDoes) {
+    std::ofstream("given.ds") << "(schema\n (numFields 2)\n (fieldName \"a\"\n  (type Real)\n )\n"
+                                 " (fieldName \"x\"\n  (type Real)\n )\n)\n"
+                                 "\n(record\n ( \"a\" 1)\n ( \"x\" 6)\n)\n";
+    for (bool eof : {false, true}) {
+        RootContext* reader = load("fromdataset.qel");
+        ASSERT_NE(reader, nullptr);
+        auto* from = static_cast<FromDataSet*>(reader->deviceAt(1));
+        from->numberToRead(FromDataSet::All);
+        if (eof) {
+            ASSERT_NE(from->addDataOutputAt("EOF", 2), nullptr);
+        }
+        EXPECT_EQ(run(reader), eof ? Log{"-> stop"} : Log{"-> error 706"}) << eof;
+        errClear();
+        reader->postRun(!eof);
+    }
+}
+
 TEST_P(DataSets, RecordsOfAnotherStructureAreRefused) {
     std::ofstream("records.ds") << "(schema\n (numFields 1)\n (fieldName \"b\"\n  (type Text)\n )\n)\n";
     RootContext* writer = load("todataset.qel");
