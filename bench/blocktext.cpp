@@ -289,7 +289,16 @@ double parseOnce(const char* parser, const char* path) {
 }
 
 constexpr const char* parseOnceFlag = "--parse-once";
-constexpr int coldRuns = 9;
+
+// Each cold parse meets memory as the process before it left it (a heap of huge pages just
+// freed, or one broken up by Python), so the rounds take the three in every order: each goes
+// first, middle and last alike and follows each of the others as often, give or take one.
+enum ColdSide { ourReader, rapidjsonParser, jsonLoads, sides };
+constexpr ColdSide coldOrders[][sides] = {
+    {ourReader, rapidjsonParser, jsonLoads}, {ourReader, jsonLoads, rapidjsonParser},
+    {jsonLoads, rapidjsonParser, ourReader}, {rapidjsonParser, ourReader, jsonLoads},
+    {rapidjsonParser, jsonLoads, ourReader}, {jsonLoads, ourReader, rapidjsonParser}};
+constexpr int coldPasses = 2;
 
 struct Tree {
     Tree() {
@@ -363,15 +372,23 @@ void BM_TreeValues(benchmark::State& state) {
     report(state, seconds);
 }
 
-// The first parse in fresh processes, median of coldRuns each in processor time: this
+// The first parse in fresh processes, median of each side's rounds in processor time: this
 // program run again to parse once, and Python.
 void BM_TreeValuesCold(benchmark::State& state) {
     Samples ours, rapid, python;
     for (auto _ : state) {
-        for (int i = 0; i < coldRuns; ++i) {
-            ours.add(spawnForNumber({"/proc/self/exe", parseOnceFlag, "block", tree().blockFile.path}));
-            rapid.add(spawnForNumber({"/proc/self/exe", parseOnceFlag, "rapidjson", tree().jsonFile.path}));
-            python.add(timeJsonLoads(tree().jsonFile.path, 1, "process_time"));
+        for (int pass = 0; pass < coldPasses; ++pass) {
+            for (const auto& order : coldOrders) {
+                for (ColdSide side : order) {
+                    if (side == ourReader)
+                        ours.add(spawnForNumber({"/proc/self/exe", parseOnceFlag, "block", tree().blockFile.path}));
+                    else if (side == rapidjsonParser)
+                        rapid.add(
+                            spawnForNumber({"/proc/self/exe", parseOnceFlag, "rapidjson", tree().jsonFile.path}));
+                    else
+                        python.add(timeJsonLoads(tree().jsonFile.path, 1, "process_time"));
+                }
+            }
         }
     }
     state.counters["ms"] = ours.median() * 1e3;

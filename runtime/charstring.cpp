@@ -31,7 +31,7 @@ char* drop(char* text) {
 
 }  // namespace
 
-static_assert(std::endian::native == std::endian::little, "the short-text mark is the address's top byte");
+static_assert(std::endian::native == std::endian::little, "the short-text mark is the address's top bytes");
 
 const char* CharString::str() const { return isShort() ? held_ : text(); }
 
@@ -50,7 +50,7 @@ CharString* CharString::str(const char* text) {
         const std::size_t length = std::strlen(text);
         if (length <= shortLength) {
             copyShort(held, text, length);
-            held[sizeof held - 1] = 1;
+            if (length < shortLength) held[sizeof held - 1] = 1;
         } else {
             char* kept = keep(text, length);
             std::memcpy(held, &kept, sizeof kept);

@@ -17,11 +17,12 @@ public:
     Object* free() override;
 
 private:
-    // A text of up to shortLength characters sits in held_ itself, its last byte marked,
-    // so the words and numbers a tree is read into cost one block each; a longer text is
-    // a small block whose address held_ holds (a user-space address has a zero top byte).
-    static constexpr int shortLength = 6;
-    bool isShort() const { return held_[sizeof held_ - 1] != 0; }
+    // A text of up to shortLength characters sits in held_ itself, so the words and
+    // numbers a tree is read into cost one block each; a longer text is a small block whose
+    // address held_ holds. A user-space address is below 2^47, its top two bytes zero: a
+    // seven-character text fills the seventh, a shorter one marks the eighth.
+    static constexpr int shortLength = 7;
+    bool isShort() const { return (held_[sizeof held_ - 2] | held_[sizeof held_ - 1]) != 0; }
     char* text() const;
     void text(char* kept);
 

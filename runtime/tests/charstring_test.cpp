@@ -8,7 +8,7 @@ namespace qel {
 namespace {
 
 // Texts either side of the length held in the object itself, and none.
-const char* const texts[] = {"", "a", "sixsix", "sevens7", "a text much longer than any held inline", nullptr};
+const char* const texts[] = {"", "a", "sixsix", "sevens7", "eight888", "a text much longer than any held inline", nullptr};
 
 std::string shown(const char* text) { return text ? "\"" + std::string(text) + "\"" : "nil"; }
 
