@@ -273,10 +273,11 @@ void PTabVG::updateBecauseChangedAt(Object* sender, Change change, int index) {
         if (change == Change::inputAdded && index > 0) {
             feedFields(index, false);
         } else if (change == Change::newModel) {
-            if (!fields()) createFieldList();
             // Only a field can be fed: a view without any leaves the pins unread, which a
-            // paste of many objects would otherwise fetch one by one.
-            if (!fields()->isEmpty())
+            // paste of many objects would otherwise fetch one by one. Nor does it keep an
+            // empty field list: adding a field makes one.
+            if (!fields() && subViews() && !subViews()->isEmpty()) createFieldList();
+            if (fields() && !fields()->isEmpty())
                 for (int i = 1; i <= m->numInputs(); ++i) feedFields(i, false);
         } else if (change == Change::inputDeleting) {
             feedFields(index, true);
