@@ -207,8 +207,8 @@ IOTrans* IOTrans::writeWithDevice(TermSymTab* symTab, IOPath* path) {
     // A lone text constant goes out as it stands: no value is made for it each time.
     if (s_.format == FORMAT_TEXT && s_.encoding == ENCODING_DEFAULT && !s_.isArray)
         if (const char* constant = loneTextConstant(exprs_[ExprList])) {
-            // As a scalar text holding it is written.
-            path->writeRow(1, 0, 1, path->strArraySep(), [constant](std::int32_t) { return std::string(constant); });
+            // As a scalar text holding it is written: its bytes, no separator.
+            path->writeStrBytes(constant);
             path->writeBufferContents(s_.eol != 0);
             return this;
         }

@@ -62,6 +62,7 @@ TEST_F(IOTransExecTest, WritesGoOutAsTheLineSays) {
         {"WRITE TEXT a ARRAY:2 EOL", "1 2\n|"},
         {"WRITE TEXT 1.5 REAL FIX:2 FW:8 LJ", "1.50    "},
         {"WRITE TEXT \"txt\" REAL", "txt"},
+        {"WRITE TEXT \"*IDN?\" EOL", "*IDN?\n|"},
         {"WRITE TEXT 255 HEX PREFIX:\"%s%n\"", "%s%nff"},
     };
     let("a", "[1, 2, 3]");
