@@ -137,6 +137,19 @@ std::string ActionInterpreter::text(int component) const {
     return reinterpret_cast<const char*>(r + cidU16(r + comp::kInitial));
 }
 
+std::vector<double> ActionInterpreter::elements(int component) const {
+    const std::uint8_t* r = componentRecord(component);
+    const bool ints = r[comp::kType] == cid::kIntArray;
+    if (!ints && r[comp::kType] != cid::kRealArray) fail(1070);
+    // The count is kept in the record, which a driver file could fill with anything.
+    const std::size_t most = std::size_t{cidU16(r + comp::kRows)} * cidU16(r + comp::kColumns);
+    const std::size_t n = std::min<std::size_t>(std::max<std::int32_t>(static_cast<std::int32_t>(cidU32(r + comp::kCount)), 0), most);
+    const std::uint8_t* from = valueAt(component);
+    std::vector<double> values(n);
+    for (std::size_t i = 0; i < n; ++i) values[i] = ints ? cidI16(from + 2 * i) : cidF64(from + 8 * i);
+    return values;
+}
+
 std::uint8_t ActionInterpreter::validity(int component) const { return componentRecord(component)[comp::kAlways255]; }
 
 ActionValue ActionInterpreter::fetch(int ord) const {
@@ -701,7 +714,7 @@ void ActionInterpreter::enterArray(int ord, int format, int skip, int rows, int 
     }
     // The count of elements read stays with the component, as rows of its width.
     const long counted = (n / (C + 1) + 1) * std::min<long>(C, n);
-    cidPutU32(r + 44, static_cast<std::uint32_t>(counted));
+    cidPutU32(r + comp::kCount, static_cast<std::uint32_t>(counted));
     markValid(ord);
 }
 

@@ -49,6 +49,9 @@ public:
 
     double number(int component) const;
     std::string text(int component) const;
+    // An array component's elements as far as its current count, row after row; 1070 for
+    // a component of another kind.
+    std::vector<double> elements(int component) const;
     std::uint8_t validity(int component) const;
     int line() const { return line_; }
     // Set while panels run the actions: SHOW, HIDE and NOTIFY reach them through these

@@ -98,6 +98,7 @@ inline constexpr int kPanelSetList = 32;
 inline constexpr int kPanelGetList = 34;
 inline constexpr int kSavedOffset = 36;
 inline constexpr int kTraceInfo = 40;
+inline constexpr int kCount = 44;            // i32, elements of an array value
 inline constexpr int kMaxLength = 48;
 inline constexpr int kInitial = 50;          // DISCRETE index, INTEGER value, STRING value area
 inline constexpr int kInitialText = 52;

@@ -59,9 +59,27 @@ std::vector<std::string> readCautions;
 
 bool isScalar(std::uint8_t kind) { return kind >= cid::kDiscrete && kind <= cid::kString; }
 
+// An array of one row that is no trace: the one kind of array an output takes so far.
+bool isRowArray(const CidImage& img, int ord) {
+    const std::uint8_t kind = img.componentType(ord);
+    const std::uint8_t* r = img.record(ord).data();
+    return (kind == cid::kIntArray || kind == cid::kRealArray) && cidU16(r + comp::kTraceInfo) == 0 &&
+           cidU16(r + comp::kRows) == 1;
+}
+
 std::string firstWord(const char* text) {
     const std::string s = text ? text : "";
     return s.substr(0, s.find(' '));
+}
+
+// As many elements as the row holds now, which an ENTER stopped at END may have cut short.
+void fillRow(Container* value, const std::vector<double>& elements) {
+    value->curNumElements(static_cast<std::int32_t>(elements.size()));
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(elements.size()); ++i) {
+        const double v = elements[static_cast<std::size_t>(i)];
+        if (auto* ints = dynamic_cast<LongInt*>(value)) ints->longValueAt(static_cast<std::int32_t>(v), &i);
+        else static_cast<Real*>(value)->realValueAt(v, i);
+    }
 }
 
 }  // namespace
@@ -216,7 +234,7 @@ StrArray* IdNPort::dataOutputNames() const {
     std::vector<std::string> offered;
     for (int ord : img.componentChain()) {
         const std::string name = img.componentName(ord);
-        if (!isScalar(img.componentType(ord))) continue;
+        if (!isScalar(img.componentType(ord)) && !isRowArray(img, ord)) continue;
         const std::uint8_t* r = img.record(ord).data();
         const bool readable =
             !(r[comp::kFlags] & cid::kHideOut) && (cidI16(r + comp::kGetList) != 0 || cidI16(r + comp::kFirstControl) != 0);
@@ -247,7 +265,7 @@ void IdNPort::setComponentMaxima() {
 void IdNPort::checkPinFor(int ord, std::int16_t before, bool input) const {
     const CidImage& img = driver_->image();
     const std::string component = img.componentName(ord);
-    if (!isScalar(img.componentType(ord)))
+    if (!isScalar(img.componentType(ord)) && (input || !isRowArray(img, ord)))
         errorNumberWithStrWithStrWithStr(313, "Array component ", input ? "as an input: " : "as an output: ",
                                          component.c_str());
     const bool taken = input ? hasPinFor(component, &NPortDevice::inputAt, this, before)
@@ -266,6 +284,12 @@ Container* IdNPort::newOutputContainerFor(int ord) const {
     case cid::kInteger: value = LongInt::new_(); break;
     case cid::kContinuous: value = Real::new_(); break;
     case cid::kString: value = CString::new_(); break;
+    case cid::kIntArray:
+    case cid::kRealArray:
+        value = img.componentType(ord) == cid::kIntArray ? static_cast<Container*>(LongInt::new_()) : Real::new_();
+        value->numDims(1);
+        value->curNumElements(cidU16(img.record(ord).data() + comp::kColumns));
+        break;
     default: raiseNamed(this, NamedError::componentTypeUnknown, img.componentType(ord));
     }
     return value->name(img.componentName(ord).c_str());
@@ -439,11 +463,13 @@ NPortDevice* IdNPort::inferTypes() {
         if (!pin->isDataPin()) continue;
         const int ord = findComponentOf(pin);
         const std::uint8_t kind = ord ? driver_->image().componentType(ord) : 0;
-        const std::int16_t type = kind == cid::kContinuous ? EVAL_REAL
-                                  : kind == cid::kString   ? EVAL_TEXT
-                                  : isScalar(kind)         ? EVAL_INT32
-                                                           : EVAL_ANY;
-        setOutputInferredTypeAtTo(n, InferredType::newTypeShape(type, isScalar(kind) ? SHAPE_SCALAR : SHAPE_ANY));
+        const bool row = ord && isRowArray(driver_->image(), ord);
+        const std::int16_t type = kind == cid::kContinuous || (row && kind == cid::kRealArray) ? EVAL_REAL
+                                  : kind == cid::kString                                       ? EVAL_TEXT
+                                  : isScalar(kind) || row                                      ? EVAL_INT32
+                                                                                               : EVAL_ANY;
+        const std::int16_t shape = isScalar(kind) ? SHAPE_SCALAR : row ? SHAPE_ARRAY_1D : SHAPE_ANY;
+        setOutputInferredTypeAtTo(n, InferredType::newTypeShape(type, shape));
     }
     return super::inferTypes();
 }
@@ -477,6 +503,8 @@ void IdNPort::copyDataOut() {
         switch (img.componentType(ord)) {
         case cid::kContinuous: static_cast<Real*>(value)->realValue(in.number(ord)); break;
         case cid::kString: static_cast<CString*>(value)->strValue(strValueAtOrd(ord)); break;
+        case cid::kIntArray:
+        case cid::kRealArray: fillRow(value, in.elements(ord)); break;
         default: static_cast<LongInt*>(value)->longValue(static_cast<std::int32_t>(in.number(ord)));
         }
         pin->replaceSignal(value);

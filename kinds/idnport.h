@@ -55,8 +55,8 @@ public:
     StrArray* dataInputNames() const override;
     StrArray* dataOutputNames() const override;
     // An offered text's first word names the component; the input is named and tagged
-    // after it and takes its type at once. 405 for no such component, 313 for an array,
-    // 315 for one already on an input.
+    // after it and takes its type at once. 405 for no such component, 313 for an array
+    // (on an output: for one of more rows or a trace), 315 for one already on an input.
     InputTerm* addDataInputAt(const char* text, std::int16_t n) override;
     // The same for an output, which holds an empty value of the component's type at once.
     OutputTerm* addDataOutputAt(const char* text, std::int16_t n) override;

@@ -1,9 +1,11 @@
 // A driver panel's plot redrawn from the Panel Driver object's state: one curve per row
 // of a matrix trace, a vector trace's elements against their numbers, a marker line at
-// its component's value, and the trace numbers it answers for.
+// its component's value, the trace numbers it answers for, and a trace over a
+// component that is no array refused.
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "editor/tests/panelviewfixture.h"
@@ -194,6 +196,49 @@ TEST_F(XYGraticuleTest, TheGridTakesTheDriversDivisionsAndOriginAndAPolarGridRin
     EXPECT_EQ(own->polarRadius(), 5);
     EXPECT_EQ(own->domain().minor, 1);  // a fifth of the radius
 }
+
+// A TRACE plotting a component that is not an array, as y or as x: the driver compiler
+// takes it, the plot refuses it when the view is built.
+struct ScalarTrace {
+    const char* axis;
+    const char* trace;
+};
+
+class XYScalarTraceTest : public XYPlotTest, public ::testing::WithParamInterface<ScalarTrace> {
+protected:
+    const char* driverText() const override {
+        text_ = std::string("REVISION 2.0;\nEOL 10;\n"
+                            "COMPONENT W; TYPE RTRACE 8; END COMPONENT;\n"
+                            "COMPONENT CUR; TYPE CONTINUOUS; INITIAL 3; END COMPONENT;\n"
+                            "PANEL MAIN; SIZE 300 200; XY; POSITION 10 10; SIZE 200 150; SCALE 0 10 -5 5;\n") +
+                GetParam().trace + " END TRACE; END XY; END PANEL;\n";
+        return text_.c_str();
+    }
+    mutable std::string text_;
+};
+
+TEST_P(XYScalarTraceTest, IsADriverErrorNamingTheComponent) {
+    StateVec* o = object();
+    ASSERT_NE(o, nullptr);
+    IdStateVw* v = IdStateVw::new_();
+    views_.push_back(v);
+    std::vector<std::string> info;
+    const Raised r = raised([&] {
+        escGuard([&] { v->model(o); },
+                 [&](int code) {
+                     info = errorInfoLines();
+                     escRaise(code);
+                 });
+    });
+    errClear();
+    EXPECT_EQ(r.code, 810) << r.message;
+    EXPECT_EQ(r.message, "Instrument driver error in Instrument Driver: CUR");
+    EXPECT_EQ(info, std::vector<std::string>{"TRACE requires an ARRAY component"});
+}
+
+INSTANTIATE_TEST_SUITE_P(YOrX, XYScalarTraceTest,
+                         ::testing::Values(ScalarTrace{"Y", "TRACE CUR;"}, ScalarTrace{"X", "TRACE CUR W[1:8];"}),
+                         [](const ::testing::TestParamInfo<ScalarTrace>& p) { return std::string(p.param.axis); });
 
 }  // namespace
 }  // namespace qel

@@ -208,5 +208,57 @@ TEST_F(CompDriverFile, TheAddressPinSetsTheAddressAndTheLiveModeOfEveryObject) {
     }
 }
 
+// An array of one row comes out as a one-dimensional array of the elements the last read
+// filled (one of three, one of two): reals as they are, Int16 elements as Int32. An
+// array of more rows is not an output yet.
+TEST_F(CompDriverFile, AnArrayOfOneRowComesOutAsTheElementsRead) {
+    useDriverSource("rows.id",
+                    "REVISION 2.0;\n"
+                    "COMPONENT W NOTSAVED; TYPE RARRAY 3; GET ACTIONS; OUTPUT STRING \"MEAS:VOLT?\"; ENTER W ASCII 0 1; "
+                    "END ACTIONS; END COMPONENT;\n"
+                    "COMPONENT N NOTSAVED; TYPE IARRAY 2; GET ACTIONS; OUTPUT STRING \"MEAS:VOLT?\"; ENTER N ASCII 0 1; "
+                    "END ACTIONS; END COMPONENT;\n"
+                    "COMPONENT G NOTSAVED; TYPE RARRAY 2 3; GET ACTIONS; OUTPUT STRING \"MEAS:VOLT?\"; ENTER G ASCII 0 1; "
+                    "END ACTIONS; END COMPONENT;\n");
+    Owned<RootContext> program(readDeviceList(
+        " (deviceList\n  (device 1 XOIDINCR\n   (properties (name \"dvm\"))\n"
+        "   (implementation (driver \"dvm\"))\n  )\n )\n)\n"));
+    ASSERT_NE(program.get(), nullptr);
+    IdNPort* object = driverObject<IdNPort>(program.get());
+    const auto list = [](StrArray* names) {
+        Owned<StrArray> owned(names);
+        std::vector<std::string> out;
+        for (int i = 0; i < owned->size(); ++i) out.emplace_back(owned->strAt(i));
+        return out;
+    };
+    EXPECT_EQ(list(object->dataOutputNames()), (std::vector<std::string>{"N (Int16 Array) ", "W (Real Array) "}));
+    EXPECT_TRUE(list(object->dataInputNames()).empty());
+    const Raised refused = raised([&] { object->addDataOutputAt("G", 1); });
+    errClear();
+    EXPECT_EQ(refused.code, 313) << refused.message;
+    EXPECT_EQ(object->numOutputs(), 0);
+    const Raised r = raised([&] {
+        object->addDataOutputAt("W (Real Array) ", 1);
+        object->addDataOutputAt("N (Int16 Array) ", 2);
+        object->preRun();
+        object->inferTypes();
+        object->execute();
+    });
+    ASSERT_EQ(r.code, 0) << r.message;
+    const Container* w = object->outputAt(1)->signal();
+    const Container* n = object->outputAt(2)->signal();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(n, nullptr);
+    EXPECT_STREQ(w->typeStr(), "Real");
+    EXPECT_EQ(w->numDims(), 1);
+    ASSERT_EQ(w->curNumElements(), 1);
+    EXPECT_EQ(const_cast<Real*>(static_cast<const Real*>(w))->realValueAt(0), 1.2345);
+    EXPECT_STREQ(n->typeStr(), "Int32");
+    EXPECT_EQ(n->numDims(), 1);
+    ASSERT_EQ(n->curNumElements(), 1);
+    std::int32_t first = 0;
+    EXPECT_EQ(static_cast<const LongInt*>(n)->longValueAt(&first), 1);
+}
+
 }  // namespace
 }  // namespace qel
