@@ -112,7 +112,11 @@ void putNumber(QDC*& reg, double number, bool integer) {
 
 CallSite siteOf(ExprNode* node) {
     const ExprNode* call = callPart(node);
-    return {node, ownerOf(node), call ? argumentCount(call) : 0, nullptr};
+    CallSite site;
+    site.node = node;
+    site.owner = ownerOf(node);
+    site.arguments = call ? argumentCount(call) : 0;
+    return site;
 }
 
 bool boundAsFound(const CallSite& site) { return site.function && site.node->symFunc() == site.function; }
@@ -153,7 +157,7 @@ bool callAtOnce(CallSite& site, QDC** registers) {
     double number = 0;
     bool integer = false;
     if (callee->callOnScalars(scalars, numArguments, &number, &integer)) {
-        putNumber(registers[site.resultReg], number, integer);
+        putNumber(registers[site.resultRegs[0]], number, integer);
         return true;
     }
     Container* area[maxArguments] = {};
@@ -169,7 +173,7 @@ bool callAtOnce(CallSite& site, QDC** registers) {
         if (const QDC* value = registers[site.argumentRegs[i]]) area[i] = Container::makeContainerWrapperFor(qdcCopy(value));
     Owned<Container> value(callee->callFromFormula(site.owner, area, numArguments));
     QDC* fresh = value ? qdcCopy(value->qdp()) : qdcCreateDoubleScalar(0);
-    if (QDC* old = std::exchange(registers[site.resultReg], fresh)) qdcFree(old);
+    if (QDC* old = std::exchange(registers[site.resultRegs[0]], fresh)) qdcFree(old);
     return true;
 }
 

@@ -23,26 +23,28 @@ class UserFunc;
 // What one call in decoded code keeps from turn to turn: the formula it belongs to and
 // its number of arguments, fixed with the code, and the function it last found bound,
 // which a turn takes again while the node is still bound to that very object.
-struct CallSite {
+// A sequence of many calls walks its sites one after another: what a quick call reads
+// comes first, so each call touches one cache line of its site.
+struct alignas(64) CallSite {
     ExprNode* node = nullptr;
     NPortDevice* owner = nullptr;
-    std::int32_t arguments = 0;
     UserFunc* function = nullptr;
+    // Its decoded form, kept with code.
+    const RunCode* run = nullptr;
+    // Where a call run at once finds its argument registers and puts its results (each
+    // list ended by -1), and how many instructions after the start it goes on; 0 when
+    // the code around the call has another form.
+    const std::int32_t* argumentRegs = nullptr;
+    const std::int32_t* resultRegs = nullptr;
+    std::int32_t arguments = 0;
+    std::int32_t afterCall = 0;
     // The function was compiled and pre-run by this code's run, and its code found:
     // nothing in a run can undo that (edits are refused while it runs).
     bool ready = false;
-    PCode* code = nullptr;
-    // Its decoded form, kept with code.
-    const RunCode* run = nullptr;
     // Start found the node bound to the function this turn: nothing before the turn's
     // stop rebinds it (edits wait for the run to end).
     bool held = false;
-    // Where a call run at once finds its argument registers (-1 ends them) and puts its
-    // result, and how many instructions after the start it goes on; 0 when the code
-    // around the call has another form.
-    const std::int32_t* argumentRegs = nullptr;
-    std::int32_t resultReg = 0;
-    std::int32_t afterCall = 0;
+    PCode* code = nullptr;
     // The function such a call found, while the node stays bound to it and no function
     // has been freed since.
     Object* directFunction = nullptr;

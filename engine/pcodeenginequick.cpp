@@ -76,8 +76,9 @@ bool PCodeEngine::quickCall(GreenThread* t, const RunInstr* in, QDC** qdcs, std:
     if (!body || function->lockCount() != 0 || function->isExecuting() ||
         site.arguments != function->numInputs() || !canRunBodyHere(t) || !quietFor(*body))
         return false;
-    const PCodeWord* args = listOperand<PCodeOp::build_parm_list, 1>((in + 1)->ip);
-    const PCodeWord* results = listOperand<PCodeOp::unbuild_parm_list, 1>((in + 3)->ip);
+    // The call's lists as its site holds them: the instructions between are not touched.
+    const PCodeWord* args = site.argumentRegs;
+    const PCodeWord* results = site.resultRegs;
     const std::int32_t numResults = in->reg[1];
     for (std::int32_t k = 1; k <= numResults; ++k)
         if (!body->gives(k)) return false;

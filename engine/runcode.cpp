@@ -395,7 +395,7 @@ void RunCode::markDirectCall(const RunInstr& start) {
     if (next + 1 >= end || !is(next[0], PCodeOp::call_device) || !is(next[1], PCodeOp::unbuild_parm_list) ||
         next[0].site != start.site || next[1].site != start.site)
         return;
-    site.resultReg = listOperand<PCodeOp::unbuild_parm_list, 1>(next[1].ip)[0];
+    site.resultRegs = listOperand<PCodeOp::unbuild_parm_list, 1>(next[1].ip);
     site.afterCall = static_cast<std::int32_t>(next + 2 - &start);
 }
 
