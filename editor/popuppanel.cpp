@@ -18,6 +18,7 @@
 #include "toolkit/printlayout.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
+#include "toolkit/keptfocus.h"
 #include "toolkit/mdiframe.h"
 #include "toolkit/menuview.h"
 
@@ -105,7 +106,11 @@ MenuView* PopUpPanel::defaultMenu() {
 }
 
 PopUpPanel* PopUpPanel::print() {
-    if (PrConfig::askFor("Print Screen")) screenDump();
+    // The printer dialog takes the focus for its own fields and leaves none behind.
+    const KeptFocus kept(this);
+    const bool asked = PrConfig::askFor("Print Screen");
+    kept.giveBack();
+    if (asked) screenDump();
     return this;
 }
 

@@ -286,7 +286,7 @@ TEST_F(WorkspaceViewTest, NothingOnTheMainPopUpsTitleBarTakesItDown) {
 
 // Print... on the main program's pop-up asks for the printer, then prints the pop-up as
 // it stands on a page of its own and leaves it up where it was.
-TEST_F(WorkspaceViewTest, ThePopUpPrintsAsItStandsAndStaysUp) {
+TEST_F(WorkspaceViewTest, ThePopUpPrintsAsItStandsAndStaysUpWithItsFocus) {
     frame->getProgramFrom(program("mainpanel.qel").c_str());
     root()->showPopupPanel();
     auto* panel = dynamic_cast<PopUpPanel*>(root()->popupPanel());
@@ -295,6 +295,9 @@ TEST_F(WorkspaceViewTest, ThePopUpPrintsAsItStandsAndStaysUp) {
     const PackedPoint at = panel->outsideOrigin();
     const PackedPoint size = panel->outsideExtent();
     PanelView* shown = panel->panelView();
+    currentDispDriver->setFocus(shown);  // the panel hands it on to its first field
+    View* focused = currentDispDriver->getFocus();
+    ASSERT_TRUE(focused && focused->isDescendentOf(panel));
     Paper::pages.clear();
     std::string asked;
     pump.steps.push_back([&] {
@@ -310,6 +313,7 @@ TEST_F(WorkspaceViewTest, ThePopUpPrintsAsItStandsAndStaysUp) {
     EXPECT_EQ(panel->superView(), area);
     EXPECT_EQ(panel->outsideOrigin(), at);
     EXPECT_EQ(panel->panelView(), shown);
+    EXPECT_EQ(currentDispDriver->getFocus(), focused);
     EXPECT_TRUE(frame->popupPanelVisible());
     root()->hidePopupPanel();
 }

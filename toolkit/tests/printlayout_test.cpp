@@ -189,10 +189,24 @@ TEST_F(PrintLayoutTest, AViewPrintedAsItStandsComesBackToItsPlace) {
     EXPECT_FALSE(v->erased());
 }
 
+// The focus taken away while the view is on the page comes back to the view that had it.
+TEST_F(PrintLayoutTest, TheFocusComesBackToTheViewThatHadIt) {
+    Owned<View> holder(box(300, 200));
+    holder->attachTo(driver);
+    Owned<View> v(box(120, 80));
+    v->attachTo(holder.get());
+    View* field = box(20, 10);
+    field->attachTo(v.get());
+    driver->setFocus(field);
+    v->screenDump();
+    EXPECT_EQ(driver->getFocus(), field);
+    field->free();
+}
+
 // Without a printer the error goes on, and the view is back in its place first.
 class ScreenDumpWithoutPrinter : public WidgetTest {};
 
-TEST_F(ScreenDumpWithoutPrinter, TheViewIsBackInItsPlaceAndTheErrorGoesOn) {
+TEST_F(ScreenDumpWithoutPrinter, TheViewIsBackInItsPlaceWithItsFocusAndTheErrorGoesOn) {
     Owned<View> holder(View::new_());
     holder->outsideExtent({300, 200});
     holder->attachTo(driver);
@@ -200,9 +214,11 @@ TEST_F(ScreenDumpWithoutPrinter, TheViewIsBackInItsPlaceAndTheErrorGoesOn) {
     v->outsideExtent({120, 80});
     v->attachTo(holder.get());
     v->outsideOrigin({50, 60});
+    driver->setFocus(v.get());
     EXPECT_EQ(raisedCode([&] { v->screenDump(); }), 801);
     EXPECT_EQ(v->superView(), holder.get());
     EXPECT_EQ(v->outsideOrigin(), PackedPoint(50, 60));
+    EXPECT_EQ(driver->getFocus(), v.get());
 }
 
 }  // namespace
