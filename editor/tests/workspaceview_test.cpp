@@ -276,6 +276,11 @@ TEST_F(WorkspaceViewTest, NothingOnTheMainPopUpsTitleBarTakesItDown) {
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->hasCloseBox());
     EXPECT_EQ(bar->font(), currentDispDriver->allocFontByPropertyName("Window Title Bar Text"));
+    // A new bar, before the pop-up is first activated, has the dialog title colour already.
+    const ColorIndex titleBar = currentDispDriver->allocColorByName("Dialog Box Title Bar");
+    ASSERT_NE(titleBar, currentDispDriver->allocColorByName("Black"));
+    Owned<View> fresh(panel->defaultTitleBar());
+    EXPECT_EQ(fresh->backgroundColorIndex(), titleBar);
     currentEvent.position = {bar->left() + bar->width() - 3, bar->top() + bar->height() / 2};
     bar->leftButtonDown();
     EXPECT_TRUE(frame->popupPanelVisible());
