@@ -1,33 +1,29 @@
 #include "toolkit/keptfocus.h"
 
+#include "runtime/collection.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/view.h"
 
 namespace qel {
 
 namespace {
 
 // Compares pointers only: v may have been freed meanwhile.
-bool holds(const View *tree, const View *v) {
-  if (tree == v)
-    return true;
-  if (const Collection *subs = tree->subViews())
-    for (int i = 0; i < subs->size(); ++i)
-      if (holds(static_cast<const View *>(subs->at(i)), v))
-        return true;
-  return false;
+bool holds(const View* tree, const View* v) {
+    if (tree == v) return true;
+    if (const Collection* subs = tree->subViews())
+        for (int i = 0; i < subs->size(); ++i)
+            if (holds(static_cast<const View*>(subs->at(i)), v)) return true;
+    return false;
 }
 
-} // namespace
+}  // namespace
 
-KeptFocus::KeptFocus(const View *v)
-    : view_(v),
-      focus_(v->containsFocus() ? currentDispDriver->getFocus() : nullptr) {}
+KeptFocus::KeptFocus(const View* v) : view_(v), focus_(v->containsFocus() ? currentDispDriver->getFocus() : nullptr) {}
 
 void KeptFocus::giveBack() const {
-  DispDriver *d = currentDispDriver;
-  if (focus_ && d && !d->getFocus() && view_->isAttachedToDisplay() &&
-      holds(view_, focus_))
-    d->setFocus(focus_);
+    DispDriver* d = currentDispDriver;
+    if (focus_ && d && !d->getFocus() && view_->isAttachedToDisplay() && holds(view_, focus_)) d->setFocus(focus_);
 }
 
-} // namespace qel
+}  // namespace qel
