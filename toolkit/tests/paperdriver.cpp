@@ -8,8 +8,14 @@
 
 namespace qel {
 
+namespace {
+
+const PackedPoint defaultPaper{600, 733};
+
+}  // namespace
+
 std::vector<Page> Paper::pages;
-PackedPoint PrintingScreen::paperSize{600, 733};
+PackedPoint PrintingScreen::paperSize = defaultPaper;
 QEL_DEFINE_CLASS(Paper, nullptr, QEL_METHOD("renderPage", &Paper::renderPage));
 QEL_DEFINE_CLASS(PrintingScreen, nullptr);
 
@@ -54,8 +60,15 @@ void PrintingTest::SetUp() {
     driver = static_cast<LoopDriver*>(PrintingScreen::new_()->install({640, 480}));
     driver->owner(owner);
     driver->initializeScreenDriver();
-    PrintingScreen::paperSize = {600, 733};
+    PrintingScreen::paperSize = defaultPaper;
     Paper::pages.clear();
+}
+
+// A test that changed the paper leaves the default to the tests after it, whatever their
+// fixture.
+void PrintingTest::TearDown() {
+    PrintingScreen::paperSize = defaultPaper;
+    WidgetTest::TearDown();
 }
 
 }  // namespace qel

@@ -36,6 +36,7 @@ public:
 class PrintingTest : public WidgetTest {
 protected:
     void SetUp() override;
+    void TearDown() override;
 };
 
 }  // namespace qel
