@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -13,10 +14,12 @@
 #include "editor/tests/fieldfixture.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
+#include "runtime/errors.h"
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/scrollbar.h"
+#include "toolkit/view.h"
 
 namespace qel {
 
@@ -31,6 +34,24 @@ public:
 
 QEL_DEFINE_CLASS(TableListener, nullptr, QEL_METHOD("changedTo:", &TableListener::changedTo),
                  QEL_METHOD("chosen:", &TableListener::chosen), QEL_METHOD("clickOnHeader:", &TableListener::chosen));
+
+// Notes whether each inverted bar is drawn while the display is disabled, and raises
+// at the bar it is told to.
+class BarWatchDriver : public ClipboardDriver {
+    QEL_CLASS(BarWatchDriver, ClipboardDriver)
+public:
+    void fillColorIndexAtSizeRule(ColorIndex c, PackedPoint o, PackedPoint s, std::uint8_t rule) override {
+        if (rule == ruleXor) {
+            batched.push_back(displayDisableCount > 0);
+            if (int(batched.size()) == failAt) errNumber(999);
+        }
+        super::fillColorIndexAtSizeRule(c, o, s, rule);
+    }
+    std::vector<bool> batched;
+    int failAt = 0;
+};
+
+QEL_DEFINE_CLASS(BarWatchDriver, nullptr);
 
 namespace {
 
@@ -222,6 +243,30 @@ TEST_F(ColumnViewTest, ADragOnATitlesBorderResizesItsColumnNoFurtherThanItsLeftE
     // A double click on the border fits the column to its widest text and its margins.
     doubleClickAt({table->xStartOfColumn(2) + 1, 25});
     EXPECT_EQ(table->widthOfColumn(2), 18 * 8 + 14);
+}
+
+class ColumnResizeTest : public ColumnViewTest {
+protected:
+    ClipboardDriver* newDriver() override { return BarWatchDriver::new_(); }
+    BarWatchDriver* bars() { return static_cast<BarWatchDriver*>(clip); }
+};
+
+// Each step of the resize bar is drawn with the display disabled, so it lands in one
+// batch; a raise while drawing enables the display again and goes on to the caller.
+TEST_F(ColumnResizeTest, TheResizeBarIsDrawnInBatchesThatARaiseEnds) {
+    fill({{"a"}, {"bb"}}, {60, 60});
+    const int border = table->xStartOfColumn(1) + 60;
+    drag({border, 25}, {border + 30, 25});
+    EXPECT_EQ(table->widthOfColumn(1), 90);
+    ASSERT_GE(bars()->batched.size(), 4u) << "shown, moved (two), taken away";
+    EXPECT_EQ(std::count(bars()->batched.begin(), bars()->batched.end(), false), 0);
+    EXPECT_EQ(displayDisableCount, 0);
+
+    bars()->batched.clear();
+    bars()->failAt = 2;
+    EXPECT_EQ(raisedCode([&] { drag({border + 30, 25}, {border + 50, 25}); }), 999);
+    EXPECT_EQ(displayDisableCount, 0);
+    EXPECT_EQ(table->widthOfColumn(1), 90);
 }
 
 TEST_F(ColumnViewTest, ATitlePressedAndReleasedOnItTellsItsColumn) {
