@@ -291,6 +291,8 @@ HeaderView* HeaderView::interactiveColumnResize(int c) {
         bool failed = false;
         escGuard(
             [&] {
+                // The clip the last repaint left (the header's own) would hide the bar.
+                d->setClipRegion(nullptr);
                 for (int at : xs) d->fillColorIndexAtSizeRule(bg, {at, barTop.y()}, {2, barHeight}, ruleXor);
             },
             [&](int) { failed = true; });

@@ -15,9 +15,11 @@
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/owned.h"
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/inputevent.h"
+#include "toolkit/region.h"
 #include "toolkit/scrollbar.h"
 #include "toolkit/view.h"
 
@@ -35,20 +37,28 @@ public:
 QEL_DEFINE_CLASS(TableListener, nullptr, QEL_METHOD("changedTo:", &TableListener::changedTo),
                  QEL_METHOD("chosen:", &TableListener::chosen), QEL_METHOD("clickOnHeader:", &TableListener::chosen));
 
-// Notes whether each inverted bar is drawn while the display is disabled, and raises
-// at the bar it is told to.
+// Notes whether each inverted bar is drawn while the display is disabled and whether a
+// clip could hide part of it, and raises at the bar it is told to.
 class BarWatchDriver : public ClipboardDriver {
     QEL_CLASS(BarWatchDriver, ClipboardDriver)
 public:
+    void setClipRegion(Region* region) override {
+        clipped_ = region != nullptr;
+        super::setClipRegion(region);
+    }
     void fillColorIndexAtSizeRule(ColorIndex c, PackedPoint o, PackedPoint s, std::uint8_t rule) override {
         if (rule == ruleXor) {
             batched.push_back(displayDisableCount > 0);
+            clipped.push_back(clipped_);
             if (int(batched.size()) == failAt) errNumber(999);
         }
         super::fillColorIndexAtSizeRule(c, o, s, rule);
     }
-    std::vector<bool> batched;
+    std::vector<bool> batched, clipped;
     int failAt = 0;
+
+private:
+    bool clipped_ = false;
 };
 
 QEL_DEFINE_CLASS(BarWatchDriver, nullptr);
@@ -252,14 +262,19 @@ protected:
 };
 
 // Each step of the resize bar is drawn with the display disabled, so it lands in one
-// batch; a raise while drawing enables the display again and goes on to the caller.
+// batch, and over the whole table whatever clip the header's last repaint left; a raise
+// while drawing enables the display again and goes on to the caller.
 TEST_F(ColumnResizeTest, TheResizeBarIsDrawnInBatchesThatARaiseEnds) {
     fill({{"a"}, {"bb"}}, {60, 60});
     const int border = table->xStartOfColumn(1) + 60;
+    Owned<Region> headerOnly(Region::new_());
+    headerOnly->add(header->outsideOrigin(), header->outsideOrigin() + header->outsideExtent());
+    driver->setClipRegion(headerOnly.get());
     drag({border, 25}, {border + 30, 25});
     EXPECT_EQ(table->widthOfColumn(1), 90);
     ASSERT_GE(bars()->batched.size(), 4u) << "shown, moved (two), taken away";
     EXPECT_EQ(std::count(bars()->batched.begin(), bars()->batched.end(), false), 0);
+    EXPECT_EQ(std::count(bars()->clipped.begin(), bars()->clipped.end(), true), 0);
     EXPECT_EQ(displayDisableCount, 0);
 
     bars()->batched.clear();
