@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "editor/columnview.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
+#include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
 #include "runtime/strarray.h"
@@ -272,6 +274,8 @@ bool HeaderView::doubleClick() {
 }
 
 // The bar is drawn exclusive-or on the screen and so taken away by drawing it again.
+// Each move is one batch of drawing, so the screen never shows two bars or none; a
+// raise while drawing enables the display again before it goes on.
 HeaderView* HeaderView::interactiveColumnResize(int c) {
     PackedPoint o, s;
     rectOfHeader(c, &o, &s);
@@ -281,18 +285,29 @@ HeaderView* HeaderView::interactiveColumnResize(int c) {
     const ColorIndex bg = columnView_->backgroundColorIndex();
     const PackedPoint barTop{0, columnView_->outsideOrigin().y()};
     const int barHeight = std::max<int>(columnView_->outsideExtent().y(), 0);
-    const auto bar = [&](int x) {
-        if (d) d->fillColorIndexAtSizeRule(bg, {x, barTop.y()}, {2, barHeight}, ruleXor);
+    const auto bars = [&](std::initializer_list<int> xs) {
+        if (!d) return;
+        d->displayDisable();
+        bool failed = false;
+        escGuard(
+            [&] {
+                // The clip the last repaint left (the header's own) would hide the bar.
+                d->setClipRegion(nullptr);
+                for (int at : xs) d->fillColorIndexAtSizeRule(bg, {at, barTop.y()}, {2, barHeight}, ruleXor);
+            },
+            [&](int) { failed = true; });
+        d->displayEnable();
+        if (failed) propagateError();
     };
     int x = limited();
-    bar(x);
+    bars({x});
     while (Sensor::anyButtonDown()) {
         const int next = limited();
         if (next == x) continue;
-        bar(x);
-        bar(x = next);
+        bars({x, next});
+        x = next;
     }
-    bar(x);
+    bars({x});
     columnView_->columnWidth(c, x - o.x());
     columnView_->repaint();
     repaint();

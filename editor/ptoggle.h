@@ -43,6 +43,8 @@ public:
     // The switch's actions.
     void controlOn();
     void controlOff();
+    // On an operator panel the switch stands alone: its caption names it.
+    bool deleteTitleBarOnPanel() override { return true; }
 
     // The "Format" list, the layout and execution settings, the initial value; and a
     // "Custom" card of the two pictures.

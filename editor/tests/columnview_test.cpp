@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -13,10 +14,14 @@
 #include "editor/tests/fieldfixture.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/owned.h"
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/inputevent.h"
+#include "toolkit/region.h"
 #include "toolkit/scrollbar.h"
+#include "toolkit/view.h"
 
 namespace qel {
 
@@ -31,6 +36,32 @@ public:
 
 QEL_DEFINE_CLASS(TableListener, nullptr, QEL_METHOD("changedTo:", &TableListener::changedTo),
                  QEL_METHOD("chosen:", &TableListener::chosen), QEL_METHOD("clickOnHeader:", &TableListener::chosen));
+
+// Notes whether each inverted bar is drawn while the display is disabled and whether a
+// clip could hide part of it, and raises at the bar it is told to.
+class BarWatchDriver : public ClipboardDriver {
+    QEL_CLASS(BarWatchDriver, ClipboardDriver)
+public:
+    void setClipRegion(Region* region) override {
+        clipped_ = region != nullptr;
+        super::setClipRegion(region);
+    }
+    void fillColorIndexAtSizeRule(ColorIndex c, PackedPoint o, PackedPoint s, std::uint8_t rule) override {
+        if (rule == ruleXor) {
+            batched.push_back(displayDisableCount > 0);
+            clipped.push_back(clipped_);
+            if (int(batched.size()) == failAt) errNumber(999);
+        }
+        super::fillColorIndexAtSizeRule(c, o, s, rule);
+    }
+    std::vector<bool> batched, clipped;
+    int failAt = 0;
+
+private:
+    bool clipped_ = false;
+};
+
+QEL_DEFINE_CLASS(BarWatchDriver, nullptr);
 
 namespace {
 
@@ -222,6 +253,35 @@ TEST_F(ColumnViewTest, ADragOnATitlesBorderResizesItsColumnNoFurtherThanItsLeftE
     // A double click on the border fits the column to its widest text and its margins.
     doubleClickAt({table->xStartOfColumn(2) + 1, 25});
     EXPECT_EQ(table->widthOfColumn(2), 18 * 8 + 14);
+}
+
+class ColumnResizeTest : public ColumnViewTest {
+protected:
+    ClipboardDriver* newDriver() override { return BarWatchDriver::new_(); }
+    BarWatchDriver* bars() { return static_cast<BarWatchDriver*>(clip); }
+};
+
+// Each step of the resize bar is drawn with the display disabled, so it lands in one
+// batch, and over the whole table whatever clip the header's last repaint left; a raise
+// while drawing enables the display again and goes on to the caller.
+TEST_F(ColumnResizeTest, TheResizeBarIsDrawnInBatchesThatARaiseEnds) {
+    fill({{"a"}, {"bb"}}, {60, 60});
+    const int border = table->xStartOfColumn(1) + 60;
+    Owned<Region> headerOnly(Region::new_());
+    headerOnly->add(header->outsideOrigin(), header->outsideOrigin() + header->outsideExtent());
+    driver->setClipRegion(headerOnly.get());
+    drag({border, 25}, {border + 30, 25});
+    EXPECT_EQ(table->widthOfColumn(1), 90);
+    ASSERT_GE(bars()->batched.size(), 4u) << "shown, moved (two), taken away";
+    EXPECT_EQ(std::count(bars()->batched.begin(), bars()->batched.end(), false), 0);
+    EXPECT_EQ(std::count(bars()->clipped.begin(), bars()->clipped.end(), true), 0);
+    EXPECT_EQ(displayDisableCount, 0);
+
+    bars()->batched.clear();
+    bars()->failAt = 2;
+    EXPECT_EQ(raisedCode([&] { drag({border + 30, 25}, {border + 50, 25}); }), 999);
+    EXPECT_EQ(displayDisableCount, 0);
+    EXPECT_EQ(table->widthOfColumn(1), 90);
 }
 
 TEST_F(ColumnViewTest, ATitlePressedAndReleasedOnItTellsItsColumn) {

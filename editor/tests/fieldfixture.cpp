@@ -20,12 +20,14 @@ void FieldOwner::updateBecauseChangedAt(Object*, Change change, int) { aspects.p
 void FieldTest::SetUp() {
     WidgetTest::SetUp();
     driver->free();
-    clip = ClipboardDriver::new_();
+    clip = newDriver();
     driver = static_cast<LoopDriver*>(clip->install({640, 480}));
     driver->owner(owner);
     driver->initializeScreenDriver();
     fieldOwner = FieldOwner::new_();
 }
+
+ClipboardDriver* FieldTest::newDriver() { return ClipboardDriver::new_(); }
 
 void FieldTest::TearDown() {
     driver->setFocus(nullptr);

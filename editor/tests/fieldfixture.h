@@ -45,6 +45,8 @@ class FieldTest : public WidgetTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The driver the fixture installs; a test's own subclass watches what it is sent.
+    virtual ClipboardDriver* newDriver();
 
     using Key = FieldKey;
     // Feeds the keys through the driver's dispatch.

@@ -16,6 +16,7 @@
 #include "editor/genfield.h"
 #include "editor/listview.h"
 #include "editor/propdlg.h"
+#include "editor/ptoggle.h"
 #include "editor/selectpixmapvg.h"
 #include "editor/tests/menulabels.h"
 #include "editor/tests/workareatesting.h"
@@ -32,6 +33,7 @@
 #include "runtime/memstream.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
+#include "toolkit/bistatecontrol.h"
 #include "toolkit/menuview.h"
 #include "runtime/scinstall.h"
 #include "runtime/scpath.h"
@@ -177,9 +179,13 @@ TEST_F(Panels, AddToPanelPlacesCopiesOfTheOpenViewsOnTheGridAndShowsThePanel) {
     EXPECT_TRUE(controls->isModified());
     EXPECT_TRUE(w->deletePanelAllowed());
 
+    // The switch stands alone on the panel, its name beside it; the display keeps the
+    // title bar it has on the work area.
     const std::vector<PanelCarrier*> frames = panel->frames();
     ASSERT_EQ(frames.size(), 2u);
     for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(controls->deviceAt(i)->name());
+        const bool titled = i == 1;
         PanelCarrier* f = frames[static_cast<std::size_t>(i)];
         EXPECT_EQ(f->model(), controls->deviceAt(i));
         EXPECT_EQ(f->clientType(), panelClientOpen);
@@ -187,13 +193,22 @@ TEST_F(Panels, AddToPanelPlacesCopiesOfTheOpenViewsOnTheGridAndShowsThePanel) {
         // A copy of the work area's view, not the view itself.
         EXPECT_NE(f->clientView(), w->detailView()->presentationViewFor(controls->deviceAt(i))->clientView());
         EXPECT_EQ(f->clientView()->model(), controls->deviceAt(i));
-        // At the size it has on the work area (widened to hold the title), below the title.
+        // At the size it has on the work area (widened to hold a title), below a title.
         const View* original = w->detailView()->presentationViewFor(controls->deviceAt(i))->clientView();
         EXPECT_EQ(f->clientView()->outsideHeight(), original->outsideHeight());
         EXPECT_EQ(f->clientView()->outsideWidth(), std::max<int>(original->outsideWidth(), f->minimumClientWidth()));
-        EXPECT_GT(f->clientView()->outsideTop(), f->outsideTop() + 10);
-        ASSERT_TRUE(f->hasTitleBar());
-        EXPECT_STREQ(static_cast<TitleBar*>(f->titleBar())->str(), controls->deviceAt(i)->name());
+        ASSERT_EQ(f->hasTitleBar(), titled);
+        if (titled) {
+            EXPECT_GT(f->clientView()->outsideTop(), f->outsideTop() + 10);
+            EXPECT_STREQ(static_cast<TitleBar*>(f->titleBar())->str(), controls->deviceAt(i)->name());
+        } else {
+            EXPECT_EQ(f->borderWidth(), 0);
+            EXPECT_EQ(f->clientView()->outsideOrigin(), f->outsideOrigin());
+            EXPECT_EQ(f->outsideExtent(), f->clientView()->outsideExtent());
+            auto* box = dynamic_cast<CheckBox*>(static_cast<PToggle*>(f->clientView())->switchView());
+            ASSERT_NE(box, nullptr);
+            EXPECT_STREQ(box->label(), "Switch");
+        }
         const P at = f->outsideOrigin() - panel->origin();
         EXPECT_EQ(at.x() % panel->gridSize(), 0) << at.x();
         EXPECT_EQ(at.y() % panel->gridSize(), 0) << at.y();
@@ -286,18 +301,19 @@ TEST_F(Panels, APanelSavedReadsBackWithItsFramesInPlace) {
     ASSERT_NE(w, nullptr);
     PanelView* panel = addBoth(w);
     ASSERT_NE(panel, nullptr);
-    PanelCarrier* second = panel->frames()[1];
-    second->outsideOrigin(panel->origin() + P(200, 30));
-    second->disableTitleBar();
-    second->borderStyle(BorderStyle::concave);
+    // The switch has no title bar on a panel; the display keeps its own.
+    PanelCarrier* display = panel->frames()[1];
+    display->outsideOrigin(panel->origin() + P(200, 30));
+    PanelCarrier* toggle = panel->frames()[0];
+    ASSERT_FALSE(toggle->hasTitleBar());
+    toggle->borderStyle(BorderStyle::concave);
     // Colours and a font of the frame and its title bar, each a block of its own.
-    PanelCarrier* first = panel->frames()[0];
     const ColorIndex yellow = driver->allocColorByName("Yellow");
     const ColorIndex red = driver->allocColorByName("Red");
     const FontIndex bold = driver->allocFontByNamePointSizeBoldItalic("Sans", 14, true, false);
-    first->backgroundColorIndex(red);
-    static_cast<TitleBar*>(first->titleBar())->backgroundColorIndex(yellow);
-    static_cast<TitleBar*>(first->titleBar())->font(bold);
+    display->backgroundColorIndex(red);
+    static_cast<TitleBar*>(display->titleBar())->backgroundColorIndex(yellow);
+    static_cast<TitleBar*>(display->titleBar())->font(bold);
     panel->gridSize(5);
     const std::vector<P> before = places(panel);
     const std::string text = saved();
@@ -316,12 +332,12 @@ TEST_F(Panels, APanelSavedReadsBackWithItsFramesInPlace) {
     const std::vector<PanelCarrier*> frames = reread->frames();
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(places(reread), before);
-    EXPECT_TRUE(frames[0]->hasTitleBar());
-    EXPECT_EQ(frames[0]->backgroundColorIndex(), red);
-    EXPECT_EQ(static_cast<TitleBar*>(frames[0]->titleBar())->backgroundColorIndex(), yellow);
-    EXPECT_EQ(static_cast<TitleBar*>(frames[0]->titleBar())->font(), bold);
-    EXPECT_FALSE(frames[1]->hasTitleBar());
-    EXPECT_EQ(frames[1]->borderStyle(), BorderStyle::concave);
+    ASSERT_TRUE(frames[1]->hasTitleBar());
+    EXPECT_EQ(frames[1]->backgroundColorIndex(), red);
+    EXPECT_EQ(static_cast<TitleBar*>(frames[1]->titleBar())->backgroundColorIndex(), yellow);
+    EXPECT_EQ(static_cast<TitleBar*>(frames[1]->titleBar())->font(), bold);
+    EXPECT_FALSE(frames[0]->hasTitleBar());
+    EXPECT_EQ(frames[0]->borderStyle(), BorderStyle::concave);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(frames[static_cast<std::size_t>(i)]->model(), controls->deviceAt(i));
         EXPECT_EQ(frames[static_cast<std::size_t>(i)]->clientType(), panelClientDetail);

@@ -47,6 +47,7 @@
 #include "kinds/raiseerror.h"
 #include "kinds/signalbuild.h"
 #include "kinds/slidingcoll.h"
+#include "kinds/stopwatch.h"
 #include "kinds/vfuncgen.h"
 #include "kinds/vnoisegen.h"
 #include "kinds/vpulsegen.h"
@@ -224,6 +225,31 @@ TEST_F(ValueViewsTest, TheCounterShowsItsCountReadOnly) {
     EXPECT_STREQ(field->str(), "3");
     m->clear();
     EXPECT_STREQ(field->str(), "0");
+}
+
+// A Timer's view is empty until the first interval, shows each interval read-only,
+// empties on a clear and shows the next interval again.
+TEST_F(ValueViewsTest, TheTimerShowsItsIntervalsReadOnlyAndEmptiesOnAClear) {
+    auto* m = object<StopWatch>();
+    m->addSequencePins();
+    m->addOutput()->name("T2 - T1");
+    auto* v = view<IStopWatch>(m);
+    CXField* field = v->valueField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->model(), nullptr);
+    m->executeDataPins();
+    m->executeXeqPin();
+    ASSERT_NE(m->timerComponent(), nullptr);
+    ASSERT_EQ(field->model(), static_cast<Object*>(m->timerComponent()));
+    m->timerComponent()->realValue(0.25);
+    m->timerComponent()->changed(Change::value);
+    EXPECT_STREQ(field->str(), "0.25");
+    type(field, "40");
+    EXPECT_EQ(m->timerComponent()->realValue(), 0.25);
+    m->clear();
+    EXPECT_EQ(field->model(), nullptr);
+    m->executeXeqPin();
+    EXPECT_EQ(field->model(), static_cast<Object*>(m->timerComponent()));
 }
 
 // The object menu of the kinds that keep values across runs holds "C&lear", which empties
