@@ -202,6 +202,7 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
     // Each call's one site by its node: a code of a thousand calls would otherwise search
     // every earlier site for each.
     std::unordered_map<const ExprNode*, CallSite*> siteOfNode;
+    CallSite* lastSite = nullptr;
     for (std::size_t i = 0; i < linked.size(); ++i) {
         const LinkedInstr& l = linked[i];
         RunInstr& r = instrs_[i];
@@ -227,9 +228,13 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
             // Checked on the class tree: RTTI's casts would weigh on each decode of a long code.
             r.device = kindCast<NPortDevice>(refs.object(r.ip[1]));
             if (ExprNode* node = r.device ? nullptr : kindCast<ExprNode>(refs.object(r.ip[1]))) {
-                CallSite*& site = siteOfNode[node];
-                if (!site) site = &sites_.emplace_back(formulacall::siteOf(node));
-                r.site = site;
+                // A call's instructions stand together: most name the node the one before did.
+                if (!lastSite || lastSite->node != node) {
+                    CallSite*& site = siteOfNode[node];
+                    if (!site) site = &sites_.emplace_back(formulacall::siteOf(node));
+                    lastSite = site;
+                }
+                r.site = lastSite;
             }
         }
         if (r.device && !onlyNamesObject(op)) runsObjects_ = true;
