@@ -14,17 +14,25 @@ namespace {
 // The instruction runs past the last word, or its layout is lost.
 struct Broken {};
 
+// A branch of the instruction at index to the word target.
+struct Branch {
+    std::int32_t index;
+    std::int64_t target;
+};
+
 class LinkSink : public OperandSink {
 public:
-    LinkSink(std::span<const PCodeWord> code, const RegisterCounts& counts, const CodeRefs& refs, int at)
-        : code_(code), counts_(counts), refs_(refs), opAt_(at), next_(at + 1) {}
+    // The words each branch goes to are added to branches, after the instruction's index.
+    LinkSink(std::span<const PCodeWord> code, const RegisterCounts& counts, const CodeRefs& refs, int at,
+             std::int32_t index, std::vector<Branch>& branches)
+        : code_(code), counts_(counts), refs_(refs), opAt_(at), next_(at + 1), index_(index), branches_(branches) {}
 
     PCodeWord field(const Field& f) override {
         const int at = next_;
         const PCodeWord v = take();
         switch (f.kind) {
         case FieldKind::Branch:
-            branches_.push_back(opAt_ + static_cast<std::int64_t>(v));
+            branches_.push_back({index_, opAt_ + static_cast<std::int64_t>(v)});
             break;
         case FieldKind::ByteReg:
             check(at, v >= 0 && v < counts_.numBytes);
@@ -67,7 +75,6 @@ public:
 
     int next() const { return next_; }
     int badWord() const { return badWord_; }
-    const std::vector<std::int64_t>& branches() const { return branches_; }
 
 private:
     int remaining() const { return static_cast<int>(code_.size()) - next_; }
@@ -85,7 +92,8 @@ private:
     int opAt_;
     int next_;
     int badWord_ = -1;
-    std::vector<std::int64_t> branches_;
+    std::int32_t index_;
+    std::vector<Branch>& branches_;
 };
 
 }  // namespace
@@ -110,17 +118,20 @@ LinkedCode linkCode(std::span<const PCodeWord> code, const RegisterCounts& count
     LinkedCode linked;
     const auto size = static_cast<std::int32_t>(code.size());
     linked.startAt_.assign(static_cast<std::size_t>(size) + 1, -1);
-    std::vector<std::vector<std::int64_t>> branches;
+    // Code generated for objects averages more than two words an instruction.
+    linked.instrs_.reserve(static_cast<std::size_t>(size) / 2 + 1);
+    std::vector<Branch> branches;
 
     std::int32_t at = 0;
     while (at < size) {
         LinkedInstr instr{at, size, code[at]};
         const OpInfo* info = opInfo(code[at]);
-        std::vector<std::int64_t> targets;
+        const auto index = static_cast<std::int32_t>(linked.instrs_.size());
         if (!info) {
             linked.addTrap(instr, NamedError::unknownOpcode, code[at]);
         } else {
-            LinkSink sink(code, counts, refs, at);
+            const std::size_t before = branches.size();
+            LinkSink sink(code, counts, refs, at, index, branches);
             try {
                 walkOperands(*info, sink);
                 instr.next = sink.next();
@@ -128,14 +139,14 @@ LinkedCode linkCode(std::span<const PCodeWord> code, const RegisterCounts& count
                     linked.addTrap(instr, NamedError::unknownOpcode, code[at]);
                 else if (sink.badWord() >= 0)
                     linked.addTrap(instr, NamedError::badOperandAtWord, sink.badWord());
-                targets = sink.branches();
             } catch (const Broken&) {
+                // A cut-short instruction has no branches.
+                branches.resize(before);
                 linked.addTrap(instr, NamedError::instructionCutShort, at);
             }
         }
-        linked.startAt_[at] = static_cast<std::int32_t>(linked.instrs_.size());
+        linked.startAt_[at] = index;
         linked.instrs_.push_back(instr);
-        branches.push_back(std::move(targets));
         at = instr.next;
     }
     // Falling off the last word reaches this trap; so does a branch to the end.
@@ -144,15 +155,14 @@ LinkedCode linkCode(std::span<const PCodeWord> code, const RegisterCounts& count
     linked.startAt_[size] = static_cast<std::int32_t>(linked.instrs_.size());
     linked.instrs_.push_back(end);
 
-    for (std::size_t i = 0; i < branches.size(); ++i) {
-        LinkedInstr& instr = linked.instrs_[i];
-        for (const std::int64_t target : branches[i]) {
-            const std::int32_t index = target >= 0 && target <= size ? linked.startAt_[target] : -1;
-            if (index < 0)
-                linked.addTrap(instr, NamedError::branchOffInstruction, instr.pc);
-            else
-                instr.target = index;
-        }
+    for (const Branch& branch : branches) {
+        LinkedInstr& instr = linked.instrs_[static_cast<std::size_t>(branch.index)];
+        const std::int64_t target = branch.target;
+        const std::int32_t index = target >= 0 && target <= size ? linked.startAt_[target] : -1;
+        if (index < 0)
+            linked.addTrap(instr, NamedError::branchOffInstruction, instr.pc);
+        else
+            instr.target = index;
     }
     return linked;
 }

@@ -14,6 +14,7 @@ namespace qel {
 class ExprNode;
 class NPortDevice;
 class ParmList;
+class RunCode;
 struct RunInstr;
 
 struct StackFrame {
@@ -28,6 +29,7 @@ struct StackFrame {
     ParmList* inputs = nullptr;
     ParmList* outputs = nullptr;
     PCode* code = nullptr;                 // the owner's compiled code, nil for a start frame
+    const RunCode* run = nullptr;          // the decoded form the frame's instructions belong to
     StackFrame* caller = nullptr;          // also the pool's link
     // Set on the bottom frame of a body thread that runs on its parent's stack: what the
     // parent thread holds while it waits, returnPos being where it goes on.

@@ -68,6 +68,7 @@ StackFrame* PCodeEngine::getStackFrameFromPool() {
     f->owner = f->currentObject = f->highlighted = nullptr;
     f->callNode = nullptr;
     f->code = nullptr;
+    f->run = nullptr;
     f->caller = nullptr;
     f->bodyHere = false;
     return f;
@@ -284,7 +285,8 @@ void PCodeEngine::startThread(PCode* code, NPortDevice* context, ParmList* input
         startup_ = std::make_unique<RunCode>(words, RegisterCounts{0, 1, 1}, *startupRefs_, false, gotoHandlers());
         f->trigMode = defaultAngleUnit;
         f->inputs = f->outputs = nullptr;
-        t->resume = startup_->first();
+        f->run = startup_.get();
+        t->resume = f->run->first();
     } else {
         f->owner = context;
         f->trigMode = context ? context->trigMode() : defaultAngleUnit;
@@ -293,7 +295,8 @@ void PCodeEngine::startThread(PCode* code, NPortDevice* context, ParmList* input
         f->code = code;
         code->allocLocalStorage();
         f->regs = code->setStoragePtrsRealLongQdcByte();
-        t->resume = keptRunCodeFor(code)->first();
+        f->run = keptRunCodeFor(code);
+        t->resume = f->run->first();
     }
     ready_.pushFront(t);
 }

@@ -59,6 +59,7 @@ StackFrame* PCodeEngine::pushFrameOn(GreenThread* t, NPortDevice* callee, PCode*
     f->inputs = code->actualInputParms();
     f->outputs = code->actualOutputParmsInitialized();
     f->code = code;
+    f->run = run;
     code->allocLocalStorage();
     f->regs = code->setStoragePtrsRealLongQdcByte();
     f->returnPos = returnPos;
@@ -83,6 +84,7 @@ StackFrame* PCodeEngine::pushGosubFrame(GreenThread* t, const RunInstr* returnPo
     f->inputs = current->inputs;
     f->outputs = current->outputs;
     f->code = current->code;
+    f->run = current->run;
     f->returnPos = returnPos;
     f->caller = t->top;
     t->top = f;
@@ -118,7 +120,7 @@ const RunInstr* PCodeEngine::runBodyHere(GreenThread* t, const RunInstr* create,
     f->callNode = nullptr;
     f->caller = t->top;
     // The parent goes on after its wait, which the branch after the create reaches.
-    f->returnPos = (create + 1)->target + 1;
+    f->returnPos = (create + 1)->target() + 1;
     f->bodyHere = true;
     f->parentBoosted = t->boosted;
     f->parentId = t->id;
@@ -129,9 +131,9 @@ const RunInstr* PCodeEngine::runBodyHere(GreenThread* t, const RunInstr* create,
     t->id = operand<PCodeOp::create_thread, 1>(create->ip);
     t->boosted = false;
     t->savedError = 0;
-    t->resume = create->target;
-    host_->threadSwitched(t->id, create->code->pcOf(create->target));
-    return create->target;
+    t->resume = create->target();
+    host_->threadSwitched(t->id, f->run->pcOf(create->target()));
+    return create->target();
 }
 
 void PCodeEngine::endBodyHere(GreenThread* t) {
@@ -192,7 +194,7 @@ GreenThread* PCodeEngine::takeUpNextHere() {
     running_ = next;
     // The thread before it blocked or ended: the slice has done work.
     slicesInVain_ = 0;
-    host_->threadSwitched(next->id, next->resume->code->pcOf(next->resume));
+    host_->threadSwitched(next->id, next->top->run->pcOf(next->resume));
     if (next->slice <= 0) next->slice = stepsPerSlice_;
     return next;
 }

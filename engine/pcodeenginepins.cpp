@@ -29,8 +29,8 @@ QDC* pcodeenginepinsShared(const QDC* q) {
 }
 
 template <class Pin, PCodeOp op>
-Pin* pinOperand(const RunInstr* in) {
-    auto* pin = dynamic_cast<Pin*>(in->code->refs().object(operand<op, 0>(in->ip)));
+Pin* pinOperand(const RunInstr* in, const CodeRefs& refs) {
+    auto* pin = dynamic_cast<Pin*>(refs.object(operand<op, 0>(in->ip)));
     if (!pin) errNamed(NamedError::instructionPinMissing);
     return pin;
 }
@@ -72,14 +72,14 @@ void xferQdcToPin(const RunInstr* in, QDC** qdcs) {
     pin->propagateIfDataPin();
 }
 
-void setupInputContainer(const RunInstr* in, QDC** qdcs) {
-    InputTerm* pin = pinOperand<InputTerm, PCodeOp::setup_input_container>(in);
+void setupInputContainer(const RunInstr* in, const CodeRefs& refs, QDC** qdcs) {
+    InputTerm* pin = pinOperand<InputTerm, PCodeOp::setup_input_container>(in, refs);
     QDC* reg = qdcs[operand<PCodeOp::setup_input_container, 1>(in->ip)];
     pin->newOwnedSignal(reg ? Container::makeContainerWrapperFor(pcodeenginepinsShared(reg)) : nullptr);
 }
 
-void cleanupOutputContainer(const RunInstr* in, QDC** qdcs) {
-    OutputTerm* pin = pinOperand<OutputTerm, PCodeOp::cleanup_output_container>(in);
+void cleanupOutputContainer(const RunInstr* in, const CodeRefs& refs, QDC** qdcs) {
+    OutputTerm* pin = pinOperand<OutputTerm, PCodeOp::cleanup_output_container>(in, refs);
     const Container* value = pin->signal();
     const QDC* held = value ? value->qdp() : nullptr;
     QDC*& reg = qdcs[operand<PCodeOp::cleanup_output_container, 1>(in->ip)];

@@ -90,7 +90,7 @@ bool PCodeEngine::quickCall(GreenThread* t, const RunInstr* in, QDC** qdcs, std:
     function->lockUF(site.owner);
     StackFrame* frame = t->top;
     frame->currentObject = site.owner;
-    frame->callNode = in->node;
+    frame->callNode = site.node;
     // call_device: the function entered; its code runs no object.
     function->callingDevice(site.owner);
     function->activateForCode(false);

@@ -112,7 +112,7 @@ void PCodeEngine::executePCodeNoTryRecoverStep(RunMode mode) {
                 return;
             }
             running_ = ready_.first();
-            host_->threadSwitched(running_->id, running_->resume->code->pcOf(running_->resume));
+            host_->threadSwitched(running_->id, running_->top->run->pcOf(running_->resume));
         }
         GreenThread* t = running_;
         profiling_ = host_->profilerEnabled();

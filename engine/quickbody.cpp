@@ -69,14 +69,15 @@ bool typedFunctionStep(PCodeWord function, QuickBody::Step& step) {
 
 }  // namespace
 
-std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t count, std::int32_t numQDCs) {
+std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t count, std::int32_t numQDCs,
+                                           const CodeRefs& refs) {
     // The entry's three instructions, then the exit's three after the body.
     if (count < 7 || !is(first[0], PCodeOp::clear_all_executed) || !is(first[1], PCodeOp::create_thread) ||
         !first[1].bodyHere || !is(first[2], PCodeOp::branch))
         return nullptr;
-    const RunInstr* start = first[1].target;
-    const RunInstr* wait = first[2].target;
-    if (start != first + 3 || !wait || wait + 2 > first + count || !is(wait[-1], PCodeOp::exit_thread) ||
+    const RunInstr* start = first[1].target();
+    const RunInstr* wait = first[2].target();
+    if (start != first + 3 || wait + 2 > first + count || !is(wait[-1], PCodeOp::exit_thread) ||
         !is(wait[0], PCodeOp::wait_for_child_threads))
         return nullptr;
     // Code compiled without debugging instructions frees its large registers before it
@@ -141,7 +142,9 @@ std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t co
                                   : r->step == RealStep::Assign ? Step::Assign
                                   : static_cast<Step>(static_cast<int>(Step::Add) + static_cast<int>(r->step) -
                                                       static_cast<int>(RealStep::Add));
-                body->ops_.push_back({step, r->reg[0], r->reg[1], r->reg[2], r->literal});
+                // A literal's value lies where a source's register would.
+                body->ops_.push_back({step, r->reg[0], sources >= 1 ? r->reg[1] : 0, sources >= 2 ? r->reg[2] : 0,
+                                      sources == 0 ? r->literal() : 0});
             }
             }
             ++r;
@@ -191,7 +194,7 @@ std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t co
             }
             Step step = Step::Literal;
             if (call) {
-                const FuncTableRow* row = r->code->refs().row(r->ip[2]);
+                const FuncTableRow* row = refs.row(r->ip[2]);
                 if (!row || !quickFunction(row->funcCode) || n != 1 || isInt(a)) return nullptr;
                 step = row->funcCode == FuncCode::SQRT  ? Step::Sqrt
                        : row->funcCode == FuncCode::ABS ? Step::Abs

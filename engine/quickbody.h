@@ -19,6 +19,7 @@ struct QDC;
 
 namespace qel {
 
+class CodeRefs;
 class NPortDevice;
 struct RunInstr;
 
@@ -30,7 +31,8 @@ public:
     // call_return. Nil for any other code, and
     // for a body that holds anything but the instructions above, reads a register it
     // has not written, or writes one it took from an input or handed to an output.
-    static std::unique_ptr<QuickBody> plan(const RunInstr* first, std::size_t count, std::int32_t numQDCs);
+    static std::unique_ptr<QuickBody> plan(const RunInstr* first, std::size_t count, std::int32_t numQDCs,
+                                           const CodeRefs& refs);
 
     QuickBody(const QuickBody&) = delete;
     QuickBody& operator=(const QuickBody&) = delete;

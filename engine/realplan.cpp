@@ -67,7 +67,7 @@ RealRunPlan planRealRun(const RunInstr* head, int n, bool body) {
         op.dest = static_cast<std::uint8_t>(dest);
         op.a = static_cast<std::uint8_t>(a);
         op.aLast = aLast;
-        op.literal = r.literal;
+        op.literal = r.step == RealStep::Literal ? r.literal() : 0;
         lastWritten = dest;
     };
     for (int i = 0; i < n && i < RealRunPlan::maxLength; ++i) {
@@ -77,7 +77,7 @@ RealRunPlan planRealRun(const RunInstr* head, int n, bool body) {
         if (joins >> i & 1) lastWritten = -1;
         if (r.step == RealStep::Test || r.step == RealStep::Jump) {
             // Forward, inside the body or to its end.
-            const auto to = r.target - head;
+            const auto to = r.target() - head;
             const int cond = r.step == RealStep::Test ? indexOf(plan, r.reg[0], true) : 0;
             if (to <= i || to > n || to > RealRunPlan::maxLength || cond < 0) {
                 plan = saved;
@@ -189,7 +189,7 @@ RealRunPlan planRealRun(const RunInstr* head, int n, bool body) {
         op.b = static_cast<std::uint8_t>(b);
         op.aLast = sources >= 1 && a == lastWritten;
         op.bLast = sources >= 2 && b == lastWritten;
-        op.literal = r.literal;
+        op.literal = r.step == RealStep::Literal ? r.literal() : 0;
         lastWritten = dest;
     }
     // Where a division by zero stops a turn is known only for a turn of one path; a

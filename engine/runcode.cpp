@@ -81,7 +81,9 @@ void decodeOperands(RunInstr& r, PCodeOp op) {
         const PCodeWord* words = ip + operandWordOf<xfer_real_lit_to_qdc, 1>;
         const std::uint64_t bits =
             static_cast<std::uint32_t>(words[0]) | std::uint64_t{static_cast<std::uint32_t>(words[1])} << 32;
-        std::memcpy(&r.literal, &bits, sizeof r.literal);
+        double literal;
+        std::memcpy(&literal, &bits, sizeof literal);
+        r.literal(literal);
         break;
     }
     case assign_real:
@@ -200,23 +202,19 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
     // Each call's one site by its node: a code of a thousand calls would otherwise search
     // every earlier site for each.
     std::unordered_map<const ExprNode*, CallSite*> siteOfNode;
+    CallSite* lastSite = nullptr;
     for (std::size_t i = 0; i < linked.size(); ++i) {
         const LinkedInstr& l = linked[i];
         RunInstr& r = instrs_[i];
         r.ip = words_.data() + l.pc;
-        r.code = this;
-        r.target = l.target >= 0 ? &instrs_[static_cast<std::size_t>(l.target)] : nullptr;
+        r.jump = l.target >= 0 ? static_cast<std::int32_t>(l.target - static_cast<std::int32_t>(i)) : RunInstr::noTarget;
         r.device = nullptr;
-        r.node = nullptr;
         r.loopLog = false;
         r.bodyHere = false;
         r.quickCall = false;
-        r.chain = 0;
         r.step = RealStep::None;
         r.reg[0] = r.reg[1] = r.reg[2] = r.reg[3] = 0;
-        r.literal = 0;
         r.plan = nullptr;
-        r.names = nullptr;
         r.site = nullptr;
         if (linked_.isTrap(l)) {
             r.handler = trapHandler;
@@ -229,14 +227,17 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
             info->operands[0].kind == FieldKind::Object) {
             // Checked on the class tree: RTTI's casts would weigh on each decode of a long code.
             r.device = kindCast<NPortDevice>(refs.object(r.ip[1]));
-            if (!r.device) r.node = kindCast<ExprNode>(refs.object(r.ip[1]));
+            if (ExprNode* node = r.device ? nullptr : kindCast<ExprNode>(refs.object(r.ip[1]))) {
+                // A call's instructions stand together: most name the node the one before did.
+                if (!lastSite || lastSite->node != node) {
+                    CallSite*& site = siteOfNode[node];
+                    if (!site) site = &sites_.emplace_back(formulacall::siteOf(node));
+                    lastSite = site;
+                }
+                r.site = lastSite;
+            }
         }
         if (r.device && !onlyNamesObject(op)) runsObjects_ = true;
-        if (r.node) {
-            CallSite*& site = siteOfNode[r.node];
-            if (!site) site = &sites_.emplace_back(formulacall::siteOf(r.node));
-            r.site = site;
-        }
         r.loopLog = op == PCodeOp::for_test && isLogRange(r.device);
         if (findsByName(l.op)) r.names = &names_[named++];
         if (r.handler != notBuiltHandler) decodeOperands(r, op);
@@ -246,7 +247,7 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
     if (fuse) {
         this->fuse();
         markQuickCalls();
-        quick_ = QuickBody::plan(instrs_.data(), instrs_.size(), counts.numQDCs);
+        quick_ = QuickBody::plan(instrs_.data(), instrs_.size(), counts.numQDCs, refs);
     }
     for (RunInstr& r : instrs_) {
         if (r.handler == handlerFor(PCodeOp::math3_real_scalar) && r.step != RealStep::None)
@@ -273,7 +274,7 @@ void RunCode::forgetRun() {
 void RunCode::fuse() {
     // Code without a loop runs each run once per entry, which binding it costs more
     // than dispatching it instruction by instruction.
-    if (std::none_of(instrs_.begin(), instrs_.end(), [](const RunInstr& r) { return r.target && r.target <= &r; }))
+    if (std::none_of(instrs_.begin(), instrs_.end(), [](const RunInstr& r) { return r.hasTarget() && r.jump <= 0; }))
         return;
     // Binding a run costs about what dispatching a few of its instructions does: a
     // shorter run is dispatched one by one (a loop still fuses a body of any length).
@@ -301,14 +302,15 @@ void RunCode::fuse() {
         if (!planned(i)) continue;
         RunInstr& r = instrs_[i];
         r.plan = &plans_.emplace_back(planRealRun(&r, runs[i]));
-        r.chain = r.plan->length;
     }
+    // Instructions a real chain runs from an instruction.
+    const auto chain = [](const RunInstr& r) { return r.plan ? r.plan->length : 0; };
     for (std::size_t i = 0; i + 1 < instrs_.size(); ++i) {
         RunInstr& r = instrs_[i];
         const RunInstr& next = instrs_[i + 1];
         if (is(r, PCodeOp::for_range_step) && is(next, PCodeOp::branch)) {
             if (closesLoop(r, nullptr)) r.handler = loopStepHandler;
-        } else if (r.chain >= minChained && opInfo(r.ip[0])->counted) {
+        } else if (chain(r) >= minChained && opInfo(r.ip[0])->counted) {
             // The handler takes the first instruction's step: a chain starts at one that
             // takes one.
             r.handler = realChainHandler;
@@ -317,7 +319,7 @@ void RunCode::fuse() {
     for (std::size_t i = 0; i + 1 < instrs_.size(); ++i) {
         RunInstr& test = instrs_[i];
         if (!is(test, PCodeOp::for_test) || test.loopLog) continue;
-        std::size_t length = runs[i + 1] == 0 ? 0 : runs[i + 1] == 1 ? 1 : instrs_[i + 1].chain;
+        std::size_t length = runs[i + 1] == 0 ? 0 : runs[i + 1] == 1 ? 1 : chain(instrs_[i + 1]);
         // A body the chain does not take whole may be one with tests and jumps, which a
         // loop alone takes: up to the first loop step.
         bool branched = false;
@@ -331,7 +333,7 @@ void RunCode::fuse() {
         const std::size_t s = i + 1 + length;
         if (s + 2 >= instrs_.size()) continue;
         const RunInstr* back = closesLoop(instrs_[s], &test);
-        if (!back || test.target != back + 1) continue;
+        if (!back || test.target() != back + 1) continue;
         // The bound and the step stay put while the index moves.
         if (test.reg[0] == test.reg[1] || test.reg[0] == test.reg[2]) continue;
         RealRunPlan body = branched || length < 2 ? planRealRun(&instrs_[i + 1], static_cast<int>(length), branched)
@@ -354,9 +356,10 @@ const RunInstr* RunCode::closesLoop(const RunInstr& step, const RunInstr* test) 
     const RunInstr* back = &step + 1;
     const RunInstr* end = instrs_.data() + instrs_.size();
     while (back < end && isMark(back->step)) ++back;
-    if (back == end || !is(*back, PCodeOp::branch) || !back->target || (test && back->target != test)) return nullptr;
+    if (back == end || !is(*back, PCodeOp::branch) || !back->hasTarget() || (test && back->target() != test))
+        return nullptr;
     // The branch closes this very loop: the same index and step registers.
-    const RunInstr& loop = *back->target;
+    const RunInstr& loop = *back->target();
     if (!is(loop, PCodeOp::for_test) || loop.reg[0] != step.reg[0] || loop.reg[2] != step.reg[1]) return nullptr;
     return back;
 }
@@ -369,8 +372,8 @@ void RunCode::markBodiesHere() {
         const RunInstr& branch = instrs_[i + 1];
         if (!is(create, PCodeOp::create_thread) || !is(branch, PCodeOp::branch)) continue;
         // The parent goes straight to its wait; the body lies between, its exit last.
-        const RunInstr* wait = branch.target;
-        const RunInstr* start = create.target;
+        const RunInstr* wait = branch.hasTarget() ? branch.target() : nullptr;
+        const RunInstr* start = create.hasTarget() ? create.target() : nullptr;
         if (!wait || !start || !is(*wait, PCodeOp::wait_for_child_threads) || start <= &branch || start >= wait)
             continue;
         const RunInstr* exit = wait - 1;
@@ -378,7 +381,7 @@ void RunCode::markBodiesHere() {
         bool apart = false;
         for (const RunInstr* r = start; r < exit && !apart; ++r)
             apart = r->handler == trapHandler || keepsBodyApart(runcodeOpOf(*r)) ||
-                    (r->target && (r->target < start || r->target > exit));
+                    (r->hasTarget() && (r->target() < start || r->target() > exit));
         create.bodyHere = !apart;
     }
 }
@@ -427,7 +430,7 @@ void RunCode::keepWrittenScalars(std::int32_t numQDCs) {
     for (std::size_t i = 0; i < instrs_.size(); ++i) {
         const RunInstr& r = instrs_[i];
         // A trap ends the entry.
-        if (!r.target || r.handler == trapHandler || r.handler == notBuiltHandler) continue;
+        if (!r.hasTarget() || r.handler == trapHandler || r.handler == notBuiltHandler) continue;
         if (!r.bodyHere || ++threads > 1) return;
         ++i;
     }

@@ -5,7 +5,9 @@
 // resolved branch target and the object its first operand names, so a handler reads
 // nothing twice and checks nothing again.
 
+#include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -24,35 +26,51 @@ class NPortDevice;
 class QuickBody;
 class RunCode;
 
-struct RunInstr {
+// One cache line each: a block's instructions are walked in order, so every byte of an
+// instruction is a byte of the lines a run touches.
+struct alignas(64) RunInstr {
+    static constexpr std::int32_t noTarget = INT32_MIN;
+
     const void* address;          // the goto build's handler
-    std::uint16_t handler;        // see handlerFor
-    bool loopLog;                 // for_test of a log-range loop: the value is 10^index
-    // create_thread of a body the engine may run on the parent's stack: the parent only
-    // waits for it, and it runs straight to its exit touching no thread and no object.
-    bool bodyHere;
-    // start_async_device of a formula's call whose next three instructions are the
-    // call's build_parm_list, call_device and unbuild_parm_list: a call a quick body
-    // may take whole.
-    bool quickCall;
-    std::uint8_t chain;           // instructions a real chain runs from here
-    RealStep step;                // what a real instruction does, None for the others
+    const PCodeWord* ip;          // the opcode word; operands follow
+    NPortDevice* device;          // the first operand's object, when it names one
+    // Never both: a call's operand names its formula node, a variable instruction's
+    // first operand is a register.
+    union {
+        CallSite* site;           // shared by the instructions of one formula call, nil for others
+        NameCache* names;         // a variable instruction's find by name
+    };
+    const RealRunPlan* plan;      // a chain's, from here; a fused loop's, of its body
     // The operands the handlers read, decoded from the words once: the loop's index,
     // bound, step and value for for_test and for_range_step; destination, then sources,
     // for the value instructions the engine runs itself (then a comparison's code, an
     // Int32 literal); the register a branch on a value tests; a quick call's numbers
-    // of arguments and results.
+    // of arguments and results. A real literal's destination leaves the last two words
+    // to the literal.
     std::int32_t reg[4];
-    double literal;               // a real literal
-    const RealRunPlan* plan;         // a chain's, from here; a fused loop's, of its body
-    NameCache* names;             // a variable instruction's find by name
-    const PCodeWord* ip;          // the opcode word; operands follow
-    const RunInstr* target;       // where the branch goes, nil without one
-    NPortDevice* device;          // the first operand's object, when it names one
-    ExprNode* node;               // else the formula node it names, a call's
-    CallSite* site;               // shared by the instructions of one formula call
-    const RunCode* code;
+    std::int32_t jump;            // to the branch target, in instructions; noTarget without one
+    std::uint16_t handler;        // see handlerFor
+    RealStep step;                // what a real instruction does, None for the others
+    bool loopLog : 1;             // for_test of a log-range loop: the value is 10^index
+    // create_thread of a body the engine may run on the parent's stack: the parent only
+    // waits for it, and it runs straight to its exit touching no thread and no object.
+    bool bodyHere : 1;
+    // start_async_device of a formula's call whose next three instructions are the
+    // call's build_parm_list, call_device and unbuild_parm_list: a call a quick body
+    // may take whole.
+    bool quickCall : 1;
+
+    bool hasTarget() const { return jump != noTarget; }
+    // Only on an instruction that has one: the linker gives every branch its target.
+    const RunInstr* target() const { return this + jump; }
+    double literal() const {
+        double d;
+        std::memcpy(&d, &reg[2], sizeof d);
+        return d;
+    }
+    void literal(double d) { std::memcpy(&reg[2], &d, sizeof d); }
 };
+static_assert(sizeof(RunInstr) == 64);
 
 class RunCode {
 public:

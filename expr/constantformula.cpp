@@ -1,11 +1,11 @@
 #include "expr/constantformula.h"
 
 #include <string>
-#include <vector>
 
 #include "expr/exprnode.h"
 #include "expr/funcnametable.h"
 #include "expr/symbolicexpr.h"
+#include "expr/walkstack.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "values/container.h"
@@ -47,18 +47,17 @@ bool isConstantKind(ExprOp op) {
 // Binds every call to its built-in function and refuses whatever is not constant.
 void checkConstant(ExprNode* tree) {
     if (tree->op() == ExprOp::OP_SEQUENCE) refuse("a list");
-    std::vector<ExprNode*> pending{tree};
+    WalkStack<ExprNode*> pending(tree);
     while (!pending.empty()) {
-        ExprNode* n = pending.back();
-        pending.pop_back();
+        ExprNode* n = pending.pop();
         if (!isConstantKind(n->op())) refuse("'" + n->text() + "'");
         if (n->op() == ExprOp::FUNCTION) {
             const FuncNameEntry* function = n->opStr() ? funcTableLookup(n->opStr()) : nullptr;
             if (!function || hasSideEffects(function->funcCode)) refuse("the call " + n->text());
             n->funcRow(function);
         }
-        if (n->sibling()) pending.push_back(n->sibling());
-        if (ExprNode* c = n->childNode()) pending.push_back(c);
+        if (n->sibling()) pending.push(n->sibling());
+        if (ExprNode* c = n->childNode()) pending.push(c);
     }
 }
 

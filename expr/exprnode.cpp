@@ -8,6 +8,7 @@
 #include "expr/funcnametable.h"
 #include "expr/namescope.h"
 #include "expr/smplnode.h"
+#include "expr/walkstack.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/kindcast.h"
@@ -168,13 +169,12 @@ ExprNode* ExprNode::inferredType(InferredType* type) {
 
 ExprNode* ExprNode::owningNPort(Object* owner) {
     // Children first by an explicit stack: trees of long operator chains are deep.
-    std::vector<ExprNode*> pending{this};
+    WalkStack<ExprNode*> pending(this);
     while (!pending.empty()) {
-        ExprNode* n = pending.back();
-        pending.pop_back();
+        ExprNode* n = pending.pop();
         n->owningNPort_ = owner;
-        if (ExprNode* c = n->childNode()) pending.push_back(c);
-        if (n->sibling_) pending.push_back(n->sibling_);
+        if (ExprNode* c = n->childNode()) pending.push(c);
+        if (n->sibling_) pending.push(n->sibling_);
     }
     return this;
 }
@@ -341,10 +341,9 @@ Object* ExprNode::copy() const {
         bool asSibling;
     };
     Owned<ExprNode> root;
-    std::vector<Job> jobs{{this, nullptr, false}};
+    WalkStack<Job> jobs(Job{this, nullptr, false});
     while (!jobs.empty()) {
-        const Job job = jobs.back();
-        jobs.pop_back();
+        const Job job = jobs.pop();
         const auto* node = kindCast<ExprNode>(job.source);
         Object* made = nullptr;
         if (node) {
@@ -365,23 +364,22 @@ Object* ExprNode::copy() const {
         if (!node) continue;
         auto* twin = static_cast<ExprNode*>(made);
         twin->opStr(node->opStr_);
-        if (node->sibling_) jobs.push_back({node->sibling_, twin, true});
-        if (node->child_) jobs.push_back({node->child_, twin, false});
+        if (node->sibling_) jobs.push({node->sibling_, twin, true});
+        if (node->child_) jobs.push({node->child_, twin, false});
     }
     return root.release();
 }
 
 Object* ExprNode::free() {
     // Detach the links of every node before it is freed, so that no free recurses.
-    std::vector<Object*> pending;
+    WalkStack<Object*> pending;
     auto detach = [&pending](ExprNode* n) {
-        if (n->child_) pending.push_back(std::exchange(n->child_, nullptr));
-        if (n->sibling_) pending.push_back(std::exchange(n->sibling_, nullptr));
+        if (n->child_) pending.push(std::exchange(n->child_, nullptr));
+        if (n->sibling_) pending.push(std::exchange(n->sibling_, nullptr));
     };
     detach(this);
     while (!pending.empty()) {
-        Object* o = pending.back();
-        pending.pop_back();
+        Object* o = pending.pop();
         if (auto* n = kindCast<ExprNode>(o)) detach(n);
         o->free();
     }

@@ -9,6 +9,7 @@
 #include "expr/exprnode.h"
 #include "expr/funcnametable.h"
 #include "expr/namescope.h"
+#include "expr/walkstack.h"
 #include "runtime/collection.h"
 #include "runtime/kindcast.h"
 #include "runtime/namederrors.h"
@@ -22,13 +23,12 @@ namespace {
 // long operator chains nest deeply.
 template <class F>
 void eachNode(const ExprNode* first, F f) {
-    std::vector<const ExprNode*> pending{first};
+    WalkStack<const ExprNode*> pending(first);
     while (!pending.empty()) {
-        const ExprNode* n = pending.back();
-        pending.pop_back();
+        const ExprNode* n = pending.pop();
         f(n);
-        if (n->sibling()) pending.push_back(n->sibling());
-        if (const ExprNode* c = n->childNode()) pending.push_back(c);
+        if (n->sibling()) pending.push(n->sibling());
+        if (const ExprNode* c = n->childNode()) pending.push(c);
     }
 }
 
@@ -42,14 +42,13 @@ bool ExprNode::findAndBindToSymFunc(Object* symTab) {
     if (op_ == ExprOp::FUNCTION && !opStr_) return false;
     // Children before parents, so that a call's arguments are bound first.
     std::vector<ExprNode*> order;
-    std::vector<ExprNode*> pending{this};
+    WalkStack<ExprNode*> pending(this);
     while (!pending.empty()) {
-        ExprNode* n = pending.back();
-        pending.pop_back();
+        ExprNode* n = pending.pop();
         order.push_back(n);
         if (n->op_ == ExprOp::FUNCTION && !n->opStr_) continue;
-        if (n->sibling_) pending.push_back(n->sibling_);
-        if (ExprNode* c = n->childNode()) pending.push_back(c);
+        if (n->sibling_) pending.push(n->sibling_);
+        if (ExprNode* c = n->childNode()) pending.push(c);
     }
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         ExprNode* n = *it;
@@ -140,10 +139,9 @@ std::string ExprNode::invalidNamesFor(const std::function<bool(const char*)>& is
         if (!isValidName(name.c_str())) listed += name + " ";
     };
     // Own part first, then the child's, then the siblings'.
-    std::vector<const ExprNode*> pending{this};
+    WalkStack<const ExprNode*> pending(this);
     while (!pending.empty()) {
-        const ExprNode* n = pending.back();
-        pending.pop_back();
+        const ExprNode* n = pending.pop();
         if (n->op_ == ExprOp::NAMECONST && n->opStr_) check(n->opStr_);
         if (n->op_ == ExprOp::FUNCTION && n->opStr_) {
             const char* dot = std::strchr(n->opStr_, '.');
@@ -154,8 +152,8 @@ std::string ExprNode::invalidNamesFor(const std::function<bool(const char*)>& is
                 check(dot + 1);
             }
         }
-        if (n->sibling_) pending.push_back(n->sibling_);
-        if (const ExprNode* c = n->childNode()) pending.push_back(c);
+        if (n->sibling_) pending.push(n->sibling_);
+        if (const ExprNode* c = n->childNode()) pending.push(c);
     }
     return listed;
 }

@@ -1,6 +1,8 @@
 // The two text forms of a sequence transaction and the reader of the saved one.
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -48,6 +50,23 @@ constexpr std::size_t longestKeyword =
                      [](std::string_view a, std::string_view b) { return a.size() < b.size(); })
         ->size();
 
+// A word of one to eight characters, upper-cased, as one number: its first character
+// highest and zeros after its end, so that numbers sort as their words do.
+using PackedWord = std::uint64_t;
+static_assert(longestKeyword <= sizeof(PackedWord));
+constexpr PackedWord packed(std::string_view word) {
+    PackedWord w = 0;
+    for (const char c : word) w = w << 8 | static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return w << 8 * (sizeof(PackedWord) - word.size());
+}
+// The keywords compared as numbers: no call to compare texts for each halving.
+constexpr auto packedKeywords = [] {
+    std::array<PackedWord, std::size(keywordTexts)> keys{};
+    for (std::size_t k = 0; k < keys.size(); ++k) keys[k] = packed(keywordTexts[k]);
+    return keys;
+}();
+static_assert(std::is_sorted(packedKeywords.begin(), packedKeywords.end()));
+
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The keyword that starts at p, with its length; none for a run of letters that is not one.
@@ -60,13 +79,11 @@ bool keywordAt(const char* p, Tok* tok, std::size_t* length) {
     if (after == ':') ++n;
     else if (after != 0 && after != '\n' && after != ' ') return false;
     if (n > longestKeyword) return false;
-    char upper[longestKeyword];
     // The run holds ASCII letters and a colon only.
-    for (std::size_t k = 0; k < n; ++k) upper[k] = p[k] >= 'a' && p[k] <= 'z' ? static_cast<char>(p[k] - 'a' + 'A') : p[k];
-    const std::string_view word(upper, n);
-    const auto* found = std::lower_bound(std::begin(keywordTexts), std::end(keywordTexts), word);
-    if (found == std::end(keywordTexts) || *found != word) return false;
-    *tok = static_cast<Tok>(found - std::begin(keywordTexts));
+    const PackedWord word = packed(std::string_view(p, n));
+    const auto* found = std::lower_bound(packedKeywords.begin(), packedKeywords.end(), word);
+    if (found == packedKeywords.end() || *found != word) return false;
+    *tok = static_cast<Tok>(found - packedKeywords.begin());
     *length = n;
     return true;
 }
