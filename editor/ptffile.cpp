@@ -43,9 +43,10 @@ Object* PTFFile::initialize() {
     fileNameButton_->label("myfile");
     fileNameButton_->attachTo(fileRow);
     if (showclearModeView()) {
+        // A row with the group's own spacing: its one check box, which cannot stretch,
+        // stands centred.
         ViewGroup* clearRow = ViewGroup::horizontal();
         clearRow->edge(false)->canStretchY(false);
-        clearRow->stretchViewsToFill(false)->leftJustify();
         clearRow->attachTo(this);
         clearModeBox_ = CheckBox::new_();
         clearModeBox_->label(clearBoxLabel());

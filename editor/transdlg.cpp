@@ -65,8 +65,7 @@ void TransDlg::build() {
     addOKButton();
     addButtonMessage("NOP", Selector("disableTrans"));
     addCancelButton();
-    for (int id = 0; id < numTransChoices; ++id)
-        if (id != ChoiceDdeAction) choices_[std::size_t(id)] = makeChoice(TransChoiceId(id));
+    for (int id = 0; id < numTransChoices; ++id) choices_[std::size_t(id)] = makeChoice(TransChoiceId(id));
     for (int s = 0; s < numTextSlots; ++s) texts_[std::size_t(s)] = makeText(transdlgFollows(TextSlot(s)));
     for (int i = 0; i < maxDimensions; ++i) {
         sizes_[std::size_t(i)] = makeText(true);
@@ -140,18 +139,13 @@ Object* TransDlg::free() {
 
 // ---- The record and the fields
 
-void TransDlg::offer(TransChoiceId id, const TransChoice& choice, TransChoiceId labels) {
+void TransDlg::offer(TransChoiceId id, TransListId listId, std::int16_t code) {
+    const TransPreparedList& list = transList(listId);
     Enum* e = choiceModel(id);
     e->freeEnumPairs();
-    if (const TransKindList* kind = transKindList(id, choice.offered)) {
-        e->name(kind->name);
-        for (const TransChoiceEntry& entry : kind->entries) e->addEnumStrValue(entry.label, entry.code);
-    } else {
-        e->name(transChoiceList(labels).name);
-        for (std::int16_t code : choice.offered)
-            if (const char* label = transChoiceLabel(labels, code)) e->addEnumStrValue(label, code);
-    }
-    if (e->containsEnumOrdinal(choice.code)) e->enumValue(choice.code);
+    e->name(list.name);
+    for (const TransChoiceEntry& entry : list.entries) e->addEnumStrValue(entry.label, entry.code);
+    if (e->containsEnumOrdinal(code)) e->enumValue(code);
     else if (e->numEnumPairs() > 0) e->enumValue(e->enumOrdinalAt(0));
 }
 
@@ -194,28 +188,22 @@ std::string shownName(EnumField* f) { return f->str() ? f->str() : ""; }
 
 // An instrument's list lacks QUOTED STRING FORMAT; a transaction that reads one keeps
 // it offered, so opening and closing the dialog changes nothing.
-TransChoice readTextFormats(const TransBuffer& b) {
-    TransChoice formats{b.readTextEncoding, {}};
-    for (const TransChoiceEntry& entry : transChoiceList(ChoiceReadTextFormat).entries)
-        if (entry.code != ENCODING_QSTR || b.readTextQuoted || b.readTextEncoding == ENCODING_QSTR)
-            formats.offered.push_back(entry.code);
-    return formats;
+TransListId readTextFormats(const TransBuffer& b) {
+    return b.readTextEncoding == ENCODING_QSTR ? TransListId::QuotedReadFormats : b.readTextFormats;
 }
 
 }  // namespace
 
 void TransDlg::push() {
     const TransBuffer& b = record_;
-    // The DDE-like kinds name their actions their own way.
-    offer(ChoiceAction, b.mode, b.itemModes ? ChoiceDdeAction : ChoiceAction);
-    for (auto [id, choice] : {std::pair{ChoiceWait, &b.waitKind}, {ChoiceWriteEncoding, &b.writeFormat},
-                              {ChoiceReadEncoding, &b.readFormat}, {ChoiceStatus, &b.ioStatus},
-                              {ChoiceControl, &b.ioControl}, {ChoiceCommand, &b.command}})
-        offer(id, *choice, id);
+    for (auto [id, choice] : {std::pair{ChoiceAction, &b.mode}, {ChoiceWait, &b.waitKind},
+                              {ChoiceWriteEncoding, &b.writeFormat}, {ChoiceReadEncoding, &b.readFormat},
+                              {ChoiceStatus, &b.ioStatus}, {ChoiceControl, &b.ioControl}, {ChoiceCommand, &b.command}})
+        offer(id, choice->list, choice->code);
     setChoice(ChoiceSpollTest, b.spollCondition);
     setChoice(ChoiceMaskTest, b.waitCondition);
     setChoice(ChoiceWriteTextFormat, b.writeTextEncoding);
-    offer(ChoiceReadTextFormat, readTextFormats(b), ChoiceReadTextFormat);
+    offer(ChoiceReadTextFormat, readTextFormats(b), b.readTextEncoding);
     setChoice(ChoiceNotation, b.notation);
     setChoice(ChoiceWriteBinary, b.writeBinaryEncoding);
     setChoice(ChoiceReadBinary, b.readBinaryEncoding);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "editor/linedlg.h"
-#include "editor/transchoices.h"
+#include "textio/transchoices.h"
 #include "textio/transbuffer.h"
 
 namespace qel {
@@ -95,10 +95,9 @@ private:
     // The record into the fields, and back.
     void push();
     void pull();
-    // The choice's entries: the codes the owner offers, in its order, named and labelled
-    // by the interface kind's list when one matches, else by the list labels; the owner's
-    // code shown when offered, else the first.
-    void offer(TransChoiceId id, const TransChoice& choice, TransChoiceId labels);
+    // The choice shows the prepared list the owner picked: its name and entries, the code
+    // when the list has it, else the first.
+    void offer(TransChoiceId id, TransListId list, std::int16_t code);
     void setChoice(TransChoiceId id, std::int16_t code);
     std::int16_t choice(TransChoiceId id) const;
     std::string text(TextSlot s) const;

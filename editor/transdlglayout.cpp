@@ -75,7 +75,7 @@ void TransDlg::updateDialog() {
     };
     auto leadIn = [&](bool dde) {
         out.add(choiceField(ChoiceAction));
-        if (dde && b.itemModes) {
+        if (dde && b.itemModes()) {
             out.add(label("ITEM:"), true);
             out.add(textField(ItemText));
         } else {

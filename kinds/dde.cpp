@@ -14,7 +14,6 @@
 #include "runtime/strarray.h"
 #include "runtime/stream.h"
 #include "textio/iostream.h"
-#include "textio/iotranscodes.h"
 #include "textio/transbuffer.h"
 #include "values/container.h"
 
@@ -142,11 +141,11 @@ void DDE::documentTo(Stream* stream) {
 
 void DDE::transOptions(TransBuffer& record) const {
     MIOPath::transOptions(record);
-    record.mode.offered = {IO_READ, IO_WRITE, IO_EXECUTE, IO_WAIT};
-    record.writeFormat.offered = {FORMAT_TEXT, FORMAT_BYTE, FORMAT_CASE, FORMAT_CONTAINER};
-    record.readFormat.offered = {FORMAT_TEXT, FORMAT_CONTAINER};
-    record.ioStatus.offered.clear();
-    record.command.offered = {COMMAND_CMND};
+    record.mode.list = TransListId::DdeActions;
+    record.writeFormat.list = TransListId::TextWrites;
+    record.readFormat.list = TransListId::TextReads;
+    record.ioStatus.list = TransListId::NoStatus;
+    record.command.list = TransListId::DdeCommands;
 }
 
 void DDE::findUsing(FindEngine* finder) {

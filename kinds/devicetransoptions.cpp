@@ -1,16 +1,13 @@
 #include "kinds/devicetransoptions.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "instio/busdevice.h"
 #include "instio/iodevice.h"
 #include "instio/vxidevice.h"
 #include "runtime/object.h"
 #include "runtime/owned.h"
-#include "textio/iotranscodes.h"
 #include "textio/transbuffer.h"
 #include "values/cstring.h"
 #include "values/enum.h"
@@ -19,60 +16,30 @@ namespace qel {
 
 namespace {
 
-using Codes = std::vector<std::int16_t>;
-
-// One bus's offers, by the bus type its instruments answer.
+// One bus's lists, by the bus type its instruments answer; the write encodings with and
+// without WRITE STATE.
 struct BusChoices {
     int busType;
-    Codes actions, writes, reads, status, control, commands, waits;
+    TransListId actions, learnWrites, writes, reads, status, control, commands, waits;
 };
 
 constexpr int offeredGpibBus = 1, offeredGpioBus = 2, offeredSerialBus = 3, offeredVxiBus = 4, offeredTcpBus = 6;
 
 const BusChoices& choicesFor(const Object& who, const IODevice& device) {
-    static const Codes allActions{IO_READ, IO_WRITE, IO_EXECUTE, IO_WAIT};
-    static const Codes streamWrites{FORMAT_TEXT,   FORMAT_BYTE,     FORMAT_CASE,
-                                    FORMAT_BINARY, FORMAT_BINBLOCK, FORMAT_CONTAINER};
-    static const Codes streamReads{FORMAT_TEXT, FORMAT_BINARY, FORMAT_BINBLOCK, FORMAT_CONTAINER};
-    auto plus = [](Codes head, const Codes& tail) {
-        head.insert(head.end(), tail.begin(), tail.end());
-        return head;
-    };
+    using L = TransListId;
     static const BusChoices table[] = {
-        {offeredGpibBus,
-         allActions,
-         plus(streamWrites, {FORMAT_STATE}),
-         streamReads,
-         {},
-         {},
-         {COMMAND_CLEAR, COMMAND_LOCAL, COMMAND_REMOTE, COMMAND_TRIGGER},
-         {WAIT_INTERVAL, WAIT_SPOLL}},
-        {offeredVxiBus,
-         allActions,
-         plus(streamWrites, {FORMAT_STATE, FORMAT_REG, FORMAT_MEM}),
-         plus(streamReads, {FORMAT_REG, FORMAT_MEM}),
-         {},
-         {},
-         {COMMAND_CLEAR, COMMAND_LOCAL, COMMAND_REMOTE, COMMAND_TRIGGER, COMMAND_LOCK_DEVICE, COMMAND_UNLOCK_DEVICE},
-         {WAIT_INTERVAL, WAIT_SPOLL, WAIT_REG, WAIT_MEM}},
-        {offeredGpioBus,
-         allActions,
-         {FORMAT_BINARY, FORMAT_IOCONTROL},
-         {FORMAT_BINARY, FORMAT_IOSTATUS},
-         {STATUS_STS},
-         {CONTROL_CTL, CONTROL_PCTL},
-         {COMMAND_RESET},
-         {WAIT_INTERVAL}},
-        {offeredSerialBus,
-         allActions,
-         plus(streamWrites, {FORMAT_IOCONTROL}),
-         plus(streamReads, {FORMAT_IOSTATUS}),
-         {STATUS_RTS, STATUS_DTR, STATUS_DSR, STATUS_CTS},
-         {CONTROL_RTS, CONTROL_DTR},
-         {COMMAND_BREAK, COMMAND_CLOSE, COMMAND_RESET},
-         {WAIT_INTERVAL}},
-        // A socket instrument is a plain byte stream that takes no commands and has no lines.
-        {offeredTcpBus, {IO_READ, IO_WRITE, IO_WAIT}, streamWrites, streamReads, {}, {}, {}, {WAIT_INTERVAL}},
+        {offeredGpibBus, L::AllActions, L::LearnStringWrites, L::StreamWrites, L::StreamReads, L::NoStatus, L::NoControl,
+         L::GpibCommands, L::SpollWait},
+        {offeredVxiBus, L::AllActions, L::InstrumentWrites, L::RegisterWrites, L::RegisterReads, L::NoStatus,
+         L::NoControl, L::VxiCommands, L::AllWaits},
+        {offeredGpioBus, L::AllActions, L::BinaryControlWrites, L::BinaryControlWrites, L::BinaryStatusReads,
+         L::GpioStatus, L::GpioControl, L::GpioCommands, L::IntervalWait},
+        {offeredSerialBus, L::AllActions, L::ControlWrites, L::ControlWrites, L::StatusReads, L::SerialStatus,
+         L::SerialControl, L::SerialCommands, L::IntervalWait},
+        // A socket instrument is a plain byte stream without lines; it has no EXECUTE, so its
+        // command list never shows.
+        {offeredTcpBus, L::ActionsWithoutExecute, L::StreamWrites, L::StreamWrites, L::StreamReads, L::NoStatus,
+         L::NoControl, L::PipeCommands, L::IntervalWait},
     };
     for (const BusChoices& row : table)
         if (row.busType == device.busType()) return row;
@@ -107,15 +74,14 @@ void offerLearnPrefix(const IODevice& device, TransBuffer& record) {
 
 void offerDeviceChoices(const Object& who, IODevice& device, TransBuffer& record, bool withLearnString) {
     const BusChoices& row = choicesFor(who, device);
-    record.mode.offered = row.actions;
-    record.writeFormat.offered = row.writes;
-    if (!withLearnString) std::erase(record.writeFormat.offered, std::int16_t(FORMAT_STATE));
-    record.readFormat.offered = row.reads;
-    record.readTextQuoted = false;
-    record.ioStatus.offered = row.status;
-    record.ioControl.offered = row.control;
-    record.command.offered = row.commands;
-    record.waitKind.offered = row.waits;
+    record.mode.list = row.actions;
+    record.writeFormat.list = withLearnString ? row.learnWrites : row.writes;
+    record.readFormat.list = row.reads;
+    record.readTextFormats = TransListId::ReadFormats;
+    record.ioStatus.list = row.status;
+    record.ioControl.list = row.control;
+    record.command.list = row.commands;
+    record.waitKind.list = row.waits;
     record.stateCommandFlag = true;
     if (row.busType == offeredGpibBus || row.busType == offeredVxiBus) offerLearnPrefix(device, record);
     auto* vxi = row.busType == offeredVxiBus ? dynamic_cast<VXIDevice*>(&device) : nullptr;

@@ -1,7 +1,6 @@
 #include "kinds/miostream.h"
 
 #include <string>
-#include <vector>
 
 #include "expr/symbolicexpr.h"
 #include "runtime/classrecord.h"
@@ -59,16 +58,16 @@ MIOPath* MIOPath::putTransAt(const TransBuffer& record, int index) {
 
 void MIOPath::transOptions(TransBuffer& record) const {
     const bool reads = ioDirection_ == Reads, writes = ioDirection_ == Writes;
-    record.mode.offered = reads    ? std::vector<std::int16_t>{IO_READ, IO_EXECUTE, IO_WAIT}
-                          : writes ? std::vector<std::int16_t>{IO_WRITE, IO_EXECUTE, IO_WAIT}
-                                   : std::vector<std::int16_t>{IO_READ, IO_WRITE, IO_EXECUTE, IO_WAIT};
-    record.command.offered = {COMMAND_CLOSE};
-    record.writeFormat.offered = {FORMAT_TEXT, FORMAT_BYTE, FORMAT_CASE, FORMAT_BINARY, FORMAT_BINBLOCK,
-                                  FORMAT_CONTAINER};
-    record.readFormat.offered = {FORMAT_TEXT, FORMAT_BINARY, FORMAT_BINBLOCK, FORMAT_CONTAINER};
-    record.ioStatus.offered = {STATUS_DATAREADY};
-    record.ioControl.offered.clear();
-    record.waitKind.offered = {WAIT_INTERVAL};
+    record.mode.list = reads    ? TransListId::ReadActions
+                       : writes ? TransListId::WriteActions
+                                : TransListId::AllActions;
+    record.command.list = TransListId::PipeCommands;
+    record.writeFormat.list = TransListId::StreamWrites;
+    record.readFormat.list = TransListId::StreamReads;
+    record.ioStatus.list = TransListId::DataReadyStatus;
+    record.ioControl.list = TransListId::NoControl;
+    record.waitKind.list = TransListId::IntervalWait;
+    record.readTextFormats = TransListId::QuotedReadFormats;
 }
 
 Object* MIOStream::initialize() {

@@ -37,7 +37,8 @@ public:
     // last appends a transaction). Beyond that, 431.
     MIOPath* getTransAt(TransBuffer& record, int index);
     MIOPath* putTransAt(const TransBuffer& record, int index);
-    // The modes, commands, formats and wait kinds this kind offers.
+    // The prepared lists of actions, commands, encodings, lines and wait kinds this kind
+    // picks for the editor.
     virtual void transOptions(TransBuffer& record) const;
     // The instruments a kind that talks to several offers, the one transaction index
     // names shown (one past the last: the first); the others offer none.

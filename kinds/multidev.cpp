@@ -38,7 +38,7 @@ void MultiDev::transTargets(TransBuffer& record, int index) const {
 
 void MultiDev::transOptions(TransBuffer& record) const {
     MIOPath::transOptions(record);
-    record.mode.offered = {IO_READ, IO_WRITE, IO_EXECUTE, IO_WAIT};
+    record.mode.list = TransListId::AllActions;
     if (!record.hasTarget()) return;
     const std::string& name = record.target.name;
     auto* device = dynamic_cast<IODevice*>(IOPath::atName(name.c_str()));

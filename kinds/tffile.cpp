@@ -269,9 +269,7 @@ void FromFile::xferSymbolsToOutputTerm() {
 
 void TFFile::transOptions(TransBuffer& record) const {
     super::transOptions(record);
-    record.command.offered = ioDirection_ == Reads
-                                 ? std::vector<std::int16_t>{COMMAND_REWIND, COMMAND_CLOSE, COMMAND_DELETE}
-                                 : std::vector<std::int16_t>{COMMAND_REWIND, COMMAND_CLEAR, COMMAND_CLOSE, COMMAND_DELETE};
+    record.command.list = ioDirection_ == Reads ? TransListId::ReadFileCommands : TransListId::FileCommands;
 }
 
 void TFFile::findUsing(FindEngine* finder) {

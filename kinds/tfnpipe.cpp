@@ -12,7 +12,6 @@
 #include "runtime/strarray.h"
 #include "textio/fdchannel.h"
 #include "textio/iostream.h"
-#include "textio/iotranscodes.h"
 #include "textio/namedpipe.h"
 #include "textio/transbuffer.h"
 #include "values/container.h"
@@ -121,9 +120,9 @@ void TFNPipe::saveIoPathsToLevel(Stream* writer, int level) {
 
 void TFNPipe::transOptions(TransBuffer& record) const {
     MIOPath::transOptions(record);
-    record.mode.offered = {IO_READ, IO_WRITE, IO_EXECUTE, IO_WAIT};
-    record.command.offered = {COMMAND_CLOSEREAD, COMMAND_CLOSEWRITE};
-    record.readFormat.offered.push_back(FORMAT_IOSTATUS);
+    record.mode.list = TransListId::AllActions;
+    record.command.list = TransListId::TwoWayPipeCommands;
+    record.readFormat.list = TransListId::StatusReads;
 }
 
 }  // namespace qel

@@ -2,12 +2,10 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "runtime/classrecord.h"
 #include "textio/fdchannel.h"
 #include "textio/iostream.h"
-#include "textio/iotranscodes.h"
 #include "textio/transbuffer.h"
 
 namespace qel {
@@ -113,10 +111,10 @@ IOStream* TFPipe::attachPath(const char* mode, const char* name) {
 
 void TFPipe::transOptions(TransBuffer& record) const {
     super::transOptions(record);
-    if (ioDirection_ == Reads) record.mode.offered = {IO_READ, IO_WAIT};
-    else if (ioDirection_ == Writes) record.mode.offered = {IO_WRITE, IO_WAIT};
-    else record.mode.offered = {IO_READ, IO_WRITE, IO_WAIT};
-    record.readFormat.offered.push_back(FORMAT_IOSTATUS);
+    record.mode.list = ioDirection_ == Reads    ? TransListId::ReadAndWait
+                       : ioDirection_ == Writes ? TransListId::WriteAndWait
+                                                : TransListId::ActionsWithoutExecute;
+    record.readFormat.list = TransListId::StatusReads;
 }
 
 }  // namespace qel

@@ -19,7 +19,6 @@
 #include "runtime/strarray.h"
 #include "runtime/stream.h"
 #include "textio/farpeer.h"
-#include "textio/iotranscodes.h"
 #include "textio/sockstrm.h"
 #include "textio/transbuffer.h"
 #include "values/compatmode.h"
@@ -293,9 +292,8 @@ void TFSock::documentTo(Stream* stream) {
 
 void TFSock::transOptions(TransBuffer& record) const {
     MIOPath::transOptions(record);
-    record.mode.offered = {IO_READ, IO_WRITE, IO_EXECUTE, IO_WAIT};
-    record.command.offered = {COMMAND_CLOSE};
-    record.readFormat.offered.push_back(FORMAT_IOSTATUS);
+    record.mode.list = TransListId::AllActions;
+    record.readFormat.list = TransListId::StatusReads;
 }
 
 void TFSock::findUsing(FindEngine* finder) {

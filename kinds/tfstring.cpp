@@ -1,7 +1,6 @@
 #include "kinds/tfstring.h"
 
 #include <string>
-#include <vector>
 
 #include "model/inputterm.h"
 #include "model/outputterm.h"
@@ -9,7 +8,6 @@
 #include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "textio/iostream.h"
-#include "textio/iotranscodes.h"
 #include "textio/transbuffer.h"
 #include "values/cstring.h"
 #include "values/inferredtype.h"
@@ -88,12 +86,12 @@ IOStream* TFString::attachPath(const char* mode, const char*) {
 
 void TFString::transOptions(TransBuffer& record) const {
     super::transOptions(record);
-    if (ioDirection_ == Reads) record.mode.offered = {IO_READ, IO_WAIT};
-    else if (ioDirection_ == Writes) record.mode.offered = {IO_WRITE, IO_WAIT};
-    else record.mode.offered = {IO_READ, IO_WRITE, IO_WAIT};
-    record.writeFormat.offered = {FORMAT_TEXT, FORMAT_BYTE, FORMAT_CASE, FORMAT_CONTAINER};
-    record.readFormat.offered = {FORMAT_TEXT, FORMAT_CONTAINER};
-    record.ioStatus.offered.clear();
+    record.mode.list = ioDirection_ == Reads    ? TransListId::ReadAndWait
+                       : ioDirection_ == Writes ? TransListId::WriteAndWait
+                                                : TransListId::ActionsWithoutExecute;
+    record.writeFormat.list = TransListId::TextWrites;
+    record.readFormat.list = TransListId::TextReads;
+    record.ioStatus.list = TransListId::NoStatus;
 }
 
 }  // namespace qel

@@ -10,7 +10,6 @@
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
 #include "textio/iostream.h"
-#include "textio/iotranscodes.h"
 #include "textio/printerio.h"
 #include "textio/transbuffer.h"
 
@@ -114,8 +113,8 @@ IOStream* ToPrinter::attachPath(const char* mode, const char* name) {
 
 void ToPrinter::transOptions(TransBuffer& record) const {
     MIOPath::transOptions(record);
-    record.mode.offered = {IO_WRITE, IO_EXECUTE, IO_WAIT};
-    record.command.offered = {COMMAND_CLOSE};
+    record.mode.list = TransListId::WriteActions;
+    record.readFormat.list = TransListId::StatusReads;
 }
 
 }  // namespace qel

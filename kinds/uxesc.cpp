@@ -96,8 +96,8 @@ NPortDevice* UXEsc::postRun(bool endedInError) {
 
 void UXEsc::transOptions(TransBuffer& record) const {
     MIOPath::transOptions(record);
-    record.mode.offered = {IO_READ, IO_WRITE, IO_EXECUTE, IO_WAIT};
-    record.command.offered = {COMMAND_CLOSEREAD, COMMAND_CLOSEWRITE};
+    record.mode.list = TransListId::AllActions;
+    record.command.list = TransListId::TwoWayPipeCommands;
 }
 
 }  // namespace qel

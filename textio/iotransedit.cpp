@@ -56,7 +56,7 @@ void IOTrans::initTransBuffer(TransBuffer& b) const {
     b.spollCondition = WAIT_SET;
     b.waitCondition = WAIT_EQUAL;
     b.equal = "0x1";
-    if (b.hasItem) b.item = "b";
+    if (b.itemModes()) b.item = "b";
     const std::int16_t format = b.writeFormat.offers(FORMAT_TEXT) ? FORMAT_TEXT : FORMAT_BINARY;
     b.writeFormat.code = b.readFormat.code = format;
     b.containerEncoding = ENCODING_DEFAULT;
@@ -106,13 +106,13 @@ IOTrans* IOTrans::loadTransBuffer(TransBuffer& b) {
     case IO_WAIT: loadWait(b); break;
     default: break;
     }
-    if (!b.itemModes) dropExpr(ItemExpr);
+    if (!b.itemModes()) dropExpr(ItemExpr);
     return this;
 }
 
 void IOTrans::loadWrite(TransBuffer& b) {
     b.writeFormat.code = s_.format;
-    if (b.hasItem && exprs_[ItemExpr]) b.item = exprTextOf(ItemExpr);
+    if (b.itemModes() && exprs_[ItemExpr]) b.item = exprTextOf(ItemExpr);
     const std::int16_t e = s_.encoding;
     auto loadDigits = [&] {
         b.digitsFlag = s_.digitsGiven != 0;
@@ -182,7 +182,7 @@ void IOTrans::loadWrite(TransBuffer& b) {
 
 void IOTrans::loadRead(TransBuffer& b) {
     b.readFormat.code = s_.format;
-    if (b.hasItem && exprs_[ItemExpr]) b.item = exprTextOf(ItemExpr);
+    if (b.itemModes() && exprs_[ItemExpr]) b.item = exprTextOf(ItemExpr);
     const std::int16_t e = s_.encoding;
     switch (s_.format) {
     case FORMAT_TEXT:
@@ -261,7 +261,7 @@ IOTrans* IOTrans::unloadTransBuffer(const TransBuffer& b) {
     }
     if (s_.mode == IO_READ || s_.mode == IO_WRITE) {
         exprText(ExprList, b.main.empty() ? "unknown" : b.main.c_str());
-        if (b.itemModes) exprText(ItemExpr, b.item.c_str());
+        if (b.itemModes()) exprText(ItemExpr, b.item.c_str());
         else dropExpr(ItemExpr);
     }
     switch (s_.mode) {

@@ -3,22 +3,24 @@
 // What the transaction editor shows of one transaction: a plain record of its entries,
 // filled from a transaction and read back into one (IOTrans::loadTransBuffer and
 // unloadTransBuffer). Choice entries carry the codes of iotranscodes.h unchanged; text
-// entries hold what the user typed. Which lists an editor offers is the editor's
-// business: it fills the offered codes before a load.
+// entries hold what the user typed. The transaction's owner picks, before a load, which
+// prepared list each choice offers (transchoices.def).
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "textio/transchoices.h"
+
 namespace qel {
 
-// A list of codes: the one shown and the ones the list offers.
+// A code and the prepared list it is chosen from.
 struct TransChoice {
     std::int16_t code = 0;
-    std::vector<std::int16_t> offered;
+    TransListId list;
 
-    bool offers(std::int16_t c) const { return std::find(offered.begin(), offered.end(), c) != offered.end(); }
+    bool offers(std::int16_t c) const { return transListLabel(list, c) != nullptr; }
 };
 
 // A list of names (registers, memory areas); it shows a name only when it holds it.
@@ -38,10 +40,9 @@ struct TransBuffer {
     bool bogus = false;
     bool readQStr = false;
 
-    TransChoice mode;
-    // The active mode list is the one that offers ITEM (DDE-like kinds only).
-    bool itemModes = false;
-    bool hasItem = false;
+    TransChoice mode{0, TransListId::AllActions};
+    // The DDE actions name an item of the conversation.
+    bool itemModes() const { return mode.list == TransListId::DdeActions; }
     std::string item;
 
     // The instrument of an owner that talks to several: the one shown among those it
@@ -52,23 +53,22 @@ struct TransBuffer {
     std::int16_t addressType = 1;
     bool hasTarget() const { return !target.offered.empty(); }
 
-    TransChoice command;
+    TransChoice command{0, TransListId::PipeCommands};
     std::string cmnd;
-    TransChoice ioStatus;
-    TransChoice ioControl;
+    TransChoice ioStatus{0, TransListId::DataReadyStatus};
+    TransChoice ioControl{0, TransListId::NoControl};
 
-    TransChoice waitKind;
+    TransChoice waitKind{0, TransListId::IntervalWait};
     std::string interval;
     std::string mask;
     std::int16_t spollCondition = 0;
     std::int16_t waitCondition = 0;
     std::string equal;
 
-    TransChoice writeFormat;
-    TransChoice readFormat;
-    // The READ TEXT formats offer QUOTED STRING FORMAT: the file-like kinds' list, not an
-    // instrument's.
-    bool readTextQuoted = true;
+    TransChoice writeFormat{0, TransListId::StreamWrites};
+    TransChoice readFormat{0, TransListId::StreamReads};
+    // The file-like kinds' READ TEXT formats offer QUOTED STRING FORMAT, an instrument's not.
+    TransListId readTextFormats = TransListId::QuotedReadFormats;
     std::int16_t containerEncoding = 0;
     std::int16_t writeTextEncoding = 0;
     std::int16_t readTextEncoding = 0;

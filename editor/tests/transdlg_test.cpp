@@ -16,6 +16,7 @@
 #include "instio/iodriver.h"
 #include "instio/rsdevice.h"
 #include "instio/vxidevice.h"
+#include "kinds/dde.h"
 #include "kinds/miodevice.h"
 #include "kinds/multidev.h"
 #include "kinds/tffile.h"
@@ -184,6 +185,28 @@ TEST_F(TransDlgTest, AnOwnerThatOnlyWritesOffersNoRead) {
         for (int i = 0; i < e->numEnumPairs(); ++i) actions.emplace_back(e->enumStrAt(i));
     });
     EXPECT_EQ(actions, (std::vector<std::string>{"WRITE", "EXECUTE", "WAIT"}));
+}
+
+// A DDE conversation's actions are its own, and name the item they read or write: the
+// item is shown beside the action and kept when the edit is stored.
+TEST_F(TransDlgTest, ADdeConversationShowsItsItemAndKeepsIt) {
+    DDE* dde = DDE::new_();
+    dde->addTransStr("READ ITEM:\"R1C1\" TEXT x REAL");
+    std::vector<std::string> actions;
+    Layout seen;
+    editWith(
+        dde, 0,
+        [&] {
+            Enum* e = dialog->choiceModel(ChoiceAction);
+            for (int i = 0; i < e->numEnumPairs(); ++i) actions.emplace_back(e->enumStrAt(i));
+            seen = shownLayout(dialog);
+        },
+        "OK");
+    EXPECT_EQ(actions, (std::vector<std::string>{"READ (REQUEST)", "WRITE (POKE)", "EXECUTE", "WAIT"}));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0], (std::vector<std::string>{"READ (REQUEST)", "ITEM:", "\"R1C1\"", "TEXT", "x"}));
+    EXPECT_EQ(dde->ioText()[0], "READ ITEM:\"R1C1\" TEXT x REAL");
+    dde->free();
 }
 
 TEST_F(TransDlgTest, EndOfLineFollowsBinaryAndTheDefaultNamesFollowTheAction) {
@@ -472,22 +495,23 @@ TEST_F(TransDlgTargetTest, TheStatusControlAndCommandListsAreNamedForTheInterfac
         const char* transaction;
         TransChoiceId field;
         std::int16_t code;
+        const char* label;
         Names names;  // status, control, command
         Names entries;  // of the field
         const char* written;
     };
     const Case cases[] = {
-        {"dvm", "EXECUTE CLEAR", ChoiceCommand, COMMAND_TRIGGER, {"IO Status", "IO Control", "Xo-IB Command"},
+        {"dvm", "EXECUTE CLEAR", ChoiceCommand, COMMAND_TRIGGER, "TRIGGER", {"IO Status", "IO Control", "Xo-IB Command"},
          {"CLEAR", "LOCAL", "REMOTE", "TRIGGER"}, "EXECUTE TRIGGER"},
-        {"port", "READ IOSTATUS RTS x", ChoiceStatus, STATUS_CTS, {"RS232 Status", "RS232 Control", "Serial Command"},
+        {"port", "READ IOSTATUS RTS x", ChoiceStatus, STATUS_CTS, "CTS", {"RS232 Status", "RS232 Control", "Serial Command"},
          {"RTS", "DTR", "DSR", "CTS"}, "READ IOSTATUS CTS x"},
-        {"port", "WRITE IOCONTROL RTS a", ChoiceControl, CONTROL_DTR, {"RS232 Status", "RS232 Control", "Serial Command"},
+        {"port", "WRITE IOCONTROL RTS a", ChoiceControl, CONTROL_DTR, "DTR", {"RS232 Status", "RS232 Control", "Serial Command"},
          {"RTS", "DTR"}, "WRITE IOCONTROL DTR a"},
-        {"lines", "WRITE IOCONTROL CTL a", ChoiceControl, CONTROL_PCTL, {"GPIO Status", "GPIO Control", "GPIO Command"},
+        {"lines", "WRITE IOCONTROL CTL a", ChoiceControl, CONTROL_PCTL, "PCTL", {"GPIO Status", "GPIO Control", "GPIO Command"},
          {"CTL Bits", "PCTL"}, "WRITE IOCONTROL PCTL a"},
-        {"card", "EXECUTE CLEAR", ChoiceCommand, COMMAND_REMOTE, {"IO Status", "IO Control", "VXI Command"},
+        {"card", "EXECUTE CLEAR", ChoiceCommand, COMMAND_REMOTE, "REMOTE", {"IO Status", "IO Control", "VXI Command"},
          {"CLEAR", "LOCAL", "REMOTE", "TRIGGER", "LOCK DEVICE", "UNLOCK DEVICE"}, "EXECUTE REMOTE"},
-        {nullptr, "EXECUTE REWIND", ChoiceCommand, COMMAND_CLEAR, {"IO Status", "IO Control", "File Command"},
+        {nullptr, "EXECUTE REWIND", ChoiceCommand, COMMAND_CLEAR, "CLEAR", {"IO Status", "IO Control", "File Command"},
          {"REWIND", "CLEAR", "CLOSE", "DELETE"}, "EXECUTE CLEAR"},
     };
     for (const Case& c : cases) {
@@ -517,7 +541,7 @@ TEST_F(TransDlgTargetTest, TheStatusControlAndCommandListsAreNamedForTheInterfac
         EXPECT_EQ(names, c.names) << c.transaction;
         EXPECT_EQ(entries, c.entries) << c.transaction;
         EXPECT_EQ(owner->ioText()[0], c.written);
-        EXPECT_EQ(shown, transChoiceLabel(c.field, c.code)) << c.written;
+        EXPECT_EQ(shown, c.label) << c.written;
         owner->free();
     }
 }

@@ -33,6 +33,13 @@ constexpr std::int16_t textEnc = FORMAT_TEXT, byte = FORMAT_BYTE, kase = FORMAT_
                        block = FORMAT_BINBLOCK, container = FORMAT_CONTAINER, reg = FORMAT_REG, mem = FORMAT_MEM,
                        state = FORMAT_STATE, status = FORMAT_IOSTATUS, control = FORMAT_IOCONTROL;
 
+// The codes of the list a choice offers, in its order.
+Codes offered(const TransChoice& choice) {
+    Codes codes;
+    for (const TransChoiceEntry& e : transList(choice.list).entries) codes.push_back(e.code);
+    return codes;
+}
+
 // One instrument of each bus, configured without an interface bound (no I/O is
 // done).
 class DeviceTransChoices : public ::testing::Test {
@@ -110,14 +117,14 @@ TEST_F(DeviceTransChoices, EachBusOffersItsOwnChoices) {
          {CONTROL_RTS, CONTROL_DTR},
          {COMMAND_BREAK, COMMAND_CLOSE, COMMAND_RESET},
          {WAIT_INTERVAL}},
-        // A socket takes no commands at all.
+        // A socket has no EXECUTE, so its command list never shows.
         {"tcp",
          {IO_READ, IO_WRITE, IO_WAIT},
          {textEnc, byte, kase, binary, block, container},
          {textEnc, binary, block, container},
          {},
          {},
-         {},
+         {COMMAND_CLOSE},
          {WAIT_INTERVAL}},
     };
     for (const Case& c : cases) {
@@ -126,13 +133,13 @@ TEST_F(DeviceTransChoices, EachBusOffersItsOwnChoices) {
         o->addTransStr("WAIT INTERVAL:1");
         TransBuffer r;
         o->getTransAt(r, 0);
-        EXPECT_EQ(r.mode.offered, c.actions);
-        EXPECT_EQ(r.writeFormat.offered, c.writes);
-        EXPECT_EQ(r.readFormat.offered, c.reads);
-        EXPECT_EQ(r.ioStatus.offered, c.status);
-        EXPECT_EQ(r.ioControl.offered, c.control);
-        EXPECT_EQ(r.command.offered, c.commands);
-        EXPECT_EQ(r.waitKind.offered, c.waits);
+        EXPECT_EQ(offered(r.mode), c.actions);
+        EXPECT_EQ(offered(r.writeFormat), c.writes);
+        EXPECT_EQ(offered(r.readFormat), c.reads);
+        EXPECT_EQ(offered(r.ioStatus), c.status);
+        EXPECT_EQ(offered(r.ioControl), c.control);
+        EXPECT_EQ(offered(r.command), c.commands);
+        EXPECT_EQ(offered(r.waitKind), c.waits);
         EXPECT_FALSE(r.hasTarget());
     }
 }
@@ -145,15 +152,15 @@ TEST_F(DeviceTransChoices, AMultiDeviceLineFollowsItsInstrumentWithoutTheLearnSt
     TransBuffer r;
     o->getTransAt(r, 0);
     EXPECT_EQ(r.target.name, "gpib");
-    EXPECT_EQ(r.writeFormat.offered, (Codes{textEnc, byte, kase, binary, block, container}));
-    EXPECT_EQ(r.waitKind.offered, (Codes{WAIT_INTERVAL, WAIT_SPOLL}));
+    EXPECT_EQ(offered(r.writeFormat), (Codes{textEnc, byte, kase, binary, block, container}));
+    EXPECT_EQ(offered(r.waitKind), (Codes{WAIT_INTERVAL, WAIT_SPOLL}));
     r.target.name = "vxi";
     o->transOptions(r);
-    EXPECT_EQ(r.writeFormat.offered, (Codes{textEnc, byte, kase, binary, block, container, reg, mem}));
+    EXPECT_EQ(offered(r.writeFormat), (Codes{textEnc, byte, kase, binary, block, container, reg, mem}));
     r.target.name = "serial";
     o->transOptions(r);
-    EXPECT_EQ(r.command.offered, (Codes{COMMAND_BREAK, COMMAND_CLOSE, COMMAND_RESET}));
-    EXPECT_EQ(r.ioControl.offered, (Codes{CONTROL_RTS, CONTROL_DTR}));
+    EXPECT_EQ(offered(r.command), (Codes{COMMAND_BREAK, COMMAND_CLOSE, COMMAND_RESET}));
+    EXPECT_EQ(offered(r.ioControl), (Codes{CONTROL_RTS, CONTROL_DTR}));
 }
 
 TEST_F(DeviceTransChoices, TheLearnStringPrefixIsTheInstrumentsDownloadCommand) {

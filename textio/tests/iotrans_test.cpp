@@ -156,12 +156,12 @@ TEST_F(IOTransTest, ReparseKeepsTheSettings) {
 
 TransBuffer offeringEverything() {
     TransBuffer b;
-    b.mode.offered = {IO_READ, IO_WRITE, IO_EXECUTE, IO_WAIT};
-    b.command.offered = {COMMAND_RESET, COMMAND_CLEAR, COMMAND_CMND};
-    b.ioStatus.offered = {0, 1, 2};
-    b.ioControl.offered = {0, 1};
-    b.writeFormat.offered = {FORMAT_TEXT, FORMAT_BINARY, FORMAT_BINBLOCK};
-    b.readFormat.offered = b.writeFormat.offered;
+    b.mode.list = TransListId::AllActions;
+    b.command.list = TransListId::SerialCommands;
+    b.ioStatus.list = TransListId::GpioStatus;
+    b.ioControl.list = TransListId::GpioControl;
+    b.writeFormat.list = TransListId::StreamWrites;
+    b.readFormat.list = TransListId::StreamReads;
     b.writeReg.offered = b.readReg.offered = {"ctrl", "status"};
     return b;
 }
@@ -182,8 +182,8 @@ TEST_F(IOTransTest, EditorDefaultsFollowWhatTheListsOffer) {
     EXPECT_EQ(b.hourFormat, HOUR_24);
 
     TransBuffer readOnly;
-    readOnly.mode.offered = {IO_READ};
-    readOnly.writeFormat.offered = {FORMAT_BINARY};
+    readOnly.mode.list = TransListId::ReadAndWait;
+    readOnly.writeFormat.list = TransListId::BinaryControlWrites;
     readOnly.command.code = COMMAND_CLEAR;
     t->initTransBuffer(readOnly);
     EXPECT_EQ(readOnly.mode.code, IO_READ);
@@ -449,7 +449,7 @@ TEST_F(IOTransTest, TargetEntries) {
 
 TEST_F(IOTransTest, ItemIsKeptOnlyWhereTheModeListOffersIt) {
     TransBuffer b = offeringEverything();
-    b.hasItem = b.itemModes = true;
+    b.mode.list = TransListId::DdeActions;
     t->initTransBuffer(b);
     b.item = "topic";
     t->unloadTransBuffer(b);

@@ -1,9 +1,9 @@
 #pragma once
 
-// The choice lists of the transaction dialog: each list's name and its entries (label
-// and code) in the order the dialog shows them. Lists whose entries an owner chooses
-// (actions, encodings, commands, wait kinds, status and control kinds) show the codes
-// the owner offers, in the owner's order, with these labels.
+// The choice lists of the transaction editor: each list's name and its entries (label
+// and code) in the order the editor shows them. A field whose entries depend on the
+// kind of object (actions, wait kinds, encodings, status and control items, commands,
+// READ TEXT formats) shows the prepared list that the owner picks for its kind.
 
 #include <cstdint>
 #include <vector>
@@ -12,11 +12,20 @@ namespace qel {
 
 enum TransChoiceId : int {
 #define QEL_TRANS_CHOICE(id, name, shown, change, ...) id,
-#define QEL_TRANS_KIND_LIST(field, name, ...)
-#include "editor/transchoices.def"
-#undef QEL_TRANS_KIND_LIST
+#define QEL_TRANS_LIST(id, field, name, ...)
+#include "textio/transchoices.def"
+#undef QEL_TRANS_LIST
 #undef QEL_TRANS_CHOICE
     numTransChoices
+};
+
+// The prepared lists an owner picks from.
+enum class TransListId : std::uint8_t {
+#define QEL_TRANS_CHOICE(id, name, shown, change, ...)
+#define QEL_TRANS_LIST(id, field, name, ...) id,
+#include "textio/transchoices.def"
+#undef QEL_TRANS_LIST
+#undef QEL_TRANS_CHOICE
 };
 
 struct TransChoiceEntry {
@@ -34,18 +43,16 @@ struct TransChoiceList {
     std::vector<TransChoiceEntry> entries;
 };
 
-// A list of one interface kind for a field whose entries an owner offers.
-struct TransKindList {
+struct TransPreparedList {
     TransChoiceId field;
     const char* name;
     std::vector<TransChoiceEntry> entries;
 };
 
 const TransChoiceList& transChoiceList(TransChoiceId id);
-// The kind list of field whose entries are the codes offered, in that order; nil when
-// none is.
-const TransKindList* transKindList(TransChoiceId field, const std::vector<std::int16_t>& offered);
+const TransPreparedList& transList(TransListId id);
 // The label of a code in a list; nil when the list has none.
 const char* transChoiceLabel(TransChoiceId id, std::int16_t code);
+const char* transListLabel(TransListId id, std::int16_t code);
 
 }  // namespace qel
