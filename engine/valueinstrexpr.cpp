@@ -69,8 +69,11 @@ double realOf(const QDC* q) {
 
 // +, - and * of two private-or-not scalars, Real or Int32, by the rule the operator
 // dispatcher uses for them (a Real beside an Int32 takes it as a Real); false when the
-// operands are not such a pair. The observable effect is the general path's: the
-// result register holds the value and both parameter registers are empty.
+// operands are not such a pair. The result register holds the value as the general
+// path leaves it. A parameter register is emptied as there unless it alone holds its
+// scalar: the generator hands the instruction registers of its own that nothing else
+// reads, so that one stays for the copy that fills the register next turn to write in
+// place, rather than a container made and freed each turn (Half(i)*2's literal).
 bool scalarPair(ExprOp op, QDC*& result, QDC*& left, QDC*& right) {
     if (op != ExprOp::ADD && op != ExprOp::SUBTRACT && op != ExprOp::MULTIPLY) return false;
     if (&left == &right || &result == &left || &result == &right || !left || !right) return false;
@@ -97,8 +100,8 @@ bool scalarPair(ExprOp op, QDC*& result, QDC*& left, QDC*& right) {
         if (target == left) left = nullptr;
         if (target != result) put(result, target);
     }
-    release(left);
-    release(right);
+    for (QDC** operand : {&left, &right})
+        if (*operand && (*operand)->refCount != 1) release(*operand);
     return true;
 }
 

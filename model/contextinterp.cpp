@@ -56,13 +56,14 @@ NPortDevice* Context::activateForCode(bool codeRunsObjects) {
     }
     NPortDevice::activate();
     isExecuting_ = true;
-    showShowOnExecPanel();
+    // Most contexts show no panel as they run: a call each entry and exit saved.
+    if (showOnExec_) showShowOnExecPanel();
     return this;
 }
 
 NPortDevice* Context::terminate() {
     isExecuting_ = false;
-    hideShowOnExecPanel();
+    if (showOnExec_) hideShowOnExecPanel();
     return this;
 }
 

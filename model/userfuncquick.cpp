@@ -36,9 +36,7 @@ bool takesPlace(const Container* value, const Container* held) {
     const QDC* h = held->qdp();
     if (!v || !h || v->vs != h->vs || !isInlineScalar(v) || !isSpareScalar(h)) return false;
     // Two of one class without names of their own answer the class's, one text.
-    const char* name = value->name();
-    const char* heldName = held->name();
-    return name == heldName || sc_strcmp(name, heldName) == 0;
+    return value->ownName() == held->ownName() || sc_strcmp(value->name(), held->name()) == 0;
 }
 
 // Whether the pin holds a scalar of held's kind as it comes: unbuffered, a scalar

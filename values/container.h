@@ -93,6 +93,8 @@ public:
     std::int32_t elementSize() const;
     const char* name() const override;
     Container* name(const char* text);
+    // The name given to the value itself; nil where it answers its class's.
+    const char* ownName() const { return name_; }
 
     // Type tests; each value class answers true for its own.
     bool isContainer() const { return true; }

@@ -17,18 +17,22 @@
 namespace qel {
 namespace {
 
-TEST(ValueInstrExpr, GenericScalarArithmeticEmptiesTheParameterRegisters) {
+// The general path takes both parameter registers' containers; the scalar rule takes
+// the left one for the answer and leaves a right one that nothing else holds where it
+// is, for the next copy into that register to write in place.
+TEST(ValueInstrExpr, GenericArithmeticEmptiesTheParameterRegistersItDoesNotKeep) {
     struct Case {
         const char* text;
         double a, b;
         double expected;
+        bool keepsRight;
     };
     const Case cases[] = {
-        {"eval_expr_node: op#100 + resQdc:1 numParms:2 qdc:2 qdc:3 ", 1.5, 2, 3.5},
-        {"eval_expr_node: op#101 - resQdc:1 numParms:2 qdc:2 qdc:3 ", 1.5, 2, -0.5},
-        {"eval_expr_node: op#102 * resQdc:1 numParms:2 qdc:2 qdc:3 ", 1.5, 2, 3},
-        {"eval_expr_node: op#103 / resQdc:1 numParms:2 qdc:2 qdc:3 ", 1.5, 2, 0.75},
-        {"eval_expr_node: op#104 ^ resQdc:1 numParms:2 qdc:2 qdc:3 ", 1.5, 2, 2.25},
+        {"eval_expr_node: op#100 + resQdc:1 numParms:2 qdc:2 qdc:3 ", 1.5, 2, 3.5, true},
+        {"eval_expr_node: op#101 - resQdc:1 numParms:2 qdc:2 qdc:3 ", 1.5, 2, -0.5, true},
+        {"eval_expr_node: op#102 * resQdc:1 numParms:2 qdc:2 qdc:3 ", 1.5, 2, 3, true},
+        {"eval_expr_node: op#103 / resQdc:1 numParms:2 qdc:2 qdc:3 ", 1.5, 2, 0.75, false},
+        {"eval_expr_node: op#104 ^ resQdc:1 numParms:2 qdc:2 qdc:3 ", 1.5, 2, 2.25, false},
     };
     for (const Case& c : cases) {
         ValueMachine m;
@@ -38,7 +42,12 @@ TEST(ValueInstrExpr, GenericScalarArithmeticEmptiesTheParameterRegisters) {
         m.run(c.text);
         EXPECT_EQ(m.real(1), c.expected) << c.text;
         EXPECT_EQ(m.reg(2), nullptr) << c.text;
-        EXPECT_EQ(m.reg(3), nullptr) << c.text;
+        if (!c.keepsRight) {
+            EXPECT_EQ(m.reg(3), nullptr) << c.text;
+            continue;
+        }
+        ASSERT_NE(m.reg(3), nullptr) << c.text;
+        EXPECT_EQ(m.real(3), c.b) << c.text;
     }
 }
 
@@ -105,8 +114,9 @@ TEST(ValueInstrExpr, ARealBesideAnInt32GivesWhatTheDispatcherGives) {
         const std::string text =
             "eval_expr_node: op#" + std::to_string(static_cast<int>(c.op)) + " " + exprOpText(c.op) + " resQdc:1 numParms:2 qdc:2 qdc:3 ";
         EXPECT_EQ(m.raises(text).code, expectedCode) << what;
-        EXPECT_EQ(m.reg(2), nullptr) << what;
-        EXPECT_EQ(m.reg(3), nullptr) << what;
+        // A raise empties both; an operand kept is never the answer's container.
+        EXPECT_TRUE(expectedCode ? !m.reg(2) : !m.reg(2) || m.reg(2) != m.reg(1)) << what;
+        EXPECT_TRUE(expectedCode ? !m.reg(3) : !m.reg(3) || m.reg(3) != m.reg(1)) << what;
         if (expected) {
             ASSERT_NE(m.reg(1), nullptr) << what;
             EXPECT_EQ(m.reg(1)->vs->kind, expected->vs->kind) << what;
@@ -148,6 +158,17 @@ TEST(ValueInstrExpr, APrivateOperandCarriesTheResultWithoutANewContainer) {
     EXPECT_EQ(m.real(1), 10);
     EXPECT_EQ(m.real(4), 2);
     EXPECT_EQ(m.reg(4)->refCount, 1);
+    // Private operands beside a private answer stay apart from it: the next turn's
+    // copies into their registers, made in place, leave the answer as it is.
+    m.setReal(1, 0);
+    m.setReal(2, 2);
+    m.setReal(3, 5);
+    m.run("eval_expr_node: op#102 * resQdc:1 numParms:2 qdc:2 qdc:3 ");
+    ASSERT_NE(m.reg(2), nullptr);
+    ASSERT_NE(m.reg(3), nullptr);
+    *static_cast<double*>(m.reg(2)->data) = 7;
+    *static_cast<double*>(m.reg(3)->data) = 11;
+    EXPECT_EQ(m.real(1), 10);
 }
 
 TEST(ValueInstrExpr, ABuiltInCallThroughItsRow) {

@@ -230,6 +230,34 @@ TEST_P(UserFuncQuickBody, ALentArgumentStaysTheCallers) {
     EXPECT_EQ(spare->realValue(), 3);
 }
 
+// A lent value takes the held one's place under the same name alone, the text compared
+// where either has one of its own (the held one answers its class's); any other goes
+// the whole way, nothing taken.
+TEST_P(UserFuncQuickBody, ALentArgumentOfAnotherNameIsNotTaken) {
+    const struct {
+        const char* name;  // nil: none of its own
+        bool taken;
+    } cases[] = {{nullptr, true}, {"Real", true}, {"real", false}, {"A", false}};
+    ASSERT_STREQ(Real::classRecord()->className(), "Real");
+    for (const auto& c : cases) {
+        const std::string what = c.name ? c.name : "nil";
+        RootContext* p = program("Half(i*1.5)", GetParam(), true);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(runInMode(p, COMPAT_3X), 0);
+        UserFunc* f = half(p);
+        Container* held = f->inputBufferAt(1)->outputAt(1)->signal();
+        ASSERT_STREQ(held->name(), "Real");
+        Owned<Container> spare(static_cast<Real*>(Real::new_())->realValue(0));
+        Owned<Container> four(static_cast<Real*>(Real::new_())->realValue(4));
+        if (c.name) four->name(c.name);
+        Container* lent[1] = {four.get()};
+        const double before = held->realValue();
+        EXPECT_EQ(f->callFromFormulaLent(lent, 1, spare.get()), c.taken ? spare.get() : nullptr) << what;
+        EXPECT_EQ(held->realValue(), c.taken ? 4 : before) << what;
+        EXPECT_EQ(four->realValue(), 4) << what;
+    }
+}
+
 // A function changed since its body was found ready is not run on what was found then:
 // an object or an input added leaves the body no longer the whole call, a body whose
 // output is renamed no longer answers on it, and an input that now asks for an array
