@@ -19,6 +19,7 @@
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
+#include "runtime/qdc.h"
 #include "runtime/strarray.h"
 #include "runtime/testsupport/cautionrecorder.h"
 #include "runtime/testsupport/raised.h"
@@ -65,14 +66,14 @@ std::vector<std::int32_t> dimsOf(const Container* value) {
 class CompArrays : public DriverFixture {
 protected:
     // A Component Driver of a driver made from the source.
-    IdNPort* objectOf(const std::string& source) {
+    IdNPort* objectOf(const std::string& source, const char* program = kProgram) {
         program_.reset();
         // The error check after each set keeps the simulator's transcript up with the run.
         useDriverSource("arrays.id", "REVISION 2.0;\nEOL 10;\n"
                                      "COMPONENT ERRNUM NOTSAVED; TYPE INTEGER; GET ACTIONS; OUTPUT STRING \"SYST:ERR?\"; "
                                      "ENTER ERRNUM; END ACTIONS; END COMPONENT;\nERROR COMPONENT ERRNUM;\n" +
                                          source);
-        program_.reset(readDeviceList(kProgram));
+        program_.reset(readDeviceList(program));
         return program_ ? static_cast<IdNPort*>(program_->deviceAt(0)) : nullptr;
     }
     // What a run raised, its message followed by its added lines.
@@ -150,6 +151,13 @@ TEST_F(CompArrays, AnArrayOutputIsThePartThePanelsShow) {
         EXPECT_EQ(dimsOf(out), c.dims) << c.traces;
         EXPECT_EQ(elementsOf(out), c.elements) << c.traces;
     }
+    // An array of one row starts as the points shown, then gives the elements read.
+    IdNPort* o = objectOf(dataComponent("W", "RARRAY", 1, 4) + panel("TRACE W[1:2]; END TRACE;\n"));
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(add(o, "W (Real Array) ", false).code, 0);
+    EXPECT_EQ(dimsOf(o->outputAt(1)->signal()), (std::vector<std::int32_t>{2}));
+    ASSERT_EQ(run(o).code, 0);
+    EXPECT_EQ(elementsOf(o->outputAt(1)->signal()), (std::vector<double>{1, 2, 3, 4}));
 }
 
 // Inputs of plain arrays go whole; a one-row array takes a shorter input made up with
@@ -280,6 +288,35 @@ TEST_F(CompArrays, SpectraGoAsRealAndImaginaryRows) {
     r = run(o);
     EXPECT_EQ(r.code, 416);
     EXPECT_NE(r.message.find("Expected Spectrum input array of size 3 for component 'SP'"), std::string::npos) << r.message;
+
+    // A magnitude trace is a Real array over its x range, logarithmic with XLOG.
+    o = objectOf(dataComponent("MAG", "RTRACE", 1, 4, "  TRACETYPE MSPECTRUM; XMIN 1; XINCR 2; XLOG ON;\n"));
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(add(o, "MAG (Mag Spectrum) ", true).code, 0);
+    ASSERT_EQ(add(o, "MAG (Mag Spectrum) ", false).code, 0);
+    EXPECT_EQ(o->inputAt(1)->requiredType(), EVAL_REAL);
+    EXPECT_EQ(o->inputAt(1)->requiredShape(), SHAPE_ARRAY_1D);
+    o->deleteInput(1);
+    r = run(o);
+    ASSERT_EQ(r.code, 0) << r.message;
+    out = o->outputAt(1)->signal();
+    EXPECT_STREQ(out->typeStr(), "Real");
+    EXPECT_EQ(doublesOf(out), (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(out->mappingAtDim(1), QDC_LOG);
+    EXPECT_EQ(out->lowerLimitAtDim(1), 1);
+    EXPECT_EQ(out->upperLimitAtDim(1), 7);
+}
+
+// An older program's Spectrum input of a magnitude trace takes a Real array once read.
+TEST_F(CompArrays, AnOldSpectrumInputOfAMagnitudeTraceTakesReals) {
+    IdNPort* o = objectOf(dataComponent("MAG", "RTRACE", 1, 4, "  TRACETYPE MSPECTRUM;\n"),
+                          " (deviceList\n  (device 1 XOIDINCR\n   (properties (name \"dvm\"))\n"
+                          "   (interface (input 1 (name \"MAG\") (tag \"MAG\") (requires (datatype Spectrum)) (lock constraints)))\n"
+                          "   (implementation (driver \"dvm\"))\n  )\n )\n)\n");
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(o->numInputs(), 1);
+    EXPECT_EQ(o->inputAt(1)->requiredType(), EVAL_REAL);
+    EXPECT_EQ(o->inputAt(1)->requiredShape(), SHAPE_ARRAY_1D);
 }
 
 // Traces of a type no pin takes are refused when the pin is added, and nothing is added;
