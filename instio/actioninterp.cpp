@@ -131,10 +131,32 @@ double ActionInterpreter::number(int component) const {
     }
 }
 
+void ActionInterpreter::failForComponent(int code, int component, const char* value) const {
+    char text[200];
+    const std::string name = img_.componentName(component);
+    if (value) std::snprintf(text, sizeof text, "Undefined discrete value %s for component %.25s in device %.16s", value, name.c_str(), device_.c_str());
+    else std::snprintf(text, sizeof text, "Improper type for component %.25s in device %.16s", name.c_str(), device_.c_str());
+    raiseDriverText(code, text, line_);
+}
+
 std::string ActionInterpreter::text(int component) const {
     const std::uint8_t* r = componentRecord(component);
-    if (r[comp::kType] != cid::kString) fail(1070);
-    return reinterpret_cast<const char*>(r + cidU16(r + comp::kInitial));
+    switch (r[comp::kType]) {
+    case cid::kString: return reinterpret_cast<const char*>(r + cidU16(r + comp::kInitial));
+    case cid::kDiscrete: {
+        const std::uint16_t index = cidU16(r + comp::kMaxLength);
+        const std::vector<std::string> names = img_.valueNames(component);
+        if (index >= names.size()) failForComponent(1006, component, std::to_string(index).c_str());
+        return names[index];
+    }
+    case cid::kInteger: return std::to_string(cidI16(r + comp::kMaxLength));
+    case cid::kContinuous: {
+        char number[40];
+        std::snprintf(number, sizeof number, "%.16G", cidF64(r + comp::kMaxLength));
+        return number;
+    }
+    default: failForComponent(1004, component);
+    }
 }
 
 std::vector<double> ActionInterpreter::elements(int component) const {
@@ -147,6 +169,18 @@ std::vector<double> ActionInterpreter::elements(int component) const {
     const std::uint8_t* from = valueAt(component);
     std::vector<double> values(n);
     for (std::size_t i = 0; i < n; ++i) values[i] = ints ? cidI16(from + 2 * i) : cidF64(from + 8 * i);
+    return values;
+}
+
+std::vector<double> ActionInterpreter::rowElements(int component, int row, int count) const {
+    const std::uint8_t* r = componentRecord(component);
+    const bool ints = r[comp::kType] == cid::kIntArray;
+    const int columns = cidU16(r + comp::kColumns);
+    if ((!ints && r[comp::kType] != cid::kRealArray) || row < 1 || row > cidU16(r + comp::kRows) || count < 0 || count > columns)
+        fail(1070);
+    const std::uint8_t* from = valueAt(component) + static_cast<std::size_t>(row - 1) * columns * (ints ? 2 : 8);
+    std::vector<double> values(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = ints ? cidI16(from + 2 * i) : cidF64(from + 8 * i);
     return values;
 }
 
@@ -276,6 +310,24 @@ void ActionInterpreter::setText(int component, const std::string& value) {
     line_ = 0;
     store(component, ActionValue::ofText(value));
     const bool skip = runProtected(cidI16(componentRecord(component) + comp::kSetList), component, false, true);
+    if (!skip) errorCheck(component);
+}
+
+void ActionInterpreter::setElements(int component, const std::vector<double>& values) {
+    forStack_.clear();
+    line_ = 0;
+    std::uint8_t* r = componentRecord(component);
+    const bool ints = r[comp::kType] == cid::kIntArray;
+    if (!ints && r[comp::kType] != cid::kRealArray) failForComponent(1004, component);
+    const std::size_t n = std::min(values.size(), std::size_t{cidU16(r + comp::kRows)} * cidU16(r + comp::kColumns));
+    std::uint8_t* area = valueAt(component);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (ints) cidPutU16(area + 2 * i, static_cast<std::uint16_t>(toInt16(values[i])));
+        else cidPutF64(area + 8 * i, values[i]);
+    }
+    cidPutU32(r + comp::kCount, static_cast<std::uint32_t>(n));
+    markValid(component);
+    const bool skip = runProtected(cidI16(r + comp::kSetList), component, false, true);
     if (!skip) errorCheck(component);
 }
 

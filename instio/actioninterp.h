@@ -25,6 +25,9 @@ public:
     // run and the driver's error check made. Raises 810 with the driver message.
     void setNumber(int component, double value);
     void setText(int component, const std::string& value);
+    // An array component's rows x columns elements (Int16 ones rounded), then as above;
+    // 1004 for another kind.
+    void setElements(int component, const std::vector<double>& values);
     // The value alone: nothing is run.
     void storeNumber(int component, double value);
     // Runs the component's GET list, which reads its value from the instrument.
@@ -48,10 +51,15 @@ public:
     void recallState(const std::vector<std::uint8_t>& state);
 
     double number(int component) const;
+    // A component's value as text: an Enum its value's name (1006 for an index of no
+    // value), an Int16 in decimal, a Real in 17 significant digits; 1004 for an array.
     std::string text(int component) const;
     // An array component's elements as far as its current count, row after row; 1070 for
     // a component of another kind.
     std::vector<double> elements(int component) const;
+    // `count` elements of a row counted from 1, whatever the current count; 1070 for a
+    // component of another kind, a row it lacks or more elements than a row holds.
+    std::vector<double> rowElements(int component, int row, int count) const;
     std::uint8_t validity(int component) const;
     int line() const { return line_; }
     // Set while panels run the actions: SHOW, HIDE and NOTIFY reach them through these
@@ -89,6 +97,8 @@ private:
     void errorCheck(int component);
 
     [[noreturn]] void fail(int code) const;
+    // 1004 and 1006, whose templates name the component before the device.
+    [[noreturn]] void failForComponent(int code, int component, const char* value = nullptr) const;
     void push(Run& run, ActionValue v) const;
     ActionValue pop(Run& run) const;
     double popNumber(Run& run) const;

@@ -127,6 +127,17 @@ inline constexpr int kLogCount = 64;
 enum ValueKind : std::uint8_t { kPoolDouble = 1, kPoolText = 2, kImmediate = 3, kComponentRef = 4, kEmptyText = 5 };
 inline constexpr int kValueRefSize = 4;
 inline constexpr int kTraceInfoSize = 36;
+// The trace information's value references by slot, and the trace types.
+namespace trace {
+inline constexpr int kPoints = 0;
+inline constexpr int kXMin = 3;
+inline constexpr int kXIncr = 4;
+inline constexpr int kXLog = 5;
+inline constexpr int kTraceType = 6;
+inline constexpr int kXUnit = 7;
+inline constexpr int kYUnit = 8;
+}  // namespace trace
+enum TraceType : std::uint8_t { kGeneric = 0, kMagSpectrum = 1, kPhaseSpectrum = 2, kWaveform = 3, kModulation = 4, kSpectrum = 5 };
 
 // Control types.
 enum ControlType : std::uint8_t {

@@ -201,6 +201,10 @@ void Driver::setText(int ord, const std::string& value) {
     withUpdateSuspended([&] { interp_->setText(ord, value); });
 }
 
+void Driver::setArray(int ord, const std::vector<double>& values) {
+    withUpdateSuspended([&] { interp_->setElements(ord, values); });
+}
+
 void Driver::get(int ord) {
     withUpdateSuspended([&] { interp_->get(ord); });
 }

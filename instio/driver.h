@@ -80,6 +80,7 @@ public:
     // Values set and read with the UPDATE component switched off around them.
     void setReal(int ord, double value);
     void setText(int ord, const std::string& value);
+    void setArray(int ord, const std::vector<double>& values);
     void get(int ord);
 
     // Runs INITIALIZE when the instrument's state is not known to the driver.

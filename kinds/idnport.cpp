@@ -57,29 +57,9 @@ constexpr std::size_t textValueBufferSize = 32001;
 // The cautions of the object being read.
 std::vector<std::string> readCautions;
 
-bool isScalar(std::uint8_t kind) { return kind >= cid::kDiscrete && kind <= cid::kString; }
-
-// An array of one row that is no trace: the one kind of array an output takes so far.
-bool isRowArray(const CidImage& img, int ord) {
-    const std::uint8_t kind = img.componentType(ord);
-    const std::uint8_t* r = img.record(ord).data();
-    return (kind == cid::kIntArray || kind == cid::kRealArray) && cidU16(r + comp::kTraceInfo) == 0 &&
-           cidU16(r + comp::kRows) == 1;
-}
-
 std::string firstWord(const char* text) {
     const std::string s = text ? text : "";
     return s.substr(0, s.find(' '));
-}
-
-// As many elements as the row holds now, which an ENTER stopped at END may have cut short.
-void fillRow(Container* value, const std::vector<double>& elements) {
-    value->curNumElements(static_cast<std::int32_t>(elements.size()));
-    for (std::int32_t i = 0; i < static_cast<std::int32_t>(elements.size()); ++i) {
-        const double v = elements[static_cast<std::size_t>(i)];
-        if (auto* ints = dynamic_cast<LongInt*>(value)) ints->longValueAt(static_cast<std::int32_t>(v), &i);
-        else static_cast<Real*>(value)->realValueAt(v, i);
-    }
 }
 
 }  // namespace
@@ -178,7 +158,7 @@ const char* IdNPort::helpLinkName() const {
 
 int IdNPort::findComponentOf(const Terminal* pin) const {
     const char* name = pin->tag() ? pin->tag() : pin->name();
-    return driver_ && name ? driver_->image().findComponent(name) : 0;
+    return driver_ && name ? driver_->image().findComponent(tagComponent(name)) : 0;
 }
 
 namespace {
@@ -196,9 +176,9 @@ bool hasPinFor(const std::string& component, Pin* (NPortDevice::*at)(std::int16_
     return false;
 }
 
-std::string offeredName(const CidImage& img, int ord) {
+std::string offeredName(const IdNPort* o, const CidImage& img, int ord) {
     const std::uint8_t kind = img.componentType(ord);
-    const char* type = IdNPort::compTypeStr(kind);
+    const char* type = o->compTypeStrOf(ord);
     std::string shown = img.componentName(ord) + " (" + (type ? type : "unknown");
     if (kind == cid::kDiscrete) shown += ", 0 to " + std::to_string(static_cast<int>(img.valueNames(ord).size()) - 1);
     return shown + ") ";
@@ -215,12 +195,11 @@ StrArray* IdNPort::dataInputNames() const {
     std::vector<std::string> offered;
     for (int ord : img.componentChain()) {
         const std::string name = img.componentName(ord);
-        if (!isScalar(img.componentType(ord)) || std::find(std::begin(skipped), std::end(skipped), ord) != std::end(skipped))
-            continue;
+        if (std::find(std::begin(skipped), std::end(skipped), ord) != std::end(skipped)) continue;
         const std::uint8_t* r = img.record(ord).data();
         const bool settable =
             !(r[comp::kFlags] & cid::kHideIn) && (cidI16(r + comp::kSetList) != 0 || cidI16(r + comp::kFirstControl) != 0);
-        if (settable && !hasPinFor(name, &NPortDevice::inputAt, this, numInputs())) offered.push_back(offeredName(img, ord));
+        if (settable && !hasPinFor(name, &NPortDevice::inputAt, this, numInputs())) offered.push_back(offeredName(this, img, ord));
     }
     std::sort(offered.begin(), offered.end());
     for (const std::string& s : offered) names->addStr(s.c_str());
@@ -234,11 +213,10 @@ StrArray* IdNPort::dataOutputNames() const {
     std::vector<std::string> offered;
     for (int ord : img.componentChain()) {
         const std::string name = img.componentName(ord);
-        if (!isScalar(img.componentType(ord)) && !isRowArray(img, ord)) continue;
         const std::uint8_t* r = img.record(ord).data();
         const bool readable =
             !(r[comp::kFlags] & cid::kHideOut) && (cidI16(r + comp::kGetList) != 0 || cidI16(r + comp::kFirstControl) != 0);
-        if (readable && !hasPinFor(name, &NPortDevice::outputAt, this, numOutputs())) offered.push_back(offeredName(img, ord));
+        if (readable && !hasPinFor(name, &NPortDevice::outputAt, this, numOutputs())) offered.push_back(offeredName(this, img, ord));
     }
     std::sort(offered.begin(), offered.end());
     for (const std::string& s : offered) names->addStr(s.c_str());
@@ -262,12 +240,7 @@ void IdNPort::setComponentMaxima() {
     maxNumOutputs(static_cast<std::int16_t>(numDataOutputs() + outputs->size()));
 }
 
-void IdNPort::checkPinFor(int ord, std::int16_t before, bool input) const {
-    const CidImage& img = driver_->image();
-    const std::string component = img.componentName(ord);
-    if (!isScalar(img.componentType(ord)) && (input || !isRowArray(img, ord)))
-        errorNumberWithStrWithStrWithStr(313, "Array component ", input ? "as an input: " : "as an output: ",
-                                         component.c_str());
+void IdNPort::checkPinFor(const std::string& component, std::int16_t before, bool input) const {
     const bool taken = input ? hasPinFor(component, &NPortDevice::inputAt, this, before)
                              : hasPinFor(component, &NPortDevice::outputAt, this, before);
     if (taken) {
@@ -276,65 +249,40 @@ void IdNPort::checkPinFor(int ord, std::int16_t before, bool input) const {
     }
 }
 
-Container* IdNPort::newOutputContainerFor(int ord) const {
-    const CidImage& img = driver_->image();
-    Container* value = nullptr;
-    switch (img.componentType(ord)) {
-    case cid::kDiscrete:
-    case cid::kInteger: value = LongInt::new_(); break;
-    case cid::kContinuous: value = Real::new_(); break;
-    case cid::kString: value = CString::new_(); break;
-    case cid::kIntArray:
-    case cid::kRealArray:
-        value = img.componentType(ord) == cid::kIntArray ? static_cast<Container*>(LongInt::new_()) : Real::new_();
-        value->numDims(1);
-        value->curNumElements(cidU16(img.record(ord).data() + comp::kColumns));
-        break;
-    default: raiseNamed(this, NamedError::componentTypeUnknown, img.componentType(ord));
-    }
-    return value->name(img.componentName(ord).c_str());
-}
-
-void IdNPort::takeComponentsType(InputTerm* pin, int ord) const {
-    const CidImage& img = driver_->image();
-    const std::uint8_t kind = img.componentType(ord);
-    pin->lockConstraints(false);
-    pin->tag(img.componentName(ord).c_str());
-    pin->requireType(kind == cid::kContinuous ? EVAL_REAL : kind == cid::kString ? EVAL_TEXT : EVAL_INT16);
-    pin->requireShape(SHAPE_SCALAR);
-    pin->lockConstraints(true);
-}
-
-int IdNPort::componentForNewPin(const std::string& component, bool input) const {
+int IdNPort::componentForNewPin(const std::string& component, const std::string& tag, bool input) const {
     const int ord = driver_->image().findComponent(component);
     if (ord == 0) errorNumberWithStr(405, ("Component named '" + component + "'").c_str());
-    checkPinFor(ord, input ? numInputs() : numOutputs(), input);
+    checkPinFor(tag, input ? numInputs() : numOutputs(), input);
     return ord;
 }
 
 InputTerm* IdNPort::addDataInputAt(const char* text, std::int16_t n) {
     if (!driver_) return super::addDataInputAt(text, n);
     const std::string component = firstWord(text);
-    const int ord = componentForNewPin(component, true);
+    const int ord = componentForNewPin(component, component, true);
+    // A trace of a type no input takes is refused before the pin is added.
+    if (!isScalarKind(driver_->image().componentType(ord))) checkedTraceType(ord);
     InputTerm* pin = super::addDataInputAt(component.c_str(), n);
-    takeComponentsType(pin, ord);
+    addInputOrd(ord, pin);
     setComponentMaxima();
     return pin;
 }
 
 OutputTerm* IdNPort::addDataOutputAt(const char* text, std::int16_t n) {
     if (!driver_) return super::addDataOutputAt(text, n);
-    const std::string component = firstWord(text);
-    const int ord = componentForNewPin(component, false);
-    OutputTerm* pin = super::addDataOutputAt(component.c_str(), n);
-    pin->tag(component.c_str());
-    pin->signal(newOutputContainerFor(ord));
+    // A row name holds no space; its row byte and the component's name follow the prefix.
+    const int row = rowOfTag(text);
+    const std::string tag = row != 0 ? std::string(text) : firstWord(text);
+    const std::string component = tagComponent(tag.c_str());
+    const int ord = componentForNewPin(component, tag, false);
+    Owned<Container> value(newOutputContainerFor(ord));
+    char shown[300];
+    std::snprintf(shown, sizeof shown, "%.250s (%d)", component.c_str(), row);
+    OutputTerm* pin = super::addDataOutputAt(row != 0 ? shown : component.c_str(), n);
+    pin->tag(tag.c_str());
+    pin->signal(value.release());
     setComponentMaxima();
     return pin;
-}
-
-StrArray* IdNPort::outputsToAddForName(const char* text) const {
-    return super::outputsToAddForName(firstWord(text).c_str());
 }
 
 void IdNPort::dataPinsFollowComponents() {
@@ -344,14 +292,14 @@ void IdNPort::dataPinsFollowComponents() {
         InputTerm* pin = inputAt(n);
         if (!pin->isDataPin()) continue;
         const int ord = componentOf(pin, "input");
-        checkPinFor(ord, static_cast<std::int16_t>(n - 1), true);
-        if (!pin->tag() || pin->requiredType() == EVAL_ANY) takeComponentsType(pin, ord);
+        checkPinFor(img.componentName(ord), static_cast<std::int16_t>(n - 1), true);
+        if (!pin->tag() || pin->requiredType() == EVAL_ANY) addInputOrd(ord, pin);
     }
     for (std::int16_t n = 1; n <= numOutputs(); ++n) {
         OutputTerm* pin = outputAt(n);
         if (!pin->isDataPin()) continue;
         const int ord = componentOf(pin, "output");
-        checkPinFor(ord, static_cast<std::int16_t>(n - 1), false);
+        checkPinFor(pin->tag() ? pin->tag() : img.componentName(ord), static_cast<std::int16_t>(n - 1), false);
         if (pin->tag()) continue;
         pin->tag(img.componentName(ord).c_str());
         pin->lockConstraints(true);
@@ -462,13 +410,7 @@ NPortDevice* IdNPort::inferTypes() {
         const OutputTerm* pin = outputAt(n);
         if (!pin->isDataPin()) continue;
         const int ord = findComponentOf(pin);
-        const std::uint8_t kind = ord ? driver_->image().componentType(ord) : 0;
-        const bool row = ord && isRowArray(driver_->image(), ord);
-        const std::int16_t type = kind == cid::kContinuous || (row && kind == cid::kRealArray) ? EVAL_REAL
-                                  : kind == cid::kString                                       ? EVAL_TEXT
-                                  : isScalar(kind) || row                                      ? EVAL_INT32
-                                                                                               : EVAL_ANY;
-        const std::int16_t shape = isScalar(kind) ? SHAPE_SCALAR : row ? SHAPE_ARRAY_1D : SHAPE_ANY;
+        const auto [type, shape] = ord ? outputTypeOf(ord) : std::pair<std::int16_t, std::int16_t>{EVAL_ANY, SHAPE_ANY};
         setOutputInferredTypeAtTo(n, InferredType::newTypeShape(type, shape));
     }
     return super::inferTypes();
@@ -486,6 +428,8 @@ void IdNPort::copyDataIn() {
         case cid::kInteger: driver_->setReal(ord, value ? value->shortValue() : 0); break;
         case cid::kContinuous: driver_->setReal(ord, value ? value->realValue() : 0); break;
         case cid::kString: driver_->setText(ord, value && value->str() ? value->str() : ""); break;
+        case cid::kIntArray:
+        case cid::kRealArray: copyArrayIn(ord, value); break;
         default: raiseNamed(this, NamedError::componentTypeUnknown, img.componentType(ord));
         }
     }
@@ -499,15 +443,17 @@ void IdNPort::copyDataOut() {
         if (!pin->isDataPin()) continue;
         const int ord = componentOf(pin, "output");
         driver_->get(ord);
-        Container* value = newOutputContainerFor(ord);
+        Container* value = nullptr;
         switch (img.componentType(ord)) {
-        case cid::kContinuous: static_cast<Real*>(value)->realValue(in.number(ord)); break;
-        case cid::kString: static_cast<CString*>(value)->strValue(strValueAtOrd(ord)); break;
+        case cid::kDiscrete:
+        case cid::kInteger: value = LongInt::new_()->longValue(static_cast<std::int32_t>(in.number(ord))); break;
+        case cid::kContinuous: value = Real::new_()->realValue(in.number(ord)); break;
+        case cid::kString: value = CString::new_()->strValue(strValueAtOrd(ord)); break;
         case cid::kIntArray:
-        case cid::kRealArray: fillRow(value, in.elements(ord)); break;
-        default: static_cast<LongInt*>(value)->longValue(static_cast<std::int32_t>(in.number(ord)));
+        case cid::kRealArray: value = arrayOut(ord, rowOfTag(pin->tag())); break;
+        default: raiseNamed(this, NamedError::componentTypeUnknown, img.componentType(ord));
         }
-        pin->replaceSignal(value);
+        pin->replaceSignal(value->name(img.componentName(ord).c_str()));
     }
 }
 
@@ -530,11 +476,13 @@ void IdNPort::execute() {
         },
         [&](int code) {
             in.panelMode = true;
-            if (live) {
-                device->resetIO();
-                device->unlockIO();
-            }
-            runEnded();
+            escCleanUpKeepingError([&] {
+                if (live) {
+                    device->resetIO();
+                    device->unlockIO();
+                }
+                runEnded();
+            });
             escSetCode(code);
             propagateError();
         });
@@ -618,7 +566,16 @@ void IdNPort::checkPinsAgainstDriver() {
             pin->lockConstraints(true);
             changed(Change::title);
         }
-        if (findComponentOf(pin) == 0) missing(pin->tag() ? pin->tag() : pin->name(), "input", n);
+        const int ord = findComponentOf(pin);
+        if (ord == 0) missing(pin->tag() ? pin->tag() : pin->name(), "input", n);
+        // Older programs fed a magnitude or phase trace a spectrum.
+        const int type = ord && !isScalarKind(driver_->image().componentType(ord)) ? traceTypeOf(ord) : 0;
+        if (pin->requiredType() == EVAL_SPECTRUM && (type == cid::kMagSpectrum || type == cid::kPhaseSpectrum)) {
+            pin->lockConstraints(false);
+            pin->requireType(EVAL_REAL);
+            pin->requireShape(SHAPE_ARRAY_1D);
+            pin->lockConstraints(true);
+        }
     }
     for (std::int16_t n = numOutputs(); n >= 1; --n) {
         const OutputTerm* pin = outputAt(n);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "model/nportdev.h"
 
@@ -55,12 +56,36 @@ public:
     StrArray* dataInputNames() const override;
     StrArray* dataOutputNames() const override;
     // An offered text's first word names the component; the input is named and tagged
-    // after it and takes its type at once. 405 for no such component, 313 for an array
-    // (on an output: for one of more rows or a trace), 315 for one already on an input.
+    // after it and takes its type at once. 405 for no such component, 315 for one already
+    // on an input; a Modulation Wf trace is refused (313), a trace of no known type is a
+    // driver error (810).
     InputTerm* addDataInputAt(const char* text, std::int16_t n) override;
     // The same for an output, which holds an empty value of the component's type at once.
+    // A row name (rowTag) adds the output of that row of a waveform.
     OutputTerm* addDataOutputAt(const char* text, std::int16_t n) override;
+    // The component the text names, or for a waveform trace of several rows a row name
+    // for each row.
     StrArray* outputsToAddForName(const char* text) const override;
+    // The rows of a waveform trace of more than one row, else 0; 405 for no such component.
+    int is2DWf(const std::string& component) const;
+    // What a row output's tag holds: the prefix, a byte with the row, the component's name.
+    static std::string rowTag(int row, const std::string& component);
+
+    // A trace's descriptor: its value expressions (points, XMIN, XINCR, XLOG, TRACETYPE)
+    // by their offset in it, read as an integer or a real, or stored into; 999 for an
+    // expression of no number.
+    std::int32_t traceInt(int ord, int at) const;
+    double traceReal(int ord, int at) const;
+    void traceValue(int ord, int at, double value);
+    // 0 for an array that is no trace.
+    int traceTypeOf(int ord) const;
+    // The same; 313 for a Modulation Wf, 810 for a type of no trace.
+    int checkedTraceType(int ord) const;
+    // The part of an array the driver's panels show: 1 one row (r1), 2 two rows, size
+    // points each; 0 none, -1 more rows than two.
+    int traceSize(int ord, int& r1, int& r2, int& size) const;
+    // A panel value expression: a number, or a component's value.
+    virtual double valueAtExpr(const std::uint8_t* expr) const;
     StrArray* controlInputNames() const override;
     void configControlInputNamedAt(const char* name, std::int16_t n) override;
     NPortDevice* deleteInput(std::int16_t n) override;
@@ -93,10 +118,16 @@ public:
 
     // The name of a component kind as messages show it; nil for none.
     static const char* compTypeStr(std::uint8_t kind);
+    // The same, an array with a trace named by its trace type.
+    const char* compTypeStrOf(int ord) const;
+    // Enum, Int16, Real and Text: no arrays.
+    static bool isScalarKind(std::uint8_t kind) { return kind >= 1 && kind <= 4; }
     // The kind a saved name stands for, older names included; 0 for none.
     static std::uint8_t compTypeNamed(const char* name);
 
 protected:
+    // The widgets of a component, a link standing for the widget it links.
+    std::vector<int> widgetsOf(int ord) const;
     // Brings the instrument to the object's state before the pins' values go to it.
     virtual void prepareRun();
     // Shows the outcome of a run, also of one that failed.
@@ -107,15 +138,30 @@ private:
     int componentOf(const Terminal* pin, const char* side) const;
     // The same, 0 when the driver lacks it.
     int findComponentOf(const Terminal* pin) const;
-    // 313 for an array component, 315 when one of the first `before` pins of the side has it.
-    void checkPinFor(int ord, std::int16_t before, bool input) const;
+    // 315 when one of the first `before` pins of the side has the tag.
+    void checkPinFor(const std::string& tag, std::int16_t before, bool input) const;
     // The component of a pin to add to the side, checked as above; 405 for none.
-    int componentForNewPin(const std::string& component, bool input) const;
+    int componentForNewPin(const std::string& component, const std::string& tag, bool input) const;
     // An empty value of the component's output type, named after it.
     Container* newOutputContainerFor(int ord) const;
-    void takeComponentsType(InputTerm* pin, int ord) const;
+    // The pin requires the component's type and shape.
+    void addInputOrd(int ord, InputTerm* pin) const;
+    // The type and shape an output of the component gives.
+    std::pair<std::int16_t, std::int16_t> outputTypeOf(int ord) const;
     void copyDataIn();
     void copyDataOut();
+    void copyArrayIn(int ord, Container* value);
+    // The trace's x settings follow an input's x axis.
+    void takeXAxis(int ord, double first, double step, bool logarithmic);
+    Container* arrayOut(int ord, int row) const;
+    Container* traceOut(int ord, int row) const;
+    // A trace's points, checked against its columns.
+    int tracePoints(int ord) const;
+    // A waveform trace's own row output: the row from its tag, else 0.
+    static int rowOfTag(const char* tag);
+    // The component a pin's tag names.
+    static std::string tagComponent(const char* tag);
+    static double roundedHalfAway(double v);
     void setComponentMaxima();
     void useDriverNamed(const char* deviceName, bool rename);
     void checkPinsAgainstDriver();

@@ -189,20 +189,6 @@ void StateVec::updateComp(int ord) { driver()->updateComp(ord, state_); }
 
 // Views.
 
-std::vector<int> StateVec::widgetsOf(int ord) const {
-    const CidImage& img = driver()->image();
-    std::vector<int> widgets;
-    int at = cidI16(img.record(ord).data() + comp::kFirstControl);
-    // A chain longer than the driver has controls loops.
-    for (int seen = 0; at != 0 && img.isControl(at) && seen < img.slotCount(); ++seen) {
-        const std::uint8_t* r = img.record(at).data();
-        const int linked = cidI16(r + ctl::kNext);
-        widgets.push_back(r[ctl::kType] == cid::kLink && img.isControl(linked) ? linked : at);
-        at = cidI16(r + ctl::kNextInComponent);
-    }
-    return widgets;
-}
-
 void StateVec::postViewUpdate(int ord) {
     ActionInterpreter& in = driver()->interpreter();
     if (in.panelMode) {

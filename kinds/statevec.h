@@ -50,7 +50,7 @@ public:
 
     // A panel value expression (a number, or a component of the copy) and the limits and
     // step an Int16 or Real component's range gives; 999 for the other kinds.
-    double valueAtExpr(const std::uint8_t* expr) const;
+    double valueAtExpr(const std::uint8_t* expr) const override;
     double lowerLimitAtOrd(int ord) const;
     double upperLimitAtOrd(int ord) const;
     // The step's bytes: its LOG flag, then its two expressions 8 and 24 bytes on; nil
@@ -103,8 +103,6 @@ private:
     std::uint8_t* slot(int ord);
     const std::uint8_t* slot(int ord) const;
     std::size_t elements(int ord) const;
-    // The widgets of a component, a link standing for the widget it links.
-    std::vector<int> widgetsOf(int ord) const;
     void readState(Stream* reader);
     bool readComponent(Stream* reader);
     void saveComponent(int ord, Stream* writer, std::int16_t level) const;

@@ -401,6 +401,46 @@ TEST_F(DriverFileTest, ArraysGoOutWholeInTheirFormat) {
     EXPECT_EQ(messageCode(r), 1082);
 }
 
+// A component's value as text, every kind: an Enum's index of no value and an array are
+// refused with their messages.
+TEST_F(DriverFileTest, ComponentValuesReadAsText) {
+    const char* source =
+        "REVISION 2.0;\nEOL 10;\n"
+        "COMPONENT MODE; TYPE DISCRETE; VALUES A B C; END COMPONENT;\n"
+        "COMPONENT N; TYPE INTEGER; END COMPONENT;\n"
+        "COMPONENT V; TYPE REAL; END COMPONENT;\n"
+        "COMPONENT S; TYPE STRING 5; INITIAL \"ab\"; END COMPONENT;\n"
+        "COMPONENT L; TYPE IARRAY 3; END COMPONENT;\n";
+    CidImage img = CidImage::read(compileSource("texts", source), "dvm");
+    RecordingBus bus;
+    ActionInterpreter in(img, bus, "dvm");
+    const struct {
+        const char* component;
+        double value;
+        const char* text;
+    } cases[] = {
+        {"MODE", 2, "C"},           {"MODE", 0, "A"},       {"N", -1234, "-1234"},
+        {"V", 0.1, "0.1"},          {"V", 1e300, "1E+300"}, {"V", -1.0 / 3, "-0.3333333333333333"},
+        {"S", 0, "ab"},
+    };
+    for (const auto& c : cases) {
+        if (std::strcmp(c.component, "S") != 0) in.storeNumber(img.findComponent(c.component), c.value);
+        std::string text;
+        const Raised r = raised([&] { text = in.text(img.findComponent(c.component)); });
+        errClear();
+        EXPECT_EQ(r.code, 0) << c.component << " " << r.message;
+        EXPECT_EQ(text, c.text) << c.component << " " << c.value;
+    }
+    // An index past the values, as only a damaged state could hold.
+    cidPutU16(img.record(img.findComponent("MODE")).data() + cid::component::kMaxLength, 7);
+    const Raised past = raised([&] { in.text(img.findComponent("MODE")); });
+    errClear();
+    EXPECT_EQ(past.message, "Instrument driver error 1006: Undefined discrete value 7 for component MODE in device dvm");
+    const Raised array = raised([&] { in.text(img.findComponent("L")); });
+    errClear();
+    EXPECT_EQ(array.message, "Instrument driver error 1004: Improper type for component L in device dvm");
+}
+
 // ENTER ARRAY: ASCII items one after the other; binary elements up to the count asked for
 // or, when asked to, up to END, after which the array holds the elements received.
 TEST_F(DriverFileTest, ArraysComeInInTheirFormatUpToTheirCountOrEnd) {

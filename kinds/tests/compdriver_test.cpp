@@ -209,8 +209,7 @@ TEST_F(CompDriverFile, TheAddressPinSetsTheAddressAndTheLiveModeOfEveryObject) {
 }
 
 // An array of one row comes out as a one-dimensional array of the elements the last read
-// filled (one of three, one of two): reals as they are, Int16 elements as Int32. An
-// array of more rows is not an output yet.
+// filled (one of three, one of two): reals as they are, Int16 elements as Int32.
 TEST_F(CompDriverFile, AnArrayOfOneRowComesOutAsTheElementsRead) {
     useDriverSource("rows.id",
                     "REVISION 2.0;\n"
@@ -231,12 +230,9 @@ TEST_F(CompDriverFile, AnArrayOfOneRowComesOutAsTheElementsRead) {
         for (int i = 0; i < owned->size(); ++i) out.emplace_back(owned->strAt(i));
         return out;
     };
-    EXPECT_EQ(list(object->dataOutputNames()), (std::vector<std::string>{"N (Int16 Array) ", "W (Real Array) "}));
+    EXPECT_EQ(list(object->dataOutputNames()),
+              (std::vector<std::string>{"G (Real Array) ", "N (Int16 Array) ", "W (Real Array) "}));
     EXPECT_TRUE(list(object->dataInputNames()).empty());
-    const Raised refused = raised([&] { object->addDataOutputAt("G", 1); });
-    errClear();
-    EXPECT_EQ(refused.code, 313) << refused.message;
-    EXPECT_EQ(object->numOutputs(), 0);
     const Raised r = raised([&] {
         object->addDataOutputAt("W (Real Array) ", 1);
         object->addDataOutputAt("N (Int16 Array) ", 2);

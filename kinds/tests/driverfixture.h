@@ -60,6 +60,8 @@ protected:
     InstrumentSim sim_{"(instrument \"dvm\" (idn \"Simulated,DVM-1,0001,1.0\") (serial)\n"
                        "  (setting \"VOLT:RANG\" \"10\" (allowed \"0.1\" \"1\" \"10\" \"100\"))\n"
                        "  (setting \"TRIG:SOUR\" \"IMM\" (allowed \"IMM\" \"BUS\" \"EXT\"))\n"
+                       "  (setting \"DATA\" \"1,2,3,4,5,6,7,8,9\") (setting \"DATA4\" \"1,2,3,4\")\n"
+                       "  (setting \"DATA6\" \"1,2,3,4,5,6\")\n"
                        "  (command \"INIT\") (command \"*RST\") (command \"*CLS\")\n"
                        "  (query \"MEAS:VOLT?\" \"+1.23450000E+00\"))\n"};
     TempFolder folder_;

@@ -30,7 +30,9 @@ constexpr double kAutoValue = 3.141592653589793e17;
 constexpr int kMaxStringLength = 32000;
 
 // Trace information slots.
-enum TraceSlot { kPoints = 0, kXMin = 3, kXIncr = 4, kXLog = 5, kTraceType = 6, kXUnit = 7, kYUnit = 8 };
+constexpr int kPoints = cid::trace::kPoints, kXMin = cid::trace::kXMin, kXIncr = cid::trace::kXIncr,
+              kXLog = cid::trace::kXLog, kTraceType = cid::trace::kTraceType, kXUnit = cid::trace::kXUnit,
+              kYUnit = cid::trace::kYUnit;
 
 }  // namespace
 
@@ -155,7 +157,7 @@ void Parser::typeLine(Component* c) {
     c->traceInfo[kXMin] = {cid::kImmediate, 0};
     c->traceInfo[kXIncr] = {cid::kImmediate, 1};
     c->traceInfo[kXLog] = {cid::kImmediate, 0};
-    c->traceInfo[kTraceType] = {cid::kImmediate, 3};
+    c->traceInfo[kTraceType] = {cid::kImmediate, cid::kWaveform};
     c->traceInfo[kXUnit] = c->traceInfo[kYUnit] = {cid::kEmptyText, 0};
 }
 
