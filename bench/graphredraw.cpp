@@ -1,7 +1,7 @@
 // Redrawing a graph of 4 traces of 1,000,000 points each beside the same graph with
-// 2 x width points a trace, on the bitmap driver. Warm: the traces' pixels are kept from
-// the last drawing; cold: the scale changed, so every value is converted to pixels
-// again first (as after a zoom). Counters: milliseconds a redraw of each plot and their ratio (the goals: under
+// 2 x width points a trace, on the bitmap driver. Warm: what the traces drew is kept from
+// the last drawing; cold: the scale changed, so the traces map their values again first
+// (as after a zoom): the small plot converts its points, the large one finds its columns. Counters: milliseconds a redraw of each plot and their ratio (the goals: under
 // 50 ms and at most 1.2, the cost following the width and not the points).
 
 #include <benchmark/benchmark.h>

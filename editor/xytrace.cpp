@@ -83,7 +83,9 @@ XYTrace* XYTrace::clear() {
 }
 
 XYTrace* XYTrace::clearNoRescale() {
+    summaries_.clear();
     segments_.clear();
+    pixelsValid_ = true;
     ++pixelsVersion_;
     resetExtent();
     return this;
@@ -96,7 +98,7 @@ void XYTrace::resetExtent() {
 
 std::int32_t XYTrace::numPoints() const {
     std::int32_t n = 0;
-    for (const Points& s : segments_) n += static_cast<std::int32_t>(s.size());
+    for (const TraceSummary& s : summaries_) n += s.size();
     return n;
 }
 
@@ -146,22 +148,17 @@ double XYTrace::realScaleYValue(double v) {
     return realScaleValue(v, scale_->yscale(), scale_->yoffset(), scale_->range().map);
 }
 
-// The rebuild's pixel of a value: the clamped, rounded mapping.
-std::int16_t XYTrace::pixel(double v, double scale, double offset, std::int16_t map) {
-    const double s = scale >= 0 ? 1 : -1;
-    double u = v;
-    if (map == logMap) {
-        if (v <= 0) return static_cast<std::int16_t>(-pixelLimit * s);
-        u = std::log10(v);
-    }
-    if (u > 1e250) return static_cast<std::int16_t>(pixelLimit * s);
-    if (u < -1e250) return static_cast<std::int16_t>(-pixelLimit * s);
-    if (std::isnan(u)) return static_cast<std::int16_t>(-pixelLimit);
-    // Half away from zero; within the clamp the sum cannot overflow.
-    const double p = std::clamp(offset + scale * u, -pixelLimit, pixelLimit);
-    return static_cast<std::int16_t>(p >= 0 ? p + 0.5 : p - 0.5);
+TraceSummary::Axis XYTrace::xAxis() const { return {scale_->xscale(), scale_->xoffset(), scale_->domain().map}; }
+TraceSummary::Axis XYTrace::yAxis() const { return {scale_->yscale(), scale_->yoffset(), scale_->range().map}; }
+
+void XYTrace::mergeLimits(const TraceSummary& s) {
+    double xlo, xhi, ylo, yhi;
+    if (!s.limits(&xlo, &xhi, &ylo, &yhi)) return;
+    dataMinX_ = std::min(dataMinX_, xlo), dataMaxX_ = std::max(dataMaxX_, xhi);
+    dataMinY_ = std::min(dataMinY_, ylo), dataMaxY_ = std::max(dataMaxY_, yhi);
 }
 
+// The points already taken in stay as they were: a curve whose values change is cleared first.
 XYTrace* XYTrace::rescale() {
     const Curves c = curves();
     if (c.count == 0) {
@@ -170,48 +167,58 @@ XYTrace* XYTrace::rescale() {
     }
     resetExtent();
     ++pixelsVersion_;
-    QuietMath quiet;
-    const double xs = scale_->xscale(), xo = scale_->xoffset(), ys = scale_->yscale(), yo = scale_->yoffset();
-    const std::int16_t xmap = scale_->domain().map, ymap = scale_->range().map;
-    segments_.resize(std::max(segments_.size(), c.count));
+    pixelsValid_ = false;
+    summaries_.resize(std::max(summaries_.size(), c.count));
     for (std::size_t k = 0; k < c.count; ++k) {
         const TraceCurve& xk = *(*c.xs)[k];
         const TraceCurve& yk = *(*c.ys)[k];
-        const std::int32_t m = std::min(xk.size(), yk.size());
-        Points& seg = segments_[k];
-        seg.resize(static_cast<std::size_t>(m));
-        double minX = dataMinX_, maxX = dataMaxX_, minY = dataMinY_, maxY = dataMaxY_;
-        // On linear axes ordinary values take the short way: no logarithm, no limits.
-        const auto linear = [](double v, double scale, double offset, std::int16_t map) {
-            if (map != linearMap || !(std::fabs(v) <= 1e250)) return pixel(v, scale, offset, map);
-            const double p = std::clamp(offset + scale * v, -pixelLimit, pixelLimit);
-            return static_cast<std::int16_t>(p >= 0 ? p + 0.5 : p - 0.5);
-        };
-        for (std::int32_t j = 0; j < m; ++j) {
-            const double x = xk.at(j), y = yk.at(j);
-            minX = std::min(minX, x);
-            maxX = std::max(maxX, x);
-            minY = std::min(minY, y);
-            maxY = std::max(maxY, y);
-            seg[static_cast<std::size_t>(j)] = PackedPoint(linear(x, xs, xo, xmap), linear(y, ys, yo, ymap));
-        }
-        dataMinX_ = minX, dataMaxX_ = maxX, dataMinY_ = minY, dataMaxY_ = maxY;
+        summaries_[k].extend(xk, yk, std::min(xk.size(), yk.size()));
+        mergeLimits(summaries_[k]);
     }
     needsRescale_ = false;
     return this;
 }
 
-void XYTrace::addValueAt(double y, double x) {
-    if (needsRescale_) {
-        rescale();
-        return;
+const std::vector<XYTrace::Points>& XYTrace::segments() {
+    if (needsRescale_) rescale();
+    makePixels();
+    return segments_;
+}
+
+void XYTrace::makePixels() {
+    if (pixelsValid_) return;
+    const Curves c = curves();
+    const TraceSummary::Axis ax = xAxis(), ay = yAxis();
+    QuietMath quiet;
+    segments_.resize(summaries_.size());
+    for (std::size_t k = 0; k < summaries_.size(); ++k) {
+        Points& seg = segments_[k];
+        seg.clear();
+        if (k >= c.count) continue;
+        const TraceCurve& xk = *(*c.xs)[k];
+        const TraceCurve& yk = *(*c.ys)[k];
+        const std::int32_t m = std::min({summaries_[k].size(), xk.size(), yk.size()});
+        seg.resize(static_cast<std::size_t>(m));
+        for (std::int32_t j = 0; j < m; ++j)
+            seg[static_cast<std::size_t>(j)] = PackedPoint(ax.pixel(xk.at(j)), ay.pixel(yk.at(j)));
     }
-    dataMinX_ = std::min(dataMinX_, x);
-    dataMaxX_ = std::max(dataMaxX_, x);
-    dataMinY_ = std::min(dataMinY_, y);
-    dataMaxY_ = std::max(dataMaxY_, y);
-    if (segments_.empty()) segments_.emplace_back();
-    segments_.back().emplace_back(scaleXValue(x, true), scaleYValue(y, true));
+    pixelsValid_ = true;
+}
+
+// New points at the end of curve k, up to m.
+void XYTrace::appendPoints(std::size_t k, std::int32_t m) {
+    const Curves c = curves();
+    const TraceCurve& xk = *(*c.xs)[k];
+    const TraceCurve& yk = *(*c.ys)[k];
+    TraceSummary& s = summaries_[k];
+    const std::int32_t have = s.size();
+    s.extend(xk, yk, m);
+    mergeLimits(s);
+    if (!pixelsValid_) return;
+    segments_.resize(summaries_.size());
+    const TraceSummary::Axis ax = xAxis(), ay = yAxis();
+    QuietMath quiet;
+    for (std::int32_t j = have; j < m; ++j) segments_[k].emplace_back(ax.pixel(xk.at(j)), ay.pixel(yk.at(j)));
 }
 
 void XYTrace::updateTraceDataWithin(DispDriver& d, Region* clip, bool draw) {
@@ -225,46 +232,34 @@ void XYTrace::updateTraceDataWithin(DispDriver& d, Region* clip, bool draw) {
         clearNoRescale();
         return;
     }
-    const std::size_t b = segments_.size();
-    if (b > c.count) {
+    if (summaries_.size() > c.count) {
         clearNoRescale();
         rescale();
         if (draw) displayClipBy(d, clip);
         return;
     }
+    summaries_.resize(c.count);
+    if (pixelsValid_) segments_.resize(c.count);
     for (std::size_t k = 0; k < c.count; ++k) {
         const TraceCurve& xk = *(*c.xs)[k];
         const TraceCurve& yk = *(*c.ys)[k];
-        if (k >= segments_.size()) segments_.emplace_back();
         const std::int32_t m = std::min(xk.size(), yk.size());
-        const auto have = static_cast<std::int32_t>(segments_[k].size());
-        if (have == m) {
-            if (draw) drawSegment(d, segments_[k], 0, clip);
-        } else if (have > m) {
+        const std::int32_t have = summaries_[k].size();
+        if (have > m) {
             clearNoRescale();
             rescale();
             if (draw) displayClipBy(d, clip);
             return;
-        } else if (m > have + 50) {
-            rescale();
-            if (draw) {
-                drawSegment(d, segments_[k], std::max(have - 1, 0), clip);
-                for (std::size_t j = k + 1; j < b; ++j) drawSegment(d, segments_[j], 0, clip);
-            }
-            return;
-        } else {
-            for (std::int32_t j = have; j < m; ++j) {
-                // Appending always goes to the last buffer: curves before it are complete.
-                addValueAt(yk.at(j), xk.at(j));
-            }
-            if (draw) drawSegment(d, segments_[k], std::max(have - 1, 0), clip);
         }
+        if (have < m) appendPoints(k, m);
+        // Only what is new is drawn, from the last point that was there before.
+        if (draw) drawCurve(d, k, have == m ? 0 : std::max(have - 1, 0), clip);
     }
 }
 
 void XYTrace::displayClipBy(DispDriver& d, Region* clip) {
     if (needsRescale_) rescale();
-    for (const Points& seg : segments_) drawSegment(d, seg, 0, clip);
+    for (std::size_t k = 0; k < summaries_.size(); ++k) drawCurve(d, k, 0, clip);
 }
 
 // Auto-scaling limits.
@@ -343,6 +338,8 @@ std::int32_t XYTrace::maxYValue() {
 
 XYTrace* XYTrace::deltaPixelOffset(int dx, int dy) {
     ++pixelsVersion_;
+    // Pixels not made yet are made from the scale, which has moved already.
+    if (!pixelsValid_) return this;
     for (Points& seg : segments_)
         for (PackedPoint& p : seg) {
             int x = p.x(), y = p.y();

@@ -2,16 +2,19 @@
 
 // One trace of a plot area: the curves a graph input delivered, drawn in one pen, line
 // type and point type through one scale. The values stay with the trace's model; the
-// trace keeps each curve's points as 16-bit pixels, so that drawing, scrolling and
-// finding the point nearest the pointer never convert the values again until the scale
-// changes. A curve with more points than the plot has columns is drawn through its
-// columns: in each run of points on one column only the first, the lowest, the highest
-// and the last are joined, which colours the same pixels as joining every point.
+// trace keeps a summary of each curve's extremes, and its points as 16-bit pixels once
+// something needs every point (marks, bars, scrolling, finding the point nearest the
+// pointer), so that they are not converted again until the scale changes. A solid line
+// with more points than the plot has columns is drawn through its columns from the
+// summary: one vertical line a column from its lowest to its highest pixel and the joins
+// between columns that colour pixels those lines do not, the same pixels as joining
+// every point, at a cost that follows the plot's width and not the points.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "editor/xytracesummary.h"
 #include "toolkit/dispobject.h"
 #include "toolkit/drawingtypes.h"
 
@@ -65,8 +68,9 @@ public:
     XYTrace* clear();
     XYTrace* clearNoRescale();
     std::int32_t numPoints() const;
-    const std::vector<Points>& segments() const { return segments_; }
-    // Rebuilds every pixel buffer from the model.
+    // Each curve's points as pixels.
+    const std::vector<Points>& segments();
+    // Takes in the model's points and the scale's mapping as they are now.
     XYTrace* rescale();
     // Brings the buffers in step with the model; draws what changed when asked.
     void updateTraceDataWithin(DispDriver& d, Region* clip, bool draw);
@@ -108,6 +112,9 @@ public:
     // The joined points of seg from `from` on, reduced to at most four a run of points on
     // one column when that colours the same pixels; answers the points to draw.
     static const PackedPoint* decimated(const Points& seg, int from, int* count, Points& scratch);
+    // A solid line through the runs: the separate lines (pairs of ends, drawn as links of
+    // a trace) and the points of the polyline that ends it.
+    static void columnLines(const std::vector<TraceSummary::Run>& runs, Points& lines, Points& tail);
 
 private:
     struct Curves {
@@ -117,24 +124,30 @@ private:
     };
     Curves curves() const;
     void resetExtent();
-    static std::int16_t pixel(double v, double scale, double offset, std::int16_t map);
+    TraceSummary::Axis xAxis() const;
+    TraceSummary::Axis yAxis() const;
+    void makePixels();
+    void appendPoints(std::size_t k, std::int32_t m);
+    void mergeLimits(const TraceSummary& s);
+    void drawCurve(DispDriver& d, std::size_t k, int from, Region* clip);
+    void drawColumns(DispDriver& d, std::size_t k, Region* clip);
     static std::int32_t scaleValue(double v, bool clip, double scale, double offset, std::int16_t map);
     static double realScaleValue(double v, double scale, double offset, std::int16_t map);
-    void addValueAt(double y, double x);
     void findMinMax(bool domain, double* lo, double* hi);
 
-    // The joined points of each buffer as drawn through its columns, kept while the
-    // buffer's pixels stay: with the version of the pixels and the buffer's size then.
-    struct Joined {
-        Points points;
+    // A curve as drawn through its columns, kept while the mapping and the points stay:
+    // with the version of the mapping and the curve's size then.
+    struct Columns {
+        Points lines, tail;
         std::uint64_t version = 0;
-        std::size_t size = 0;
+        std::int32_t size = -1;
     };
-    const PackedPoint* joinedPoints(const Points& seg, int* count);
 
-    std::vector<Joined> joined_;
+    std::vector<TraceSummary> summaries_;
+    std::vector<Columns> columns_;
     std::uint64_t pixelsVersion_ = 1;
     bool needsRescale_ = true;
+    bool pixelsValid_ = true;  // segments_ holds every summarised point
     bool displayEnabled_ = true;
     std::int16_t lineType_ = 1;
     std::int16_t pointType_ = 0;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <functional>
 
 #include "editor/pointfield.h"
+#include "editor/quietmath.h"
 #include "editor/xygraticule.h"
 #include "editor/xytrace.h"
 #include "kinds/tracecurve.h"
@@ -53,26 +53,78 @@ const PackedPoint* XYTrace::decimated(const Points& seg, int from, int* count, P
     return scratch.data();
 }
 
-// A whole buffer's joined points are kept until its pixels change, so that redrawing
-// costs what the plot's columns cost and not what the points do.
-const PackedPoint* XYTrace::joinedPoints(const Points& seg, int* count) {
-    // Only the trace's own buffers are kept; std::less orders pointers of any arrays.
-    const Points* first = segments_.data();
-    if (!(std::less_equal<const Points*>()(first, &seg) && std::less<const Points*>()(&seg, first + segments_.size()))) {
-        static thread_local Points scratch;
-        return decimated(seg, 0, count, scratch);
+void XYTrace::columnLines(const std::vector<TraceSummary::Run>& runs, Points& lines, Points& tail) {
+    using Run = TraceSummary::Run;
+    lines.clear();
+    tail.clear();
+    if (runs.empty()) return;
+    // A join of neighbouring columns colours only rows between its ends in those two
+    // columns: when each end lies within the other column's span, the spans colour it.
+    const auto covers = [](const Run& r, int y) { return y >= r.lo && y <= r.hi; };
+    const auto joinNeeded = [&](const Run& a, const Run& b) {
+        return std::abs(b.x - a.x) != 1 || !covers(a, b.first) || !covers(b, a.last);
+    };
+    const std::size_t n = runs.size();
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const Run& r = runs[i];
+        if (i > 0 && joinNeeded(runs[i - 1], r)) {
+            lines.emplace_back(runs[i - 1].x, runs[i - 1].last);
+            lines.emplace_back(r.x, r.first);
+        }
+        // Down to one past the last row: a link drawn downward leaves out its end pixel.
+        lines.emplace_back(r.x, r.lo);
+        lines.emplace_back(r.x, r.hi + 1);
     }
-    const auto k = static_cast<std::size_t>(&seg - first);
-    if (joined_.size() < segments_.size()) joined_.resize(segments_.size());
-    Joined& j = joined_[k];
-    if (j.version != pixelsVersion_ || j.size != seg.size()) {
-        int n = static_cast<int>(seg.size());
-        decimated(seg, 0, &n, j.points);
-        j.version = pixelsVersion_;
-        j.size = seg.size();
+    // The last column is joined as the trace ends, so that its end is drawn as the driver draws a trace's end.
+    const Run& r = runs[n - 1];
+    if (n > 1) tail.emplace_back(runs[n - 2].x, runs[n - 2].last);
+    const bool lowFirst = std::abs(r.first - r.lo) <= std::abs(r.first - r.hi);
+    for (const int y : {r.first, lowFirst ? r.lo : r.hi, lowFirst ? r.hi : r.lo, r.last})
+        if (tail.empty() || tail.back() != PackedPoint(r.x, y)) tail.emplace_back(r.x, y);
+}
+
+void XYTrace::drawColumns(DispDriver& d, std::size_t k, Region* clip) {
+    d.setClipRegion(clip);
+    if (columns_.size() < summaries_.size()) columns_.resize(summaries_.size());
+    Columns& c = columns_[k];
+    const std::int32_t m = summaries_[k].size();
+    if (c.version != pixelsVersion_ || c.size != m) {
+        const Curves cv = curves();
+        std::vector<TraceSummary::Run> runs;
+        QuietMath quiet;
+        summaries_[k].columnRuns(*(*cv.xs)[k], *(*cv.ys)[k], xAxis(), yAxis(), runs);
+        columnLines(runs, c.lines, c.tail);
+        c.version = pixelsVersion_;
+        c.size = m;
     }
-    *count = static_cast<int>(j.points.size());
-    return j.points.data();
+    d.lockSize(origin(), extent());
+    d.drawLinesCountColorIndexLineTypeRule(c.lines.data(), static_cast<int>(c.lines.size()), colorIndex_, lineType_,
+                                           ruleCopy);
+    d.drawTraceCountColorIndexLineTypeRule(c.tail.data(), static_cast<int>(c.tail.size()), colorIndex_, lineType_,
+                                           ruleCopy);
+    d.unlock();
+}
+
+// Curve k from point `from` on: a solid line through many points from its columns, the
+// new points alone from their values while the pixels of every point are not made.
+void XYTrace::drawCurve(DispDriver& d, std::size_t k, int from, Region* clip) {
+    const std::int32_t m = summaries_[k].size();
+    const Curves c = curves();
+    if (k >= c.count) return;
+    if (from == 0 && displayEnabled_ && lineType_ == 1 && pointType_ == 0 && m > 2 * std::max<int>(extent().x(), 1))
+        return drawColumns(d, k, clip);
+    if (pixelsValid_ || from == 0) {
+        makePixels();
+        drawSegment(d, segments_[k], from, clip);
+        return;
+    }
+    const TraceCurve& xk = *(*c.xs)[k];
+    const TraceCurve& yk = *(*c.ys)[k];
+    const TraceSummary::Axis ax = xAxis(), ay = yAxis();
+    Points fresh;
+    QuietMath quiet;
+    for (std::int32_t j = from; j < m; ++j) fresh.emplace_back(ax.pixel(xk.at(j)), ay.pixel(yk.at(j)));
+    drawSegment(d, fresh, 0, clip);
 }
 
 void XYTrace::drawSegment(DispDriver& d, const Points& seg, int from, Region* clip) {
@@ -86,7 +138,7 @@ void XYTrace::drawSegment(DispDriver& d, const Points& seg, int from, Region* cl
         // Joining more points than the plot has columns draws most of them on top of
         // each other: a solid line without marks needs only the run ends of each column.
         if (lineType_ == 1 && pointType_ == 0 && n > 2 * std::max<int>(extent().x(), 1))
-            points = from == 0 ? joinedPoints(seg, &n) : decimated(seg, from, &n, scratch);
+            points = decimated(seg, from, &n, scratch);
         d.lockSize(origin(), extent());
         d.drawTraceCountColorIndexLineTypeRule(points, n, colorIndex_, lineType_, ruleCopy);
         d.unlock();
@@ -134,6 +186,7 @@ void XYTrace::drawSegment(DispDriver& d, const Points& seg, int from, Region* cl
 
 PackedPoint XYTrace::findPointNearest(PackedPoint P, double* ax, double* ay, bool interpolate) {
     if (needsRescale_) rescale();
+    makePixels();
     const double ux = scale_->xUserCoordAt(P.x()), uy = scale_->yUserCoordAt(P.y());
     long best = LONG_MAX;
     PackedPoint answer = P;

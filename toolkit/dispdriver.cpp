@@ -129,6 +129,11 @@ void DispDriver::drawTraceCountColorIndexLineTypeRule(const PackedPoint* points,
         drawLineFromToColorIndexLineTypeRule(points[i], points[i + 1], c, lineType, rule);
 }
 
+void DispDriver::drawLinesCountColorIndexLineTypeRule(const PackedPoint* ends, int count, ColorIndex c, int lineType,
+                                                      std::uint8_t rule) {
+    for (int i = 0; i + 1 < count; i += 2) drawLineFromToColorIndexLineTypeRule(ends[i], ends[i + 1], c, lineType, rule);
+}
+
 // Only the outline, left open: the last point is not joined to the first.
 void DispDriver::fillTraceCountColorIndexRule(const PackedPoint* points, int count, ColorIndex c,
                                               std::uint8_t rule) {

@@ -66,6 +66,10 @@ public:
                                                                std::uint8_t rule);
     virtual void drawTraceCountColorIndexLineTypeRule(const PackedPoint* points, int count, ColorIndex c,
                                                       int lineType, std::uint8_t rule);
+    // Separate lines, points 2k to 2k + 1, each drawn as one link of a trace: one that
+    // runs down or to the right leaves out its end point's pixel.
+    virtual void drawLinesCountColorIndexLineTypeRule(const PackedPoint* ends, int count, ColorIndex c, int lineType,
+                                                      std::uint8_t rule);
     virtual void fillTraceCountColorIndexRule(const PackedPoint* points, int count, ColorIndex c, std::uint8_t rule);
     virtual int maxNumFillTracePoints() { return 32767; }
     virtual void drawArcRadiusStartSweepColorIndexLineTypeRuleWidth(PackedPoint centre, int radius, double start,

@@ -139,6 +139,8 @@ public:
                                               std::uint8_t rule) override;
     void drawTraceCountColorIndexLineTypeRule(const PackedPoint* points, int count, ColorIndex c, int lineType,
                                               std::uint8_t rule) override;
+    void drawLinesCountColorIndexLineTypeRule(const PackedPoint* ends, int count, ColorIndex c, int lineType,
+                                              std::uint8_t rule) override;
     void fillTraceCountColorIndexRule(const PackedPoint* points, int count, ColorIndex c, std::uint8_t rule) override;
     void drawArcRadiusStartSweepColorIndexLineTypeRuleWidth(PackedPoint centre, int radius, double start,
                                                             double sweep, ColorIndex c, int lineType,
@@ -225,6 +227,7 @@ private:
     const QFont& deviceFont(FontIndex i);
     static CursorHandle systemCursor(int shape);
     static void freeCursors();
+    int lineWidth(int lineType) const;
     void drawPolyline(const std::vector<PackedPoint>& points, ColorIndex c, int lineType, std::uint8_t rule);
 };
 

@@ -126,15 +126,16 @@ void MSWindow::setWindowOrigin(PackedPoint p) {
 
 // Lines and traces.
 
+// Thin dashes stay one device pixel wide off the screen.
+int MSWindow::lineWidth(int lineType) const { return isPlotter_ || (!isSolid(lineType) && !windowHandle_) ? 0 : 1; }
+
 void MSWindow::drawPolyline(const std::vector<PackedPoint>& points, ColorIndex c, int lineType, std::uint8_t rule) {
     if (!deviceContext_ || points.size() < 2) return;
-    // Thin dashes stay one device pixel wide off the screen.
-    const int width = isPlotter_ || (!isSolid(lineType) && !windowHandle_) ? 0 : 1;
     std::vector<QPoint> line(points.size());
     std::transform(points.begin(), points.end(), line.begin(), qpoint);
     QPainter& painter = deviceContext_->painter();
     RuleScope scope(painter, rule);
-    painter.setPen(linePen(lineType, rgb(colorFor(c, rule)), width));
+    painter.setPen(linePen(lineType, rgb(colorFor(c, rule)), lineWidth(lineType)));
     painter.drawPolyline(line.data(), static_cast<int>(line.size()));
     deviceContext_->damaged(boundsOf(line));
 }
@@ -175,6 +176,21 @@ void MSWindow::drawTraceCountColorIndexLineTypeRule(const PackedPoint* points, i
         if (windowHandle_ && &chunk == &chunks.back()) line.push_back(line.back() + below);
         drawPolyline(line, c, lineType, rule);
     }
+}
+
+void MSWindow::drawLinesCountColorIndexLineTypeRule(const PackedPoint* ends, int count, ColorIndex c, int lineType,
+                                                    std::uint8_t rule) {
+    if (!deviceContext_ || !lineTypeDraws(lineType) || count < 2) return;
+    if (lineType == linePoints) return DispDriver::drawLinesCountColorIndexLineTypeRule(ends, count, c, lineType, rule);
+    std::vector<QPoint> points(static_cast<std::size_t>(count / 2 * 2));
+    std::transform(ends, ends + points.size(), points.begin(), qpoint);
+    std::vector<QLine> lines(points.size() / 2);
+    for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = QLine(points[2 * i], points[2 * i + 1]);
+    QPainter& painter = deviceContext_->painter();
+    RuleScope scope(painter, rule);
+    painter.setPen(linePen(lineType, rgb(colorFor(c, rule)), lineWidth(lineType)));
+    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+    deviceContext_->damaged(boundsOf(points));
 }
 
 void MSWindow::fillTraceCountColorIndexRule(const PackedPoint* points, int count, ColorIndex c, std::uint8_t) {

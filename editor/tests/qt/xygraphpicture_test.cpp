@@ -208,30 +208,88 @@ TEST_F(GraphPictures, TheDeltaOfTwoTimeStampsReadsAsADeltaTime) {
     EXPECT_EQ(delta->readout(), "x: 5400   y: -2") << "marker 1's scale shows numbers";
 }
 
-// Decimated drawing colours exactly the pixels that joining every point colours.
+// A curve of many points per column shape by shape. Drawn through its columns it must
+// colour the pixels that joining every point colours, after a zoom too (the columns found
+// again at another scale) and after more points arrived. Qt's rasteriser settles a few
+// pixels at the ends of links by the links' order and direction, so a handful may differ
+// among thousands; a missing join or a wrong span differs by far more.
+struct ManyPoints {
+    const char* name;
+    double (*x)(int i, int n);
+    double (*y)(int i, int n);
+};
+
+double lcg(int i) { return static_cast<double>((static_cast<unsigned>(i) * 1103515245u + 12345u) >> 8 & 0xffff) / 65536; }
+
+const ManyPoints manyPoints[] = {
+    {"damped sine", [](int i, int n) { return double(i) / n; },
+     [](int i, int n) { return std::sin(i * 0.37) * std::exp(-3.0 * i / n); }},
+    {"noise in a band", [](int i, int n) { return double(i) / n; }, [](int i, int) { return lcg(i); }},
+    // Steps: a column's span and the next one's do not meet, so the joins are drawn.
+    {"square wave", [](int i, int n) { return double(i) / n; }, [](int i, int) { return (i / 1500) % 2 + 0.01 * lcg(i); }},
+    // Clusters of points with empty columns between them.
+    {"clusters", [](int i, int) { return (i / 1000) * 0.05 + 0.0001 * lcg(i); }, [](int i, int) { return lcg(i); }},
+    // X going back and forth: runs on a column are not one stretch of the curve.
+    {"back and forth", [](int i, int n) { return std::abs(std::fmod(8.0 * i / n, 2.0) - 1); },
+     [](int i, int n) { return std::sin(20.0 * i / n) + 0.2 * lcg(i); }},
+    {"gaps of NaN", [](int i, int n) { return i % 4001 == 7 ? std::nan("") : double(i) / n; },
+     [](int i, int n) { return i % 2999 == 5 ? std::nan("") : std::cos(9.0 * i / n); }},
+};
+
 TEST_F(GraphPictures, ATraceWithManyPointsPerColumnDrawsAsEveryPoint) {
-    const int n = 50000;
-    std::vector<double> x = sampled(n, [](double v) { return v; }, 0, 1);
-    std::vector<double> y(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] = std::sin(i * 0.37) * std::exp(-3.0 * i / n);
-    plot->addTraceWithModel(&curves);
-    curves.add(x, y);
-    plot->autoScale();
-    plot->display();
-    const QImage decimated = picture();
-    XYTrace* t = plot->traceNumber(0);
-    int count = static_cast<int>(t->segments()[0].size());
-    XYTrace::Points scratch;
-    XYTrace::decimated(t->segments()[0], 0, &count, scratch);
-    EXPECT_LT(count, 4 * 240);
-    // Every point joined: a plot area wide enough that the trace is not reduced.
-    driver->fillColorIndexAtSizeRule(plot->backgroundColorIndex(), plot->origin(), plot->extent(), 3);
-    t->extent({n, 1});
-    driver->lockSize({}, {});
-    driver->drawTraceCountColorIndexLineTypeRule(t->segments()[0].data(), n, t->colorIndex(), 1, 3);
-    plot->scaleNumber(0)->displayClipBy(*driver, nullptr);
-    const QImage everyPoint = picture();
-    EXPECT_EQ(decimated, everyPoint);
+    const int n = 60000;
+    // The trace drawn on the screen as the plot draws it, then every point joined by the
+    // driver in one polyline on a clean screen: the pixels that differ, and the ink.
+    const auto differFromEveryPoint = [&](XYDisplay* graph, int* ink) {
+        XYTrace* t = graph->traceNumber(0);
+        const auto clean = [&] { driver->fillColorIndexAtSizeRule(graph->backgroundColorIndex(), {0, 0}, {320, 240}, 3); };
+        clean();
+        t->displayClipBy(*driver, nullptr);
+        const QImage columns = screen().copy();
+        clean();
+        const std::vector<PackedPoint> points = t->segments()[0];
+        driver->lockSize(t->origin(), t->extent());
+        driver->drawTraceCountColorIndexLineTypeRule(points.data(), static_cast<int>(points.size()), t->colorIndex(), 1, 3);
+        driver->unlock();
+        const QImage& every = screen();
+        int differ = 0;
+        *ink = 0;
+        for (int y = 0; y < every.height(); ++y)
+            for (int x = 0; x < every.width(); ++x) {
+                differ += columns.pixel(x, y) != every.pixel(x, y);
+                *ink += every.pixel(x, y) != every.pixel(0, 239);
+            }
+        return differ;
+    };
+    for (const ManyPoints& shape : manyPoints) {
+        SCOPED_TRACE(shape.name);
+        Curves data;
+        Owned<XYDisplay> graph(XYDisplay::new_());
+        graph->outsideOrigin({0, 0});
+        graph->outsideExtent({240, 180});
+        graph->attachTo(driver);
+        plot.reset(graph.release());
+        std::vector<double> x(static_cast<std::size_t>(n)), y(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] = shape.x(i, n), y[static_cast<std::size_t>(i)] = shape.y(i, n);
+        // The first two thirds, then the rest as more data arrive.
+        const std::vector<double> x0(x.begin(), x.begin() + 2 * n / 3), y0(y.begin(), y.begin() + 2 * n / 3);
+        plot->addTraceWithModel(&data);
+        data.add(x0, y0);
+        plot->autoScale();
+        plot->display();
+        TraceCurve* xs = data.xmodelForTrace(0)[0];
+        TraceCurve* ys = data.ymodelForTrace(0)[0];
+        for (int i = 2 * n / 3; i < n; ++i) xs->append(x[static_cast<std::size_t>(i)]), ys->append(y[static_cast<std::size_t>(i)]);
+        plot->updateTraces(false);
+        plot->autoScale();
+        int ink = 0;
+        EXPECT_LE(differFromEveryPoint(plot.get(), &ink), 8);
+        EXPECT_GT(ink, 1000);
+        plot->mapDomain(0.3, 0.55);
+        EXPECT_LE(differFromEveryPoint(plot.get(), &ink), 8) << "zoomed in";
+        EXPECT_GT(ink, 300) << "zoomed in";
+        plot.reset();
+    }
 }
 
 }  // namespace

@@ -152,6 +152,21 @@ TEST_F(Drawing, LongTracesAreDrawnInOverlappingChunks) {
     EXPECT_EQ(ink(screen(), 7, 0, 12), ".........#..");
 }
 
+// Separate lines are drawn as the links of a trace: one that runs down or to the right
+// leaves out its end pixel, even on the screen.
+TEST_F(Drawing, SeparateLinesLeaveOutTheirEndPixels) {
+    const P ends[] = {{4, 2}, {4, 7}, {12, 3}, {16, 3}, {20, 1}};
+    driver->drawLinesCountColorIndexLineTypeRule(ends, 5, black, lineSolid, ruleCopy);
+    const auto column = [&](int x) {
+        std::string s;
+        for (int y = 0; y < 10; ++y) s += screen().pixel(x, y) == 0xFFFFFFFFu ? '.' : '#';
+        return s;
+    };
+    EXPECT_EQ(column(4), "..#####...") << "down";
+    EXPECT_EQ(ink(screen(), 3, 10, 8), "..####..") << "across";
+    EXPECT_EQ(column(20), "..........") << "an odd end is no line";
+}
+
 TEST_F(Drawing, FilledPolygonsCloseTheirOutline) {
     const ColorIndex red = driver->allocColorByRGB(255, 0, 0);
     const P square[] = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};

@@ -1,0 +1,53 @@
+#pragma once
+
+// The extremes of one curve of a trace over runs of its points, kept as values so that
+// they hold whatever the scale. A plot whose scale changed finds which points share a
+// pixel column from these runs instead of converting every point, so that drawing costs
+// what the plot's columns cost. Built as the points arrive; the points before stay as
+// they were until the curve is cleared.
+
+#include <cstdint>
+#include <vector>
+
+namespace qel {
+
+class TraceCurve;
+
+class TraceSummary {
+public:
+    // One axis's value-to-pixel mapping: clamped, rounded half away from zero.
+    struct Axis {
+        double scale = 1, offset = 0;
+        std::int16_t map = 1;
+        std::int16_t pixel(double v) const;
+    };
+    // A run of consecutive points on one column: the pixel rows of its first, last,
+    // lowest and highest point.
+    struct Run {
+        std::int16_t x, first, last, lo, hi;
+    };
+
+    void clear();
+    std::int32_t size() const { return size_; }
+    // Takes in the points from size() up to m (the first m points when fewer are held).
+    void extend(const TraceCurve& xs, const TraceCurve& ys, std::int32_t m);
+    // The data's limits, NaN left out; false without points.
+    bool limits(double* xlo, double* xhi, double* ylo, double* yhi) const;
+    // The curve's runs on one column, in order, as the two axes place them.
+    void columnRuns(const TraceCurve& xs, const TraceCurve& ys, const Axis& x, const Axis& y,
+                    std::vector<Run>& out) const;
+
+private:
+    struct Node {
+        double xlo, xhi, ylo, yhi, yfirst, ylast;
+        bool plain;  // no NaN among its values
+    };
+    void walk(std::size_t level, std::size_t i, const TraceCurve& xs, const TraceCurve& ys, const Axis& x,
+              const Axis& y, std::vector<Run>& out) const;
+
+    // Level 0 holds runs of 16 points, each level above pairs two of the level below.
+    std::vector<std::vector<Node>> levels_;
+    std::int32_t size_ = 0;
+};
+
+}  // namespace qel
