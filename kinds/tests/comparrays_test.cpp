@@ -49,7 +49,8 @@ std::string dataComponent(const std::string& name, const std::string& type, int 
            "; END ACTIONS;\nEND COMPONENT;\n";
 }
 
-std::vector<double> elementsOf(const Container* value) {
+// Int32 elements read as reals, so one table compares both kinds.
+std::vector<double> numbersOf(const Container* value) {
     if (const auto* ints = dynamic_cast<const LongInt*>(value)) {
         const auto* from = static_cast<const std::int32_t*>(ints->rawBits());
         return {from, from + value->curNumElements()};
@@ -149,7 +150,7 @@ TEST_F(CompArrays, AnArrayOutputIsThePartThePanelsShow) {
         ASSERT_EQ(r.code, 0) << r.message;
         const Container* out = o->outputAt(1)->signal();
         EXPECT_EQ(dimsOf(out), c.dims) << c.traces;
-        EXPECT_EQ(elementsOf(out), c.elements) << c.traces;
+        EXPECT_EQ(numbersOf(out), c.elements) << c.traces;
     }
     // An array of one row starts as the points shown, then gives the elements read.
     IdNPort* o = objectOf(dataComponent("W", "RARRAY", 1, 4) + panel("TRACE W[1:2]; END TRACE;\n"));
@@ -157,7 +158,7 @@ TEST_F(CompArrays, AnArrayOutputIsThePartThePanelsShow) {
     ASSERT_EQ(add(o, "W (Real Array) ", false).code, 0);
     EXPECT_EQ(dimsOf(o->outputAt(1)->signal()), (std::vector<std::int32_t>{2}));
     ASSERT_EQ(run(o).code, 0);
-    EXPECT_EQ(elementsOf(o->outputAt(1)->signal()), (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(numbersOf(o->outputAt(1)->signal()), (std::vector<double>{1, 2, 3, 4}));
 }
 
 // Inputs of plain arrays go whole; a one-row array takes a shorter input made up with
