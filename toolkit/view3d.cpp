@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/classrecord.h"
+#include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/region.h"
@@ -345,10 +346,22 @@ View3d* View3d::repaintNonClientArea() {
     return this;
 }
 
+// An edit field's inside is its text's: on a border one pixel wide the inner ring of the
+// well would lie in the inside, where the edit line paints over it in one row and not in
+// the others. So an edit field's border keeps to its ring.
 void View3d::repaintBorderWithin(DispDriver& d, Region* region) {
     if (borderWidth_ <= 0) return;
-    d.setClipRegion(region);
     const PackedPoint o = origin_, e = extent_;
+    Owned<Region> ring;
+    if (look_ == lookEditField) {
+        const PackedPoint corner = o + e - onePoint, inset(borderWidth_, borderWidth_);
+        ring.reset(region ? region->copyAreaWithin(o, corner) : Region::new_());
+        if (!ring) return;
+        if (!region) ring->add(o, corner);
+        ring->subtract(o + inset, corner - inset);
+        region = ring.get();
+    }
+    d.setClipRegion(region);
     const ColorIndex bg = background_, bd = border_, hl = highlight_, sh = shadow_, bb = buttonBorder;
     const int bw = borderWidth_;
     if (bevel_ < 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 
 #include "runtime/classrecord.h"
@@ -108,21 +109,24 @@ ViewGraphics* RecordingDriver::unlock() {
     return this;
 }
 
-std::vector<std::string> RecordingDriver::filledOutside(const std::vector<std::string>& log, PackedPoint o,
-                                                        PackedPoint s) {
-    struct Box {
-        int x, y, w, h;
-        bool has(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
-    };
-    const auto boxOf = [](const std::string& t) {
-        Box b{};
-        std::sscanf(t.c_str(), "%d,%d+%d,%d", &b.x, &b.y, &b.w, &b.h);
-        return b;
-    };
-    const Box area{o.x(), o.y(), s.x(), s.y()};
-    std::vector<Box> clip;
+namespace {
+
+struct LoggedBox {
+    int x, y, w, h;
+    bool has(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+LoggedBox loggedBoxOf(const std::string& t) {
+    LoggedBox b{};
+    std::sscanf(t.c_str(), "%d,%d+%d,%d", &b.x, &b.y, &b.w, &b.h);
+    return b;
+}
+
+// The fills of a log that reach, within the clip then in force, a pixel the test takes.
+std::vector<std::string> fillsReaching(const std::vector<std::string>& log, const std::function<bool(int, int)>& takes) {
+    std::vector<LoggedBox> clip;
     bool clipped = false;
-    std::vector<std::string> outside;
+    std::vector<std::string> found;
     for (const std::string& line : log) {
         std::istringstream words(line);
         std::string verb, arg;
@@ -131,20 +135,34 @@ std::vector<std::string> RecordingDriver::filledOutside(const std::vector<std::s
             clip.clear();
             clipped = line != "clip nil";
             std::istringstream each(clipped ? line.substr(6, line.size() - 7) : "");
-            while (each >> arg) clip.push_back(boxOf(arg));
+            while (each >> arg) clip.push_back(loggedBoxOf(arg));
             continue;
         }
         if (verb != "fill") continue;
         words >> arg >> arg;
-        const Box f = boxOf(arg);
+        const LoggedBox f = loggedBoxOf(arg);
         bool reaches = false;
         for (int y = f.y; y < f.y + f.h && !reaches; ++y)
             for (int x = f.x; x < f.x + f.w && !reaches; ++x)
-                reaches = !area.has(x, y) &&
-                          (!clipped || std::any_of(clip.begin(), clip.end(), [&](const Box& c) { return c.has(x, y); }));
-        if (reaches) outside.push_back(line);
+                reaches = takes(x, y) &&
+                          (!clipped || std::any_of(clip.begin(), clip.end(), [&](const LoggedBox& c) { return c.has(x, y); }));
+        if (reaches) found.push_back(line);
     }
-    return outside;
+    return found;
+}
+
+}  // namespace
+
+std::vector<std::string> RecordingDriver::filledOutside(const std::vector<std::string>& log, PackedPoint o,
+                                                        PackedPoint s) {
+    const LoggedBox area{o.x(), o.y(), s.x(), s.y()};
+    return fillsReaching(log, [&](int x, int y) { return !area.has(x, y); });
+}
+
+std::vector<std::string> RecordingDriver::filledInside(const std::vector<std::string>& log, PackedPoint o,
+                                                       PackedPoint s) {
+    const LoggedBox area{o.x(), o.y(), s.x(), s.y()};
+    return fillsReaching(log, [&](int x, int y) { return area.has(x, y); });
 }
 
 int RecordingDriver::widthOfStringLengthInFont(const char*, int length, FontIndex) { return 8 * length; }

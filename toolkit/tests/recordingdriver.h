@@ -34,6 +34,8 @@ public:
     // The fills of a log that reach outside the rectangle (o, s) within the clip then in
     // force (nil: the whole device), once each in log order.
     static std::vector<std::string> filledOutside(const std::vector<std::string>& log, PackedPoint o, PackedPoint s);
+    // The same for the fills that reach inside it.
+    static std::vector<std::string> filledInside(const std::vector<std::string>& log, PackedPoint o, PackedPoint s);
     // The texts a log wrote, each with the point it was written at, in log order.
     struct Written {
         std::string text;

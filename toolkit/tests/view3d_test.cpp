@@ -135,12 +135,47 @@ TEST_F(View3dTest, BorderColoursFollowBevelAndLook) {
         driver->takeLog();
         v->repaintBorderWithin(*driver, nullptr);
         Log got = driver->takeLog();
+        // Where the border may draw is the next test's.
+        std::erase_if(got, [](const std::string& l) { return l.starts_with("clip "); });
         c.expected(driver);
-        Log want = driver->takeLog();
-        if (c.width > 0) want.insert(want.begin(), "clip nil");
-        EXPECT_EQ(got, want) << c.name;
+        EXPECT_EQ(got, driver->takeLog()) << c.name;
     }
     v->free();
+}
+
+// An edit field's inside is its text's: on a border one pixel wide the well shows its
+// outer ring alone, so no row the text repaints (an edit line) breaks the border. Each
+// width still draws its whole ring.
+TEST_F(View3dTest, AnEditFieldsBorderDrawsOnlyInItsRing) {
+    struct Case {
+        const char* name;
+        View3d* (View3d::*bevel)();
+        int width;
+    };
+    const std::vector<Case> cases = {
+        {"one pixel", nullptr, 1},
+        {"two pixels", nullptr, 2},
+        {"three pixels", nullptr, 3},
+    };
+    const P o{10, 10}, e{40, 20};
+    Region* whole = Region::new_();
+    whole->add(o, o + e - P(1, 1));
+    for (Region* clip : {whole, static_cast<Region*>(nullptr)})
+        for (const Case& c : cases) {
+            auto* v = make(o, e);
+            v->makeEditField();
+            if (c.bevel) (v->*c.bevel)();
+            v->borderWidth(c.width);
+            driver->takeLog();
+            v->repaintBorderWithin(*driver, clip);
+            const Log log = driver->takeLog();
+            const std::string name = std::string(c.name) + (clip ? "" : ", no clip");
+            EXPECT_EQ(RecordingDriver::filledInside(log, v->origin(), v->extent()), Log{}) << name;
+            for (const P corner : {o, o + e - P(1, 1)})
+                EXPECT_NE(RecordingDriver::filledInside(log, corner, P(1, 1)), Log{}) << name << " " << text(corner);
+            v->free();
+        }
+    whole->free();
 }
 
 // Repairing part of a framed view draws its frame only there: whatever lies in front of
