@@ -227,9 +227,11 @@ int List::offsetOf(Object* x) const {
     return -1;
 }
 
-List* List::addStr(const char* text) {
+List* List::addStr(const char* text) { return addStrLength(text, text ? std::strlen(text) : 0); }
+
+List* List::addStrLength(const char* text, std::size_t n) {
     Owned<CharString> entry(CharString::new_());
-    entry->str(text);
+    entry->strLength(text, n);
     add(entry.get());
     entry.release();
     return this;

@@ -56,6 +56,8 @@ public:
 
     // Texts, held as CharString elements.
     List* addStr(const char* text);
+    // addStr: of the first n characters of text, none of them NUL.
+    List* addStrLength(const char* text, std::size_t n);
     const char* strAt(int i) const;
     List* strAt(const char* text, int i);
     int offsetOfStr(const char* text) const;

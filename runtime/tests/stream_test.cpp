@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,14 +31,22 @@ std::string hexOf(const char* bytes, int n) {
     return out;
 }
 
+// A text a value reader answered, checking the length the stream gives with it.
+std::string answered(Stream* s, const char* text) {
+    if (text) {
+        EXPECT_EQ(s->textLength(), std::strlen(text)) << "the length given with \"" << text << '"';
+    }
+    return orNil(text);
+}
+
 // Runs one reading operation, named as in the tables below, and shows its answer.
 std::string perform(Stream* s, const std::string& op) {
     std::string shown;
     const auto r = raisedInfo([&] {
-        if (op == "key") shown = orNil(s->nextKey());
-        else if (op == "arg") shown = orNil(s->nextArg());
-        else if (op == "opt") shown = orNil(s->optionalArg());
-        else if (op == "str0") shown = orNil(s->nextString(0));
+        if (op == "key") shown = answered(s, s->nextKey());
+        else if (op == "arg") shown = answered(s, s->nextArg());
+        else if (op == "opt") shown = answered(s, s->optionalArg());
+        else if (op == "str0") shown = answered(s, s->nextString(0));
         else if (op == "i16") shown = std::to_string(s->nextInt16());
         else if (op == "i32") shown = std::to_string(s->nextInt32());
         else if (op == "i64") shown = std::to_string(s->nextInt64());
