@@ -290,9 +290,7 @@ void List::resize(int n) {
     capacity_ = n;
 }
 
-void List::growForAdd() {
-    if (end_ >= capacity_) resize(std::max(2 * capacity_, end_ + 4));
-}
+void List::grow() { resize(std::max(2 * capacity_, end_ + 4)); }
 
 void List::checkOffset(int i, int high) const {
     if (i < 0 || i > high) errorNumberWithStrWithIntWithInt(401, "LIST offset", 0, size());

@@ -73,8 +73,13 @@ public:
 protected:
     // Reallocates the array to n slots, new ones nil.
     void resize(int n);
-    // Makes room for one more element at end, growing as add: does.
-    void growForAdd();
+    // Makes room for one more element at end, growing as add: does. Inline, the growing
+    // apart: nearly every add finds room.
+    void growForAdd() {
+        if (end_ >= capacity_) [[unlikely]]
+            grow();
+    }
+    void grow();
     // Raises 401 unless 0 <= i <= high.
     void checkOffset(int i, int high) const;
     // Takes out the element at index i, keeping a walk on the element after it.

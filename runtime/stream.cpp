@@ -620,15 +620,19 @@ const char* Stream::readWord(int first) {
         return readWordSlowly(first);
     char* word = tokenText.data;
     word[0] = static_cast<char>(first);
-    copyShort(word + 1, start, static_cast<std::size_t>(rest));
+    // Most words are short: sixteen bytes copied whatever the length, the end marked after,
+    // spare the branches on the length, which a tree of words of every length mispredicts.
+    constexpr int copied = 16;
+    if (rest <= copied && end - start >= copied && tokenText.capacity > copied)
+        std::memcpy(word + 1, start, copied);
+    else
+        copyShort(word + 1, start, static_cast<std::size_t>(rest));
     word[rest + 1] = '\0';
     textLength_ = static_cast<std::size_t>(rest) + 1;
-    position_ += rest;
-    switch (*p) {
-    case '(': case ')': break;
-    case '\n': ++lineNumber_; [[fallthrough]];
-    default: ++position_;
-    }
+    // A parenthesis ends the word and stays; anything else ending it is taken.
+    const char ending = *p;
+    lineNumber_ += ending == '\n';
+    position_ += rest + (ending != '(' && ending != ')');
     return word;
 }
 
