@@ -227,8 +227,8 @@ double timeJsonLoads(const char* jsonPath, int runs, const char* clock) {
 }
 
 List* readNode(Stream* s, const char* key) {
-    List* node = List::new_()->addStr(key);
-    while (const char* arg = s->optionalArg()) node->addStr(arg);
+    List* node = List::new_()->addStrLength(key, s->textLength());
+    while (const char* arg = s->optionalArg()) node->addStrLength(arg, s->textLength());
     while (const char* child = s->nextKey()) {
         node->add(readNode(s, child));
         s->findClosure();

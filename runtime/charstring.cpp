@@ -1,12 +1,12 @@
 #include "runtime/charstring.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
-#include "runtime/shortcopy.h"
 
 namespace qel {
 
@@ -19,10 +19,26 @@ namespace {
 // Texts are small blocks, freed with the size their length gives: nothing writes into
 // a kept text.
 char* keep(const char* text, std::size_t length) {
-    return static_cast<char*>(std::memcpy(sc_smallalloc(length + 1), text, length + 1));
+    auto* kept = static_cast<char*>(std::memcpy(sc_smallalloc(length + 1), text, length));
+    kept[length] = '\0';
+    return kept;
 }
 
 char* keep(const char* text) { return text ? keep(text, std::strlen(text)) : nullptr; }
+
+// The n characters of text, n at most 8, as the bytes of one word, read without passing
+// their end and without going through memory: the word is stored whole next.
+std::uint64_t shortWord(const char* text, std::size_t n) {
+    if (n >= 4) {
+        std::uint32_t head = 0, tail = 0;
+        std::memcpy(&head, text, sizeof head);
+        std::memcpy(&tail, text + n - sizeof tail, sizeof tail);
+        return head | std::uint64_t{tail} << (8 * (n - sizeof tail));
+    }
+    if (n == 0) return 0;
+    const auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i); };
+    return byte(0) | byte(n / 2) | byte(n - 1);
+}
 
 char* drop(char* text) {
     if (text) sc_smallfree(text, std::strlen(text) + 1);
@@ -43,21 +59,21 @@ char* CharString::text() const {
 
 void CharString::text(char* kept) { std::memcpy(held_, &kept, sizeof kept); }
 
-CharString* CharString::str(const char* text) {
+CharString* CharString::str(const char* text) { return strLength(text, text ? std::strlen(text) : 0); }
+
+CharString* CharString::strLength(const char* text, std::size_t n) {
     // Copy first: the argument may be the text being replaced.
-    char held[sizeof held_] = {};
-    if (text) {
-        const std::size_t length = std::strlen(text);
-        if (length <= shortLength) {
-            copyShort(held, text, length);
-            if (length < shortLength) held[sizeof held - 1] = 1;
-        } else {
-            char* kept = keep(text, length);
-            std::memcpy(held, &kept, sizeof kept);
-        }
+    std::uint64_t held = 0;
+    if (!text) {
+        // None held: every byte zero.
+    } else if (n <= shortLength) {
+        held = shortWord(text, n);
+        if (n < shortLength) held |= std::uint64_t{1} << (8 * (sizeof held_ - 1));
+    } else {
+        held = reinterpret_cast<std::uintptr_t>(keep(text, n));
     }
     drop(this->text());
-    std::memcpy(held_, held, sizeof held_);
+    std::memcpy(held_, &held, sizeof held_);
     return this;
 }
 

@@ -12,6 +12,9 @@ public:
     const char* str() const override;
     // Keeps a copy of the text; nil leaves none.
     CharString* str(const char* text);
+    // Keeps a copy of the first n characters of text, none of them NUL (nil leaves none):
+    // a reader that knows the length of what it read saves measuring it.
+    CharString* strLength(const char* text, std::size_t n);
 
     Object* copy() const override;
     Object* free() override;

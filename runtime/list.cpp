@@ -227,9 +227,11 @@ int List::offsetOf(Object* x) const {
     return -1;
 }
 
-List* List::addStr(const char* text) {
+List* List::addStr(const char* text) { return addStrLength(text, text ? std::strlen(text) : 0); }
+
+List* List::addStrLength(const char* text, std::size_t n) {
     Owned<CharString> entry(CharString::new_());
-    entry->str(text);
+    entry->strLength(text, n);
     add(entry.get());
     entry.release();
     return this;
@@ -288,9 +290,7 @@ void List::resize(int n) {
     capacity_ = n;
 }
 
-void List::growForAdd() {
-    if (end_ >= capacity_) resize(std::max(2 * capacity_, end_ + 4));
-}
+void List::grow() { resize(std::max(2 * capacity_, end_ + 4)); }
 
 void List::checkOffset(int i, int high) const {
     if (i < 0 || i > high) errorNumberWithStrWithIntWithInt(401, "LIST offset", 0, size());

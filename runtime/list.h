@@ -56,6 +56,8 @@ public:
 
     // Texts, held as CharString elements.
     List* addStr(const char* text);
+    // addStr: of the first n characters of text, none of them NUL.
+    List* addStrLength(const char* text, std::size_t n);
     const char* strAt(int i) const;
     List* strAt(const char* text, int i);
     int offsetOfStr(const char* text) const;
@@ -71,8 +73,13 @@ public:
 protected:
     // Reallocates the array to n slots, new ones nil.
     void resize(int n);
-    // Makes room for one more element at end, growing as add: does.
-    void growForAdd();
+    // Makes room for one more element at end, growing as add: does. Inline, the growing
+    // apart: nearly every add finds room.
+    void growForAdd() {
+        if (end_ >= capacity_) [[unlikely]]
+            grow();
+    }
+    void grow();
     // Raises 401 unless 0 <= i <= high.
     void checkOffset(int i, int high) const;
     // Takes out the element at index i, keeping a walk on the element after it.

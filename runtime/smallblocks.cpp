@@ -4,43 +4,34 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 namespace qel {
 
 namespace {
 
-// A program that makes few objects maps little; a large read soon reaches chunks of
-// huge pages.
+// A program that makes few objects maps little; a large read soon reaches chunks that
+// are faulted in a step at a time.
 constexpr std::size_t firstChunk = 256u << 10;
 constexpr std::size_t largestChunk = 16u << 20;
-constexpr std::size_t hugePage = 2u << 20;
+constexpr std::size_t populateStep = 2u << 20;
 
-// Faults in the huge page at block, which the chunk's bump pointer has reached: one
-// call instead of a fault per 4 KB page, and only as far as blocks are cut.
+// Faults in the step at block, which the chunk's bump pointer has reached: one call
+// instead of a fault per 4 KB page, and only as far as blocks are cut. Small pages, not
+// huge ones: a huge page is cut from the large free blocks a virtual machine hands back to
+// its host, and the first touch of each of its pages is paid again there: on huge pages a
+// large read a few seconds after the last one took about 1.4 times as long.
 void populate(char* block) {
     // Advice only: a kernel without it still gives zeroed pages, one fault at a time.
-    ::madvise(block, hugePage, MADV_POPULATE_WRITE);
+    ::madvise(block, populateStep, MADV_POPULATE_WRITE);
 }
 
-// Maps size bytes, aligned to a huge page when size is a multiple of one, so that the
-// kernel hands out huge pages where it can. Null when nothing can be mapped.
+// Maps size bytes, the first step of a chunk of whole steps faulted in. Null when
+// nothing can be mapped.
 void* mapChunk(std::size_t size) {
-    const bool huge = size % hugePage == 0;
-    const std::size_t asked = huge ? size + hugePage : size;
-    void* raw = ::mmap(nullptr, asked, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) return nullptr;
-    if (!huge) return raw;
-    auto* start = static_cast<char*>(raw);
-    const auto address = reinterpret_cast<std::uintptr_t>(start);
-    auto* aligned = start + ((hugePage - address % hugePage) % hugePage);
-    if (aligned > start) ::munmap(start, static_cast<std::size_t>(aligned - start));
-    if (aligned + size < start + asked)
-        ::munmap(aligned + size, static_cast<std::size_t>(start + asked - (aligned + size)));
-    ::madvise(aligned, size, MADV_HUGEPAGE);
-    populate(aligned);
-    return aligned;
+    void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return nullptr;
+    if (size % populateStep == 0) populate(static_cast<char*>(memory));
+    return memory;
 }
 
 }  // namespace
@@ -57,7 +48,7 @@ void* SmallBlocks::cutSlowly(std::size_t bytes) {
     if (static_cast<std::size_t>(end_ - next_) < bytes && !addChunk()) return nullptr;
     if (next_ + bytes > populated_) {
         populate(populated_);
-        populated_ += hugePage;
+        populated_ += populateStep;
     }
     void* block = next_;
     next_ += bytes;
@@ -84,8 +75,8 @@ bool SmallBlocks::addChunk() {
     mapped_ += size;
     next_ = static_cast<char*>(memory) + grain * ((sizeof(Chunk) + grain - 1) / grain);
     end_ = static_cast<char*>(memory) + size;
-    // A chunk of huge pages has its first one in; a smaller one faults page by page.
-    populated_ = size % hugePage == 0 ? static_cast<char*>(memory) + hugePage : end_;
+    // A chunk of whole steps has its first one in; a smaller one faults page by page.
+    populated_ = size % populateStep == 0 ? static_cast<char*>(memory) + populateStep : end_;
     ASAN_POISON_MEMORY_REGION(next_, static_cast<std::size_t>(end_ - next_));
     return true;
 }

@@ -4,9 +4,9 @@
 // short texts and small tables a program is read into: no header per block and no
 // search, because every owner knows the size it frees. A tree of hundreds of thousands
 // of lists and texts is read at the cost of the tokens, not of the allocator, and large
-// chunks are faulted in a huge page at a time as blocks are cut from them, so its first
-// touch faults a few times instead of once per 4 KB page. Chunks are never given back: freed blocks wait for
-// the next block of their class.
+// chunks are faulted in 2 MB at a time as blocks are cut from them, so its first touch
+// takes a few calls instead of a fault per 4 KB page. Chunks are never given back: freed
+// blocks wait for the next block of their class.
 
 #include <sanitizer/asan_interface.h>
 
@@ -67,7 +67,7 @@ private:
     };
 
     static std::size_t classOf(std::size_t size) { return (size - 1) / grain; }
-    // A new block of bytes when the chunk needs another huge page faulted in or has run out.
+    // A new block of bytes when the chunk needs its next step faulted in or has run out.
     void* cutSlowly(std::size_t bytes);
     // Maps the next chunk, each twice the last up to a limit; false when none can be.
     bool addChunk();
@@ -75,7 +75,7 @@ private:
     Free* free_[limit / grain] = {};
     char* next_ = nullptr;
     char* end_ = nullptr;
-    // Where the huge pages faulted in so far end; never past end_.
+    // Where the steps faulted in so far end; never past end_.
     char* populated_ = nullptr;
     Chunk* chunks_ = nullptr;
     std::size_t mapped_ = 0;

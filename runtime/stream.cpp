@@ -145,8 +145,17 @@ constexpr int wordsOnlyFrom = [] {
 }();
 static_assert(wordsOnlyFrom <= 128, "the test for a low byte below needs the top bit clear");
 
-// Where the word in [p, end) ends: its first character that does not go on with it, or
-// end. Eight characters at a time while they are all at or above wordsOnlyFrom.
+// The characters a word copied in one piece goes on with: a NUL goes on with a word too,
+// but a word holding one is cut short by it, so it takes the character-by-character way.
+constexpr auto wholeWordCharacters = [] {
+    std::array<bool, 256> table = wordCharacters;
+    table[0] = false;
+    return table;
+}();
+
+// Where the word in [p, end) ends: its first character that does not go on with it as
+// wholeWordCharacters has it, or end. Eight characters at a time while they are all at or
+// above wordsOnlyFrom.
 const char* wordEnd(const char* p, const char* end) {
     constexpr std::uint64_t ones = 0x0101010101010101u;
     constexpr std::uint64_t highs = 0x8080808080808080u;
@@ -160,10 +169,10 @@ const char* wordEnd(const char* p, const char* end) {
             continue;
         }
         p += std::countr_zero(low) / 8;
-        if (!wordCharacters[static_cast<unsigned char>(*p)]) return p;
+        if (!wholeWordCharacters[static_cast<unsigned char>(*p)]) return p;
         ++p;
     }
-    while (p < end && wordCharacters[static_cast<unsigned char>(*p)]) ++p;
+    while (p < end && wholeWordCharacters[static_cast<unsigned char>(*p)]) ++p;
     return p;
 }
 
@@ -596,6 +605,7 @@ const char* Stream::readQuoted() {
                  addErrorInfo(where());
                  propagateError();
              });
+    textLength_ = std::strlen(value);
     return value;
 }
 
@@ -606,17 +616,23 @@ const char* Stream::readWord(int first) {
     const char* const end = buffer_ + limit_;
     const char* const p = wordEnd(start, end);
     const int rest = static_cast<int>(p - start);
-    if (p == end || *p == '\r' || first == '\r' || rest + 1 >= tokenText.capacity) return readWordSlowly(first);
+    if (p == end || *p == '\r' || *p == '\0' || first == '\r' || first == '\0' || rest + 1 >= tokenText.capacity)
+        return readWordSlowly(first);
     char* word = tokenText.data;
     word[0] = static_cast<char>(first);
-    copyShort(word + 1, start, static_cast<std::size_t>(rest));
+    // Most words are short: sixteen bytes copied whatever the length, the end marked after,
+    // spare the branches on the length, which a tree of words of every length mispredicts.
+    constexpr int copied = 16;
+    if (rest <= copied && end - start >= copied && tokenText.capacity > copied)
+        std::memcpy(word + 1, start, copied);
+    else
+        copyShort(word + 1, start, static_cast<std::size_t>(rest));
     word[rest + 1] = '\0';
-    position_ += rest;
-    switch (*p) {
-    case '(': case ')': break;
-    case '\n': ++lineNumber_; [[fallthrough]];
-    default: ++position_;
-    }
+    textLength_ = static_cast<std::size_t>(rest) + 1;
+    // A parenthesis ends the word and stays; anything else ending it is taken.
+    const char ending = *p;
+    lineNumber_ += ending == '\n';
+    position_ += rest + (ending != '(' && ending != ')');
     return word;
 }
 
@@ -624,7 +640,9 @@ const char* Stream::readWordSlowly(int first) {
     Chars in{*this};
     TokenSink token(tokenText);
     readBlockWord(in, first, token);
-    return token.text();
+    const char* word = token.text();
+    textLength_ = std::strlen(word);
+    return word;
 }
 
 int Stream::nextChar() {

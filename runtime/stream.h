@@ -79,6 +79,9 @@ public:
     const char* nextArg();
     const char* nextString(std::int16_t quotedAllowed);
     const char* optionalArg() { return nextString(1); }
+    // The length of the text nextString: (and so nextKey, nextArg or optionalArg) answered
+    // last, up to its first NUL: a copy need not measure it again.
+    std::size_t textLength() const { return textLength_; }
     int nextChar();
     bool nextBool() { return nextInt32() != 0; }
     std::int16_t nextInt16();
@@ -164,6 +167,7 @@ protected:
     std::int32_t capacity_ = 0;
     std::int32_t lineNumber_ = 1;
     std::int32_t keyLineNumber_ = 1;
+    std::size_t textLength_ = 0;
     bool sharedBuffer_ = false;
     bool writesInBuffer_ = false;
 

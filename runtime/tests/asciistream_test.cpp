@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,26 @@ TEST_F(FileStreams, ALineEndWithItsCarriageReturnGetsNoSecond) {
         out->free();
         EXPECT_EQ(fileText(path), c.file) << ::testing::PrintToString(c.writes);
     }
+}
+
+// A file may hold a NUL inside a word: the text answered ends at it, and so does the
+// length given with it, which a copy of the text is made by.
+TEST_F(FileStreams, AWordHoldingANulIsAnsweredUpToIt) {
+    using namespace std::string_literals;
+    const std::string path = folder.write("nul.txt", "(k\0ey ab\0cd \0ef x\0) longword1\0zz\0 w"s);
+    AsciiStream* s = AsciiStream::readFromClass(path.c_str());
+    std::vector<std::string> answers;
+    const auto take = [&](const char* text) {
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(s->textLength(), std::strlen(text)) << "the length given with \"" << text << '"';
+        answers.emplace_back(text);
+    };
+    take(s->nextKey());
+    while (const char* arg = s->optionalArg()) take(arg);
+    s->findClosure();
+    while (const char* arg = s->optionalArg()) take(arg);
+    EXPECT_EQ(answers, (std::vector<std::string>{"k", "ab", "", "x", "longword1", "w"}));
+    s->free();
 }
 
 TEST_F(FileStreams, ReadingAcrossManyBuffersMatchesMemory) {

@@ -24,6 +24,19 @@ TEST(CharStrings, KeepACopyOfTheirTextWhateverItsLength) {
     }
 }
 
+// Every length of a text, held inline and apart: the copy ends where it was told to,
+// whatever follows, and replaces whatever the string held before.
+TEST(CharStrings, KeepTheFirstCharactersTheyAreGiven) {
+    const std::string text = "abcdefghijklmnopqrstuvwxyz";
+    for (const char* before : texts)
+        for (std::size_t n = 0; n <= text.size(); ++n) {
+            CharString* s = CharString::new_()->str(before);
+            s->strLength(text.c_str(), n);
+            EXPECT_EQ(shown(s->str()), shown(text.substr(0, n).c_str())) << "after " << shown(before);
+            s->free();
+        }
+}
+
 TEST(CharStrings, TakeEveryOtherTextInTurn) {
     CharString* s = CharString::new_();
     for (const char* from : texts)

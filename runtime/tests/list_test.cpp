@@ -278,7 +278,9 @@ TEST_F(Lists, TextsAreHeldAsCharStrings) {
     list->strAt("two", 1);
     EXPECT_STREQ(list->strAt(1), "two");
     EXPECT_EQ(list->offsetOfStr("two"), 1);
-    for (int i = 0; i < 3; ++i) list->at(i)->free();
+    list->addStrLength("fivefold", 4);
+    EXPECT_STREQ(list->strAt(4), "five");
+    for (int i : {0, 1, 2, 4}) list->at(i)->free();
 }
 
 TEST_F(Lists, CopiesShareOrCopyTheElements) {

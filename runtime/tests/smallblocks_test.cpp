@@ -48,7 +48,7 @@ TEST(SmallBlocks, EachClassGivesZeroedBlocksOfItsOwn) {
     }
 }
 
-// Enough blocks to fill several chunks, huge-page ones among them: none overlaps another
+// Enough blocks to fill several chunks, ones faulted in by steps among them: none overlaps another
 // and all are kept until given back.
 TEST(SmallBlocks, ManyBlocksSpanChunksIntact) {
     SmallBlocks blocks;

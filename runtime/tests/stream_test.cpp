@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,14 +31,22 @@ std::string hexOf(const char* bytes, int n) {
     return out;
 }
 
+// A text a value reader answered, checking the length the stream gives with it.
+std::string answered(Stream* s, const char* text) {
+    if (text) {
+        EXPECT_EQ(s->textLength(), std::strlen(text)) << "the length given with \"" << text << '"';
+    }
+    return orNil(text);
+}
+
 // Runs one reading operation, named as in the tables below, and shows its answer.
 std::string perform(Stream* s, const std::string& op) {
     std::string shown;
     const auto r = raisedInfo([&] {
-        if (op == "key") shown = orNil(s->nextKey());
-        else if (op == "arg") shown = orNil(s->nextArg());
-        else if (op == "opt") shown = orNil(s->optionalArg());
-        else if (op == "str0") shown = orNil(s->nextString(0));
+        if (op == "key") shown = answered(s, s->nextKey());
+        else if (op == "arg") shown = answered(s, s->nextArg());
+        else if (op == "opt") shown = answered(s, s->optionalArg());
+        else if (op == "str0") shown = answered(s, s->nextString(0));
         else if (op == "i16") shown = std::to_string(s->nextInt16());
         else if (op == "i32") shown = std::to_string(s->nextInt32());
         else if (op == "i64") shown = std::to_string(s->nextInt64());
@@ -106,9 +115,9 @@ TEST(BlockTextReading, WordsBlocksAndTheCommaRule) {
         {"abc", {{"arg", "abc"}, {"opt", "<nil>"}, {"next", "-1"}}},
         {"ab\r\ncd\r\n", {{"arg", "ab"}, {"ln", "2"}, {"arg", "cd"}, {"ln", "3"}}},
         {"a\rb c", {{"arg", "ab"}, {"arg", "c"}}},
-        {"x+y#z'w\"v!u&t%s$r*q.p-o/n:m;l<k=j>i?h@g[f]e^d_c`b{a|z}y~x\x01\x7F\xC3\xA9\xFF 12345678901234567,next(key) word",
+        {"x+y#z'w\"v!u&t%s$r*q.p-o/n:m;l<k=j>i?h@g[f]e^d_c`b{a|z}y~x\x01\x7F\xC3\xA9\xFF 12345678901234567,123456789012345678 next(key) word",
          {{"arg", "x+y#z'w\"v!u&t%s$r*q.p-o/n:m;l<k=j>i?h@g[f]e^d_c`b{a|z}y~x\x01\x7F\xC3\xA9\xFF"},
-          {"arg", "12345678901234567"}, {"arg", "next"}, {"key", "key"}, {"peek", ")"}}},
+          {"arg", "12345678901234567"}, {"arg", "123456789012345678"}, {"arg", "next"}, {"key", "key"}, {"peek", ")"}}},
         {"ab\ncd\tef  (g  )h i",
          {{"arg", "ab"}, {"ln", "2"}, {"arg", "cd"}, {"peek", "e"}, {"arg", "ef"}, {"opt", "<nil>"}, {"peek", "("},
           {"key", "g"}, {"opt", "<nil>"}, {"peek", ")"}, {"close", ""}, {"arg", "h"}, {"peek", "i"}}},
