@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editor/cxfield.h"
+#include "editor/ownformat.h"
 #include "editor/spinfield.h"
 #include "kinds/constant.h"
 #include "runtime/classrecord.h"
@@ -202,11 +203,8 @@ void PConstant::saveToLevel(Stream* writer, int level) {
     const auto n = static_cast<std::int16_t>(level);
     if (showReal_) writer->atPutNameValue(n, "showFormat", "real");
     if (showInt_) writer->atPutNameValue(n, "showFormat", "int");
-    if ((showReal_ || showInt_) && formatter_ && formatter_ != GenField::defaultFormatter()) {
-        writer->atPutName(n, "formatter")->newLine();
-        formatter_->saveToLevel(writer, level + 1);
-        writer->closeBlock();
-    }
+    if ((showReal_ || showInt_) && formatter_ && formatter_ != GenField::defaultFormatter())
+        saveFormatterBlock(writer, level, formatter_);
 }
 
 void PConstant::getFrom(const char* keyword, Stream* reader) {
@@ -216,9 +214,7 @@ void PConstant::getFrom(const char* keyword, Stream* reader) {
         if (textIs(word, "int")) showInt_ = true;
         formatter(formatter_);
     } else if (textIs(keyword, "formatter")) {
-        Formatter* f = Formatter::new_();
-        f->getFrom(reader);
-        formatter(f);
+        formatter(readFormatterBlock(reader));
     } else {
         super::getFrom(keyword, reader);
     }

@@ -8,9 +8,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/escapeframe.h"
 #include "runtime/namederrors.h"
-#include "runtime/owned.h"
 #include "runtime/scpath.h"
-#include "runtime/sctext.h"
 #include "runtime/stream.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/pixmapview.h"
@@ -25,11 +23,6 @@ namespace {
 // The chooser's modes: Actual, Centered, Scaled and Tiled.
 constexpr int offeredModes =
     SelectPixmapVG::modeActual | SelectPixmapVG::modeCentered | SelectPixmapVG::modeScaled | SelectPixmapVG::modeTiled;
-
-std::string absolute(const char* path) {
-    OwnedBlock<char> made(path && *path ? sc_abspath(path) : nullptr);
-    return made ? made.get() : "";
-}
 
 }  // namespace
 
@@ -189,7 +182,7 @@ void PPicture::setPrivateMain(ViewGroup*) {
         setModified();
     }
     const std::string chosen = page->fileName();
-    if (m && !sc_strieq(absolute(chosen.c_str()).c_str(), absolute(m->pictureFilename()).c_str())) {
+    if (m && !sc_samepath(chosen.c_str(), m->pictureFilename())) {
         m->pictureFilename(chosen.c_str());
         m->changedAt(Change::value, 0);
         setModified();

@@ -72,18 +72,20 @@ UOCarrier* UOCarrier::unpack() {
     return this;
 }
 
-// A secured user object shows neither its inside nor its objects apart.
+// A secured user object shows neither its inside nor its objects apart, and has no pin
+// sub-menus for these items to stand apart from.
 std::string UOCarrier::ownMenuItems() const {
-    const char* function =
-        R"menu(("Make User&Function" [visibleWhen canBecomeUserFunction] [desc "Converts a UserObject to a UserFunction"] makeUserFunction)
+    const Context* m = contextModel();
+    std::string items = m && m->wantAddTerminalMenuSelection() ? "[separator]\n" : "";
+    if (notSecured())
+        items += R"menu(("Edit &UserObject" [visibleWhen notSecured] [desc "Opens the UserObject's edit window"] openContextCarrier)
 )menu";
-    if (!notSecured()) return std::string("[separator]\n") + function;
-    return std::string(R"menu(
-[separator]
-("Edit &UserObject" [visibleWhen notSecured] [desc "Opens the UserObject's edit window"] openContextCarrier)
-)menu") + function +
-           R"menu(("Un&pack" [visibleWhen canBeUnpacked] [desc "Deletes the UserObject, but not the objects contained in it"] unpack)
+    items += R"menu(("Make User&Function" [visibleWhen canBecomeUserFunction] [desc "Converts a UserObject to a UserFunction"] makeUserFunction)
 )menu";
+    if (notSecured())
+        items += R"menu(("Un&pack" [visibleWhen canBeUnpacked] [desc "Deletes the UserObject, but not the objects contained in it"] unpack)
+)menu";
+    return items;
 }
 
 }  // namespace qel

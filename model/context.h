@@ -123,6 +123,9 @@ public:
     // Also while a secured copy is written.
     bool isSecured() const;
     Context* isSecured(bool flag);
+    // A secured context keeps the pins it was secured with.
+    bool wantAddTerminalMenuSelection() const override { return !isSecured(); }
+    bool wantDeleteTerminalMenuSelection() const override { return !isSecured(); }
     bool isExecuting() const { return isExecuting_; }
     Context* isExecuting(bool flag);
     bool compiled() const { return compiled_; }

@@ -98,6 +98,16 @@ std::string absolute(std::string_view path) {
     return normalised(joined(startDirectory(), std::string("/").append(path)));
 }
 
+// Programs name their files in whatever case their authors typed: a comparison folds ASCII
+// letters, so one file named two ways counts once.
+bool startsWithFolded(std::string_view path, std::string_view folder) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (path.size() < folder.size()) return false;
+    for (std::size_t i = 0; i < folder.size(); ++i)
+        if (lower(path[i]) != lower(folder[i])) return false;
+    return true;
+}
+
 std::optional<std::string> installFolder(int kind) {
     if (kind < 0 || kind >= installKinds) return {};
     return absolute(joined(textOf(installDir), installSubdir[kind]));
@@ -154,7 +164,11 @@ char* sc_normpath(const char* path) {
 
 char* sc_abspath(const char* path) { return newText(absolute(textOf(path))); }
 
-bool sc_samepath(const char* a, const char* b) { return absolute(textOf(a)) == absolute(textOf(b)); }
+bool sc_samepath(const char* a, const char* b) {
+    const std::string first = absolute(textOf(a));
+    const std::string second = absolute(textOf(b));
+    return first.size() == second.size() && startsWithFolded(first, second);
+}
 
 char* sc_installpath(const char* name, int kind) {
     const auto folder = installFolder(kind);
@@ -163,13 +177,13 @@ char* sc_installpath(const char* name, int kind) {
 
 bool sc_isininstalldir(const char* path, int kind) {
     const auto folder = installFolder(kind);
-    return folder && absolute(textOf(path)).starts_with(*folder);
+    return folder && startsWithFolded(absolute(textOf(path)), *folder);
 }
 
 char* sc_installrelpath(const char* path, int kind) {
     const auto folder = installFolder(kind);
     const std::string abs = absolute(textOf(path));
-    return folder && abs.starts_with(*folder) ? newText(abs.substr(folder->size())) : nullptr;
+    return folder && startsWithFolded(abs, *folder) ? newText(abs.substr(folder->size())) : nullptr;
 }
 
 bool sc_isexamplepath(const char* path) {
@@ -177,7 +191,7 @@ bool sc_isexamplepath(const char* path) {
     for (const char* folder : {"/examples", "/dataacq"}) {
         const std::string prefix = absolute(joined(textOf(installDir), folder));
         // A whole folder: "/examples2" is not inside "/examples".
-        if (abs.starts_with(prefix) && (abs.size() == prefix.size() || abs[prefix.size()] == '/')) return true;
+        if (startsWithFolded(abs, prefix) && (abs.size() == prefix.size() || abs[prefix.size()] == '/')) return true;
     }
     return false;
 }

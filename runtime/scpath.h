@@ -1,6 +1,7 @@
 #pragma once
 
-// Path texts. Paths are POSIX: '/' is the only separator and case matters. Two
+// Path texts. Paths are POSIX: '/' is the only separator. Opening a file keeps case, but
+// comparing two paths, or a path with an install folder, folds ASCII letters. Two
 // prefixes are special, so that saved programs can name files without absolute paths:
 // "~/" stands for the home directory and "~installDir" for the install directory.
 // Functions answering new texts answer nil for a nil path unless they say otherwise.

@@ -144,6 +144,9 @@ void DispDriver::serviceUserWait() {
 }
 
 void DispDriver::serviceUserWaitFor(double seconds) {
+    // A program that sleeps (a Delay, a wait for an instrument) shows what it changed, a
+    // pop-up it took down for one, before it sleeps, not at the next input.
+    repairDamagedArea();
     if (eventReadyBefore(eventSeconds() + seconds)) serviceUserNoTimeCheck();
 }
 

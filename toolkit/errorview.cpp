@@ -14,6 +14,7 @@
 #include "toolkit/dispdriver.h"
 #include "toolkit/editview.h"
 #include "toolkit/help.h"
+#include "toolkit/keptfocus.h"
 #include "toolkit/okbox.h"
 #include "toolkit/toolkithost.h"
 
@@ -280,6 +281,9 @@ void ErrorView::showError() {
     if (running) state.runErrorSeen = true;
     if (errSeriousError(n)) toolkitHost().seriousErrorHappened();
 
+    // A modal box takes the focus and leaves none: the field being typed into when the
+    // error came gets it back.
+    const KeptFocus kept(d);
     OKBox* box = errorDialog(n, state.modal);
     state.current = box;
     Button* closing = box->buttonNamed(state.modal ? "OK" : "Close");
@@ -309,6 +313,7 @@ void ErrorView::showError() {
     if (state.modal) {
         box->stopEdit();
         box->erase();
+        kept.giveBack();
     }
     errReleaseLines(errorState.errorInfo);
     errorState.errorSourceClassName[0] = '\0';

@@ -17,13 +17,18 @@ bool holds(const View* tree, const View* v) {
     return false;
 }
 
+// The driver holds every focus; any other view the focus inside it.
+bool holdsFocus(const View* v) { return currentDispDriver && (v == currentDispDriver || v->containsFocus()); }
+
+bool onDisplay(const View* v) { return v == currentDispDriver || v->isAttachedToDisplay(); }
+
 }  // namespace
 
-KeptFocus::KeptFocus(const View* v) : view_(v), focus_(v->containsFocus() ? currentDispDriver->getFocus() : nullptr) {}
+KeptFocus::KeptFocus(const View* v) : view_(v), focus_(holdsFocus(v) ? currentDispDriver->getFocus() : nullptr) {}
 
 void KeptFocus::giveBack() const {
     DispDriver* d = currentDispDriver;
-    if (focus_ && d && !d->getFocus() && view_->isAttachedToDisplay() && holds(view_, focus_)) d->setFocus(focus_);
+    if (focus_ && d && !d->getFocus() && onDisplay(view_) && holds(view_, focus_)) d->setFocus(focus_);
 }
 
 }  // namespace qel

@@ -4,8 +4,9 @@ namespace qel {
 
 class View;
 
-// The keyboard focus held inside a view, given back after something took it away (the
-// view leaving the screen for a while, a dialog run over it).
+// The keyboard focus held inside a view, or anywhere when the view is the driver, given
+// back after something took it away (the view leaving the screen for a while, a dialog
+// run over it).
 class KeptFocus {
 public:
     explicit KeptFocus(const View* v);

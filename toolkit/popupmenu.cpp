@@ -212,6 +212,10 @@ bool PopUpMenu::pointerLeavesFor(PackedPoint p) const {
 
 int PopUpMenu::trackPointer(bool nested) {
     bool pressed = false;
+    // A menu pushed back from the screen's edge can come up under the pointer: the release
+    // of the click that opened it must not choose the entry that happens to lie there.
+    const PackedPoint opened = currentEvent.position;
+    bool moved = false;
     for (;;) {
         Sensor::readEvent();
         const InputEvent& e = currentEvent;
@@ -222,6 +226,7 @@ int PopUpMenu::trackPointer(bool nested) {
             Sensor::putEventBack();
             return 0;
         }
+        if (e.kind == EventKind::cursorMove && e.position != opened) moved = true;
         const int before = highlighted_;
         if (e.kind == EventKind::cursorMove || isPress(e.kind) || isRelease(e.kind)) highlight(entry);
         // Resting the pointer on an entry that opens a menu opens it, as a click does.
@@ -238,7 +243,7 @@ int PopUpMenu::trackPointer(bool nested) {
             }
             pressed = true;
         }
-        if (isRelease(e.kind) && entry >= 0) {
+        if (isRelease(e.kind) && entry >= 0 && (pressed || moved)) {
             const NativeMenuEntry& chosen = menu_->entries[entry];
             if (chosen.type == NativeMenuEntry::command && chosen.enabled) return chosen.id;
             if (chosen.type == NativeMenuEntry::subMenu && chosen.enabled) {

@@ -121,12 +121,12 @@ TEST_F(ContextWindowMenu, TheMenuFollowsTheKindOfContextAndWhetherItIsSecured) {
     } cases[] = {
         {"a user object", object, false,
          window + objectPins + "Make User&Function|Un&pack|" + secure + "&Print...|Loc&ate|-|C&alls|" + panel + "-|C&lose"},
-        {"a secured user object", object, true, window + objectPins + "Make User&Function|Loc&ate|-|C&lose"},
+        {"a secured user object", object, true, window + "Make User&Function|Loc&ate|-|C&lose"},
         {"a user function", function, false,
          window + functionPins + "Make UserOb&ject|" + secure + "&Print...|Loc&ate|" + generate + "C&alls|Called &By|" + panel +
              "-|C&lose"},
         {"a secured user function", function, true,
-         window + functionPins + "Make UserOb&ject|Loc&ate|" + generate + "Called &By|-|C&lose"},
+         window + "Make UserOb&ject|Loc&ate|" + generate + "Called &By|-|C&lose"},
     };
     for (const Case& c : cases) {
         c.w->contextModel()->isSecured(c.secured);

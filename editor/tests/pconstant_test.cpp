@@ -14,6 +14,7 @@
 #include "kinds/constant.h"
 #include "model/outputterm.h"
 #include "model/rootcontext.h"
+#include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/buttonset.h"
@@ -259,6 +260,15 @@ TEST_F(PConstantTest, TheNumberPageFormatsTheShownValue) {
         }
         setStepping(v, false, nullptr);
         EXPECT_EQ(v->valueField()->str(), std::string(c.shown)) << "the text field too";
+        // Written with indents, the block closes at its own level.
+        Owned<MemStream> out(MemStream::new_());
+        v->saveToLevel(out.get(), 1);
+        const std::string keys = out->readBuffer() ? out->readBuffer() : "";
+        const std::size_t key = keys.find("(formatter");
+        ASSERT_NE(key, std::string::npos) << keys;
+        const std::size_t lineStart = keys.rfind('\n', key) + 1;
+        const std::string closing = "\n" + keys.substr(lineStart, key - lineStart) + ")\n";
+        EXPECT_NE(keys.find(closing, key), std::string::npos) << keys;
 
         const std::string path = folder.path() + "/format.qel";
         ASSERT_TRUE(frame->saveToFile(path.c_str()));

@@ -17,6 +17,7 @@
 #include "editor/linedialog.h"
 #include "editor/pcall.h"
 #include "editor/propdlg.h"
+#include "editor/tests/menulabels.h"
 #include "editor/tests/workspacetesting.h"
 #include "editor/uocarrier.h"
 #include "kinds/callfunc.h"
@@ -345,6 +346,24 @@ TEST_F(UserObjectEditTest, NoRestoreForAUserObjectWithoutAPanel) {
     ASSERT_NE(count, nullptr);
     count->close();
     EXPECT_TRUE(restoreShown(count));
+}
+
+// A secured user object's frame keeps its pins: no terminal sub-menus, and its own items
+// follow Description's separator without another.
+TEST_F(UserObjectEditTest, ASecuredUserObjectsMenuOffersNoTerminals) {
+    select({at(1)});
+    Context* object = area()->makeUserObjectTitled("Bare");
+    auto* uoFrame = dynamic_cast<UOCarrier*>(frameOf(object));
+    ASSERT_NE(uoFrame, nullptr);
+    for (const bool secured : {false, true}) {
+        object->isSecured(secured);
+        Owned<MenuView> menu(uoFrame->defaultMenu());
+        const std::string shown = menutesting::labels(menu.get());
+        EXPECT_EQ(shown.find("Add &Terminal") == std::string::npos, secured) << shown;
+        EXPECT_EQ(shown.find("De&lete Terminal") == std::string::npos, secured) << shown;
+        EXPECT_EQ(shown.find("|-|-|"), std::string::npos) << shown;
+    }
+    object->isSecured(false);
 }
 
 // A user object becomes a user function: its objects go into the function, and a Call

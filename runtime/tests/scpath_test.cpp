@@ -102,11 +102,14 @@ TEST_F(Paths, AbsPathResolvesAgainstStartHomeAndInstallDirectories) {
     EXPECT_EQ(take(sc_installpath("x", installLib)), "/lib/x");
 }
 
-TEST_F(Paths, SamePathComparesAbsoluteFormsWithCase) {
+TEST_F(Paths, SamePathComparesAbsoluteFormsIgnoringCase) {
     EXPECT_TRUE(sc_samepath("/work/start/a", "a"));
     EXPECT_TRUE(sc_samepath("/a/./b", "/a/c/../b"));
     EXPECT_TRUE(sc_samepath("~/f", "/home/u/f"));
-    EXPECT_FALSE(sc_samepath("/a/B", "/a/b"));
+    EXPECT_TRUE(sc_samepath("/a/B", "/a/b"));
+    EXPECT_TRUE(sc_samepath("/WORK/Start/a", "A"));
+    EXPECT_FALSE(sc_samepath("/a/b", "/a/bb"));
+    EXPECT_FALSE(sc_samepath("/a/\xc3\xa9", "/a/\xc3\x89"));
 }
 
 TEST_F(Paths, PartsOfAPath) {
@@ -164,17 +167,19 @@ TEST_F(Paths, InstallSubfolders) {
     EXPECT_TRUE(sc_isininstalldir("~installDir/bitmaps/a.bmp", installBitmaps));
     EXPECT_TRUE(sc_isininstalldir("/opt/qel/lib/../bitmaps/a.bmp", installBitmaps));
     EXPECT_FALSE(sc_isininstalldir("/opt/qel/bitmapsX/a.bmp", installBitmaps));
-    EXPECT_FALSE(sc_isininstalldir("/opt/QEL/bitmaps/a.bmp", installBitmaps));
+    EXPECT_TRUE(sc_isininstalldir("/opt/QEL/Bitmaps/a.bmp", installBitmaps));
     EXPECT_FALSE(sc_isininstalldir("/opt/qel/bitmaps", installBitmaps));
     EXPECT_FALSE(sc_isininstalldir("/opt/qel/x", 9));
 
     EXPECT_EQ(take(sc_installrelpath("/opt/qel/xoids/help/h.txt", installDriverHelp)), "h.txt");
     EXPECT_EQ(take(sc_installrelpath("/opt/qel/xoids/sub/d.cid", installDrivers)), "sub/d.cid");
     EXPECT_EQ(take(sc_installrelpath("/elsewhere/d.cid", installDrivers)), std::nullopt);
+    EXPECT_EQ(take(sc_installrelpath("/opt/QEL/bitmaps/Sub/A.bmp", installBitmaps)), "Sub/A.bmp");
 
     EXPECT_TRUE(sc_isexamplepath("/opt/qel/examples/a.qel"));
     EXPECT_TRUE(sc_isexamplepath("/opt/qel/dataacq"));
     EXPECT_FALSE(sc_isexamplepath("/opt/qel/examples2/a.qel"));
+    EXPECT_TRUE(sc_isexamplepath("/opt/qel/DataAcq/a.qel"));
     EXPECT_FALSE(sc_isexamplepath("/opt/qel/lib/a.qel"));
     ScopedDirs inside{"/opt/qel/", "/home/u", "/opt/qel"};
     EXPECT_TRUE(sc_isexamplepath("examples/a.qel"));

@@ -61,6 +61,23 @@ TEST_F(ErrorViewTest, AnErrorOutsideARunIsModalWithItsMessageAndNumber) {
     EXPECT_TRUE(ErrorView::haveLastError());
 }
 
+// The field being typed into when the error came has the focus again once the modal box
+// is closed.
+TEST_F(ErrorViewTest, TheFocusComesBackAfterTheModalBox) {
+    auto* field = EditView::new_();
+    field->outsideOrigin({10, 10});
+    field->outsideExtent({100, 20});
+    field->attachTo(driver);
+    driver->setFocus(field);
+    ASSERT_EQ(driver->getFocus(), field);
+    pump.steps.push_back([&] { type("\r"); });
+    raiseAndReport(629, "1Dial");
+    EXPECT_EQ(driver->getFocus(), field);
+    driver->setFocus(nullptr);
+    field->removeFromSuperView();
+    field->free();
+}
+
 TEST_F(ErrorViewTest, TheFirstErrorOfARunStaysBesideTheWorkAndTheNextIsModal) {
     host.runFailing = true;
     raiseAndReport(700, "a");

@@ -15,6 +15,7 @@
 #include "runtime/testsupport/raised.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/help.h"
+#include "toolkit/region.h"
 #include "toolkit/sensor.h"
 #include "toolkit/tests/loopfixture.h"
 
@@ -400,6 +401,14 @@ TEST_F(LoopTest, ATimedServiceWaitHandlesInputThatComesOrSleepsItsTime) {
         EXPECT_NEAR(pump.now - before, c.slept, 0.0011);
         EXPECT_EQ(pendingEventCount(), 0);
     }
+}
+
+// What the program erased before sleeping (a pop-up it took down) is drawn before the
+// sleep, not at the next input.
+TEST_F(LoopTest, ATimedServiceWaitDrawsTheDamageFirst) {
+    driver->recordDamagedOriginSize({10, 10}, {5, 5});
+    driver->serviceUserWaitFor(0.005);
+    EXPECT_EQ(driver->damageRegion()->size(), 0);
 }
 
 // While idle the owner gets onIdle: until it has nothing more to do; then the loop waits,

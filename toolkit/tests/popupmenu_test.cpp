@@ -57,6 +57,13 @@ protected:
         send(M::leftButtonDown, {.point = p});
         send(M::leftButtonUp, {.point = p});
     }
+    // The commands run, without the menu's own question whether Save is allowed.
+    L commands() const {
+        L out;
+        for (const std::string& call : app->calls)
+            if (call != "saveAllowed") out.push_back(call);
+        return out;
+    }
     FakeApp* app = nullptr;
     MenuView* menu = nullptr;
 };
@@ -106,11 +113,40 @@ TEST_F(PopUpTest, ChosenEntryArrivesAsItsCommand) {
         app->calls.clear();
         app->answers["saveAllowed"] = false;
         choose(c.input);
-        L commands;
-        for (const std::string& call : app->calls)
-            if (call != "saveAllowed") commands.push_back(call);
-        EXPECT_EQ(commands, c.calls);
+        EXPECT_EQ(commands(), c.calls);
         EXPECT_TRUE(!driver->subViews() || driver->subViews()->size() == 0);
+    }
+}
+
+// A menu that comes up under the pointer (pushed back from the screen's edge) chooses
+// nothing on the release of the press that opened it; pointing or clicking afterwards does.
+TEST_F(PopUpTest, TheOpeningReleaseOverAnEntryChoosesNothing) {
+    const struct {
+        std::function<void()> input;
+        L calls;
+    } cases[] = {
+        {[this] {
+             send(M::leftButtonUp, {.point = row(0)});
+             type("\x1b");
+         },
+         {}},
+        {[this] {
+             send(M::leftButtonUp, {.point = row(0)});
+             clickAt(row(3));
+         },
+         {"help: key"}},
+        {[this] {
+             send(M::mouseMove, {.point = row(3)});
+             send(M::leftButtonUp, {.point = row(3)});
+         },
+         {"help: key"}},
+    };
+    for (const auto& c : cases) {
+        app->calls.clear();
+        currentEvent.kind = EventKind::leftButtonDown;
+        currentEvent.position = row(0);
+        choose(c.input);
+        EXPECT_EQ(commands(), c.calls);
     }
 }
 
