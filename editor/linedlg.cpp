@@ -108,6 +108,10 @@ LineDlg* LineDlg::removeView(View* v) {
 }
 
 LineDlg* LineDlg::addViewBigSpaceMinNumCharsMinWidth(View* v, bool big, int n, int w) {
+    return placeView(v, big, n, w, false);
+}
+
+LineDlg* LineDlg::placeView(View* v, bool big, int n, int w, bool locked) {
     if (currentLine_ >= numLines) return this;
     nextPosition_ += PackedPoint(big ? bigGap : smallGap, 0);
     // A view placed again moves to the end of the Tab order, so that the order follows
@@ -124,7 +128,7 @@ LineDlg* LineDlg::addViewBigSpaceMinNumCharsMinWidth(View* v, bool big, int n, i
         lineDirty_ = true;
     }
     if (Container* m = dynamic_cast<Container*>(v->model()); m && m->isEnum()) {
-        if (static_cast<Enum*>(m)->numEnumPairs() > 1)
+        if (!locked && static_cast<Enum*>(m)->numEnumPairs() > 1)
             v->enableEditing();
         else
             v->disableEditing();
@@ -191,7 +195,7 @@ void LineDlg::placeLines(const std::vector<Line>& lines) {
             clearLine(currentLine_);
             lineDirty_ = true;
         }
-        for (const Item& i : l) addViewBigSpaceMinNumChars(i.view, i.big, i.minChars);
+        for (const Item& i : l) placeView(i.view, i.big, i.minChars, -1, i.locked);
         nextLineView();
     }
     clearViewToEnd();

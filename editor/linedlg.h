@@ -58,10 +58,12 @@ public:
     LineDlg* clearViewToEnd();
 
     // One view of a wanted line: after a small or big gap, at least n characters wide.
+    // A choice of several entries can be changed unless it is locked.
     struct Item {
         View* view;
         bool big = false;
         int minChars = -1;
+        bool locked = false;
     };
     using Line = std::vector<Item>;
     // Puts the wanted lines in place from the current one on, clears the rest and fits
@@ -103,6 +105,7 @@ protected:
     void repaintStrip(int y, int h);
 
 private:
+    LineDlg* placeView(View* v, bool big, int n, int w, bool locked);
     void dropFromLine(int k, View* v);
     LineDlg* clearCurrentLineWhen(View* v, bool held);
 

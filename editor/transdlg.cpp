@@ -223,7 +223,7 @@ void TransDlg::push() {
     setChoice(ChoiceEol, b.eolFlag);
     setChoice(ChoiceBlockEol, b.endFlag);
     setChoice(ChoiceLearnPrefix, b.stateCommandFlag);
-    setChoice(ChoiceArrayMode, b.readToEnd);
+    offer(ChoiceArrayMode, arrayModes_, b.readToEnd);
     choiceModel(ChoiceDigits)->enumValue(b.digitsFlag);
     choiceModel(ChoiceWidth)->enumValue(b.widthFlag);
     setText(IntervalText, b.interval);
@@ -358,6 +358,11 @@ void TransDlg::prepare(MIOPath* list, int index) {
     clearLines();
     record_ = TransBuffer();
     list->getTransAt(record_, index);
+    // An instrument's list has BINBLOCK: where a stream's has TO END:; a saved read to the
+    // end keeps TO END: offered, so opening and closing the dialog changes nothing. Decided
+    // once per edit: a later layout's TO END: is a block's, which another encoding drops.
+    const bool keepsToEnd = record_.readToEnd && record_.readFormat.code != FORMAT_BINBLOCK;
+    arrayModes_ = keepsToEnd ? TransListId::SizeOrToEnd : record_.arrayModes;
     lastWriteEncoding_ = record_.writeFormat.code;
     record_.enabled = true;
     push();

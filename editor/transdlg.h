@@ -121,6 +121,8 @@ private:
     bool laidOut_ = false;
     std::int16_t lastWriteEncoding_ = -1;
     Shown lastShown_ = Shown::none;
+    // The array modes offered for this edit: the owner's, or TO END: kept for a saved read.
+    TransListId arrayModes_ = TransListId::SizeOrToEnd;
 };
 
 }  // namespace qel

@@ -33,6 +33,7 @@ struct Lines {
     std::vector<LineDlg::Line> lines;
     LineDlg::Line& current() { return lines.back(); }
     void add(View* v, bool big = false, int minChars = -1) { current().push_back({v, big, minChars}); }
+    void addLocked(View* v) { current().push_back({v, false, -1, true}); }
     void next() { lines.emplace_back(); }
 };
 
@@ -125,11 +126,18 @@ void TransDlg::updateDialog() {
             for (const TransChoiceEntry& d : transChoiceList(ChoiceDimension).entries) e->addEnumStrValue(d.label, d.code);
             e->enumValue(std::clamp(n, 0, 10));
         }
+        // Only a block gives an instrument's first dimension; any other read gives them all.
+        const bool sizesOnly = style > 0 && arrayModes_ == TransListId::SizeOrBlock;
+        if (sizesOnly) {
+            b.readToEnd = false;
+            choiceModel(ChoiceArrayMode)->enumValue(0);
+        }
         const int n = int(e->enumValue());
         const bool toEnd = b.readToEnd;
         out.add(dims);
         if (n > 0) {
-            if (style > 0) out.add(choiceField(ChoiceArrayMode));
+            if (sizesOnly) out.addLocked(choiceField(ChoiceArrayMode));
+            else if (style > 0) out.add(choiceField(ChoiceArrayMode));
             out.add(label("("));
             if (toEnd) {
                 out.add(label("*"));

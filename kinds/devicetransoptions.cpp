@@ -78,6 +78,7 @@ void offerDeviceChoices(const Object& who, IODevice& device, TransBuffer& record
     record.writeFormat.list = withLearnString ? row.learnWrites : row.writes;
     record.readFormat.list = row.reads;
     record.readTextFormats = TransListId::ReadFormats;
+    record.arrayModes = TransListId::SizeOrBlock;
     record.ioStatus.list = row.status;
     record.ioControl.list = row.control;
     record.command.list = row.commands;

@@ -68,6 +68,7 @@ void MIOPath::transOptions(TransBuffer& record) const {
     record.ioControl.list = TransListId::NoControl;
     record.waitKind.list = TransListId::IntervalWait;
     record.readTextFormats = TransListId::QuotedReadFormats;
+    record.arrayModes = TransListId::SizeOrToEnd;
 }
 
 Object* MIOStream::initialize() {

@@ -39,6 +39,7 @@ void MultiDev::transTargets(TransBuffer& record, int index) const {
 void MultiDev::transOptions(TransBuffer& record) const {
     MIOPath::transOptions(record);
     record.mode.list = TransListId::AllActions;
+    record.arrayModes = TransListId::SizeOrBlock;
     if (!record.hasTarget()) return;
     const std::string& name = record.target.name;
     auto* device = dynamic_cast<IODevice*>(IOPath::atName(name.c_str()));

@@ -294,6 +294,7 @@ void TFSock::transOptions(TransBuffer& record) const {
     MIOPath::transOptions(record);
     record.mode.list = TransListId::AllActions;
     record.readFormat.list = TransListId::StatusReads;
+    record.arrayModes = TransListId::SizeOrBlock;
 }
 
 void TFSock::findUsing(FindEngine* finder) {

@@ -88,6 +88,8 @@ struct TransBuffer {
     bool widthFlag = false;
     bool arrayFlag = false;
     bool readToEnd = false;
+    // An instrument's array is read whole from its block; a stream's can be read to the end.
+    TransListId arrayModes = TransListId::SizeOrToEnd;
     bool eolFlag = true;
     bool endFlag = true;
     bool stateCommandFlag = false;

@@ -3,7 +3,7 @@
 // The choice lists of the transaction editor: each list's name and its entries (label
 // and code) in the order the editor shows them. A field whose entries depend on the
 // kind of object (actions, wait kinds, encodings, status and control items, commands,
-// READ TEXT formats) shows the prepared list that the owner picks for its kind.
+// READ TEXT formats, read array modes) shows the prepared list that the owner picks for its kind.
 
 #include <cstdint>
 #include <vector>

@@ -581,6 +581,48 @@ TEST_F(TransDlgTargetTest, OnlyAFileOrAQuotedReadOffersQuotedStrings) {
     }
 }
 
+// An instrument reads an array to its end only from a block: its array mode offers
+// BINBLOCK:, and a read of another encoding gives all its sizes, the mode shown but fixed.
+// A saved read to the end keeps TO END: offered and comes back unchanged.
+TEST_F(TransDlgTargetTest, AnInstrumentsArrayModeIsSizesOrABlock) {
+    struct Case {
+        const char* transaction;
+        std::int16_t encoding;  // chosen in the dialog; -1: none
+        std::vector<std::string> modes;
+        std::vector<std::string> countLine;
+        bool modeEditable;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"READ BINBLOCK x REAL64 ARRAY:*", FORMAT_TEXT, {"SIZE:", "BINBLOCK:"}, {"ARRAY 1D", "SIZE:", "(", "10", ")"},
+         false, "READ TEXT x REAL ARRAY:10"},
+        {"READ TEXT x REAL ARRAY:*,5", -1, {"SIZE:", "TO END:"}, {"ARRAY 2D", "TO END:", "(", "*", ",", "5", ")"},
+         true, "READ TEXT x REAL ARRAY:*,5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.transaction);
+        auto* direct = static_cast<MIODevice*>(MIODevice::new_());
+        direct->ioDeviceName("dvm");
+        direct->addTransStr(c.transaction);
+        std::vector<std::string> modes, countLine;
+        bool editable = false;
+        editWith(
+            direct, 0,
+            [&] {
+                if (c.encoding >= 0) choose(ChoiceReadEncoding, c.encoding);
+                modes = entriesOf(dialog, ChoiceArrayMode);
+                countLine = shownLayout(dialog).back();
+                editable = dialog->choiceField(ChoiceArrayMode)->canTakeFocus();
+            },
+            "OK");
+        EXPECT_EQ(modes, c.modes);
+        EXPECT_EQ(countLine, c.countLine);
+        EXPECT_EQ(editable, c.modeEditable);
+        EXPECT_EQ(direct->ioText()[0], c.written);
+        direct->free();
+    }
+}
+
 TEST_F(TransDlgTargetTest, AnInstrumentMissingFromTheConfigurationIsRefused) {
     multi->addTransStr("WRITE \"scope\" TEXT a EOL");
     Raised r = raised([&] { dialog->transEditAt(multi, 0); });

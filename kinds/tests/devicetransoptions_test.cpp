@@ -140,6 +140,7 @@ TEST_F(DeviceTransChoices, EachBusOffersItsOwnChoices) {
         EXPECT_EQ(offered(r.ioControl), c.control);
         EXPECT_EQ(offered(r.command), c.commands);
         EXPECT_EQ(offered(r.waitKind), c.waits);
+        EXPECT_EQ(r.arrayModes, TransListId::SizeOrBlock);
         EXPECT_FALSE(r.hasTarget());
     }
 }

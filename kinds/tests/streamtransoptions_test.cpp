@@ -26,6 +26,7 @@ TEST(StreamKindTransChoices, EachKindPicksItsPreparedLists) {
         std::function<MIOPath*()> make;
         std::int16_t direction;
         L actions, commands, writes, reads, status;
+        L arrayModes = L::SizeOrToEnd;
     };
     const Case cases[] = {
         {"To File", [] { return TFFile::new_(); }, MIOPath::Writes, L::WriteActions, L::FileCommands, L::StreamWrites,
@@ -41,7 +42,7 @@ TEST(StreamKindTransChoices, EachKindPicksItsPreparedLists) {
         {"To Printer", [] { return ToPrinter::new_(); }, MIOPath::Writes, L::WriteActions, L::PipeCommands,
          L::StreamWrites, L::StatusReads, L::DataReadyStatus},
         {"To/From Socket", [] { return TFSock::new_(); }, 0, L::AllActions, L::PipeCommands, L::StreamWrites,
-         L::StatusReads, L::DataReadyStatus},
+         L::StatusReads, L::DataReadyStatus, L::SizeOrBlock},
         {"To/From Named Pipe", [] { return TFNPipe::new_(); }, 0, L::AllActions, L::TwoWayPipeCommands,
          L::StreamWrites, L::StatusReads, L::DataReadyStatus},
         {"Execute Program", [] { return UXEsc::new_(); }, 0, L::AllActions, L::TwoWayPipeCommands, L::StreamWrites,
@@ -63,6 +64,7 @@ TEST(StreamKindTransChoices, EachKindPicksItsPreparedLists) {
         EXPECT_EQ(r.ioControl.list, L::NoControl);
         EXPECT_EQ(r.waitKind.list, L::IntervalWait);
         EXPECT_EQ(r.readTextFormats, L::QuotedReadFormats);
+        EXPECT_EQ(r.arrayModes, c.arrayModes);
     }
 }
 
