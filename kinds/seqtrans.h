@@ -33,7 +33,9 @@ struct LogFieldSet {
     bool operator==(const LogFieldSet&) const = default;
 };
 
-class SeqTrans {
+// Aligned so that what a run reads of every test (the settings up to the limits below)
+// lies on two cache lines.
+class alignas(64) SeqTrans {
 public:
     enum Mode : std::int16_t { test = 0, exec = 1 };
     enum Enable : std::int16_t { enabledAlways = 0, disabled = 1, enabledIf = 2, disabledIf = 3 };
@@ -152,6 +154,9 @@ public:
 
 private:
     void inLimits(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields, SeqLogFields& logged);
+    // A number against limits written as numbers, logging no limit: the usual test,
+    // checked without the values' coercion; false, checking nothing, for any other.
+    bool checkedAsNumbers(const SimpleValue& result, const LogFieldSet& fields, bool logging, SeqLogFields& logged);
     // A limit's value: a number written out is read at its first evaluation only; 400
     // naming what it is for a limit without expression.
     SimpleValue limitValue(Expr which, const char* what, TermSymTab* symbols, SeqLogFields& logged);
@@ -167,12 +172,18 @@ private:
     // sequence reads a few cache lines of each test.
     bool passed_ = false;
     std::int16_t nextAction_ = cont;
-    Container* returnVal_ = nullptr;
-    Record* logRecord_ = nullptr;
-    Record* spareLogRecord_ = nullptr;
+    // The maximum (or limit) and the minimum when written as numbers: what limitValue
+    // found of them, kept beside the settings the check reads.
+    bool maxIsNumber_ = false;
+    bool minIsNumber_ = false;
     // The fields of a record not built yet (nil: none kept), and a set to reuse.
     SeqLogFields* unbuilt_ = nullptr;
+    Record* logRecord_ = nullptr;
     std::unique_ptr<SeqLogFields> fieldSet_;
+    double maxNumber_ = 0;
+    double minNumber_ = 0;
+    Container* returnVal_ = nullptr;
+    Record* spareLogRecord_ = nullptr;
     // What limitValue read of each expression since its text was last set or parsed.
     struct Constant {
         bool looked = false;
