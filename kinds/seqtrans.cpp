@@ -282,7 +282,7 @@ Record* SeqTrans::recordOf(SeqLogFields& fields, VS** layout) {
 
 // Running
 
-bool SeqTrans::evalEnabledWith(TermSymTab* symbols) {
+bool SeqTrans::enabledOtherwise(TermSymTab* symbols) {
     if (enable == disabled || !enabled) return false;
     if (enable != enabledIf && enable != disabledIf) return true;
     if (!exprs_[enableExpr]) errNumberWithStrStrStr(400, "of the enable condition", "", "");

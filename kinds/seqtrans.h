@@ -111,7 +111,10 @@ public:
     std::int32_t testNameQdcReg = 0;
 
     // Running.
-    bool evalEnabledWith(TermSymTab* symbols);
+    // Most tests are always enabled: they are answered without a call.
+    bool evalEnabledWith(TermSymTab* symbols) {
+        return enable == enabledAlways && enabled ? true : enabledOtherwise(symbols);
+    }
     // One evaluation; afterwards passed, nextAction, returnVal and logRecord tell the outcome.
     void evalWith(TermSymTab* symbols, const LogFieldSet& fields);
     void setupLogRecordWith(TermSymTab* symbols, const LogFieldSet& fields);
@@ -153,6 +156,7 @@ public:
     void reparse();
 
 private:
+    bool enabledOtherwise(TermSymTab* symbols);
     void inLimits(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields, SeqLogFields& logged);
     // A number against limits written as numbers, logging no limit: the usual test,
     // checked without the values' coercion; false, checking nothing, for any other.

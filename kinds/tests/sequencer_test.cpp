@@ -839,8 +839,11 @@ TEST_P(SequencerRun, SkipsNamesAndJumpsLogAlikeInEveryMode) {
          "\"first\", Result: 3, Pass: 0}, second: {Name: \"second\", Result: 4, Pass: 1}}",
          "Return 100"},
         {{"d1 DSBL LOGEN TESTEX:Measure(a) \tRANGEEX: 0 LE 1 LE 2 \t",
-          "d2 ENBL:0 LOGEN TESTEX:Measure(a) \tRANGEEX: 0 LE 1 LE 2 \t", off, off, off, off, off},
-         "Log {d1: {Name: \"\", Result: 0, Pass: 0}, d2: {Name: \"\", Result: 0, Pass: 0}}", "Return 0"},
+          "d2 ENBL:0 LOGEN TESTEX:Measure(a) \tRANGEEX: 0 LE 1 LE 2 \t",
+          "/NOP/ d3 LOGEN TESTEX:Measure(a) \tRANGEEX: 0 LE 1 LE 2 \t", off, off, off, off},
+         "Log {d1: {Name: \"\", Result: 0, Pass: 0}, d2: {Name: \"\", Result: 0, Pass: 0}, d3: {Name: \"\", Result: 0, "
+         "Pass: 0}}",
+         "Return 0"},
         {{"g LOGEN TESTEX:Measure(a) \tLIMITEX: 0 EQ 1 \tPASSOP TGOTO:LAST \t",
           "skipped LOGEN TESTEX:Measure(a) \tRANGEEX: 0 LE 1 LE 2 \t",
           "last LOGEN TESTEX:g.Result*5 \tRANGEEX: 0 LE 1 LE 9 \tPASSOP TRTN:thisTest.Result \t", off, off, off,
