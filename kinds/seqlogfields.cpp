@@ -1,5 +1,6 @@
 #include "kinds/seqlogfields.h"
 
+#include "expr/smplnode.h"
 #include "runtime/errors.h"
 #include "runtime/qdc.h"
 #include "runtime/qdcdesc.h"

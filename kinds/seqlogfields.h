@@ -8,14 +8,15 @@
 #include <cstdint>
 #include <string>
 
-#include "expr/smplnode.h"
-
+struct VS;
 
 namespace qel {
 
 class Container;
 class Record;
+struct SimpleValue;
 
+// Aligned: a test's usual fields lie on one cache line.
 class alignas(64) SeqLogFields {
 public:
     SeqLogFields() = default;

@@ -300,8 +300,7 @@ void SeqTrans::setupLogRecordWith(TermSymTab* symbols, const LogFieldSet& fields
         symbols->removeSymbol("thisTest");
         return;
     }
-    if (!fieldSet_) fieldSet_ = std::make_unique<SeqLogFields>();
-    SeqLogFields& gathered = *fieldSet_;
+    SeqLogFields& gathered = fieldSet_;
     gathered.clear();
     if (fields.has(LogField::name)) gathered.addText(name_, "Name");
     if (!buildsRecordAtOnce()) {
@@ -326,8 +325,7 @@ void SeqTrans::evalWith(TermSymTab* symbols, const LogFieldSet& fields) {
 void SeqTrans::evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields) {
     // What the test finds joins the fields of a record kept as its fields, or is gathered
     // for the record built already (which took the name, leaving the set empty).
-    if (!fieldSet_) fieldSet_ = std::make_unique<SeqLogFields>();
-    SeqLogFields& log = *fieldSet_;
+    SeqLogFields& log = fieldSet_;
     const bool logging = hasLogRecord();
     if (logging && fields.has(LogField::result)) log.add(result, "Result");
     passed_ = true;

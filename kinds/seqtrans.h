@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "kinds/seqlogfields.h"
+
 struct VS;
 
 namespace qel {
@@ -18,7 +20,6 @@ namespace qel {
 class Container;
 class Object;
 class Record;
-class SeqLogFields;
 class SymbolicExpr;
 class TermSymTab;
 struct SeqTransBuffer;
@@ -33,8 +34,8 @@ struct LogFieldSet {
     bool operator==(const LogFieldSet&) const = default;
 };
 
-// Aligned so that what a run reads of every test (the settings up to the limits below)
-// lies on two cache lines.
+// Aligned so that what a run reads of every test lies on three cache lines: the settings
+// up to the kept record, and the first line of the fields gathered.
 class alignas(64) SeqTrans {
 public:
     enum Mode : std::int16_t { test = 0, exec = 1 };
@@ -183,11 +184,12 @@ private:
     // The fields of a record not built yet (nil: none kept), and a set to reuse.
     SeqLogFields* unbuilt_ = nullptr;
     Record* logRecord_ = nullptr;
-    std::unique_ptr<SeqLogFields> fieldSet_;
     double maxNumber_ = 0;
     double minNumber_ = 0;
     Container* returnVal_ = nullptr;
     Record* spareLogRecord_ = nullptr;
+    // Its own cache line, in this object: one allocation a test.
+    SeqLogFields fieldSet_;
     // What limitValue read of each expression since its text was last set or parsed.
     struct Constant {
         bool looked = false;
