@@ -1,5 +1,6 @@
 #include "kinds/seqlogfields.h"
 
+#include "expr/smplnode.h"
 #include "runtime/errors.h"
 #include "runtime/qdc.h"
 #include "runtime/qdcdesc.h"
@@ -38,31 +39,36 @@ SeqLogFields::~SeqLogFields() { clear(); }
 void SeqLogFields::clear() {
     if (holdsValues_)
         for (std::size_t k = 0; k < count_; ++k)
-            if (entries_[k].value.kind == SimpleValue::Value) entries_[k].value.value->free();
+            if (held_[k] == Held::value) entries_[k].value->free();
     holdsValues_ = false;
     count_ = 0;
 }
 
 void SeqLogFields::add(const SimpleValue& value, const char* name) {
     Entry& e = entries_.at(count_);
+    Held& held = held_[count_];
     if (value.kind == SimpleValue::Value) {
         if (!value.value) errNumberWithStrStrStr(400, name, "", "");
         // The value may go before the record takes it (a tolerance's reference does).
-        e.value = SimpleValue{SimpleValue::Value, 0, 0, static_cast<Container*>(value.value->copy())};
+        e.value = static_cast<Container*>(value.value->copy());
+        held = Held::value;
         holdsValues_ = true;
+    } else if (value.kind == SimpleValue::Int32) {
+        e.i = value.i;
+        held = Held::int32;
     } else {
-        e.value = value;
+        e.d = value.d;
+        held = Held::real;
     }
-    e.text = nullptr;
     e.name = name;
     ++count_;
 }
 
 void SeqLogFields::addText(const std::string& text, const char* name) {
     Entry& e = entries_.at(count_);
-    e.value = SimpleValue{};
     e.text = &text;
     e.name = name;
+    held_[count_] = Held::text;
     ++count_;
 }
 
@@ -70,8 +76,8 @@ void SeqLogFields::gather(Views& views, std::array<const char*, 9>& names) const
     for (std::size_t k = 0; k < count_; ++k) {
         const Entry& e = entries_[k];
         names[k] = e.name;
-        if (!e.text && e.value.kind == SimpleValue::Value) {
-            views.values[k] = e.value.value->qdp();
+        if (held_[k] == Held::value) {
+            views.values[k] = e.value->qdp();
             continue;
         }
         // A scalar container seen in place: the record copies from it.
@@ -79,15 +85,15 @@ void SeqLogFields::gather(Views& views, std::array<const char*, 9>& names) const
         view = QDC{};
         view.data = &view.value;
         view.refCount = 1;
-        if (e.text) {
+        if (held_[k] == Held::text) {
             view.vs = sharedDescs().text;
             view.value.text = const_cast<char*>(e.text->c_str());
-        } else if (e.value.kind == SimpleValue::Int32) {
+        } else if (held_[k] == Held::int32) {
             view.vs = sharedDescs().int32;
-            view.value.int32 = e.value.i;
+            view.value.int32 = e.i;
         } else {
             view.vs = sharedDescs().real;
-            view.value.real64 = e.value.d;
+            view.value.real64 = e.d;
         }
         views.values[k] = &view;
     }

@@ -8,14 +8,16 @@
 #include <cstdint>
 #include <string>
 
-#include "expr/smplnode.h"
-
+struct VS;
 
 namespace qel {
 
+class Container;
 class Record;
+struct SimpleValue;
 
-class SeqLogFields {
+// Aligned: a test's usual fields lie on one cache line.
+class alignas(64) SeqLogFields {
 public:
     SeqLogFields() = default;
     ~SeqLogFields();
@@ -42,14 +44,21 @@ private:
     struct Views;
     void gather(Views& views, std::array<const char*, 9>& names) const;
 
+    enum class Held : std::uint8_t { real, int32, value, text };
     struct Entry {
-        SimpleValue value;
-        const std::string* text = nullptr;
-        const char* name = nullptr;
+        const char* name;
+        union {
+            double d;
+            std::int32_t i;
+            Container* value;  // a copy, owned
+            const std::string* text;
+        };
     };
-    // First, so that forgetting numbers and texts reads one cache line.
-    std::size_t count_ = 0;
+    // The count and kinds first, and entries of two words: forgetting what was gathered
+    // and gathering a test's usual three fields touch one cache line.
+    std::uint8_t count_ = 0;
     bool holdsValues_ = false;
+    std::array<Held, 9> held_{};
     // Every log field.
     std::array<Entry, 9> entries_{};
 };

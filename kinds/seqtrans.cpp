@@ -77,6 +77,19 @@ bool halCompare(std::int16_t op, Container* ref, Container* test) {
 
 double seqtransNumber(const SimpleValue& v) { return v.kind == SimpleValue::Int32 ? v.i : v.d; }
 
+// x op r for a relation op; numbers this near are equal.
+bool compareNumbers(double r, double x, std::int16_t op) {
+    const bool equal = numAlmostEqualFloor(x, r, r * 0.00001, 1e-07);
+    switch (op) {
+    case 10: return !equal;
+    case 11: return equal;
+    case 12: return !equal && x < r;
+    case 13: return !equal && x > r;
+    case 14: return equal || x <= r;
+    default: return equal || x >= r;
+    }
+}
+
 bool compareRef(const SimpleValue& reference, const SimpleValue& result, std::int16_t op) {
     if (!isRelOp(op)) errNamed(NamedError::unknownSpecRelation);
     // Two numbers, the usual test, compare as reals without the values' coercion.
@@ -88,15 +101,7 @@ bool compareRef(const SimpleValue& reference, const SimpleValue& result, std::in
         r = seqtransNumber(ref.v);
         x = seqtransNumber(test.v);
     }
-    const bool equal = numAlmostEqualFloor(x, r, r * 0.00001, 1e-07);
-    switch (op) {
-    case 10: return !equal;
-    case 11: return equal;
-    case 12: return !equal && x < r;
-    case 13: return !equal && x > r;
-    case 14: return equal || x <= r;
-    default: return equal || x >= r;
-    }
+    return compareNumbers(r, x, op);
 }
 
 void checkNumeric(const SimpleValue& v) {
@@ -222,6 +227,8 @@ SeqTrans* SeqTrans::expr(Expr which, const char* text) {
     }
     exprs_[which]->exprNoError(text ? text : "");
     constants_[which] = Constant{};
+    if (which == specMax) maxIsNumber_ = false;
+    if (which == specMin) minIsNumber_ = false;
     return this;
 }
 
@@ -275,7 +282,7 @@ Record* SeqTrans::recordOf(SeqLogFields& fields, VS** layout) {
 
 // Running
 
-bool SeqTrans::evalEnabledWith(TermSymTab* symbols) {
+bool SeqTrans::enabledOtherwise(TermSymTab* symbols) {
     if (enable == disabled || !enabled) return false;
     if (enable != enabledIf && enable != disabledIf) return true;
     if (!exprs_[enableExpr]) errNumberWithStrStrStr(400, "of the enable condition", "", "");
@@ -293,8 +300,7 @@ void SeqTrans::setupLogRecordWith(TermSymTab* symbols, const LogFieldSet& fields
         symbols->removeSymbol("thisTest");
         return;
     }
-    if (!fieldSet_) fieldSet_ = std::make_unique<SeqLogFields>();
-    SeqLogFields& gathered = *fieldSet_;
+    SeqLogFields& gathered = fieldSet_;
     gathered.clear();
     if (fields.has(LogField::name)) gathered.addText(name_, "Name");
     if (!buildsRecordAtOnce()) {
@@ -319,12 +325,11 @@ void SeqTrans::evalWith(TermSymTab* symbols, const LogFieldSet& fields) {
 void SeqTrans::evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields) {
     // What the test finds joins the fields of a record kept as its fields, or is gathered
     // for the record built already (which took the name, leaving the set empty).
-    if (!fieldSet_) fieldSet_ = std::make_unique<SeqLogFields>();
-    SeqLogFields& log = *fieldSet_;
+    SeqLogFields& log = fieldSet_;
     const bool logging = hasLogRecord();
     if (logging && fields.has(LogField::result)) log.add(result, "Result");
     passed_ = true;
-    if (mode == test)
+    if (mode == test && !checkedAsNumbers(result, fields, logging, log))
         escGuard([&] { inLimits(symbols, result, fields, log); },
                  [&](int code) {
                      // The record keeps the fields found before the raise.
@@ -430,6 +435,22 @@ void SeqTrans::inLimits(TermSymTab* symbols, SimpleValue& result, const LogField
         logged.add(SimpleValue{SimpleValue::Int32, passed_ ? 1 : 0, 0, nullptr}, "Pass");
 }
 
+bool SeqTrans::checkedAsNumbers(const SimpleValue& result, const LogFieldSet& fields, bool logging,
+                                SeqLogFields& logged) {
+    if (result.kind == SimpleValue::Value || !maxIsNumber_) return false;
+    const bool range = specType == SeqTrans::range;
+    if (range ? !minIsNumber_ || !isRelOp(specMaxOp) || !isRelOp(specMinOp) : specType != limit || !isRelOp(specLimitOp))
+        return false;
+    if (logging && (fields.has(LogField::nominal) || fields.has(LogField::highLimit) || fields.has(LogField::lowLimit)))
+        return false;
+    const double x = seqtransNumber(result);
+    passed_ = range ? compareNumbers(maxNumber_, x, specMaxOp) && compareNumbers(minNumber_, x, reverseOp(specMinOp))
+                    : compareNumbers(maxNumber_, x, specLimitOp);
+    if (logging && fields.has(LogField::pass))
+        logged.add(SimpleValue{SimpleValue::Int32, passed_ ? 1 : 0, 0, nullptr}, "Pass");
+    return true;
+}
+
 SimpleValue SeqTrans::limitValue(Expr which, const char* what, TermSymTab* symbols, SeqLogFields& logged) {
     Constant& c = constants_[which];
     // Only a number written out is kept: a field without expression is looked at each time.
@@ -442,6 +463,10 @@ SimpleValue SeqTrans::limitValue(Expr which, const char* what, TermSymTab* symbo
         c.kind = v.kind;
         c.i = v.i;
         c.d = v.d;
+        if (c.is && (which == specMax || which == specMin)) {
+            (which == specMax ? maxIsNumber_ : minIsNumber_) = true;
+            (which == specMax ? maxNumber_ : minNumber_) = seqtransNumber(v);
+        }
     }
     if (c.is) return SimpleValue{c.kind, c.i, c.d, nullptr};
     // The expression may read this test's record: it holds every field found so far.
@@ -515,6 +540,7 @@ void SeqTrans::reparse() {
     for (SymbolicExpr* e : exprs_)
         if (e) e->reparseIsIO(false);
     constants_.fill(Constant{});
+    maxIsNumber_ = minIsNumber_ = false;
 }
 
 }  // namespace qel

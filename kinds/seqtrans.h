@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "kinds/seqlogfields.h"
+
 struct VS;
 
 namespace qel {
@@ -18,7 +20,6 @@ namespace qel {
 class Container;
 class Object;
 class Record;
-class SeqLogFields;
 class SymbolicExpr;
 class TermSymTab;
 struct SeqTransBuffer;
@@ -33,7 +34,9 @@ struct LogFieldSet {
     bool operator==(const LogFieldSet&) const = default;
 };
 
-class SeqTrans {
+// Aligned so that what a run reads of every test lies on three cache lines: the settings
+// up to the kept record, and the first line of the fields gathered.
+class alignas(64) SeqTrans {
 public:
     enum Mode : std::int16_t { test = 0, exec = 1 };
     enum Enable : std::int16_t { enabledAlways = 0, disabled = 1, enabledIf = 2, disabledIf = 3 };
@@ -109,7 +112,10 @@ public:
     std::int32_t testNameQdcReg = 0;
 
     // Running.
-    bool evalEnabledWith(TermSymTab* symbols);
+    // Most tests are always enabled: they are answered without a call.
+    bool evalEnabledWith(TermSymTab* symbols) {
+        return enable == enabledAlways && enabled ? true : enabledOtherwise(symbols);
+    }
     // One evaluation; afterwards passed, nextAction, returnVal and logRecord tell the outcome.
     void evalWith(TermSymTab* symbols, const LogFieldSet& fields);
     void setupLogRecordWith(TermSymTab* symbols, const LogFieldSet& fields);
@@ -151,7 +157,11 @@ public:
     void reparse();
 
 private:
+    bool enabledOtherwise(TermSymTab* symbols);
     void inLimits(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields, SeqLogFields& logged);
+    // A number against limits written as numbers, logging no limit: the usual test,
+    // checked without the values' coercion; false, checking nothing, for any other.
+    bool checkedAsNumbers(const SimpleValue& result, const LogFieldSet& fields, bool logging, SeqLogFields& logged);
     // A limit's value: a number written out is read at its first evaluation only; 400
     // naming what it is for a limit without expression.
     SimpleValue limitValue(Expr which, const char* what, TermSymTab* symbols, SeqLogFields& logged);
@@ -167,12 +177,19 @@ private:
     // sequence reads a few cache lines of each test.
     bool passed_ = false;
     std::int16_t nextAction_ = cont;
-    Container* returnVal_ = nullptr;
-    Record* logRecord_ = nullptr;
-    Record* spareLogRecord_ = nullptr;
+    // The maximum (or limit) and the minimum when written as numbers: what limitValue
+    // found of them, kept beside the settings the check reads.
+    bool maxIsNumber_ = false;
+    bool minIsNumber_ = false;
     // The fields of a record not built yet (nil: none kept), and a set to reuse.
     SeqLogFields* unbuilt_ = nullptr;
-    std::unique_ptr<SeqLogFields> fieldSet_;
+    Record* logRecord_ = nullptr;
+    double maxNumber_ = 0;
+    double minNumber_ = 0;
+    Container* returnVal_ = nullptr;
+    Record* spareLogRecord_ = nullptr;
+    // Its own cache line, in this object: one allocation a test.
+    SeqLogFields fieldSet_;
     // What limitValue read of each expression since its text was last set or parsed.
     struct Constant {
         bool looked = false;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
@@ -197,6 +199,96 @@ TEST(SequenceTransaction, LimitBoundaries) {
         EXPECT_EQ(raisedNumber([&] { t->evalWith(symbols.get(), fields); }), 0) << c.text;
         EXPECT_EQ(t->passed(), c.passed) << c.text;
     }
+}
+
+// Limits written as numbers are read once and then checked as plain numbers: each
+// test answers, and logs, what the same limits read from names answer, at a limit,
+// within the equality tolerance, just outside it, at zero and for NaN.
+TEST(SequenceTransaction, NumberLimitsCheckAsLimitsReadFromNames) {
+    const struct {
+        const char* test;
+        const char* clause;  // the limits as the names lo and hi
+        const char* lo;
+        const char* hi;
+        bool passed;
+    } cases[] = {
+        {"1", "LIMITEX: 0 LE hi", "", "1", true},
+        {"1", "LIMITEX: 0 LT hi", "", "1", false},
+        {"1", "LIMITEX: 0 GE hi", "", "1", true},
+        {"1", "LIMITEX: 0 GT hi", "", "1", false},
+        {"1", "LIMITEX: 0 EQ hi", "", "1.0", true},
+        {"1", "LIMITEX: 0 NE hi", "", "1.0", false},
+        {"1.00000005", "LIMITEX: 0 LT hi", "", "1", false},
+        {"1.00000005", "LIMITEX: 0 EQ hi", "", "1", true},
+        {"0.99999995", "LIMITEX: 0 GT hi", "", "1", false},
+        {"1.0000002", "LIMITEX: 0 LE hi", "", "1", false},
+        {"1.0000002", "LIMITEX: 0 GT hi", "", "1", true},
+        {"0.9999998", "LIMITEX: 0 LT hi", "", "1", true},
+        {"-2.0", "LIMITEX: 0 LE hi", "", "-2.0", true},
+        {"-2.0000004", "LIMITEX: 0 GE hi", "", "-2.0", false},
+        {"3", "LIMITEX: 0 LT hi", "", "3.5", true},
+        {"0", "LIMITEX: 0 EQ hi", "", "0", true},
+        {"1e-300", "LIMITEX: 0 EQ hi", "", "0", false},
+        {"1e-300", "LIMITEX: 0 GT hi", "", "0", true},
+        // NaN is as near as can be to any limit but zero.
+        {"nan", "LIMITEX: 0 EQ hi", "", "1", true},
+        {"nan", "LIMITEX: 0 LT hi", "", "1", false},
+        {"nan", "LIMITEX: 0 LE hi", "", "0", false},
+        {"0.5", "RANGEEX: lo LE 0 LT hi", "0", "1", true},
+        {"0", "RANGEEX: lo LE 0 LT hi", "0", "1", true},
+        {"1", "RANGEEX: lo LE 0 LT hi", "0", "1", false},
+        {"0", "RANGEEX: lo LT 0 LE hi", "0", "1", false},
+        {"2", "RANGEEX: lo LT 0 LE hi", "0", "1", false},
+        {"-5.5", "RANGEEX: lo LE 0 LE hi", "-1e9", "1e9", true},
+        {"-1e10", "RANGEEX: lo LE 0 LE hi", "-1e9", "1e9", false},
+        {"-1e9", "RANGEEX: lo LT 0 LE hi", "-1e9", "1e9", false},
+    };
+    const auto replaced = [](std::string text, const char* name, const char* by) {
+        if (const std::size_t at = text.find(name); at != std::string::npos) text.replace(at, 2, by);
+        return text;
+    };
+    Owned<TermSymTab> symbols(TermSymTab::new_());
+    Owned<Real> nan(static_cast<Real*>(Real::new_()->realValue(std::nan(""))));
+    Owned<Real> lo(static_cast<Real*>(Real::new_()->realValue(0)));
+    Owned<Real> hi(static_cast<Real*>(Real::new_()->realValue(0)));
+    symbols->atNamePutValueOwnedDirty("nan", nan.get(), 0, 0);
+    symbols->atNamePutValueOwnedDirty("lo", lo.get(), 0, 0);
+    symbols->atNamePutValueOwnedDirty("hi", hi.get(), 0, 0);
+    const LogFieldSet fields;
+    const auto passes = [&](SeqTrans* t) {
+        t->resetLogRecord();
+        EXPECT_EQ(raisedNumber([&] { t->evalWith(symbols.get(), fields); }), 0) << t->saveStr();
+        Owned<Container> pass(t->logRecord()->getFieldNamed("Pass"));
+        EXPECT_EQ(pass->longValue(), t->passed() ? 1 : 0) << t->saveStr();
+        return t->passed();
+    };
+    for (const auto& c : cases) {
+        lo->realValue(std::strtod(c.lo, nullptr));
+        hi->realValue(std::strtod(c.hi, nullptr));
+        const std::string start = std::string("t LOGEN TESTEX:") + c.test + " ";
+        std::unique_ptr<SeqTrans> named = parsed((start + c.clause).c_str());
+        std::unique_ptr<SeqTrans> numbers = parsed((start + replaced(replaced(c.clause, "lo", c.lo), "hi", c.hi)).c_str());
+        ASSERT_TRUE(named && numbers) << c.clause;
+        EXPECT_EQ(passes(named.get()), c.passed) << named->saveStr();
+        // The first test reads the numbers, the second checks against what it read.
+        EXPECT_EQ(passes(numbers.get()), c.passed) << numbers->saveStr();
+        EXPECT_EQ(passes(numbers.get()), c.passed) << numbers->saveStr();
+    }
+
+    // A limit given a new text is read anew, a number or not.
+    std::unique_ptr<SeqTrans> t = parsed("t LOGEN TESTEX:2 RANGEEX: 0 LE 0 LE 3");
+    EXPECT_TRUE(passes(t.get()));
+    EXPECT_TRUE(passes(t.get()));
+    t->expr(SeqTrans::specMax, "1.5");
+    EXPECT_FALSE(passes(t.get()));
+    t->expr(SeqTrans::specMax, "hi");
+    hi->realValue(2);
+    EXPECT_TRUE(passes(t.get()));
+    t->expr(SeqTrans::specMin, "2.5");
+    EXPECT_FALSE(passes(t.get()));
+    t->expr(SeqTrans::specMin, "lo");
+    lo->realValue(2);
+    EXPECT_TRUE(passes(t.get()));
 }
 
 TEST(SequenceTransaction, NextActionsFromEvaluatedTexts) {
@@ -747,8 +839,11 @@ TEST_P(SequencerRun, SkipsNamesAndJumpsLogAlikeInEveryMode) {
          "\"first\", Result: 3, Pass: 0}, second: {Name: \"second\", Result: 4, Pass: 1}}",
          "Return 100"},
         {{"d1 DSBL LOGEN TESTEX:Measure(a) \tRANGEEX: 0 LE 1 LE 2 \t",
-          "d2 ENBL:0 LOGEN TESTEX:Measure(a) \tRANGEEX: 0 LE 1 LE 2 \t", off, off, off, off, off},
-         "Log {d1: {Name: \"\", Result: 0, Pass: 0}, d2: {Name: \"\", Result: 0, Pass: 0}}", "Return 0"},
+          "d2 ENBL:0 LOGEN TESTEX:Measure(a) \tRANGEEX: 0 LE 1 LE 2 \t",
+          "/NOP/ d3 LOGEN TESTEX:Measure(a) \tRANGEEX: 0 LE 1 LE 2 \t", off, off, off, off},
+         "Log {d1: {Name: \"\", Result: 0, Pass: 0}, d2: {Name: \"\", Result: 0, Pass: 0}, d3: {Name: \"\", Result: 0, "
+         "Pass: 0}}",
+         "Return 0"},
         {{"g LOGEN TESTEX:Measure(a) \tLIMITEX: 0 EQ 1 \tPASSOP TGOTO:LAST \t",
           "skipped LOGEN TESTEX:Measure(a) \tRANGEEX: 0 LE 1 LE 2 \t",
           "last LOGEN TESTEX:g.Result*5 \tRANGEEX: 0 LE 1 LE 9 \tPASSOP TRTN:thisTest.Result \t", off, off, off,
