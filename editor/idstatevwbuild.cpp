@@ -15,6 +15,7 @@
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/namederrors.h"
+#include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 
 namespace qel {
@@ -213,12 +214,13 @@ void IdStateVw::buildPanel(IDPanel* parent, int ord) {
 }
 
 void IdStateVw::buildBitmap(IDPanel* parent, int ord) {
-    IdBitmap* b = IdBitmap::new_();
+    // Held until the panel takes it: a damaged picture raises while it loads.
+    Owned<IdBitmap> b(IdBitmap::new_());
     b->widgetOrd(static_cast<std::int16_t>(ord));
     b->stateVector(object());
-    place(b, parent, record(ord));
+    place(b.get(), parent, record(ord));
     b->showNamedPicture();
-    parent->addDisplayField(b);
+    parent->addDisplayField(b.release());
 }
 
 void IdStateVw::buildColorAlarm(IDPanel* parent, int ord) {

@@ -714,7 +714,11 @@ void ActionInterpreter::enterArray(int ord, int format, int skip, int rows, int 
     std::uint8_t* r = componentRecord(ord);
     const std::uint8_t type = r[comp::kType];
     if (type != cid::kIntArray && type != cid::kRealArray) fail(1061);
-    if (!bus_.live()) return;
+    if (!bus_.live()) {
+        // Nothing comes in; the array counts as holding what was asked for.
+        cidPutU32(r + comp::kCount, static_cast<std::uint32_t>(long{rows} * columns));
+        return;
+    }
     const bool stopAtEnd = format > kStopAtEnd;
     if (stopAtEnd) format -= kStopAtEnd;
     if (format != kAscii && format != kInt16 && format != kInt32 && format != kReal32 && format != kReal64) fail(1134);
@@ -767,6 +771,13 @@ void ActionInterpreter::enterArray(int ord, int format, int skip, int rows, int 
     // The count of elements read stays with the component, as rows of its width.
     const long counted = (n / (C + 1) + 1) * std::min<long>(C, n);
     cidPutU32(r + comp::kCount, static_cast<std::uint32_t>(counted));
+    // Up to END, a trace shows only the points received: its point count becomes that number.
+    if (const std::uint16_t trace = cidU16(r + comp::kTraceInfo); stopAtEnd && trace != 0) {
+        std::uint8_t* points = r + trace + cid::trace::kPoints * cid::kValueRefSize;
+        points[0] = cid::kImmediate;
+        points[1] = 0;
+        cidPutU16(points + 2, static_cast<std::uint16_t>(counted));
+    }
     markValid(ord);
 }
 

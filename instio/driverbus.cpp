@@ -42,10 +42,10 @@ void DeviceBus::write(const std::string& bytes, bool end) {
     device_->writeDataLengthEnd(bytes.data(), static_cast<int>(bytes.size()), end);
 }
 
+// Through the device's own read, which addresses a bus instrument to talk first.
 bool DeviceBus::readByte(unsigned char& byte, bool& end) {
-    int reason = 0;
-    const int got = device_->readDataIntoCountTermReason(&byte, 1, &reason);
-    end = (reason & 0x04) != 0;
+    const int got = device_->getBytesIntoCount(&byte, 1);
+    end = got == 1 && readEndOf(device_->termReason()) == ReadEnd::End;
     return got == 1;
 }
 

@@ -142,5 +142,23 @@ TEST_F(IdPanelWidgetsTest, TheBitmapShowsThePictureItsComponentNamesAtItsSize) {
     EXPECT_EQ(bitmap->outsideOrigin(), PackedPoint(200, 50 + 200 - 10));
 }
 
+// A picture that cannot be read fails the view with the loader's error, as the Picture
+// object's does, and the bitmap begun for it is not left behind.
+class IdBitmapDamagedTest : public IdPanelWidgetsTest {
+protected:
+    IdBitmapDamagedTest() {
+        const std::string named = "TYPE STRING 200;";
+        source_.replace(source_.find(named), named.size(),
+                        named + " INITIAL \"" + folder_.write("bad.gif", "not a picture\n") + "\";");
+    }
+    void SetUp() override { PanelViewTest::SetUp(); }
+};
+
+TEST_F(IdBitmapDamagedTest, FailsTheViewWithTheFilesError) {
+    const Raised r = viewOf(object());
+    EXPECT_EQ(r.code, 729);
+    EXPECT_NE(r.message.find("bad.gif"), std::string::npos) << r.message;
+}
+
 }  // namespace
 }  // namespace qel

@@ -489,6 +489,13 @@ TEST_F(DriverFileTest, ArraysComeInInTheirFormatUpToTheirCountOrEnd) {
         EXPECT_EQ(in.validity(ord), 1) << c.component;
         EXPECT_TRUE(bus.pending.empty()) << c.component;
     }
+    // Not live, nothing is read and the array holds what was asked for.
+    bus.isLive = false;
+    const int w = img.findComponent("W");
+    bus.sent.clear();
+    EXPECT_EQ(raisedCode([&] { in.get(w); }), 0);
+    EXPECT_EQ(cidU32(img.record(w).data() + 44), 8u);
+    EXPECT_TRUE(bus.sent.empty());
 }
 
 TEST_F(DriverFileTest, PanelStatementsReachThePanelsOnlyInPanelMode) {

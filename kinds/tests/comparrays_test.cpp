@@ -10,6 +10,8 @@
 
 #include "instio/cidformat.h"
 #include "instio/driver.h"
+#include "instio/gpibdevice.h"
+#include "instio/iodevcreat.h"
 #include "kinds/idnport.h"
 #include "kinds/tests/driverfixture.h"
 #include "kinds/tests/handmade.h"
@@ -306,6 +308,30 @@ TEST_F(CompArrays, SpectraGoAsRealAndImaginaryRows) {
     EXPECT_EQ(out->mappingAtDim(1), QDC_LOG);
     EXPECT_EQ(out->lowerLimitAtDim(1), 1);
     EXPECT_EQ(out->upperLimitAtDim(1), 7);
+}
+
+// Read up to END, a trace shows only the points that came: the four numbers of DATA4
+// into a waveform of six. END comes over GPIB, not over the serial line.
+TEST_F(CompArrays, ATraceReadUpToEndShowsThePointsReceived) {
+    IODevCreat::manager()->removeDeviceNamed("dvm");
+    GpibDevice* gpib = GpibDevice::new_();
+    gpib->timeout(2.0);
+    gpib->enableEOI();
+    IODevCreat::manager()->addDeviceNamedAt(gpib, "dvm", 7);
+    gpib->fullAddress(705);
+    device_ = gpib;
+    IdNPort* o = objectOf("COMPONENT WV NOTSAVED; TYPE RTRACE 6;\n"
+                          "  GET ACTIONS; OUTPUT STRING \"DATA4?\"; ENTER WV ASCII 0 1 6 EOI; END ACTIONS;\nEND COMPONENT;\n");
+    ASSERT_NE(o, nullptr);
+    const int wv = o->driver()->image().findComponent("WV");
+    EXPECT_EQ(o->traceInt(wv, cid::trace::kPoints), 6);
+    ASSERT_EQ(add(o, "WV (Waveform) ", false).code, 0);
+    const Raised r = run(o);
+    ASSERT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(o->traceInt(wv, cid::trace::kPoints), 4);
+    const Container* out = o->outputAt(1)->signal();
+    ASSERT_TRUE(out->isWaveform());
+    EXPECT_EQ(doublesOf(out), (std::vector<double>{1, 2, 3, 4}));
 }
 
 // An older program's Spectrum input of a magnitude trace takes a Real array once read.

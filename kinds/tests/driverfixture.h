@@ -1,7 +1,7 @@
 #pragma once
 
 // Panel-driver objects against the simulator's voltmeter: the instrument "dvm" on select
-// code 9, its driver the example source, compiled into a folder that is also the install
+// code 9 (serial; also at GPIB address 5, for reads that end with END), its driver the example source, compiled into a folder that is also the install
 // folder where the compiler is looked for.
 
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ protected:
         return static_cast<Object*>(program->deviceAt(at));
     }
 
-    InstrumentSim sim_{"(instrument \"dvm\" (idn \"Simulated,DVM-1,0001,1.0\") (serial)\n"
+    InstrumentSim sim_{"(instrument \"dvm\" (idn \"Simulated,DVM-1,0001,1.0\") (serial) (gpib 5)\n"
                        "  (setting \"VOLT:RANG\" \"10\" (allowed \"0.1\" \"1\" \"10\" \"100\"))\n"
                        "  (setting \"TRIG:SOUR\" \"IMM\" (allowed \"IMM\" \"BUS\" \"EXT\"))\n"
                        "  (setting \"DATA\" \"1,2,3,4,5,6,7,8,9\") (setting \"DATA4\" \"1,2,3,4\")\n"
@@ -65,7 +65,7 @@ protected:
                        "  (command \"INIT\") (command \"*RST\") (command \"*CLS\")\n"
                        "  (query \"MEAS:VOLT?\" \"+1.23450000E+00\"))\n"};
     TempFolder folder_;
-    RSDevice* device_ = nullptr;
+    IODevice* device_ = nullptr;
     char* savedInstall_ = nullptr;
 };
 
