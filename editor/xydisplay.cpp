@@ -425,11 +425,8 @@ Rectangle* XYDisplay::extent(PackedPoint e) {
 
 void XYDisplay::displayView(DispDriver& d, Region* clip) {
     super::displayView(d, clip);
+    // The right-hand scales draw in strips of their own beside the plot (the graph view's).
     scales_[0]->displayClipBy(d, clip);
-    // The right-hand scales mark their tics on the right edge.
-    if (!isPolar())
-        for (std::size_t i = 1; i < scales_.size(); ++i)
-            if (scales_[i]->showScale()) scales_[i]->displayClipBy(d, clip);
     for (XYTrace* t : traces_) t->displayClipBy(d, clip);
     for (int i = 0; i < 2; ++i) markers_[static_cast<std::size_t>(i)]->displayMarkerIn(d, clip);
     d.setClipRegion(nullptr);

@@ -63,7 +63,7 @@ XYGraphView* XYGraphView::addScale() {
     tics->doVerticalTics(true)->labelMaxMin(true)->leftJustify()->setFont(ticFont_);
     rightTics_.push_back(tics);
     // Placed by the next layout; until then the labels have no room.
-    rightTicOrigins_.emplace_back();
+    scaleOrigins_.emplace_back();
     rightTicExtents_.emplace_back();
     createRangeFields(i);
     createPolarLabels(i);

@@ -70,20 +70,25 @@ bool XYGraphView::rightScaleShown(int i) const {
     return i >= 1 && i <= static_cast<int>(rightTics_.size()) && scaleShown(i);
 }
 
-// Scale i's column right of the plot: its labels or, in polar graphs, its strip with
-// the span and units texts beside it, and its name button above them.
+// The width of scale i's tic labels right of its strip; none when they are not shown.
+int XYGraphView::rightLabelWidth(int i, DispDriver& d) const {
+    TicMarks* t = rightTics_[static_cast<std::size_t>(i - 1)];
+    if (!(displayMode_ & showTicLabels) || display_->isPolar() || t->getUserLabelSpacing() == 0) return 0;
+    return t->computeFieldWidth(t->getUpperLimit(), t->getLowerLimit(), d);
+}
+
+// Scale i's column right of the plot: its strip with its labels or, in polar graphs, the
+// span and units texts beside it, and its name button above them.
 int XYGraphView::rightColumnWidth(int i, DispDriver& d) const {
-    const int ss = smallSpace();
-    const bool names = displayMode_ & showScaleFields, tics = displayMode_ & showTicLabels;
+    const int ss = smallSpace(), strip = XYGraticule::defaultExtent().x();
+    const bool names = displayMode_ & showScaleFields;
     const int button = names ? yNameButtons_[static_cast<std::size_t>(i)]->outsideExtent().x() : 0;
     if (display_->isPolar()) {
         if (!names) return 0;
         const int labels = std::max(defaultWidthOf(spanLabel(i)), defaultWidthOf(unitsLabel(i)));
-        return std::max(button, XYGraticule::defaultExtent().x() + ss + labels) + 2 * ss;
+        return std::max(button, strip + ss + labels) + 2 * ss;
     }
-    TicMarks* t = rightTics_[static_cast<std::size_t>(i - 1)];
-    const int labels = tics && t->getUserLabelSpacing() != 0 ? t->computeFieldWidth(t->getUpperLimit(), t->getLowerLimit(), d) : 0;
-    return std::max(labels + 2 * ss, button) + 2 * ss;
+    return std::max(strip + rightLabelWidth(i, d) + 2 * ss, button) + 2 * ss;
 }
 
 int XYGraphView::topSpace(bool extraShown, bool extraSpacing) const {
@@ -255,20 +260,24 @@ void XYGraphView::layOut() {
         units->outsideOrigin({at.x(), at.y() + span->outsideHeight() + ss});
     };
     placeLabels(0, {o.x() + ss, o.y() + ss + b0h + ss});
-    // The right-hand scales' columns.
-    rightTicOrigins_.assign(rightTics_.size(), {});
+    // The right-hand scales' columns: each scale's strip as tall as the plot, its labels
+    // right of it.
+    scaleOrigins_.assign(rightTics_.size(), {});
     rightTicExtents_.assign(rightTics_.size(), {});
     int x = q.x();
     for (int i = 1; i < display_->numScales(); ++i) {
         if (!rightScaleShown(i)) continue;
         const auto k = static_cast<std::size_t>(i - 1);
-        const int column = x + 2 * magInt;
-        rightTicOrigins_[k] = PackedPoint(column, p.y()) - o;
-        rightTicExtents_[k] = {widths[static_cast<std::size_t>(i)] - 2 * ss, pe.y()};
+        XYGraticule* s = display_->scaleNumber(i);
+        const PackedPoint strip(XYGraticule::defaultExtent().x(), pe.y());
+        s->extent(strip);
+        s->origin({x + 2 * magInt, q.y() - strip.y()});
+        scaleOrigins_[k] = s->origin() - o;
+        rightTicExtents_[k] = {rightLabelWidth(i, d) + 2 * ss, pe.y()};
         Button* b = yNameButtons_[static_cast<std::size_t>(i)];
-        b->outsideOrigin({column, o.y() + ss});
+        b->outsideOrigin({s->origin().x(), o.y() + ss});
         // A polar scale's span and units stand right of the scale's strip.
-        placeLabels(i, {column + XYGraticule::defaultExtent().x() + ss, o.y() + ss + b->outsideExtent().y() + ss});
+        placeLabels(i, {b->outsideOrigin().x() + strip.x() + ss, o.y() + ss + b->outsideExtent().y() + ss});
         x += widths[static_cast<std::size_t>(i)];
     }
     // The bottom row, stacked upward from the bottom-left corner.
@@ -383,23 +392,40 @@ void XYGraphView::drawSampleTraces(DispDriver& d, Region* clip) {
     }
 }
 
-// The tic labels and the trace samples: the parts that are not views of their own.
+// The right-hand scales draw their strips where the layout put them, their frame side
+// and tic marks, and in cartesian graphs their tic labels beside them.
+void XYGraphView::drawRightScales(DispDriver& d, Region* clip) {
+    if (!(displayMode_ & (showScaleFields | showTicLabels))) return;
+    const PackedPoint o = origin();
+    const bool labels = (displayMode_ & showTicLabels) && !display_->isPolar();
+    for (int i = 1; i <= static_cast<int>(rightTics_.size()); ++i) {
+        if (!rightScaleShown(i)) continue;
+        const auto k = static_cast<std::size_t>(i - 1);
+        XYGraticule* s = display_->scaleNumber(i);
+        // The view may have moved since the layout.
+        if (s->origin() != o + scaleOrigins_[k]) s->origin(o + scaleOrigins_[k]);
+        s->displayClipBy(d, clip);
+        s->displayBasesClipBy(d, clip);
+        if (labels && rightTics_[k]->getUserLabelSpacing() != 0)
+            rightTics_[k]->drawTicMarksAt(d, scaleOrigins_[k] + PackedPoint(s->extent().x(), 0), rightTicExtents_[k], o,
+                                          foregroundColorIndex(), clip);
+    }
+}
+
+// The tic labels, the right-hand scales and the trace samples: the parts that are not
+// views of their own.
 void XYGraphView::displayView(DispDriver& d, Region* clip) {
     super::displayView(d, clip);
     if (displayMode_ == 0) return;
     const ColorIndex fg = foregroundColorIndex();
     syncTics();
     const PackedPoint o = origin();
-    const int ss = smallSpace();
     if (displayMode_ & showTraces) drawSampleTraces(d, clip);
-    if (display_->isPolar() || !(displayMode_ & showTicLabels)) return;
-    xTics_->drawTicMarksAt(d, xTicOrigin_, xTicExtent_, o, fg, clip);
-    yTics_->drawTicMarksAt(d, yTicOrigin_, yTicExtent_, o, fg, clip);
-    for (int i = 1; i <= static_cast<int>(rightTics_.size()); ++i) {
-        if (!rightScaleShown(i)) continue;
-        const auto k = static_cast<std::size_t>(i - 1);
-        rightTics_[k]->drawTicMarksAt(d, rightTicOrigins_[k] + PackedPoint(ss, 0), rightTicExtents_[k], o, fg, clip);
+    if (!display_->isPolar() && (displayMode_ & showTicLabels)) {
+        xTics_->drawTicMarksAt(d, xTicOrigin_, xTicExtent_, o, fg, clip);
+        yTics_->drawTicMarksAt(d, yTicOrigin_, yTicExtent_, o, fg, clip);
     }
+    drawRightScales(d, clip);
 }
 
 }  // namespace qel

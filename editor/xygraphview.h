@@ -242,6 +242,8 @@ private:
     int bottomSpace() const;
     int rightSpace(bool extraShown, std::vector<int>& widths, DispDriver& d) const;
     int rightColumnWidth(int scale, DispDriver& d) const;
+    int rightLabelWidth(int scale, DispDriver& d) const;
+    void drawRightScales(DispDriver& d, Region* clip);
     void followTraces();
     void showMarker(int i, bool on);
     XYGraphView* setMarkers(int count);
@@ -256,7 +258,8 @@ private:
     TicMarks* yTics_ = nullptr;
     // The Y tic labels of the right-hand scales, right of the plot: scale i's at i - 1.
     std::vector<TicMarks*> rightTics_;
-    std::vector<PackedPoint> rightTicOrigins_;
+    // Where each right-hand scale draws its strip, relative to the view's origin: scale i's at i - 1.
+    std::vector<PackedPoint> scaleOrigins_;
     std::vector<PackedPoint> rightTicExtents_;
     FontIndex ticFont_ = 0;
     PackedPoint xTicOrigin_, xTicExtent_, yTicOrigin_, yTicExtent_;

@@ -137,6 +137,8 @@ bool StraightAxis::ends() {
     const bool labels = t.drawingTicLabels();
     const double limits[2] = {t.getLowerLimit(), t.getUpperLimit()};
     const bool flags[2] = {t.labelsMin(), t.labelsMax()};
+    int minLeft = 0, minRight = 0;
+    bool minDrawn = false;
     for (int e = 0; e < 2; ++e) {
         const PackedPoint p = at(limits[e]);
         tick(p, endLen);
@@ -158,7 +160,12 @@ bool StraightAxis::ends() {
             else
                 rightEndLeft_ = std::min(x, right - t.labelsClearOfRight());
         }
-        if (labels && flags[e] && !covered) label(text, x, y);
+        // On an axis shorter than both end labels the maximum's would write over the minimum's.
+        if (!vertical && e == 1 && minDrawn && x < minRight && minLeft < x + w) covered = true;
+        if (labels && flags[e] && !covered) {
+            label(text, x, y);
+            if (e == 0) minDrawn = true, minLeft = x, minRight = x + w;
+        }
     }
     return t.getUserLabelSpacing() != TicMarks::onlyMaxMin;
 }

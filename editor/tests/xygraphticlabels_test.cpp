@@ -68,12 +68,12 @@ TEST_F(GraphTicLabels, ScalesLabelInTheSharedFormat) {
         std::vector<std::string> labels;
     };
     const Case cases[] = {
-        {xAxis, 0, 1e-9, false, {"0", "1n", "0.2n", "0.4n", "0.6n", "0.8n"}},
+        {xAxis, 0, 1e-9, false, {"0", "1n", "0.2n", "0.6n"}},
         {xAxis, -0.1, 0.1, false, {"-100m", "100m", "-20m", "20m"}},
         // Either side of zero alike: -0.1 is not a step sum a hair under it.
         {xAxis, -0.5, 0.5, false, {"-0.5", "0.5", "-100m", "0.3"}},
         {yAxis, -0.5, 0.5, false, {"-0.5", "0.5", "-0.4", "-0.3", "-0.2", "-100m", "0", "100m", "0.2", "0.3", "0.4"}},
-        {xAxis, 0, 20000, false, {"0", "20k", "4000", "8000", "12k", "16k"}},
+        {xAxis, 0, 20000, false, {"0", "20k", "4000", "12k", "16k"}},
         {xAxis, 1, 1e6, true, {"1", "1M", "100", "10k"}},
         {yAxis, 0, 1e-9, false, {"0", "1n", "100p", "0.2n", "0.3n", "0.4n", "0.5n", "0.6n", "0.7n", "0.8n", "0.9n"}},
         {yAxis, -0.1, 0.1, false, {"-100m", "100m", "-80m", "-60m", "-40m", "-20m", "0", "20m", "40m", "60m", "80m"}},
@@ -108,7 +108,10 @@ TEST_F(GraphTicLabels, LabelsStayClearOfEachOtherAtEverySize) {
             v->outsideExtent({w, w * 3 / 4});
             v->displayMode(XYGraphView::showTicLabels);
             const std::vector<Written> labels = labelsOf(v, c.axis);
-            EXPECT_GE(labels.size(), 2u);
+            // Both ends are labelled once the plot has room for the two labels side by side;
+            // on a narrower one the minimum's label alone stands.
+            const PackedPoint plot = v->xyDisplay()->outsideExtent();
+            EXPECT_GE(labels.size(), (c.axis == xAxis ? plot.x() : plot.y()) >= 64 ? 2u : 1u);
             for (std::size_t i = 0; i < labels.size(); ++i)
                 for (std::size_t k = i + 1; k < labels.size(); ++k)
                     EXPECT_FALSE(overlap(labels[i], labels[k])) << labels[i].text << " " << labels[k].text;

@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -157,6 +158,60 @@ TEST_F(GraphView, ItsMenuOffersWhatAppliesToTheGraph) {
     EXPECT_FALSE(autoScale->itemAt(2)->isVisible());
     for (const char* command : {"autoScale", "zoomOut2", "zoomOut100", "clear", "nextTrace", "homeMarkers"})
         EXPECT_TRUE(view->respondsTo(command)) << command;
+}
+
+// A right-hand scale draws a strip of its own beside the plot, as tall as the plot: its
+// frame side with the end stubs, its tic marks, and in a cartesian graph its tic labels
+// right of the strip, inside the view; a polar graph draws the strip too.
+TEST_F(GraphView, ARightHandScaleDrawsItsOwnStripBesideThePlot) {
+    const auto shown = [&] {
+        view->display();
+        auto* image = static_cast<QImage*>(driver->getImage(view.get()));
+        const QImage picture = image->convertToFormat(QImage::Format_RGB32);
+        driver->freeInternalImage(image);
+        return picture;
+    };
+    const auto ink = [](const QImage& p, int x, int y) { return qGray(p.pixel(x, y)) < 128; };
+    for (const bool polar : {false, true}) {
+        SCOPED_TRACE(polar ? "polar" : "cartesian");
+        // The scale's parts take the form of the graph type it is added in.
+        if (polar) {
+            view->removeFromSuperView();
+            view.reset(static_cast<XYGraphView*>(XYGraphView::new_()));
+            view->model(graph.get());
+            view->backgroundColorIndex(driver->allocColorByName("White"));
+            view->xyDisplay()->graphType(polarGraph);
+            view->outsideOrigin({0, 0});
+            view->outsideExtent({320, 240});
+            view->attachTo(driver);
+        }
+        view->addScale();
+        view->displayMode(63);
+        XYDisplay* plot = view->xyDisplay();
+        XYGraticule* s = plot->scaleNumber(1);
+        const PackedPoint p = plot->outsideOrigin(), pe = plot->outsideExtent();
+        EXPECT_EQ(s->origin(), PackedPoint(p.x() + pe.x() + 2, p.y()));
+        EXPECT_EQ(s->extent(), PackedPoint(XYGraticule::defaultExtent().x(), pe.y()));
+        const QImage picture = shown();
+        // The driver leaves out a line's end pixel: the bottom-right corner stays blank.
+        const PackedPoint o = s->origin(), c = o + s->extent() - PackedPoint(1, 1);
+        for (int y = o.y(); y < c.y(); ++y) ASSERT_TRUE(ink(picture, c.x(), y)) << "frame side, row " << y;
+        for (int x = c.x() - s->majorTicSize() + 1; x < c.x(); ++x) {
+            EXPECT_TRUE(ink(picture, x, o.y())) << "top stub, column " << x;
+            EXPECT_TRUE(ink(picture, x, c.y())) << "bottom stub, column " << x;
+        }
+        int marks = 0;
+        for (int y = o.y() + 1; y < c.y(); ++y) marks += ink(picture, c.x() - 2, y);
+        EXPECT_GT(marks, 2) << "tic marks run inward from the frame side";
+        if (polar) continue;
+        // The labels stand right of the strip and end before the view's border.
+        int labelRight = 0;
+        for (int y = o.y(); y <= c.y(); ++y)
+            for (int x = c.x() + 1; x < picture.width() - 2; ++x)
+                if (ink(picture, x, y)) labelRight = std::max(labelRight, x);
+        EXPECT_GT(labelRight, c.x() + 1);
+        EXPECT_LT(labelRight, picture.width() - 2 - 1) << "the widest label is cut by the view's edge";
+    }
 }
 
 TEST_F(GraphView, PrintsToAPdfPageAndComesBackToTheScreen) {
