@@ -30,17 +30,9 @@ protected:
 TEST_P(PanelAppearance, RaisedAndWiderShowOnThePanel) {
     const Picture start = settled();
     ASSERT_LT(start.count(rightEdge, raisedShadow), rightEdge.width * rightEdge.height / 2);
-    moveTo(displayTitle);
-    xdotool({"click", "3"});
-    Box menu;
-    const Picture open = settledWhen(
-        [&](const Picture& s) {
-            menu = s.changed(start, {displayTitle.x, displayTitle.y, s.width - displayTitle.x, s.height - displayTitle.y});
-            return !menu.empty() && textBands(s, menu).size() > propertiesRow;
-        },
-        "object-menu");
+    Picture open;
+    chooseFromObjectMenu(start, displayTitle, propertiesRow, "object-menu", open);
     if (HasFailure()) return;
-    click({menu.x + 30, textBands(open, menu)[propertiesRow]});
     const Box dialog = titleBarShown(dialogTitle, 75, 200, "properties");
     if (dialog.empty()) return;
     const auto at = [&](Point p) { return Point{dialog.x + p.x, dialog.y + p.y}; };
