@@ -19,7 +19,6 @@
 #include "toolkit/tabvg.h"
 #include "toolkit/textview.h"
 #include "toolkit/titledvg.h"
-#include "toolkit/truetypeface.h"
 #include "values/enum.h"
 
 namespace qel {
@@ -44,12 +43,10 @@ Fonts* referred(FontIndex f) {
     return e->isProperty() && e->baseFont() >= 0 ? fontdlgEntry(e->baseFont()) : e;
 }
 
-// A face that is not installed shows as the one that is drawn for it: its metric-compatible
-// family, else the driver's stand-in.
+// A face that is not installed shows as the one the driver draws for it.
 int typeOfFont(FontIndex f) {
     const Fonts* e = referred(f);
     int type = fontTypeNamed(e->name(), e->charSet());
-    if (type < 0) type = fontTypeNamed(metricCompatibleFamily(e->name()), e->charSet());
     if (type < 0) {
         const int drawn = currentDispDriver->translateFontIndexScalableNewPointSize(f, true, -1);
         if (drawn >= 0 && drawn < numFontTypesAvailable())

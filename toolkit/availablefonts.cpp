@@ -15,12 +15,19 @@ std::vector<AvailableFont> fonts;
 bool built = false;
 int sans = 0, serif = 0, fixed = 0;
 
-// The family itself, else its metric-compatible stand-in.
-int familyIndex(const char* face) {
-    int i = availableFontNamed(face, -1);
-    if (i < 0)
-        if (const char* stand = metricCompatibleFamily(face)) i = availableFontNamed(stand, -1);
-    return i;
+// A face that programs name but this machine draws with its metric-compatible family is
+// offered under its own name, so that the font dialog shows it as the font table and the
+// saved programs do.
+void addStandInsUnderTheirFaces() {
+    for (const char* const* face = facesWithStandIns(); *face; ++face) {
+        if (availableFontNamed(*face, -1) >= 0) continue;
+        const std::vector<AvailableFont> installed = fonts;
+        for (const AvailableFont& f : installed)
+            if (sc_strieq(f.faceName.c_str(), metricCompatibleFamily(*face))) {
+                fonts.push_back(f);
+                fonts.back().faceName = *face;
+            }
+    }
 }
 
 bool coversLatin(FcCharSet* set) {
@@ -78,13 +85,14 @@ bool createAvailableFontList() {
         FcObjectSetDestroy(objects);
         FcPatternDestroy(all);
     }
+    addStandInsUnderTheirFaces();
     // The order of the font directories must not decide the positions.
     std::sort(fonts.begin(), fonts.end(), [](const AvailableFont& a, const AvailableFont& b) {
         return a.faceName != b.faceName ? a.faceName < b.faceName : a.charSetKind < b.charSetKind;
     });
-    sans = std::max(0, familyIndex("Arial"));
-    serif = familyIndex("Times New Roman");
-    fixed = familyIndex("Courier New");
+    sans = std::max(0, availableFontNamed("Arial", -1));
+    serif = availableFontNamed("Times New Roman", -1);
+    fixed = availableFontNamed("Courier New", -1);
     if (serif < 0) serif = sans;
     if (fixed < 0) fixed = sans;
     return !fonts.empty();

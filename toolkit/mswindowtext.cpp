@@ -113,7 +113,6 @@ FontIndex MSWindow::translateFontIndexScalableNewPointSize(FontIndex i, bool, in
     if (f->isProperty()) f = fontTable_->fontAt(f->baseFont());
     const char* face = f->name() ? f->name() : "";
     if (const int found = availableFontNamed(face, -1); found >= 0) return found;
-    if (const int found = availableFontNamed(metricCompatibleFamily(face), -1); found >= 0) return found;
     if (sc_strieq(face, "times")) return serifFontIndex();
     if (sc_strieq(face, "courier")) return fixedFontIndex();
     return sansFontIndex();

@@ -2,7 +2,9 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <array>
 #include <cstring>
+#include <iterator>
 
 #include "runtime/sctext.h"
 
@@ -43,6 +45,15 @@ const char* metricCompatibleFamily(const char* face) {
     for (const Substitute& s : metricCompatible)
         if (sc_strieq(face, s.face)) return s.family;
     return nullptr;
+}
+
+const char* const* facesWithStandIns() {
+    static const auto faces = [] {
+        std::array<const char*, std::size(metricCompatible) + 1> all{};
+        for (std::size_t i = 0; i < std::size(metricCompatible); ++i) all[i] = metricCompatible[i].face;
+        return all;
+    }();
+    return faces.data();
 }
 
 TrueTypeFace trueTypeFaceFor(const char* face, bool bold, bool italic) {

@@ -23,4 +23,7 @@ TrueTypeFace trueTypeFaceFor(const char* face, bool bold, bool italic);
 // The family that stands in for a face when the face itself is missing; nil for none.
 const char* metricCompatibleFamily(const char* face);
 
+// The faces that have a metric-compatible stand-in, null-terminated.
+const char* const* facesWithStandIns();
+
 }  // namespace qel

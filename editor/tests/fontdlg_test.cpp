@@ -130,15 +130,25 @@ TEST_F(FontDlgTest, TheDefaultBoxReturnsToTheDefaultFont) {
     EXPECT_EQ(selectedSize(), 11);
 }
 
-// A default face that is not installed shows as the family drawn for it, not as the first
-// family listed.
-TEST_F(FontDlgTest, AMissingFaceShowsAsItsStandIn) {
-    fontTypesOffered({{"Alpha Math", 1, true, {}, {}}, {"Liberation Sans", 1, true, {}, {}}});
+// The field, the dialog and the font chosen in it name the face as the font table does,
+// whether the machine has it or draws it with a stand-in.
+TEST_F(FontDlgTest, TheMachinesFacesAreNamedAsTheFontTableNamesThem) {
+    fontTypesOffered(saved);
     const FontIndex arial = table->addStdFontNamedPointSizeBoldItalicCharSet("Arial", 12, false, false, 1);
     const FontIndex arialText = table->addPropertyNamedIndex("Stand-in Text", arial);
+    FontField* field = FontField::new_();
+    field->defaultFontIndex(arialText);
+    field->fontValue(arialText);
+    EXPECT_STREQ(field->label(), "Default (Arial, 12)");
+    field->free();
     dialog->defaultFontFontValue(arialText, arialText);
-    EXPECT_EQ(dialog->typeField()->enumValue(), 1);
-    EXPECT_STREQ(dialog->defaultBox()->label(), "Default (Liberation Sans, 12)");
+    EXPECT_STREQ(dialog->defaultBox()->label(), "Default (Arial, 12)");
+    const int arialType = dialog->typeField()->enumValue();
+    ASSERT_EQ(fontTypeNamed("Arial", 1), arialType);
+    chooseType(fontTypeNamed("Courier New", 1));
+    EXPECT_STREQ(table->fontAt(dialog->selectedFont())->name(), "Courier New");
+    chooseType(arialType);
+    EXPECT_STREQ(table->fontAt(dialog->selectedFont())->name(), "Arial");
 }
 
 TEST_F(FontDlgTest, AFieldTellsItsDependentOnlyOfAnotherFont) {

@@ -37,16 +37,8 @@ protected:
 
 TEST_P(ReplaceAnObject, TheReplacementKeepsTheLinesAndRunsItsOwnFormula) {
     const Picture start = settled();
-    moveTo(replacedFrame);
-    xdotool({"click", "3"});
-    Box menu;
-    const Picture open = settledWhen(
-        [&](const Picture& s) {
-            menu = s.changed(start, {replacedFrame.x, replacedFrame.y, s.width - replacedFrame.x, s.height - replacedFrame.y});
-            return !menu.empty() && textBands(s, menu).size() > replaceEntryRow;
-        },
-        "object-menu");
-    click({menu.x + 30, textBands(open, menu)[replaceEntryRow]});
+    Picture open;
+    const Box menu = chooseFromObjectMenu(start, replacedFrame, replaceEntryRow, "object-menu", open);
     settledWhen([&](const Picture& s) { return s.crop(menu) != open.crop(menu); }, "menu-closed");
     // The replacement chosen with a click, then put down with another.
     click(replacementFrame);

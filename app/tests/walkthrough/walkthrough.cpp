@@ -129,10 +129,20 @@ void Walkthrough::moveTo(Point p) {
 
 Box Walkthrough::chooseFromMenu(const Picture& before, Point title, size_t row, const char* name, Picture& open) {
     click(title);
+    return chooseFromOpenedMenu(before, {0, menuBarBottom}, row, name, open);
+}
+
+Box Walkthrough::chooseFromObjectMenu(const Picture& before, Point object, size_t row, const char* name, Picture& open) {
+    moveTo(object);
+    xdotool({"click", "3"});
+    return chooseFromOpenedMenu(before, object, row, name, open);
+}
+
+Box Walkthrough::chooseFromOpenedMenu(const Picture& before, Point from, size_t row, const char* name, Picture& open) {
     Box menu;
     open = settledWhen(
         [&](const Picture& s) {
-            menu = s.changed(before, {0, menuBarBottom, s.width, s.height - menuBarBottom});
+            menu = s.changed(before, {from.x, from.y, s.width - from.x, s.height - from.y});
             return !menu.empty() && textBands(s, menu).size() > row;
         },
         name);

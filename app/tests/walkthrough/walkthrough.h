@@ -72,6 +72,9 @@ protected:
     // (text bands, top to bottom) and clicks the row; answers the menu's box, the screen
     // with it open in open.
     Box chooseFromMenu(const Picture& before, Point title, size_t row, const char* name, Picture& open);
+    // The same with the object menu that a right click on an object opens below and right
+    // of the pointer.
+    Box chooseFromObjectMenu(const Picture& before, Point object, size_t row, const char* name, Picture& open);
 
     // Input, in the main window's coordinates.
     void xdotool(std::vector<std::string> args);
@@ -95,6 +98,10 @@ protected:
     std::unique_ptr<XSession> x_;
     Child qel_;
     unsigned long window_ = 0;
+
+private:
+    // Waits for a menu that opened right of and below from to show past that row and clicks it.
+    Box chooseFromOpenedMenu(const Picture& before, Point from, size_t row, const char* name, Picture& open);
 };
 
 template <class Condition>

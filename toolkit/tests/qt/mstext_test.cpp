@@ -32,12 +32,14 @@ TEST_F(Text, FacesThatAreMissingStandInByKind) {
     EXPECT_EQ(translated("lucida"), sansFontIndex());
     EXPECT_EQ(translated("courier"), fixedFontIndex());
     EXPECT_EQ(translated("TIMES"), serifFontIndex());
-    // The usual faces of saved programs map to their metric-compatible families.
-    EXPECT_EQ(fontsAvailable()[sansFontIndex()].faceName, "Liberation Sans");
-    EXPECT_EQ(fontsAvailable()[serifFontIndex()].faceName, "Liberation Serif");
-    EXPECT_EQ(fontsAvailable()[fixedFontIndex()].faceName, "Liberation Mono");
+    // The usual faces of saved programs are offered under their own names, drawn by their
+    // metric-compatible families; the families stay offered too.
+    EXPECT_EQ(fontsAvailable()[sansFontIndex()].faceName, "Arial");
+    EXPECT_EQ(fontsAvailable()[serifFontIndex()].faceName, "Times New Roman");
+    EXPECT_EQ(fontsAvailable()[fixedFontIndex()].faceName, "Courier New");
     EXPECT_EQ(translated("Times New Roman"), serifFontIndex());
-    EXPECT_EQ(translated("liberation mono"), fixedFontIndex());
+    EXPECT_NE(translated("liberation mono"), sansFontIndex());
+    EXPECT_EQ(fontsAvailable()[translated("liberation mono")].faceName, "Liberation Mono");
 }
 
 TEST_F(Text, EntriesWithEqualAttributesShareOneDeviceFont) {
