@@ -17,12 +17,6 @@ namespace {
 
 constexpr double xytraceLargest = std::numeric_limits<double>::max();
 
-std::int32_t roundSaturated(double p) {
-    const double r = std::round(p);
-    if (!(r >= -2147483648.0)) return r > 0 ? 2147483647 : -2147483647 - 1;
-    return r > 2147483647.0 ? 2147483647 : static_cast<std::int32_t>(r);
-}
-
 }  // namespace
 
 Object* XYTrace::initialize() {
@@ -113,18 +107,7 @@ XYTrace::Curves XYTrace::curves() const {
 // Value to pixel.
 
 std::int32_t XYTrace::scaleValue(double v, bool clip, double scale, double offset, std::int16_t map) {
-    const double s = scale >= 0 ? 1 : -1;
-    if (std::isnan(v) || v > xytraceLargest / 2) return static_cast<std::int32_t>(pixelLimit * s);
-    if (v < -xytraceLargest / 2) return static_cast<std::int32_t>(-pixelLimit * s);
-    double u = v;
-    if (map == logMap) {
-        if (v <= 0) return static_cast<std::int32_t>(-pixelLimit * s);
-        QuietMath quiet;
-        u = std::log10(v);
-    }
-    double p = u > 1e250 ? HUGE_VAL * s : u < -1e250 ? -HUGE_VAL * s : offset + scale * u;
-    if (clip) p = std::clamp(p, -pixelLimit, pixelLimit);
-    return roundSaturated(p);
+    return TraceSummary::Axis{scale, offset, map}.pixelAt(v, clip);
 }
 
 std::int32_t XYTrace::scaleXValue(double v, bool clip) {

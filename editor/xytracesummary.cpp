@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "editor/quietmath.h"
 #include "editor/xygraticule.h"
 #include "kinds/tracecurve.h"
 
@@ -13,6 +14,12 @@ namespace {
 
 constexpr int leafShift = 4;
 constexpr double summaryLargest = std::numeric_limits<double>::max();
+
+std::int32_t roundSaturated(double p) {
+    const double r = std::round(p);
+    if (!(r >= -2147483648.0)) return r > 0 ? 2147483647 : -2147483647 - 1;
+    return r > 2147483647.0 ? 2147483647 : static_cast<std::int32_t>(r);
+}
 
 // The pieces of a column's run as they are found, merged while they stay on one column.
 void addToRuns(std::vector<TraceSummary::Run>& out, std::int16_t x, std::int16_t first, std::int16_t last,
@@ -30,19 +37,24 @@ void addToRuns(std::vector<TraceSummary::Run>& out, std::int16_t x, std::int16_t
 
 }  // namespace
 
-std::int16_t TraceSummary::Axis::pixel(double v) const {
+std::int32_t TraceSummary::Axis::pixelAt(double v, bool clip) const {
     const double s = scale >= 0 ? 1 : -1;
+    if (std::isnan(v) || v > summaryLargest / 2) return static_cast<std::int32_t>(pixelLimit * s);
+    if (v < -summaryLargest / 2) return static_cast<std::int32_t>(-pixelLimit * s);
     double u = v;
     if (map == logMap) {
-        if (v <= 0) return static_cast<std::int16_t>(-pixelLimit * s);
+        if (v <= 0) return static_cast<std::int32_t>(-pixelLimit * s);
+        QuietMath quiet;
         u = std::log10(v);
     }
-    if (u > 1e250) return static_cast<std::int16_t>(pixelLimit * s);
-    if (u < -1e250) return static_cast<std::int16_t>(-pixelLimit * s);
-    if (std::isnan(u)) return static_cast<std::int16_t>(-pixelLimit);
-    // Half away from zero; within the clamp the sum cannot overflow.
-    const double p = std::clamp(offset + scale * u, -pixelLimit, pixelLimit);
-    return static_cast<std::int16_t>(p >= 0 ? p + 0.5 : p - 0.5);
+    double p = u > 1e250 ? HUGE_VAL * s : u < -1e250 ? -HUGE_VAL * s : offset + scale * u;
+    if (clip) p = std::clamp(p, -pixelLimit, pixelLimit);
+    return roundSaturated(p);
+}
+
+std::int16_t TraceSummary::Axis::pixel(double v) const {
+    if (std::isnan(v)) return static_cast<std::int16_t>(-pixelLimit);
+    return static_cast<std::int16_t>(pixelAt(v, true));
 }
 
 void TraceSummary::clear() {

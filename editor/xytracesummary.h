@@ -15,10 +15,14 @@ class TraceCurve;
 
 class TraceSummary {
 public:
-    // One axis's value-to-pixel mapping: clamped, rounded half away from zero.
+    // One axis's value-to-pixel mapping, rounded half away from zero; the one every
+    // trace drawing uses, so a reduced trace lands on the pixels of its points.
     struct Axis {
         double scale = 1, offset = 0;
         std::int16_t map = 1;
+        // Clipped to the drawable range or not (then saturated to 32 bits).
+        std::int32_t pixelAt(double v, bool clip) const;
+        // Clipped; a NaN point goes to the left edge of that range.
         std::int16_t pixel(double v) const;
     };
     // A run of consecutive points on one column: the pixel rows of its first, last,
