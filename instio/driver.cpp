@@ -44,6 +44,10 @@ public:
     void setTimeout(double seconds) override { driver_.ioDevice()->timeout(seconds); }
     void write(const std::string& bytes, bool end) override { DeviceBus(driver_.ioDevice()).write(bytes, end); }
     bool readByte(unsigned char& byte, bool& end) override { return DeviceBus(driver_.ioDevice()).readByte(byte, end); }
+    // A block in the device's own reads, not a byte at a time.
+    int readBytes(unsigned char* into, int count, bool stopAtEnd, bool& end) override {
+        return DeviceBus(driver_.ioDevice()).readBytes(into, count, stopAtEnd, end);
+    }
     void command(Command c) override { DeviceBus(driver_.ioDevice()).command(c); }
     int serialPoll() override { return DeviceBus(driver_.ioDevice()).serialPoll(); }
     bool needSwap() const override { return DeviceBus(driver_.ioDevice()).needSwap(); }
