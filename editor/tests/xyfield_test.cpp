@@ -67,10 +67,14 @@ protected:
     }
 };
 
-class XYFieldTest : public XYPlotTest {
+// The plot of a driver made from one of the sources here.
+template <const char* const* source>
+class XYPlotOf : public XYPlotTest {
 protected:
-    const char* driverText() const override { return plotSource; }
+    const char* driverText() const override { return *source; }
 };
+
+using XYFieldTest = XYPlotOf<&plotSource>;
 
 TEST_F(XYFieldTest, TheCurvesFollowTheObjectsArraysOnEveryRedraw) {
     StateVec* o = nullptr;
@@ -122,10 +126,7 @@ PANEL MAIN;
 END PANEL;
 )";
 
-class XYVersusTest : public XYPlotTest {
-protected:
-    const char* driverText() const override { return versusSource; }
-};
+using XYVersusTest = XYPlotOf<&versusSource>;
 
 TEST_F(XYVersusTest, TheXRowChosenAndARowOutsideShowsNothing) {
     StateVec* o = nullptr;
@@ -175,10 +176,7 @@ PANEL MAIN;
 END PANEL;
 )";
 
-class XYGraticuleTest : public XYPlotTest {
-protected:
-    const char* driverText() const override { return graticuleSource; }
-};
+using XYGraticuleTest = XYPlotOf<&graticuleSource>;
 
 TEST_F(XYGraticuleTest, TheGridTakesTheDriversDivisionsAndOriginAndAPolarGridRingsAtItsRadius) {
     StateVec* o = nullptr;
@@ -230,10 +228,7 @@ PANEL MAIN;
 END PANEL;
 )";
 
-class XYOwnScalesTest : public XYPlotTest {
-protected:
-    const char* driverText() const override { return ownScalesSource; }
-};
+using XYOwnScalesTest = XYPlotOf<&ownScalesSource>;
 
 TEST_F(XYOwnScalesTest, EachRecordIsDrawnOnTheScaleItsNumberNames) {
     StateVec* o = nullptr;
