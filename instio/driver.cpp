@@ -84,6 +84,10 @@ Driver* Driver::create(const std::string& deviceName, const char* defaultIdFile)
     d->image_ = loadDriverFile(d->idFileName_, deviceName.c_str());
     d->interp_ = std::make_unique<ActionInterpreter>(d->image_, *d->bus_, deviceName);
     Driver* self = d.get();
+    d->interp_->findDriver = [](const std::string& device) -> ActionInterpreter* {
+        Driver* other = driverNamed(device);
+        return other ? &other->interpreter() : nullptr;
+    };
     d->interp_->posted = [self](int ord) {
         if (DriverViews* v = self->viewsOf(self->currentVector_)) v->postViewUpdate(ord);
     };
