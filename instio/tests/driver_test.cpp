@@ -1,6 +1,7 @@
 // Drivers of configured instruments against the simulator: shared by name, freed with their
 // last user, reset with INITIALIZE once, states recalled incrementally; the voltmeter's
-// range and trigger set and its readings read in a loop; the scope's waveform block read.
+// range and trigger set and its readings read in a loop; the scope's waveform block read;
+// the components of another loaded driver used by a driver's actions.
 
 #include "instio/driver.h"
 
@@ -182,8 +183,8 @@ TEST_F(DriverTest, SetsRangeAndTriggerAndReadsInALoop) {
 }
 
 
-// Two loaded drivers, "main" naming the other, "aux", in a Text component: its actions read,
-// set and run the other's components as their own. Neither talks to an instrument.
+// Two loaded drivers, the main one naming the other, "aux", in a Text component: its actions read,
+// set and run the other's components as their own.
 constexpr const char* kAuxSource =
     "REVISION 2.0;\n"
     "COMPONENT LEVEL; TYPE CONTINUOUS; INITIAL 1.5; END COMPONENT;\n"
@@ -201,21 +202,19 @@ constexpr const char* kMainSource =
     "END COMPONENT;\n"
     "COMPONENT CELL; TYPE CONTINUOUS; GET ACTIONS; CELL = TABLE @ PEER [2 3]; END ACTIONS; END COMPONENT;\n"
     "COMPONENT HIGHS; TYPE CONTINUOUS; GET ACTIONS; HIGHS = (MODE @ PEER) HIGH; END ACTIONS; END COMPONENT;\n"
-    "COMPONENT MISSING; TYPE CONTINUOUS; GET ACTIONS; MISSING = NOSUCH @ PEER; END ACTIONS; END COMPONENT;\n";
+    "COMPONENT MISSING; TYPE CONTINUOUS; GET ACTIONS; MISSING = NOSUCH @ PEER; END ACTIONS; END COMPONENT;\n"
+    "COMPONENT READ; TYPE CONTINUOUS; GET ACTIONS; OUTPUT STRING \"MEAS:VOLT?\"; ENTER LEVEL @ PEER; END ACTIONS;\n"
+    "END COMPONENT;\n";
 
-class RemoteComponentTest : public DriverFileTest {
+// The voltmeter "dvm" runs the main driver; "aux" has no instrument of its own.
+class RemoteComponentTest : public DriverTest {
 protected:
     void SetUp() override {
-        DriverFileTest::SetUp();
-        for (const auto& [name, text] : {std::pair{"main", kMainSource}, std::pair{"aux", kAuxSource}}) {
-            RSDevice* d = RSDevice::new_();
-            IODevCreat::manager()->addDeviceNamedAt(d, name, 9);
-            d->idFileName(source(name, text).c_str());
-        }
-    }
-    void TearDown() override {
-        Driver::freeAll();
-        DriverFileTest::TearDown();
+        DriverTest::SetUp();
+        device->idFileName(source("main", kMainSource).c_str());
+        RSDevice* aux = RSDevice::new_();
+        IODevCreat::manager()->addDeviceNamedAt(aux, "aux", 9);
+        aux->idFileName(source("aux", kAuxSource).c_str());
     }
 };
 
@@ -223,7 +222,7 @@ TEST_F(RemoteComponentTest, ActionsReadSetAndRunAnotherDriversComponents) {
     Driver* main = nullptr;
     Driver* aux = nullptr;
     Raised r = raised([&] {
-        main = Driver::create("main");
+        main = Driver::create("dvm");
         aux = Driver::create("aux");
     });
     ASSERT_EQ(r.code, 0) << r.message;
@@ -243,6 +242,9 @@ TEST_F(RemoteComponentTest, ActionsReadSetAndRunAnotherDriversComponents) {
         EXPECT_EQ(in.number(ord(main, "CELL")), 2);
         in.get(ord(main, "HIGHS"));
         EXPECT_EQ(in.number(ord(main, "HIGHS")), 1);
+        // What this driver's instrument answers goes into the other's component.
+        in.get(ord(main, "READ"));
+        EXPECT_EQ(other.number(ord(aux, "LEVEL")), 1.2345);
     });
     ASSERT_EQ(r.code, 0) << r.message;
 
