@@ -87,7 +87,9 @@ void XYField::addTrace(int record, ColorIndex color) {
     if (added != n) raiseNamed(this, NamedError::xyTraceOutOfSync, added, n);
     xModels_.emplace_back();
     yModels_.emplace_back();
-    forTraceUseScaleNumber(n, addScaleNumber());
+    const int scale = addScaleNumber();
+    cidPutU16(stateVector_->driver()->image().record(record).data() + ctl::kScaleNumber, static_cast<std::uint16_t>(scale));
+    forTraceUseScaleNumber(n, scale);
     forTraceColorIndex(n, color);
     addCurves(record, xModels_.back(), yModels_.back());
 }
@@ -165,8 +167,8 @@ bool XYField::shown(const std::uint8_t* rec, int comp, int secondComp) const {
     return true;
 }
 
-void XYField::mapScale(int trace, const std::uint8_t* rec, bool polar) const {
-    XYGraticule* scale = traceNumber(trace)->scale();
+void XYField::mapScale(const std::uint8_t* rec, bool polar) const {
+    XYGraticule* scale = scaleNumber(cidU16(rec + ctl::kScaleNumber));
     const double xMin = stateVector_->valueAtExpr(rec + ctl::kXMin), xMax = stateVector_->valueAtExpr(rec + ctl::kXMax);
     const double yMin = stateVector_->valueAtExpr(rec + ctl::kYMin), yMax = stateVector_->valueAtExpr(rec + ctl::kYMax);
     if (polar) {
@@ -196,7 +198,7 @@ void XYField::fillTrace(int trace, const std::uint8_t* rec, bool polar) {
     }
     t->displayEnabled(true);
     t->lineType(truncated(stateVector_->valueAtExpr(rec + ctl::kConnect)) != 0 ? 1 : 2);
-    mapScale(trace, rec, polar);
+    mapScale(rec, polar);
 
     const auto shape = [&](int c, int* rows, int* columns) {
         const std::uint8_t* r = image.record(c).data();
@@ -249,7 +251,7 @@ void XYField::fillMarker(int trace, const std::uint8_t* rec, bool polar) {
         return;
     }
     t->displayEnabled(true);
-    mapScale(trace, rec, polar);
+    mapScale(rec, polar);
     const double xMin = stateVector_->valueAtExpr(rec + ctl::kXMin), xMax = stateVector_->valueAtExpr(rec + ctl::kXMax);
     const double yMin = stateVector_->valueAtExpr(rec + ctl::kYMin), yMax = stateVector_->valueAtExpr(rec + ctl::kYMax);
     const bool xLog = rec[ctl::kXLog] != 0, yLog = rec[ctl::kYLog] != 0;

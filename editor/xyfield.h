@@ -49,7 +49,8 @@ public:
 private:
     using Curves = std::vector<TraceCurve*>;
     void addCurves(int record, Curves& xs, Curves& ys);
-    void mapScale(int trace, const std::uint8_t* rec, bool polar) const;
+    // On the scale whose number the record holds.
+    void mapScale(const std::uint8_t* rec, bool polar) const;
     // Elements 1 to size of a row of an array component, as reals.
     std::vector<double> rowOf(int ord, int row, int size, int columns) const;
     void fillTrace(int trace, const std::uint8_t* rec, bool polar);

@@ -2,7 +2,7 @@
 // two-byte length and that many bytes the instrument answers with. Every component is set
 // and read, every action list run, a state saved and recalled: each either ends or fails
 // with a driver message, never reading or writing outside the driver's records, never
-// running without end.
+// running without end. A component of another driver is one of its own.
 
 #include <algorithm>
 #include <cstddef>
@@ -56,6 +56,8 @@ void attempt(FuzzBus& bus, Body&& body) {
 void exercise(CidImage& img, FuzzBus& bus) {
     ActionInterpreter in(img, bus, "fuzz");
     in.statementLimit = 20000;
+    // Components of another driver are looked up in this one, whatever device is named.
+    in.findDriver = [&in](const std::string&) { return &in; };
     for (int ord : img.componentChain()) {
         attempt(bus, [&] {
             if (img.componentType(ord) == cid::kString) in.setText(ord, "1.5");

@@ -43,6 +43,10 @@ enum Op : std::uint8_t {
     kLocalLockout = 142, kAbort = 143, kWaitSpoll = 165, kWaitSpollTimeout = 166, kEnterArray = 23, kOutputArray = 16, kMatScale = 104,
     kShow = 40, kHide = 41, kNotifyInline = 109, kNotify = 159,
     kUploadInline = 150, kDownloadInline = 151, kDownload = 156, kUpload = 157,
+    // A component of another loaded driver.
+    kSetRemote = 53, kGetRemote = 54, kStoreRemote = 189, kStoreRemoteElement = 190, kStoreRemoteElement2 = 191,
+    kPushRemoteOrdinal = 231, kPushRemote = 248, kPushRemoteElement = 249, kPushRemoteElement2 = 250,
+    kPushRemoteValue = 251,
 };
 
 // Array transfer formats: their codes and element sizes; 100 more stops at END.
@@ -54,7 +58,10 @@ int elementSize(int format) { return format == kInt16 ? 2 : format == kInt32 || 
 constexpr double kAuto = 3.141592653589793e17;
 constexpr double kInfinite = 9.9e37;
 
-enum Mode : std::uint8_t { kModeComponent = 201, kModeDefault = 202, kModeStack = 203, kModeNumber = 204, kModeText = 205, kModeSelf = 206 };
+enum Mode : std::uint8_t {
+    kModeComponent = 201, kModeDefault = 202, kModeStack = 203, kModeNumber = 204, kModeText = 205, kModeSelf = 206,
+    kModeRemote = 214, kModeRemoteOrdinal = 215,
+};
 
 enum Validity : std::uint8_t { kValid = 1, kDontCareValidity = 2, kInvalid = 255 };
 
@@ -117,6 +124,21 @@ int ActionInterpreter::resolve(int ord) const {
     if (ord != -1) return ord;
     if (component_ == 0) fail(1069);
     return component_;
+}
+
+// The compiled reference names the component and a Text component of this driver that
+// holds the other driver's device name.
+ActionInterpreter::ComponentRef ActionInterpreter::remote(Code& code) const {
+    const std::string name = code.text();
+    const int holder = code.i16();
+    if (componentRecord(holder)[comp::kType] != cid::kString) fail(1070);
+    const std::string device = text(holder);
+    ActionInterpreter* other = findDriver ? findDriver(device) : nullptr;
+    if (!other) raiseDriverMessage(1141, device, "", line_);
+    if (name.size() > 25) fail(1071);
+    const int ord = other->img_.findComponentIgnoringCase(name);
+    if (ord == 0) raiseDriverMessage(1000, name, other->device_, line_);
+    return {other, ord};
 }
 
 // Values ------------------------------------------------------------------------------
@@ -192,6 +214,14 @@ ActionValue ActionInterpreter::fetch(int ord) const {
     if (type == cid::kString) return ActionValue::ofText(text(ord));
     if (type == cid::kIntArray || type == cid::kRealArray) fail(1059);
     return ActionValue::ofNumber(number(ord));
+}
+
+double ActionInterpreter::valueIndex(int ord, const std::string& name) const {
+    if (componentRecord(ord)[comp::kType] != cid::kDiscrete) failForComponent(1004, ord);
+    const std::vector<std::string> names = img_.valueNames(ord);
+    const auto at = std::find(names.begin(), names.end(), name);
+    if (at == names.end()) failForComponent(1005, ord, name.c_str());
+    return static_cast<double>(at - names.begin());
 }
 
 std::int16_t ActionInterpreter::toInt16(double v) const {
@@ -431,6 +461,28 @@ std::size_t ActionInterpreter::elementIndex(int ord, bool twoIndexes, Run& run) 
     return static_cast<std::size_t>((row - 1) * columns + column - 1);
 }
 
+double ActionInterpreter::fetchElement(int ord, bool twoIndexes, Run& run) const {
+    const std::size_t at = elementIndex(ord, twoIndexes, run);
+    const std::uint8_t* area = valueAt(ord);
+    return componentRecord(ord)[comp::kType] == cid::kIntArray ? cidI16(area + 2 * at) : cidF64(area + 8 * at);
+}
+
+// A one-row array's element by one index, another array's by two, any other component whole.
+ActionValue ActionInterpreter::fetchValueOrElement(int ord, Run& run) const {
+    const std::uint8_t* r = componentRecord(ord);
+    if (r[comp::kType] != cid::kIntArray && r[comp::kType] != cid::kRealArray) return fetch(ord);
+    return ActionValue::ofNumber(fetchElement(ord, cidU16(r + comp::kRows) != 1, run));
+}
+
+void ActionInterpreter::storeElement(int ord, bool twoIndexes, Run& run) {
+    const std::size_t at = elementIndex(ord, twoIndexes, run);
+    const double v = popNumber(run);
+    std::uint8_t* area = valueAt(ord);
+    if (componentRecord(ord)[comp::kType] == cid::kIntArray) cidPutU16(area + 2 * at, static_cast<std::uint16_t>(toInt16(v)));
+    else cidPutF64(area + 8 * at, v);
+    markValid(ord);
+}
+
 // Polls until the status byte has the bit (0 to 7), at most the time-out (a week when it
 // is not above 0); a poll's result is looked at after 10 ms.
 void ActionInterpreter::waitForStatusBit(double bit, double timeout) {
@@ -613,14 +665,15 @@ std::string ActionInterpreter::readItem(bool text, std::size_t limit, bool whole
     }
 }
 
-void ActionInterpreter::enter(int target, const std::vector<FormatItem>& format, Run& run) {
+void ActionInterpreter::enter(ComponentRef to, const std::vector<FormatItem>& format, Run& run) {
     flush(run);
-    const bool text = target != 0 && componentRecord(target)[comp::kType] == cid::kString;
+    const int target = to.ord;
+    const bool text = target != 0 && to.in->componentRecord(target)[comp::kType] == cid::kString;
     if (!bus_.live()) {
         if (target == 0) push(run, ActionValue::ofNumber(0));
         return;
     }
-    const std::size_t capacity = text ? cidU16(componentRecord(target) + comp::kMaxLength) : 0;
+    const std::size_t capacity = text ? cidU16(to.in->componentRecord(target) + comp::kMaxLength) : 0;
     ActionValue v;
     if (!format.empty()) {
         v = formatEnter(format, text, capacity, bus_, {device_, line_});
@@ -630,7 +683,7 @@ void ActionInterpreter::enter(int target, const std::vector<FormatItem>& format,
         v = text ? ActionValue::ofText(item) : ActionValue::ofNumber(std::strtod(item.c_str(), nullptr));
     }
     if (target == 0) push(run, std::move(v));
-    else store(target, v);
+    else to.in->store(target, v);
 }
 
 // The component of OUTPUT ARRAY and ENTER ARRAY: an array, named or the current one.
@@ -795,6 +848,14 @@ ActionValue ActionInterpreter::readOperand(Code& code, Run& run) {
         return ActionValue::ofText(std::move(t));
     }
     case kModeSelf: return ActionValue::ofText(img_.componentName(resolve(-1)));
+    case kModeRemote: {
+        const ComponentRef r = remote(code);
+        return r.in->fetch(r.ord);
+    }
+    case kModeRemoteOrdinal: {
+        const ComponentRef r = remote(code);
+        return ActionValue::ofNumber(r.in->valueIndex(r.ord, code.text()));
+    }
     default: fail(1134);
     }
 }
@@ -856,9 +917,10 @@ bool ActionInterpreter::step(Code& code, Run& run) {
     }
     case kEnter: {
         const std::uint8_t mode = code.u8();
-        int target = 0;
-        if (mode == kModeComponent) target = resolve(code.i16());
-        else if (mode == kModeDefault) target = resolve(-1);
+        ComponentRef target{this, 0};
+        if (mode == kModeComponent) target.ord = resolve(code.i16());
+        else if (mode == kModeDefault) target.ord = resolve(-1);
+        else if (mode == kModeRemote) target = remote(code);
         else if (mode != kModeStack) fail(1134);
         const std::span<const std::uint8_t> image = code.format();
         // The image's source text follows it.
@@ -1011,7 +1073,10 @@ bool ActionInterpreter::step(Code& code, Run& run) {
         if (mode == kModeComponent) store(resolve(code.i16()), v);
         else if (mode == kModeDefault) store(resolve(-1), v);
         else if (mode == kModeStack) push(run, std::move(v));
-        else fail(1134);
+        else if (mode == kModeRemote) {
+            const ComponentRef r = remote(code);
+            r.in->store(r.ord, v);
+        } else fail(1134);
         break;
     }
     case kDup: {
@@ -1218,23 +1283,47 @@ bool ActionInterpreter::step(Code& code, Run& run) {
     case kPushAuto: push(run, ActionValue::ofNumber(kAuto)); break;
     case kPushInfinite: push(run, ActionValue::ofNumber(kInfinite)); break;
     case kStoreElement:
-    case kStoreElement2: {
-        const int ord = resolve(code.i16());
-        const std::size_t at = elementIndex(ord, op == kStoreElement2, run);
-        const double v = popNumber(run);
-        std::uint8_t* area = valueAt(ord);
-        if (componentRecord(ord)[comp::kType] == cid::kIntArray) cidPutU16(area + 2 * at, static_cast<std::uint16_t>(toInt16(v)));
-        else cidPutF64(area + 8 * at, v);
-        markValid(ord);
+    case kStoreElement2: storeElement(resolve(code.i16()), op == kStoreElement2, run); break;
+    case kPushElement:
+    case kPushElement2: push(run, ActionValue::ofNumber(fetchElement(resolve(code.i16()), op == kPushElement2, run))); break;
+    case kSetRemote:
+    case kGetRemote: {
+        const ComponentRef r = remote(code);
+        flush(run);
+        const std::uint8_t* rec = r.in->componentRecord(r.ord);
+        r.in->runProtected(cidI16(rec + (op == kSetRemote ? comp::kSetList : comp::kGetList)), r.ord, run.recalling, false);
         break;
     }
-    case kPushElement:
-    case kPushElement2: {
-        const int ord = resolve(code.i16());
-        const std::size_t at = elementIndex(ord, op == kPushElement2, run);
-        const std::uint8_t* area = valueAt(ord);
-        push(run, ActionValue::ofNumber(componentRecord(ord)[comp::kType] == cid::kIntArray ? cidI16(area + 2 * at)
-                                                                                             : cidF64(area + 8 * at)));
+    case kStoreRemote: {
+        const ComponentRef r = remote(code);
+        r.in->store(r.ord, pop(run));
+        break;
+    }
+    case kStoreRemoteElement:
+    case kStoreRemoteElement2: {
+        const ComponentRef r = remote(code);
+        r.in->storeElement(r.ord, op == kStoreRemoteElement2, run);
+        break;
+    }
+    case kPushRemote: {
+        const ComponentRef r = remote(code);
+        push(run, r.in->fetch(r.ord));
+        break;
+    }
+    case kPushRemoteElement:
+    case kPushRemoteElement2: {
+        const ComponentRef r = remote(code);
+        push(run, ActionValue::ofNumber(r.in->fetchElement(r.ord, op == kPushRemoteElement2, run)));
+        break;
+    }
+    case kPushRemoteValue: {
+        const ComponentRef r = remote(code);
+        push(run, r.in->fetchValueOrElement(r.ord, run));
+        break;
+    }
+    case kPushRemoteOrdinal: {
+        const ComponentRef r = remote(code);
+        push(run, ActionValue::ofNumber(r.in->valueIndex(r.ord, code.text())));
         break;
     }
     case kPushNumber: push(run, ActionValue::ofNumber(code.f64())); break;
@@ -1244,18 +1333,7 @@ bool ActionInterpreter::step(Code& code, Run& run) {
     case kPushPanelMode: push(run, ActionValue::ofNumber(panelMode ? 1 : 0)); break;
     case kPushRecalling: push(run, ActionValue::ofNumber(run.recalling ? 1 : 0)); break;
     case kPushComponent: push(run, fetch(resolve(code.i16()))); break;
-    case kPushValue: {
-        const int ord = resolve(code.i16());
-        const std::uint8_t* r = componentRecord(ord);
-        if (r[comp::kType] != cid::kIntArray && r[comp::kType] != cid::kRealArray) {
-            push(run, fetch(ord));
-            break;
-        }
-        const std::size_t at = elementIndex(ord, cidU16(r + comp::kRows) != 1, run);
-        const std::uint8_t* area = valueAt(ord);
-        push(run, ActionValue::ofNumber(r[comp::kType] == cid::kIntArray ? cidI16(area + 2 * at) : cidF64(area + 8 * at)));
-        break;
-    }
+    case kPushValue: push(run, fetchValueOrElement(resolve(code.i16()), run)); break;
     default: arithmetic(op, run);
     }
     return true;

@@ -69,6 +69,9 @@ public:
     std::function<void(const std::string& text)> notify;
     // Told of every component whose value or validity a run changes.
     std::function<void(int component)> posted;
+    // The interpreter of the loaded driver of a device (its name compared ignoring case),
+    // nil when none: the owner of the components of other drivers that actions name.
+    std::function<ActionInterpreter*(const std::string& device)> findDriver;
     // Where the lines run are traced while debugging.
     const char* traceFile = "/tmp/debug.out";
     bool errorChecking = true;
@@ -85,6 +88,11 @@ private:
         bool recalling = false;
     };
     class Code;
+    // A component and the interpreter whose driver holds it.
+    struct ComponentRef {
+        ActionInterpreter* in;
+        int ord;
+    };
 
     // With the prefix, the instrument's sub-address goes first, under the driver's PREFIX
     // image.
@@ -110,7 +118,15 @@ private:
     std::size_t elementIndex(int ord, bool twoIndexes, Run& run) const;
     int resolve(int ord) const;
     ActionValue fetch(int ord) const;
+    double fetchElement(int ord, bool twoIndexes, Run& run) const;
+    ActionValue fetchValueOrElement(int ord, Run& run) const;
+    // The index of an Enum component's value of that name.
+    double valueIndex(int ord, const std::string& name) const;
     void store(int ord, const ActionValue& v);
+    void storeElement(int ord, bool twoIndexes, Run& run);
+    // The component of another loaded driver that the code names next (1070, 1141, 1071,
+    // 1000 when it cannot be found).
+    ComponentRef remote(Code& code) const;
     void markValid(int ord);
     void post(int ord) const;
     ActionValue readOperand(Code& code, Run& run);
@@ -118,7 +134,8 @@ private:
 
     void output(Run& run, const std::string& bytes);
     void flush(Run& run);
-    void enter(int target, const std::vector<FormatItem>& format, Run& run);
+    // Into the target, or onto the stack when it has no component.
+    void enter(ComponentRef target, const std::vector<FormatItem>& format, Run& run);
     void waitForStatusBit(double bit, double timeout);
     void traceLine() const;
     void upload(const std::string& file);

@@ -183,6 +183,9 @@ inline constexpr int kUpdateList = 40;
 inline constexpr int kLabels = 42;
 inline constexpr int kText = 44;
 inline constexpr int kFormat = 46;
+// A trace or marker has no format: a plot writes the number of the scale it draws the
+// record on there when it adds the record.
+inline constexpr int kScaleNumber = 46;
 // Continuous control.
 inline constexpr int kStepFlag = 48;
 inline constexpr int kStepLog = 56;

@@ -1,6 +1,9 @@
 #include "instio/cidimage.h"
 
+#include <strings.h>
+
 #include <cstring>
+#include <functional>
 #include <set>
 
 #include "runtime/errors.h"
@@ -396,12 +399,25 @@ std::vector<int> CidImage::savedChain() const {
 }
 
 // Walks the chain in place: a Component Driver finds its pins' components on every run.
-int CidImage::findComponent(const std::string& name) const {
-    for (int ord = setting(cid::header::kFirstComponent); ord != 0; ord = cidI16(record(ord).data() + cid::component::kNext)) {
-        const std::uint8_t* r = record(ord).data();
-        if (name == reinterpret_cast<const char*>(r + cidU16(r + cid::component::kName))) return ord;
+namespace {
+
+int findComponentWhere(const CidImage& image, const std::function<bool(const char*)>& matches) {
+    for (int ord = image.setting(cid::header::kFirstComponent); ord != 0;
+         ord = cidI16(image.record(ord).data() + cid::component::kNext)) {
+        const std::uint8_t* r = image.record(ord).data();
+        if (matches(reinterpret_cast<const char*>(r + cidU16(r + cid::component::kName)))) return ord;
     }
     return 0;
+}
+
+}  // namespace
+
+int CidImage::findComponent(const std::string& name) const {
+    return findComponentWhere(*this, [&](const char* own) { return name == own; });
+}
+
+int CidImage::findComponentIgnoringCase(const std::string& name) const {
+    return findComponentWhere(*this, [&](const char* own) { return ::strcasecmp(name.c_str(), own) == 0; });
 }
 
 int CidImage::findPanel(const std::string& name) const {

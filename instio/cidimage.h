@@ -52,6 +52,8 @@ public:
     std::vector<int> savedChain() const;
     // The first component of the chain whose name is the text exactly, else 0.
     int findComponent(const std::string& name) const;
+    // The same, the name compared ignoring case.
+    int findComponentIgnoringCase(const std::string& name) const;
     // The first panel (control of type PANEL) on the control chain so named, else 0.
     int findPanel(const std::string& name) const;
     // A text inside a record at a checked offset.

@@ -44,6 +44,10 @@ public:
     void setTimeout(double seconds) override { driver_.ioDevice()->timeout(seconds); }
     void write(const std::string& bytes, bool end) override { DeviceBus(driver_.ioDevice()).write(bytes, end); }
     bool readByte(unsigned char& byte, bool& end) override { return DeviceBus(driver_.ioDevice()).readByte(byte, end); }
+    // A block in the device's own reads, not a byte at a time.
+    int readBytes(unsigned char* into, int count, bool stopAtEnd, bool& end) override {
+        return DeviceBus(driver_.ioDevice()).readBytes(into, count, stopAtEnd, end);
+    }
     void command(Command c) override { DeviceBus(driver_.ioDevice()).command(c); }
     int serialPoll() override { return DeviceBus(driver_.ioDevice()).serialPoll(); }
     bool needSwap() const override { return DeviceBus(driver_.ioDevice()).needSwap(); }
@@ -80,6 +84,10 @@ Driver* Driver::create(const std::string& deviceName, const char* defaultIdFile)
     d->image_ = loadDriverFile(d->idFileName_, deviceName.c_str());
     d->interp_ = std::make_unique<ActionInterpreter>(d->image_, *d->bus_, deviceName);
     Driver* self = d.get();
+    d->interp_->findDriver = [](const std::string& device) -> ActionInterpreter* {
+        Driver* other = driverNamed(device);
+        return other ? &other->interpreter() : nullptr;
+    };
     d->interp_->posted = [self](int ord) {
         if (DriverViews* v = self->viewsOf(self->currentVector_)) v->postViewUpdate(ord);
     };

@@ -26,8 +26,9 @@ namespace {
 
 constexpr char rowPrefix[] = "__xyzzy__";
 constexpr std::size_t rowPrefixSize = sizeof rowPrefix - 1;
-// A row's number travels in one signed byte: a waveform of more rows is refused.
-constexpr int mostRowOutputs = 127;
+// A row's number travels in one byte of a text, where 0 would end it: a waveform of more
+// rows is refused.
+constexpr int mostRowOutputs = 255;
 
 // Toward zero, a number past the integers taken as the nearest one.
 int truncated(double v) {
@@ -46,7 +47,7 @@ std::string IdNPort::rowTag(int row, const std::string& component) {
 
 int IdNPort::rowOfTag(const char* tag) {
     if (!tag || std::strncmp(tag, rowPrefix, rowPrefixSize) != 0 || tag[rowPrefixSize] == 0) return 0;
-    return static_cast<signed char>(tag[rowPrefixSize]);
+    return static_cast<unsigned char>(tag[rowPrefixSize]);
 }
 
 std::string IdNPort::tagComponent(const char* tag) {

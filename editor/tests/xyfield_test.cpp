@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,9 @@
 #include "editor/xyfield.h"
 #include "editor/xygraticule.h"
 #include "editor/xytrace.h"
+#include "instio/cidimage.h"
+#include "instio/driver.h"
+#include "kinds/statevec.h"
 #include "kinds/tracecurve.h"
 #include "toolkit/dispdriver.h"
 
@@ -62,10 +67,14 @@ protected:
     }
 };
 
-class XYFieldTest : public XYPlotTest {
+// The plot of a driver made from one of the sources here.
+template <const char* const* source>
+class XYPlotOf : public XYPlotTest {
 protected:
-    const char* driverText() const override { return plotSource; }
+    const char* driverText() const override { return *source; }
 };
+
+using XYFieldTest = XYPlotOf<&plotSource>;
 
 TEST_F(XYFieldTest, TheCurvesFollowTheObjectsArraysOnEveryRedraw) {
     StateVec* o = nullptr;
@@ -117,10 +126,7 @@ PANEL MAIN;
 END PANEL;
 )";
 
-class XYVersusTest : public XYPlotTest {
-protected:
-    const char* driverText() const override { return versusSource; }
-};
+using XYVersusTest = XYPlotOf<&versusSource>;
 
 TEST_F(XYVersusTest, TheXRowChosenAndARowOutsideShowsNothing) {
     StateVec* o = nullptr;
@@ -170,10 +176,7 @@ PANEL MAIN;
 END PANEL;
 )";
 
-class XYGraticuleTest : public XYPlotTest {
-protected:
-    const char* driverText() const override { return graticuleSource; }
-};
+using XYGraticuleTest = XYPlotOf<&graticuleSource>;
 
 TEST_F(XYGraticuleTest, TheGridTakesTheDriversDivisionsAndOriginAndAPolarGridRingsAtItsRadius) {
     StateVec* o = nullptr;
@@ -195,6 +198,70 @@ TEST_F(XYGraticuleTest, TheGridTakesTheDriversDivisionsAndOriginAndAPolarGridRin
     EXPECT_TRUE(own->isPolar());
     EXPECT_EQ(own->polarRadius(), 5);
     EXPECT_EQ(own->domain().minor, 1);  // a fifth of the radius
+}
+
+// A trace and a marker with scales of their own beside a trace on the plot's: each record
+// keeps the number of the scale it is drawn on, and every redraw maps that scale to the
+// record's range.
+const char* const ownScalesSource = R"(REVISION 2.0;
+EOL 10;
+COMPONENT W; TYPE RTRACE 8; END COMPONENT;
+COMPONENT V; TYPE RTRACE 8; END COMPONENT;
+COMPONENT CUR; TYPE CONTINUOUS; INITIAL 3; END COMPONENT;
+COMPONENT TOP; TYPE CONTINUOUS; INITIAL 100; END COMPONENT;
+PANEL MAIN;
+  SIZE 300 200;
+  XY;
+    POSITION 10 10;
+    SIZE 200 150;
+    GRATICULE GRID 1 1;
+    SCALE 0 10 -5 5;
+    TRACE W[1:8];
+      SCALE 0 TOP LOG 1 1000;
+      MARKER CUR;
+        TYPE HORIZONTAL;
+        SCALE 2 4 0 50;
+      END MARKER;
+    END TRACE;
+    TRACE V[1:8]; END TRACE;
+  END XY;
+END PANEL;
+)";
+
+using XYOwnScalesTest = XYPlotOf<&ownScalesSource>;
+
+TEST_F(XYOwnScalesTest, EachRecordIsDrawnOnTheScaleItsNumberNames) {
+    StateVec* o = nullptr;
+    XYField* xy = plot(&o);
+    ASSERT_NE(xy, nullptr);
+    xy->displayIdWidget();
+    const CidImage& image = o->driver()->image();
+    const struct {
+        double xMin, xMax;
+        std::int16_t xMap;
+        double yMin, yMax;
+        std::int16_t yMap;
+    } expected[] = {{0, 100, linearMap, 1, 1000, logMap}, {2, 4, linearMap, 0, 50, linearMap}, {0, 10, linearMap, -5, 5, linearMap}};
+    ASSERT_EQ(xy->traceOrds().size(), std::size(expected));
+    for (std::size_t t = 0; t < std::size(expected); ++t) {
+        SCOPED_TRACE(t);
+        const int number = cidU16(image.record(xy->traceOrds()[t]).data() + cid::control::kScaleNumber);
+        EXPECT_EQ(number, static_cast<int>(t) + 1);  // scale 0 is the plot's own
+        const XYGraticule* scale = xy->scaleNumber(number);
+        ASSERT_NE(scale, nullptr);
+        EXPECT_EQ(xy->traceNumber(static_cast<int>(t))->scale(), scale);
+        EXPECT_EQ(scale->domain().min, expected[t].xMin);
+        EXPECT_EQ(scale->domain().max, expected[t].xMax);
+        EXPECT_EQ(scale->domain().map, expected[t].xMap);
+        EXPECT_EQ(scale->range().min, expected[t].yMin);
+        EXPECT_EQ(scale->range().max, expected[t].yMax);
+        EXPECT_EQ(scale->range().map, expected[t].yMap);
+    }
+    // A range from a component follows it on the next redraw.
+    o->realValueAtOrd(20, ordOf(o, "TOP"));
+    xy->displayIdWidget();
+    EXPECT_EQ(xy->scaleNumber(1)->domain().max, 20);
+    EXPECT_EQ(xy->scaleNumber(0)->domain().max, 10);
 }
 
 // A TRACE plotting a component that is not an array, as y or as x: the driver compiler

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "instio/driver.h"
 #include "instio/driverbus.h"
 #include "instio/tarqfunctions.h"
+#include "instio/tests/driverfiles.h"
 #include "instio/tests/instrumentsim.h"
 #include "runtime/classrecord.h"
 #include "runtime/memory.h"
@@ -195,6 +197,45 @@ TEST_F(BusDeviceTest, TheDriverBusReadsABlockInOneRead) {
     EXPECT_TRUE(end);
     EXPECT_EQ(LanTestDriver::reads, 1);
     EXPECT_EQ(all[11], '\n');
+}
+
+// A configured driver's ENTER ARRAY: the bytes it skips and then its block each come in one
+// read of the instrument, as Direct I/O's do, not a read a byte.
+class DriverBlockTest : public DriverFileTest {
+protected:
+    void SetUp() override {
+        DriverFileTest::SetUp();
+        ASSERT_TRUE(sim.sim().ready()) << sim.sim().readyLine();
+        device = LanTestDevice::new_();
+        IODevCreat::manager()->addDeviceNamedAt(device, "dvm", 30);
+        device->idFileName(source("curve", "REVISION 2.0;\n"
+                                           "COMPONENT CURVE; TYPE IARRAY 4;\n"
+                                           "  GET ACTIONS; OUTPUT STRING \"CURV?\"; ENTER CURVE INT16 3 1 4; END ACTIONS;\n"
+                                           "END COMPONENT;\n")
+                                .c_str());
+        device->activate();
+    }
+    void TearDown() override {
+        Driver::freeAll();
+        device->deactivate();
+        DriverFileTest::TearDown();
+    }
+    InstrumentSim sim{script()};
+    LanTestDevice* device = nullptr;
+};
+
+TEST_F(DriverBlockTest, AnArrayComesInOneReadAfterItsSkippedHeader) {
+    const Raised r = raised([&] {
+        Driver* d = Driver::create("dvm");
+        const int curve = d->image().findComponent("CURVE");
+        LanTestDriver::reads = 0;
+        d->interpreter().get(curve);
+        EXPECT_EQ(LanTestDriver::reads, 2);  // "#18", then the 8 bytes
+        const std::uint8_t* area = d->image().record(cidI16(d->image().record(curve).data() + cid::component::kArrayArea)).data();
+        const std::int16_t sent[] = {0, 16000, 0, -16000};
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(cidI16(area + 2 * i), sent[i]) << i;
+    });
+    EXPECT_EQ(r.code, 0) << r.message;
 }
 
 TEST_F(BusDeviceTest, AQuotedStringCutByTheBufferReadsOn) {

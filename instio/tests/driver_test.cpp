@@ -1,6 +1,7 @@
 // Drivers of configured instruments against the simulator: shared by name, freed with their
 // last user, reset with INITIALIZE once, states recalled incrementally; the voltmeter's
-// range and trigger set and its readings read in a loop; the scope's waveform block read.
+// range and trigger set and its readings read in a loop; the scope's waveform block read;
+// the components of another loaded driver used by a driver's actions.
 
 #include "instio/driver.h"
 
@@ -8,6 +9,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "instio/actioninterp.h"
 #include "instio/driverbus.h"
@@ -179,6 +182,86 @@ TEST_F(DriverTest, SetsRangeAndTriggerAndReadsInALoop) {
     EXPECT_EQ(in.validity(img.findComponent("READING")), 1);
 }
 
+
+// Two loaded drivers, the main one naming the other, "aux", in a Text component: its actions read,
+// set and run the other's components as their own.
+constexpr const char* kAuxSource =
+    "REVISION 2.0;\n"
+    "COMPONENT LEVEL; TYPE CONTINUOUS; INITIAL 1.5; END COMPONENT;\n"
+    "COMPONENT MODE; TYPE DISCRETE; VALUES LOW HIGH; INITIAL LOW; END COMPONENT;\n"
+    "COMPONENT TABLE; TYPE RARRAY 2 3; END COMPONENT;\n"
+    "COMPONENT RUNS; TYPE INTEGER; INITIAL 0; END COMPONENT;\n"
+    "COMPONENT BUMP; TYPE INTEGER; SET ACTIONS; RUNS = RUNS + 1; END ACTIONS; END COMPONENT;\n";
+
+constexpr const char* kMainSource =
+    "REVISION 2.0;\n"
+    "COMPONENT PEER; TYPE STRING 16; INITIAL 'AUX'; END COMPONENT;\n"
+    "COMPONENT TWICE; TYPE CONTINUOUS; GET ACTIONS; TWICE = level @ PEER * 2; END ACTIONS; END COMPONENT;\n"
+    "COMPONENT PUT; TYPE CONTINUOUS;\n"
+    "  SET ACTIONS; LEVEL @ PEER = PUT; TABLE @ PEER [2 3] = PUT + 1; FETCH PUT; STORE MODE @ PEER; SET BUMP @ PEER; END ACTIONS;\n"
+    "END COMPONENT;\n"
+    "COMPONENT CELL; TYPE CONTINUOUS; GET ACTIONS; CELL = TABLE @ PEER [2 3]; END ACTIONS; END COMPONENT;\n"
+    "COMPONENT HIGHS; TYPE CONTINUOUS; GET ACTIONS; HIGHS = (MODE @ PEER) HIGH; END ACTIONS; END COMPONENT;\n"
+    "COMPONENT MISSING; TYPE CONTINUOUS; GET ACTIONS; MISSING = NOSUCH @ PEER; END ACTIONS; END COMPONENT;\n"
+    "COMPONENT READ; TYPE CONTINUOUS; GET ACTIONS; OUTPUT STRING \"MEAS:VOLT?\"; ENTER LEVEL @ PEER; END ACTIONS;\n"
+    "END COMPONENT;\n";
+
+// The voltmeter "dvm" runs the main driver; "aux" has no instrument of its own.
+class RemoteComponentTest : public DriverTest {
+protected:
+    void SetUp() override {
+        DriverTest::SetUp();
+        device->idFileName(source("main", kMainSource).c_str());
+        RSDevice* aux = RSDevice::new_();
+        IODevCreat::manager()->addDeviceNamedAt(aux, "aux", 9);
+        aux->idFileName(source("aux", kAuxSource).c_str());
+    }
+};
+
+TEST_F(RemoteComponentTest, ActionsReadSetAndRunAnotherDriversComponents) {
+    Driver* main = nullptr;
+    Driver* aux = nullptr;
+    Raised r = raised([&] {
+        main = Driver::create("dvm");
+        aux = Driver::create("aux");
+    });
+    ASSERT_EQ(r.code, 0) << r.message;
+    ActionInterpreter& in = main->interpreter();
+    ActionInterpreter& other = aux->interpreter();
+    const auto ord = [](Driver* d, const char* name) { return d->image().findComponent(name); };
+    r = raised([&] {
+        in.get(ord(main, "TWICE"));
+        EXPECT_EQ(in.number(ord(main, "TWICE")), 3);
+        in.setNumber(ord(main, "PUT"), 1);
+        EXPECT_EQ(other.number(ord(aux, "LEVEL")), 1);
+        EXPECT_EQ(other.validity(ord(aux, "LEVEL")), 1);
+        EXPECT_EQ(other.number(ord(aux, "MODE")), 1);
+        EXPECT_EQ(other.number(ord(aux, "RUNS")), 1);  // its SET list ran
+        EXPECT_EQ(other.rowElements(ord(aux, "TABLE"), 2, 3), (std::vector<double>{0, 0, 2}));
+        in.get(ord(main, "CELL"));
+        EXPECT_EQ(in.number(ord(main, "CELL")), 2);
+        in.get(ord(main, "HIGHS"));
+        EXPECT_EQ(in.number(ord(main, "HIGHS")), 1);
+        // What this driver's instrument answers goes into the other's component.
+        in.get(ord(main, "READ"));
+        EXPECT_EQ(other.number(ord(aux, "LEVEL")), 1.2345);
+    });
+    ASSERT_EQ(r.code, 0) << r.message;
+
+    r = raised([&] { in.get(ord(main, "MISSING")); });
+    errClear();
+    EXPECT_EQ(r.code, 810);
+    EXPECT_NE(r.message.find("Undefined component NOSUCH in device aux"), std::string::npos) << r.message;
+    r = raised([&] {
+        in.storeNumber(ord(main, "PUT"), 0);
+        in.setText(ord(main, "PEER"), "gone");
+    });
+    ASSERT_EQ(r.code, 0) << r.message;
+    r = raised([&] { in.get(ord(main, "TWICE")); });
+    errClear();
+    EXPECT_EQ(r.code, 810);
+    EXPECT_NE(r.message.find("This driver requires that device gone be loaded."), std::string::npos) << r.message;
+}
 
 class ScopeDriverTest : public DriverFileTest {
 protected:

@@ -258,6 +258,36 @@ TEST_F(CompArrays, WaveformsCarryTheirTimeStep) {
     EXPECT_EQ(doublesOf(o->outputAt(3)->signal()), (std::vector<double>{4, 5, 6}));
 }
 
+// Every row of a waveform of up to 255 rows gets its output, named with its row, and keeps
+// it through a save and a read; a row past 255 has no byte of its own in the pin's tag.
+TEST_F(CompArrays, AWaveformOfUpTo255RowsOutputsEachRow) {
+    const auto waveform = [](const char* name, int rows) {
+        return "COMPONENT " + std::string(name) + " NOTSAVED; TYPE RTRACE " + std::to_string(rows) +
+               " 2; GET ACTIONS; OUTPUT STRING \"DATA?\"; END ACTIONS; END COMPONENT;\n";
+    };
+    IdNPort* o = objectOf(waveform("W255", 255) + waveform("W256", 256));
+    ASSERT_NE(o, nullptr);
+    Owned<StrArray> rows(o->outputsToAddForName("W255 (Waveform) "));
+    ASSERT_EQ(rows->size(), 255);
+    for (const int row : {128, 200, 255}) {
+        const Raised r = raised([&] { o->addDataOutputAt(rows->strAt(row - 1), static_cast<std::int16_t>(o->numOutputs() + 1)); });
+        errClear();
+        ASSERT_EQ(r.code, 0) << r.message;
+        EXPECT_EQ(o->outputAt(o->numOutputs())->name(), "W255 (" + std::to_string(row) + ")");
+    }
+    const std::vector<std::string> names = outputNames(o);
+    Owned<RootContext> again(readDeviceList(savedDeviceList(program_.get())));
+    ASSERT_TRUE(again);
+    const auto* read = static_cast<const IdNPort*>(again->deviceAt(0));
+    EXPECT_EQ(outputNames(read), names);
+    for (std::int16_t n = 1; n <= o->numOutputs(); ++n) EXPECT_STREQ(read->outputAt(n)->tag(), o->outputAt(n)->tag()) << n;
+
+    const Raised r = raised([&] { Owned<StrArray>(o->outputsToAddForName("W256 (Waveform) ")); });
+    errClear();
+    EXPECT_EQ(r.code, 999);
+    EXPECT_NE(r.message.find("Cannot support output"), std::string::npos) << r.message;
+}
+
 // A spectrum trace keeps its real parts in row 1 and its imaginary parts in row 2; the
 // spectrum in sets the x start and step, the spectrum out has them as its range.
 TEST_F(CompArrays, SpectraGoAsRealAndImaginaryRows) {
