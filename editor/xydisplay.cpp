@@ -67,6 +67,32 @@ Object* XYDisplay::free() {
     return super::free();
 }
 
+Object* XYDisplay::copy() const {
+    Owned<XYDisplay> twin(static_cast<XYDisplay*>(super::copy()));
+    twin->scales_.clear();
+    twin->traces_.clear();
+    twin->markers_.clear();
+    for (const XYGraticule* s : scales_) {
+        Owned<XYGraticule> c(static_cast<XYGraticule*>(s->copy()));
+        twin->scales_.push_back(c.get());
+        c.release();
+    }
+    for (XYTrace* t : traces_) {
+        Owned<XYTrace> c(static_cast<XYTrace*>(t->copy()));
+        twin->traces_.push_back(c.get());
+        c.release()->scale(twin->scales_[static_cast<std::size_t>(scaleNumberOf(t->scale()))]);
+    }
+    for (XYMarker* m : markers_) {
+        Owned<XYMarker> c(static_cast<XYMarker*>(m->copy()));
+        twin->markers_.push_back(c.get());
+        c.release()->copiedInto(twin.get(), twin->traceNumber(traceNumberOf(m->trace())));
+    }
+    twin->markers_[2]->deltaMarker(twin->markers_[0], twin->markers_[1]);
+    // The readouts show the copied scales' formats.
+    twin->updateMarkerFormatters();
+    return twin.release();
+}
+
 // Traces.
 
 int XYDisplay::addTraceWithModel(XYTraceModel* model) {

@@ -26,6 +26,9 @@ public:
 
     Object* initialize() override;
     Object* free() override;
+    // Scales, traces and markers of its own, linked as these are; the traces keep their
+    // models.
+    Object* copy() const override;
 
     // Traces.
     int addTraceWithModel(XYTraceModel* model);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/pushedcursor.h"
@@ -19,6 +20,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/namederrors.h"
+#include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/sensor.h"
@@ -49,6 +51,25 @@ Object* XYField::free() {
         for (Curves& curves : *lists)
             for (TraceCurve* c : curves) delete c;
     return super::free();
+}
+
+Object* XYField::copy() const {
+    Owned<XYField> twin(static_cast<XYField*>(super::copy()));
+    twin->xModels_.clear();
+    twin->yModels_.clear();
+    for (const auto& [from, to] : {std::pair{&xModels_, &twin->xModels_}, std::pair{&yModels_, &twin->yModels_}}) {
+        for (const Curves& curves : *from) {
+            Curves& copies = to->emplace_back();
+            for (const TraceCurve* c : curves) {
+                copies.push_back(nullptr);
+                copies.back() = new TraceCurve;
+                copies.back()->reserve(c->size());
+                for (std::int32_t k = 0; k < c->size(); ++k) copies.back()->append(c->at(k));
+            }
+        }
+    }
+    for (int t = 0; t < twin->numTraces(); ++t) twin->traceNumber(t)->modelTraceNum(twin.get(), t);
+    return twin.release();
 }
 
 void XYField::addCurves(int record, Curves& xs, Curves& ys) {

@@ -23,6 +23,8 @@ class XYField : public XYDisplay, public IdWidget, public XYTraceModel {
 public:
     Object* initialize() override;
     Object* free() override;
+    // Plots copies of the curves, its traces reading them from the copy.
+    Object* copy() const override;
 
     void stateVector(StateVec* s) { stateVector_ = s; }
     StateVec* stateVector() const { return stateVector_; }

@@ -1,7 +1,7 @@
 // The graph view's settings in the program file: its mode and types, one block per
 // scale and per trace, the X range, tracking, and the markers that are on. The writer's
 // order is the one the reader relies on: a step size before tracking, and scales and
-// traces that create what they name. A copy is made through the same text.
+// traces that create what they name.
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,9 +14,7 @@
 #include "editor/xytrace.h"
 #include "kinds/xydevice.h"
 #include "model/nportdev.h"
-#include "runtime/memstream.h"
 #include "runtime/namederrors.h"
-#include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
 #include "runtime/textis.h"
@@ -57,18 +55,23 @@ XYGraphView* XYGraphView::addScale() {
     char name[24];
     std::snprintf(name, sizeof name, "%c%d name", display_->isPolar() ? 'R' : 'Y', i + 1);
     display_->scaleNumber(i)->scaleName(name);
-    yNameButtons_.push_back(partButton(name, "Edit Y Scale", "setRightScale:", i));
+    addScaleParts(i);
+    applyMode();
+    return this;
+}
+
+void XYGraphView::addScaleParts(int i) {
+    yNameButtons_.push_back(
+        partButton(display_->scaleNumber(i)->scaleName().c_str(), "Edit Y Scale", "setRightScale:", i));
     TicMarks* tics = TicMarks::new_();
+    rightTics_.push_back(tics);
     tics->drawTicMarks(false)->drawTicLabels(true);
     tics->doVerticalTics(true)->labelMaxMin(true)->leftJustify()->setFont(ticFont_);
-    rightTics_.push_back(tics);
     // Placed by the next layout; until then the labels have no room.
     scaleOrigins_.emplace_back();
     rightTicExtents_.emplace_back();
     createRangeFields(i);
     createPolarLabels(i);
-    applyMode();
-    return this;
 }
 
 XYGraphView* XYGraphView::addScaleAndLayout() {
@@ -93,31 +96,6 @@ XYGraphView* XYGraphView::addTrace() {
     traceButtons_.push_back(partButton(name, "Edit Trace Info.", "setTraceAttributes:", t));
     applyMode();
     return this;
-}
-
-Object* XYGraphView::copy() const {
-    Owned<XYGraphView> twin(static_cast<XYGraphView*>(XYGraphView::new_()));
-    twin->model(View::model());
-    // The appearance this view was given; the parts keep theirs where it is the default.
-    if (background_ != twin->background_) twin->backgroundColorIndex(background_);
-    if (foregroundColorIndex() != twin->foregroundColorIndex()) twin->foregroundColorIndex(foregroundColorIndex());
-    if (font() != twin->font()) twin->font(font());
-    twin->outsideOrigin(outsideOrigin());
-    Owned<MemStream> text(MemStream::new_());
-    const_cast<XYGraphView*>(this)->saveToLevel(text.get(), 1);
-    const char* written = text->readBuffer();
-    Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(written ? written : "")));
-    twin->getFrom(in.get());
-    // The text names the markers' traces; their points come from this view's markers.
-    for (int i = 0; i < display_->numMarkers(); ++i) {
-        const XYMarker* m = display_->markerNumber(i);
-        twin->display_->markerNumber(i)->moveToValues(m->markerX(), m->markerY());
-    }
-    // The text gives the plot a frame in scale 0's pen; this one's may differ.
-    twin->display_->borderOnlyColorIndex(display_->borderColorIndex());
-    // The readout lines the markers brought take their room, as after reading a file.
-    twin->layOut();
-    return twin.release();
 }
 
 void XYGraphView::saveToLevel(Stream* writer, int level) {

@@ -226,14 +226,18 @@ void XYGraphView::showMarker(int i, bool on) {
     XYMarker* m = display_->markerNumber(i);
     if (on) {
         display_->enableMarker(i);
-        if (!m->superView()) m->attachTo(this);
-        m->backgroundColorIndex(backgroundColorIndex());
-        m->foregroundColorIndex(foregroundColorIndex());
-        m->font(ticFont_);
+        attachMarker(m);
     } else {
         display_->disableMarker(i);
         if (m->superView()) m->removeFromSuperView();
     }
+}
+
+void XYGraphView::attachMarker(XYMarker* m) {
+    if (!m->superView()) m->attachTo(this);
+    m->backgroundColorIndex(backgroundColorIndex());
+    m->foregroundColorIndex(foregroundColorIndex());
+    m->font(ticFont_);
 }
 
 std::string XYGraphView::markerReadout(int n) const {

@@ -26,6 +26,7 @@ class TicMarks;
 class VScrollBar;
 class XYDevice;
 class XYDisplay;
+class XYMarker;
 
 class XYGraphView : public PTabVG, public XYTraceModel {
     QEL_CLASS(XYGraphView, PTabVG)
@@ -33,7 +34,7 @@ public:
     Object* initialize() override;
     Object* free() override;
     // A detached view of its own over the same graph, with this one's settings and
-    // appearance; its parts are its own.
+    // appearance: a copy of the plot area and parts of its own, bound to the copy.
     Object* copy() const override;
 
     XYDisplay* xyDisplay() const { return display_; }
@@ -206,6 +207,10 @@ private:
     static T* partAt(const std::vector<T*>& parts, int i) {
         return i >= 0 && i < static_cast<int>(parts.size()) ? parts[static_cast<std::size_t>(i)] : nullptr;
     }
+    // The parts of scale i beside the plot.
+    void addScaleParts(int i);
+    // The copy's own plot area in place of the one it was made with.
+    void replaceDisplay(XYDisplay* d);
     void createRangeFields(int scale);
     void freeRangeFields();
     XYGraphView* takeShownScales(XYGraphView* (XYGraphView::*take)(int));
@@ -246,6 +251,8 @@ private:
     void drawRightScales(DispDriver& d, Region* clip);
     void followTraces();
     void showMarker(int i, bool on);
+    // The readout line of a marker that is on, in the view's colours.
+    void attachMarker(XYMarker* m);
     XYGraphView* setMarkers(int count);
     // The height the shown markers' readout lines take.
     int markersHeight() const;

@@ -1,6 +1,7 @@
 #include "editor/xymarker.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "editor/genfield.h"
 #include "editor/tracefield.h"
@@ -8,6 +9,7 @@
 #include "editor/xygraticule.h"
 #include "editor/xytrace.h"
 #include "runtime/classrecord.h"
+#include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/stringview.h"
 #include "values/formatter.h"
@@ -79,16 +81,49 @@ Object* XYMarker::initialize() {
 Object* XYMarker::free() {
     if (marker1_) marker1_->removeDependent(this);
     if (marker2_) marker2_->removeDependent(this);
-    if (!ownsFormatters_) {
-        domainField_->releaseFormatter();
-        rangeField_->releaseFormatter();
-    }
+    for (GenField* f : {domainField_, rangeField_})
+        if (f && !ownsFormatters_) f->releaseFormatter();
     for (int i = 0; i < partCount; ++i) {
         View* v = parts(i);
+        if (!v) continue;
         if (v->superView()) v->removeFromSuperView();
         v->free();
     }
     return super::free();
+}
+
+Object* XYMarker::copy() const {
+    Owned<XYMarker> twin(static_cast<XYMarker*>(super::copy()));
+    twin->traceField_ = nullptr;
+    twin->domainField_ = twin->rangeField_ = nullptr;
+    twin->domainLabelView_ = twin->rangeLabelView_ = nullptr;
+    twin->marker1_ = twin->marker2_ = nullptr;
+    // Until the fields hold formats of their own, the twin's free must not take the scales'.
+    twin->ownsFormatters_ = false;
+    const auto copied = [&](auto* part) {
+        auto* c = static_cast<std::remove_pointer_t<decltype(part)>*>(part->copy());
+        if (part->superView() == this) c->attachTo(twin.get());
+        return c;
+    };
+    twin->traceField_ = copied(traceField_);
+    twin->traceField_->model(twin.get());
+    twin->domainLabelView_ = copied(domainLabelView_);
+    twin->rangeLabelView_ = copied(rangeLabelView_);
+    twin->domainField_ = copied(domainField_);
+    twin->rangeField_ = copied(rangeField_);
+    // A field's copy has a copy of its format; the scales' formats are shared, not copied.
+    if (!ownsFormatters_) {
+        twin->domainField_->formatter(domainField_->formatter());
+        twin->rangeField_->formatter(rangeField_->formatter());
+    }
+    twin->ownsFormatters_ = ownsFormatters_;
+    if (marker1_ && marker2_) {
+        twin->marker1_ = marker1_;
+        twin->marker2_ = marker2_;
+        marker1_->addDependent(twin.get());
+        marker2_->addDependent(twin.get());
+    }
+    return twin.release();
 }
 
 View* XYMarker::parts(int i) const {
@@ -116,6 +151,8 @@ XYMarker* XYMarker::trace(XYTrace* t) {
 }
 
 XYMarker* XYMarker::deltaMarker(XYMarker* m1, XYMarker* m2) {
+    if (marker1_) marker1_->removeDependent(this);
+    if (marker2_) marker2_->removeDependent(this);
     marker1_ = m1;
     marker2_ = m2;
     m1->addDependent(this);

@@ -25,6 +25,9 @@ class XYMarker : public View3d {
 public:
     Object* initialize() override;
     Object* free() override;
+    // With readout parts of its own; it follows what this one follows until its plot
+    // area's copy points it at the copied trace and markers.
+    Object* copy() const override;
 
     XYMarker* bitmapNumber(std::int16_t b) { return bitmapNumber_ = b, this; }
     std::int16_t bitmapNumber() const { return bitmapNumber_; }
@@ -37,6 +40,8 @@ public:
     XYMarker* trace(XYTrace* t);
     XYDisplay* xyDisplay() const { return display_; }
     XYMarker* xyDisplay(XYDisplay* d) { return display_ = d, this; }
+    // The copied plot area and trace, the point kept where it stands.
+    XYMarker* copiedInto(XYDisplay* d, XYTrace* t) { return display_ = d, trace_ = t, this; }
     // Makes this the delta marker of the two: it follows their readouts and shows no
     // trace sample.
     XYMarker* deltaMarker(XYMarker* m1, XYMarker* m2);

@@ -18,6 +18,7 @@
 #include "instio/driver.h"
 #include "kinds/statevec.h"
 #include "kinds/tracecurve.h"
+#include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 
 namespace qel {
@@ -105,6 +106,34 @@ TEST_F(XYFieldTest, TheCurvesFollowTheObjectsArraysOnEveryRedraw) {
     errClear();
     EXPECT_EQ(r.code, 401);
     EXPECT_NE(r.message.find("Trace Number"), std::string::npos) << r.message;
+}
+
+// A copy of the plot (a panel copied) plots copies of the curves through scales of its
+// own: changing its curves or a trace's scale leaves the original's, and the original
+// goes on after the copy is gone.
+TEST_F(XYFieldTest, ACopyPlotsCurvesAndScalesOfItsOwn) {
+    StateVec* o = nullptr;
+    XYField* xy = plot(&o);
+    ASSERT_NE(xy, nullptr);
+    o->rarrayValueAtOrd({1, 2, 3, 4, 5, 6, 7, 8}, ordOf(o, "W"));
+    xy->displayIdWidget();
+    Owned<XYField> twin(static_cast<XYField*>(xy->copy()));
+    ASSERT_EQ(twin->numTraces(), xy->numTraces());
+    for (int t = 0; t < xy->numTraces(); ++t) {
+        EXPECT_EQ(twin->traceNumber(t)->model(), twin.get()) << t;
+        EXPECT_EQ(twin->traceNumber(t)->scale(), twin->scaleNumber(t + 1)) << t;
+        EXPECT_EQ(twin->ymodelForTrace(t).size(), xy->ymodelForTrace(t).size()) << t;
+    }
+    EXPECT_EQ(twin->traceOrds(), xy->traceOrds());
+    EXPECT_EQ(valuesOf(twin->ymodelForTrace(0)[0]), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8}));
+    twin->ymodelForTrace(0)[0]->setAt(0, 99);
+    twin->scaleNumber(1)->mapRange(-50, 50);
+    EXPECT_EQ(valuesOf(xy->ymodelForTrace(0)[0]), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(xy->scaleNumber(1)->rangeMax(), 5);
+    twin.reset();
+    o->rarrayValueAtOrd({8, 7, 6, 5, 4, 3, 2, 1}, ordOf(o, "W"));
+    xy->displayIdWidget();
+    EXPECT_EQ(valuesOf(xy->ymodelForTrace(0)[0]), (std::vector<double>{8, 7, 6, 5, 4, 3, 2, 1}));
 }
 
 // A trace plotted against a row of another array that R chooses: row 0 is no row of it,
