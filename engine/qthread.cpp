@@ -2,6 +2,7 @@
 
 #include "engine/task.h"
 #include "model/inputterm.h"
+#include "model/interpsession.h"
 #include "model/nportdev.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
@@ -17,6 +18,7 @@ Object* QThread::copy() const {
 }
 
 void QThread::takePinged(NPortDevice* device, std::int16_t input) {
+    interpSession().noteWorkGiven();
     Queue::add(device);
     InputTerm* pin = device->inputAt(input);
     // A body pings few inputs: a plain search.
@@ -31,6 +33,7 @@ Thread* QThread::clearWorkInProgress() {
 }
 
 Thread* QThread::activate(Task* task) {
+    interpSession().noteWorkGiven();
     for (InputTerm* pin : pingedInputs_) pin->invalidate();
     pingedInputs_.clear();
     return startAfresh(task);

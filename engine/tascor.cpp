@@ -70,6 +70,7 @@ void Tascor::addTask(InterpTask* task) {
     if (!task) return;
     // Every task is one of the engine's own (installEngine makes them).
     static_cast<Task*>(task)->activate(this);
+    interpSession().noteWorkGiven();
     tasks_->add(task);
     members_.push_back(static_cast<Task*>(task));
 }
@@ -273,13 +274,14 @@ std::int32_t Tascor::deepestStack() const {
 }
 
 // Inline in Task::executeNextStep below, which asks it between any two steps.
-[[gnu::always_inline]] inline bool Tascor::straightAhead(const InterpTask* task, bool* breaks) const {
+[[gnu::always_inline]] inline bool Tascor::straightAhead(const InterpTask* task, bool* breaks, bool othersWait) const {
     const InterpSession& session = interpSession();
     if (engineState() != EngineState::Running || pausePending() || session.pauseRequests > 1 ||
         heartBeat_->load(std::memory_order_relaxed) != lastBeat_)
         return false;
-    for (const Task* other : members_)
-        if (other != task && !onlyWaits(other, session.priorityLevel)) return false;
+    if (!othersWait)
+        for (const Task* other : members_)
+            if (other != task && !onlyWaits(other, session.priorityLevel)) return false;
     // The step after the first of a continue.
     *breaks = breakpointsActive();
     return true;
@@ -293,10 +295,22 @@ TaskStatus Task::executeNextStep(std::int32_t level, bool breaks) {
     // steps that follow (a loop's turns and its body's) are taken here, not one a round
     // of the engine's task list.
     bool breaksNext = false;
+    // The other tasks were found only waiting at this level right before the step just
+    // taken: where no work was given since (a loop taking its body up again gives none)
+    // and the level is the same, they still are.
+    bool othersWaited = false;
+    std::uint32_t given = 0;
+    InterpSession& session = interpSession();
+    std::int32_t served = session.priorityLevel;
     // Only a Tascor activates a task (addTask): asked without the virtual call.
     while (status == TaskStatus::Ran && process_ &&
-           static_cast<Tascor*>(process_)->straightAhead(this, &breaksNext))
-        status = step(interpSession().priorityLevel, breaksNext);
+           static_cast<Tascor*>(process_)->straightAhead(
+               this, &breaksNext, othersWaited && given == session.workGiven && served == session.priorityLevel)) {
+        othersWaited = true;
+        given = session.workGiven;
+        served = session.priorityLevel;
+        status = step(served, breaksNext);
+    }
     return status;
 }
 

@@ -67,8 +67,9 @@ public:
     // Only a run going on with no pause asked, the heartbeat unmoved and every other task
     // only waiting takes the task's next step straight after this one.
     bool takesNextStepStraight(const InterpTask* task, bool* breaks) override;
-    // The same, inline where a task takes its steps (Task::executeNextStep).
-    bool straightAhead(const InterpTask* task, bool* breaks) const;
+    // The same, inline where a task takes its steps (Task::executeNextStep); othersWait:
+    // nothing since the last asking can have given another task work.
+    bool straightAhead(const InterpTask* task, bool* breaks, bool othersWait = false) const;
     [[nodiscard]] bool runTasksPaused() override;
     Collection* activeObjects() const override;
     Collection* activeIterators() const override;

@@ -48,6 +48,7 @@ Task* Task::nilAllHosts() {
 std::int32_t Task::priority() const { return top() ? top()->priority() : baseThread_->priority(); }
 
 Task* Task::priority(std::int32_t value) {
+    interpSession().noteWorkGiven();
     (top() ? top() : baseThread_)->priority(value);
     return this;
 }
@@ -67,6 +68,7 @@ Task* Task::leave(const InterpProcess* process) {
 }
 
 Task* Task::flush() {
+    interpSession().noteWorkGiven();
     stack_.clear();
     baseThread_->flush();
     stack_.push_back(baseThread_);
@@ -82,11 +84,13 @@ void Task::restart(const Collection* starts, NPortDevice* host, std::int32_t pri
 }
 
 Task* Task::addDevice(NPortDevice* device) {
+    interpSession().noteWorkGiven();
     top()->add(device);
     return this;
 }
 
 Task* Task::concat(const Collection* devices) {
+    interpSession().noteWorkGiven();
     for (int i = 0; i < devices->size(); ++i)
         if (Object* d = devices->at(i)) top()->add(d);
     return this;
@@ -99,6 +103,7 @@ Task* Task::addSubThread(Thread* thread) {
 }
 
 Task* Task::abort(int code) {
+    interpSession().noteWorkGiven();
     while (!stack_.empty()) {
         Thread* t = stack_.back();
         stack_.pop_back();
@@ -109,6 +114,7 @@ Task* Task::abort(int code) {
 }
 
 Task* Task::pushPendingDevice(NPortDevice* device) {
+    interpSession().noteWorkGiven();
     pending_ = device;
     return this;
 }

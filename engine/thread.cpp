@@ -91,20 +91,26 @@ Thread* Thread::host(NPortDevice* owner) {
 
 InterpProcess* Thread::hostProcess() const { return hostTask_ ? hostTask_->hostProcess() : nullptr; }
 
-void Thread::addPingedInput(NPortDevice* device, std::int16_t) { add(device); }
+void Thread::addPingedInput(NPortDevice* device, std::int16_t) {
+    interpSession().noteWorkGiven();
+    add(device);
+}
 
 Thread* Thread::makeReady(NPortDevice* device) {
+    interpSession().noteWorkGiven();
     push(device);
     return this;
 }
 
 void Thread::reactivate(NPortDevice* device) {
     if (!active_ || !device) return;
+    interpSession().noteWorkGiven();
     removeFrom(blockers_, device);
     push(device);
 }
 
 Thread* Thread::unblockAndTerminate(NPortDevice* device) {
+    interpSession().noteWorkGiven();
     removeFrom(blockers_, device);
     device->terminate();
     finished_.push_back(device);
@@ -113,12 +119,14 @@ Thread* Thread::unblockAndTerminate(NPortDevice* device) {
 }
 
 Thread* Thread::retire(NPortDevice* device) {
+    interpSession().noteWorkGiven();
     device->terminate();
     finished_.push_back(device);
     return this;
 }
 
 Thread* Thread::activate(Task* task) {
+    interpSession().noteWorkGiven();
     begin(task);
     return clearWorkInProgress();
 }
@@ -153,6 +161,7 @@ void Thread::begin(Task* task) {
 }
 
 Thread* Thread::clearWorkInProgress() {
+    interpSession().noteWorkGiven();
     clearWork();
     return this;
 }
@@ -167,6 +176,7 @@ void Thread::clearWork() {
 }
 
 Thread* Thread::abort(int code) {
+    interpSession().noteWorkGiven();
     returnCode_ = code;
     blockCount_ = 0;
     active_ = false;
@@ -178,6 +188,7 @@ Thread* Thread::abort(int code) {
 void Thread::addSubThread(InterpThread* interp) {
     if (!interp) return;
     auto* sub = static_cast<Thread*>(interp);
+    interpSession().noteWorkGiven();
     sub->priority(priority_);
     sub->flush();
     if (hostTask_) hostTask_->addSubThread(sub);
@@ -415,6 +426,7 @@ bool Thread::deviceIsUpstreamOf(NPortDevice* first, NPortDevice* second) {
 
 Thread* Thread::forget(NPortDevice* device) {
     if (device->orderLink().owner != this) return this;
+    interpSession().noteWorkGiven();
     unlink(device);
     for (auto* list : {&iterators_, &junctions_, &sleepers_, &blockers_, &finished_}) removeFrom(*list, device);
     remove(device);

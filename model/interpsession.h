@@ -16,10 +16,16 @@ struct InterpSession {
     std::int32_t pauseRequests = 0;
     // On only while a step out runs: an object marked as its target then stops the run.
     bool specialBreakpoints = false;
+    // Moves whenever a thread or a task is given work, woken, ended, emptied, stacked or
+    // given another priority, but by the running task's own steps on its own threads
+    // (a loop taking its body up again, an object blocking or finishing): where it has not
+    // moved over a step, every other task that only waited before it still only waits.
+    std::uint32_t workGiven = 0;
 
     void lowerPriorityLevel() {
         if (priorityLevel > 1) --priorityLevel;
     }
+    void noteWorkGiven() { ++workGiven; }
     void reset();
 };
 

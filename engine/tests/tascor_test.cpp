@@ -298,6 +298,50 @@ TEST_F(Compat, ALoopGoesOnAloneAfterAnotherTaskIsFreed) {
     }
 }
 
+// A For Count of three turns feeding B beside a second task whose one object W waits
+// blocked, so the loop's turns and its body's runs are joined. W is woken by B's first run,
+// or by the loop's second turn, which takes its body up again as the first left it: W
+// runs next, before the loop's next step, as it would between unjoined steps.
+TEST_F(Compat, WorkGivenToAWaitingTaskStopsTheJoinedSteps) {
+    struct Case {
+        const char* what;
+        bool byTheBody;
+        EventLog outcome;
+    };
+    const Case cases[] = {
+        {"by the body's run", true, {"B 1", "W", "B 2", "B 3", "-> stop"}},
+        {"by the loop's re-arming turn", false, {"B 1", "W", "B 2", "B 3", "-> stop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        auto [loop, body] = loopOfThree(maker);
+        // Not one of the main program's: freed here, after the task that runs it.
+        Owned<GraphKind> waiter(maker("W", 0, 0));
+        bool held = true;
+        waiter->control = [&held] { return held ? ControlCode::Blocked : ControlCode::Done; };
+        Owned<Task> second(Task::new_());
+        const auto wake = [&] {
+            held = false;
+            second->baseThread()->reactivate(waiter.get());
+        };
+        int runs = 0, turns = 0;
+        body->onExecute = [&] {
+            if (++runs == 1 && c.byTheBody) wake();
+        };
+        loop->onExecute = [&] {
+            if (++turns == 2 && !c.byTheBody) wake();
+        };
+        put({loop, body});
+        start();
+        second->addDevice(waiter.get());
+        engine->addTask(second.get());
+        run();
+        EXPECT_EQ(log, c.outcome);
+    }
+}
+
 // S sleeps until B has run; D hangs on A's sequence output, downstream of the sleeper,
 // so it waits for S to wake and finish.
 TEST_F(Compat, ASleepingObjectHoldsBackWhatFollowsIt) {
