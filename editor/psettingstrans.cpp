@@ -150,6 +150,10 @@ GenField* PSettingsTrans::newSettingField(Container* value) {
     return f;
 }
 
+void PSettingsTrans::showValue(View* field, Container* value) {
+    if (field->model() != value) field->model(value);
+}
+
 std::string PSettingsTrans::textOf(GenField* field) {
     const char* text = field->container() ? field->container()->str() : nullptr;
     return text ? text : "";

@@ -50,8 +50,11 @@ public:
 
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
-    // A text, whole-number or real field over its own value.
+    // A text, whole-number or real field over its own value, until it shows the
+    // object's (showValue).
     static GenField* newSettingField(Container* value);
+    // The field edits the object's value in place from now on.
+    static void showValue(View* field, Container* value);
     // What the field holds, "" for nothing.
     static std::string textOf(GenField* field);
     // The field shows the text or number; nothing is redrawn when it shows it already.

@@ -7,6 +7,7 @@
 #include "editor/dataformatvg.h"
 #include "editor/enumcycfield.h"
 #include "editor/enumfield.h"
+#include "editor/tests/fieldtyping.h"
 #include "editor/genfield.h"
 #include "editor/pdde.h"
 #include "editor/pinremoval.h"
@@ -20,13 +21,16 @@
 #include "kinds/tfnpipe.h"
 #include "kinds/tfsock.h"
 #include "kinds/uxesc.h"
+#include "model/inputterm.h"
 #include "runtime/errors.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
+#include "textio/iostream.h"
 #include "textio/sockstrm.h"
 #include "toolkit/printlayout.h"
 #include "toolkit/tests/paperdriver.h"
+#include "values/cstring.h"
 
 namespace qel {
 namespace {
@@ -128,6 +132,55 @@ TEST_F(SettingsTransViews, AFieldThatAControlInputFeedsIsReadOnly) {
         EXPECT_FALSE(f->canTakeFocus());
         deletePinAnnounced(m, true, n);
         EXPECT_TRUE(f->canTakeFocus());
+    }
+}
+
+// A field edits its object's own setting: what is typed is what the object runs with, a
+// setting that arrives on a control input shows in the field, and while the input feeds
+// it the field takes no typing.
+TEST_F(SettingsTransViews, AFieldEditsItsObjectsSettingInPlace) {
+    struct Case {
+        const char* input;
+        std::function<PSettingsTrans*()> open;
+        std::function<GenField*(PSettingsTrans*)> field;
+        const char* typed;
+        std::function<Container*()> arriving;
+        const char* arrived;
+        // What a run of the object uses.
+        std::function<std::string(NPortDevice*)> inUse;
+    };
+    const auto pipeOpen = [&] { return viewOn<PTFNPipe>(static_cast<TFNPipe*>(TFNPipe::new_())); };
+    const auto text = [](const char* t) { return [t]() -> Container* { return static_cast<Container*>(CString::new_())->str(t); }; };
+    const Case cases[] = {
+        {"Read Pipe", pipeOpen, [](PSettingsTrans* v) { return static_cast<PTFNPipe*>(v)->readPipeField(); },
+         "/tmp/in_fifo", text("/tmp/other_in"), "/tmp/other_in",
+         [](NPortDevice* m) { return std::string(static_cast<TFNPipe*>(m)->ioPathForRead()->givenName()); }},
+        {"Write Pipe", pipeOpen, [](PSettingsTrans* v) { return static_cast<PTFNPipe*>(v)->writePipeField(); },
+         "/tmp/out_fifo", text("/tmp/other_out"), "/tmp/other_out",
+         [](NPortDevice* m) { return std::string(static_cast<TFNPipe*>(m)->ioPathForWrite()->givenName()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        PSettingsTrans* v = c.open();
+        NPortDevice* m = v->device();
+        GenField* f = c.field(v);
+        typeAndAccept(f, c.typed);
+        EXPECT_EQ(c.inUse(m), c.typed);
+        EXPECT_TRUE(m->isModified());
+
+        const auto n = static_cast<std::int16_t>(m->numInputs() + 1);
+        m->addControlInputNamedAt(c.input, n);
+        m->changedAt(Change::inputAdded, n);
+        InputTerm* pin = m->inputAt(n);
+        Owned<Container> value(c.arriving());
+        pin->signal(value.get());
+        m->perform(pin->message());
+        EXPECT_EQ(fieldText(f), c.arrived);
+        EXPECT_EQ(c.inUse(m), c.arrived);
+
+        typeAndAccept(f, c.typed);
+        EXPECT_EQ(c.inUse(m), c.arrived);
+        EXPECT_EQ(fieldText(f), c.arrived);
     }
 }
 
