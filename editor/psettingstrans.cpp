@@ -20,7 +20,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(PSettingsTrans, nullptr);
+QEL_DEFINE_CLASS(PSettingsTrans, nullptr, QEL_METHOD("setModified", &PSettingsTrans::setModified));
 
 Object* PSettingsTrans::initialize() {
     super::initialize();

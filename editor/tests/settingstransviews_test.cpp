@@ -31,6 +31,7 @@
 #include "toolkit/printlayout.h"
 #include "toolkit/tests/paperdriver.h"
 #include "values/cstring.h"
+#include "values/longint.h"
 
 namespace qel {
 namespace {
@@ -74,24 +75,22 @@ TEST_F(SettingsTransViews, TheSocketViewEditsItsTargetAndKeepsAPortOutOfRangeOut
     EXPECT_EQ(fieldText(v->timeoutField()), "60");
     EXPECT_EQ(v->transactionView()->model(), sock);
 
-    v->hostField()->str("example");
-    v->hostChanged();
-    v->timeoutField()->str("2.5");
-    v->timeoutChanged();
+    typeAndAccept(v->hostField(), "example");
+    typeAndAccept(v->timeoutField(), "2.5");
     EXPECT_STREQ(sock->hostName(), "example");
     EXPECT_EQ(sock->getTimeout(), 2.5);
     EXPECT_TRUE(sock->isModified());
 
-    v->portField()->str("70000");
-    EXPECT_EQ(raisedCode([&] { v->portChanged(); }), 401);
+    typeAndAccept(v->portField(), "70000");
+    ASSERT_EQ(reporter.reports.size(), 1u);
+    EXPECT_EQ(reporter.reports[0].substr(0, 4), "401 ");
     errClear();
     EXPECT_EQ(sock->portNumber(), 5001);
     EXPECT_EQ(fieldText(v->portField()), "5001");
 
     // Bind Port names this computer: the host cannot be typed then.
     EXPECT_TRUE(v->hostField()->canTakeFocus());
-    v->connectModeField()->enumValue(TFSock::BindPort);
-    v->connectModeChanged();
+    v->connectModeField()->myEditSession();
     EXPECT_EQ(sock->connectMode(), TFSock::BindPort);
     EXPECT_EQ(fieldText(v->hostField()), TFSock::thisHostName());
     EXPECT_FALSE(v->hostField()->canTakeFocus());
@@ -151,7 +150,14 @@ TEST_F(SettingsTransViews, AFieldEditsItsObjectsSettingInPlace) {
     };
     const auto pipeOpen = [&] { return viewOn<PTFNPipe>(static_cast<TFNPipe*>(TFNPipe::new_())); };
     const auto text = [](const char* t) { return [t]() -> Container* { return static_cast<Container*>(CString::new_())->str(t); }; };
+    const auto sockOpen = [&] { return viewOn<PTFSock>(static_cast<TFSock*>(TFSock::new_())); };
+    const auto target = [](NPortDevice* m) { return static_cast<SockStrm*>(static_cast<TFSock*>(m)->ioPathForRead()); };
     const Case cases[] = {
+        {"Host Name", sockOpen, [](PSettingsTrans* v) { return static_cast<PTFSock*>(v)->hostField(); }, "example",
+         text("otherhost"), "otherhost", [&](NPortDevice* m) { return std::string(target(m)->hostname()); }},
+        {"Port Number", sockOpen, [](PSettingsTrans* v) { return static_cast<PTFSock*>(v)->portField(); }, "6001",
+         [] { return static_cast<Container*>(static_cast<LongInt*>(LongInt::new_())->longValue(6002)); }, "6002",
+         [&](NPortDevice* m) { return std::to_string(target(m)->portnumber()); }},
         {"Read Pipe", pipeOpen, [](PSettingsTrans* v) { return static_cast<PTFNPipe*>(v)->readPipeField(); },
          "/tmp/in_fifo", text("/tmp/other_in"), "/tmp/other_in",
          [](NPortDevice* m) { return std::string(static_cast<TFNPipe*>(m)->ioPathForRead()->givenName()); }},
