@@ -166,6 +166,7 @@ TEST_F(SettingsTransViews, AFieldEditsItsObjectsSettingInPlace) {
     const auto pipeOpen = [&] { return viewOn<PTFNPipe>(static_cast<TFNPipe*>(TFNPipe::new_())); };
     const auto sockOpen = [&] { return viewOn<PTFSock>(static_cast<TFSock*>(TFSock::new_())); };
     const auto target = [](NPortDevice* m) { return static_cast<SockStrm*>(static_cast<TFSock*>(m)->ioPathForRead()); };
+    const auto ddeOpen = [&] { return viewOn<PDDE>(static_cast<DDE*>(DDE::new_())); };
     const auto uxOpen = [&] { return viewOn<PShellEsc>(static_cast<UXEsc*>(UXEsc::new_())); };
     const auto pcOpen = [&] { return viewOn<PPCEsc>(static_cast<PCEsc*>(PCEsc::new_())); };
     const Case cases[] = {
@@ -185,6 +186,12 @@ TEST_F(SettingsTransViews, AFieldEditsItsObjectsSettingInPlace) {
          "/tmp/out_fifo",
          [](NPortDevice* m) { return std::string(static_cast<TFNPipe*>(m)->ioPathForWrite()->givenName()); },
          onInput("Write Pipe", text("/tmp/other_out")), "/tmp/other_out", true},
+        {"application", ddeOpen, [](PSettingsTrans* v) { return static_cast<PDDE*>(v)->appField(); }, "Sheets",
+         [](NPortDevice* m) { return std::string(static_cast<DDE*>(m)->appName()); }, onInput("app", text("Other")),
+         "Other", true},
+        {"topic", ddeOpen, [](PSettingsTrans* v) { return static_cast<PDDE*>(v)->topicField(); }, "Book1",
+         [](NPortDevice* m) { return std::string(static_cast<DDE*>(m)->topicName()); }, onInput("topic", text("Book2")),
+         "Book2", true},
         {"command", uxOpen, [](PSettingsTrans* v) { return static_cast<PShellEsc*>(v)->commandField(); }, "ls -l",
          [](NPortDevice* m) { return std::string(static_cast<UXEsc*>(m)->commandStr()); },
          [](NPortDevice* m) { static_cast<UXEsc*>(m)->commandStr("date"); }, "date", false},
