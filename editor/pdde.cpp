@@ -1,12 +1,9 @@
 #include "editor/pdde.h"
 
-#include <string>
-
 #include "editor/genfield.h"
 #include "editor/subviewcopies.h"
 #include "kinds/dde.h"
 #include "runtime/classrecord.h"
-#include "values/container.h"
 #include "values/cstring.h"
 #include "values/real.h"
 
@@ -45,22 +42,15 @@ DDE* PDDE::conversation() const { return dynamic_cast<DDE*>(model()); }
 void PDDE::showSettings() {
     DDE* d = conversation();
     if (!d) return;
-    showText(app_, d->appName());
-    showText(topic_, d->topicName());
-    showNumber(timeout_, d->timeout());
+    showValue(app_, d->appNameContainer());
+    showValue(topic_, d->topicNameContainer());
+    showValue(timeout_, d->timeoutContainer());
     editable(app_, !d->appNameInput());
     editable(topic_, !d->topicNameInput());
 }
 
+// The edit went into the object's own value, which the object announced already.
 PDDE* PDDE::appTopicChanged() {
-    DDE* d = conversation();
-    if (!d) return this;
-    // Copies: each setter announces the change, which shows the fields again.
-    const std::string app = textOf(app_), topic = textOf(topic_);
-    const double seconds = timeout_->container()->realValue();
-    d->timeout(seconds);
-    d->appName(app.c_str());
-    d->topicName(topic.c_str());
     setModified();
     return this;
 }

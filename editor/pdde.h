@@ -20,7 +20,7 @@ public:
     GenField* appField() const { return app_; }
     GenField* topicField() const { return topic_; }
     GenField* timeoutField() const { return timeout_; }
-    // The fields' values into the object.
+    // An edit went into the object's own value: marks the object modified.
     PDDE* appTopicChanged();
 
     void adoptCopies(const SubViewCopies& copies) override;

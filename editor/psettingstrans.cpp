@@ -1,7 +1,5 @@
 #include "editor/psettingstrans.h"
 
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "editor/genfield.h"
@@ -11,7 +9,6 @@
 #include "kinds/miostream.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
-#include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "textio/iostream.h"
 #include "toolkit/stringview.h"
@@ -20,7 +17,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(PSettingsTrans, nullptr);
+QEL_DEFINE_CLASS(PSettingsTrans, nullptr, QEL_METHOD("setModified", &PSettingsTrans::setModified));
 
 Object* PSettingsTrans::initialize() {
     super::initialize();
@@ -118,15 +115,6 @@ PTabVG* PSettingsTrans::cancelledPropertiesFrom(PropDlg* dialog) {
     return super::cancelledPropertiesFrom(dialog);
 }
 
-void PSettingsTrans::setOrShowAgain(const std::function<void()>& set) {
-    escGuard([&] { set(); },
-             [&](int) {
-                 showSettings();
-                 propagateError();
-             });
-    showSettings();
-}
-
 void PSettingsTrans::updateBecauseChangedAt(Object* sender, Change change, int index) {
     if (sender && sender == model()) {
         switch (change) {
@@ -150,25 +138,13 @@ GenField* PSettingsTrans::newSettingField(Container* value) {
     return f;
 }
 
+void PSettingsTrans::showValue(View* field, Container* value) {
+    if (field->model() != value) field->model(value);
+}
+
 std::string PSettingsTrans::textOf(GenField* field) {
     const char* text = field->container() ? field->container()->str() : nullptr;
     return text ? text : "";
-}
-
-void PSettingsTrans::showText(GenField* field, const char* text) {
-    const char* shown = field->container() ? field->container()->str() : nullptr;
-    if (std::strcmp(shown ? shown : "", text ? text : "") == 0) return;
-    field->container()->str(text ? text : "");
-    field->repaint();
-}
-
-void PSettingsTrans::showNumber(GenField* field, double number) {
-    Container* shown = field->container();
-    if (shown->realValue() == number) return;
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", number);
-    shown->str(text);
-    field->repaint();
 }
 
 void PSettingsTrans::editable(View* field, bool on) {

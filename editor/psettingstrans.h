@@ -5,9 +5,8 @@
 // column beside their fields in another, and below it the transaction list when the
 // kind has transactions. The list's menu, its printing and the "Data Format" card of
 // the Properties dialog are the list's; a field stays read-only while a control input
-// feeds its setting. The settings are shown anew whenever the object announces a change.
+// feeds its setting. Each field edits the object's own value in place.
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,13 +49,13 @@ public:
 
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
-    // A text, whole-number or real field over its own value.
+    // A text, whole-number or real field over its own value, until it shows the
+    // object's (showValue).
     static GenField* newSettingField(Container* value);
+    // The field edits the object's value in place from now on.
+    static void showValue(View* field, Container* value);
     // What the field holds, "" for nothing.
     static std::string textOf(GenField* field);
-    // The field shows the text or number; nothing is redrawn when it shows it already.
-    static void showText(GenField* field, const char* text);
-    static void showNumber(GenField* field, double number);
     static void editable(View* field, bool on);
 
 protected:
@@ -75,9 +74,6 @@ protected:
     virtual IOBuffer* formatPath() const;
     virtual bool formatShowsEOL() const { return true; }
     virtual void formatApplied() {}
-    // Runs a setter of the model; when it refuses the value the fields show the model's
-    // settings again before the error goes on.
-    void setOrShowAgain(const std::function<void()>& set);
 
 private:
     ViewGroup* row_ = nullptr;

@@ -13,13 +13,12 @@
 #include "runtime/classrecord.h"
 #include "toolkit/stringview.h"
 #include "toolkit/viewgroup.h"
-#include "values/container.h"
 #include "values/cstring.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(PShellEsc, nullptr, QEL_METHOD("settingsChanged", &PShellEsc::settingsChanged));
-QEL_DEFINE_CLASS(PPCEsc, nullptr, QEL_METHOD("settingsChanged", &PPCEsc::settingsChanged));
+QEL_DEFINE_CLASS(PShellEsc, nullptr);
+QEL_DEFINE_CLASS(PPCEsc, nullptr);
 
 namespace {
 
@@ -31,9 +30,10 @@ EnumCycField* newWaitField() {
     return f;
 }
 
-// Every setting of both kinds goes to the object at once.
+// Each edit goes into the object's own value, which the object announces; the view
+// only marks the object modified.
 void bindToView(Object* view, EnumField* choice, EnumCycField* wait, std::initializer_list<GenField*> texts) {
-    const Selector changed("settingsChanged");
+    const Selector changed("setModified");
     choice->dependentMessage(view, changed);
     wait->dependentMessage(view, changed);
     for (GenField* f : texts) f->dependentMessage(view, changed);
@@ -48,13 +48,8 @@ ViewGroup* newFieldRow() {
 
 // The command and the wait, shared by both kinds.
 void showCommandAndWait(const ShellEsc* m, GenField* command, EnumCycField* wait) {
-    PSettingsTrans::showText(command, m->commandStr());
-    if (wait->enumValue() != (m->waitForExit() ? 1 : 0)) wait->enumValue(m->waitForExit() ? 1 : 0);
-}
-
-void takeCommandAndWait(ShellEsc* m, GenField* command, EnumCycField* wait) {
-    m->commandStr(PSettingsTrans::textOf(command).c_str());
-    m->waitForExit(wait->enumValue() == 1);
+    PSettingsTrans::showValue(command, m->command());
+    PSettingsTrans::showValue(wait, m->waitForProgExit());
 }
 
 }  // namespace
@@ -113,19 +108,9 @@ void PShellEsc::setCommandLabel() {
 void PShellEsc::showSettings() {
     UXEsc* m = program();
     if (!m) return;
-    if (shell_->enumValue() != m->shellValue()) shell_->enumValue(m->shellValue());
+    showValue(shell_, m->shell());
     showCommandAndWait(m, command_, wait_);
     setCommandLabel();
-}
-
-PShellEsc* PShellEsc::settingsChanged() {
-    UXEsc* m = program();
-    if (!m) return this;
-    m->shellValue(shell_->enumValue());
-    takeCommandAndWait(m, command_, wait_);
-    setCommandLabel();
-    setModified();
-    return this;
 }
 
 // ---- Execute Program (PC)
@@ -177,19 +162,9 @@ PCEsc* PPCEsc::program() const { return dynamic_cast<PCEsc*>(model()); }
 void PPCEsc::showSettings() {
     PCEsc* m = program();
     if (!m) return;
-    if (runStyle_->enumValue() != m->runStyleValue()) runStyle_->enumValue(m->runStyleValue());
+    showValue(runStyle_, m->runStyle());
     showCommandAndWait(m, command_, wait_);
-    showText(workingDir_, m->workingDirStr());
-}
-
-PPCEsc* PPCEsc::settingsChanged() {
-    PCEsc* m = program();
-    if (!m) return this;
-    m->runStyleValue(runStyle_->enumValue());
-    takeCommandAndWait(m, command_, wait_);
-    m->workingDirStr(textOf(workingDir_).c_str());
-    setModified();
-    return this;
+    showValue(workingDir_, m->workingDir());
 }
 
 }  // namespace qel

@@ -27,8 +27,6 @@ public:
     EnumCycField* waitField() const { return wait_; }
     GenField* commandField() const { return command_; }
     const char* commandLabel() const;
-    // The fields' values into the object.
-    PShellEsc* settingsChanged();
 
     void adoptCopies(const SubViewCopies& copies) override;
 
@@ -55,8 +53,6 @@ public:
     EnumCycField* waitField() const { return wait_; }
     GenField* commandField() const { return command_; }
     GenField* workingDirField() const { return workingDir_; }
-    // The fields' values into the object.
-    PPCEsc* settingsChanged();
 
     void adoptCopies(const SubViewCopies& copies) override;
 

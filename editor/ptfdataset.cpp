@@ -53,11 +53,9 @@ void PFromDataSet::bindFields() {
 
 FromDataSet* PFromDataSet::dataSet() const { return dynamic_cast<FromDataSet*>(model()); }
 
+// The choice went into the object's own amount.
 PFromDataSet* PFromDataSet::amountChanged() {
-    if (FromDataSet* d = dataSet(); d && d->numberToRead() != amount_->enumValue()) {
-        d->numberToRead(amount_->enumValue());
-        setModified();
-    }
+    if (dataSet()) setModified();
     return this;
 }
 
@@ -79,7 +77,7 @@ void PFromDataSet::updateBecauseChangedAt(Object* sender, Change change, int ind
     if (sender && sender == model() && amount_) {
         if (FromDataSet* d = dataSet()) {
             if (change == Change::newModel) search_->model(d->expression());
-            if (amount_->enumValue() != d->numberToRead()) amount_->enumValue(d->numberToRead());
+            if (amount_->model() != d->amountToRead()) amount_->model(d->amountToRead());
             setFormulaEditStatus();
         }
     }

@@ -38,8 +38,8 @@ public:
     FromDataSet* dataSet() const;
     EnumField* amountField() const { return amount_; }
     SymExprField* searchField() const { return search_; }
-    // The read's amount into the object; a typed search formula went into its
-    // expression already, and marks the object modified.
+    // The chosen amount and a typed search formula went into the object's own values
+    // already: these mark the object modified.
     PFromDataSet* amountChanged();
     PFromDataSet* searchChanged();
     PFromDataSet* setFormulaEditStatus();

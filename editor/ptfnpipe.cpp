@@ -1,12 +1,9 @@
 #include "editor/ptfnpipe.h"
 
-#include <string>
-
 #include "editor/genfield.h"
 #include "editor/subviewcopies.h"
 #include "kinds/tfnpipe.h"
 #include "runtime/classrecord.h"
-#include "values/container.h"
 #include "values/cstring.h"
 
 namespace qel {
@@ -41,19 +38,14 @@ TFNPipe* PTFNPipe::pipe() const { return dynamic_cast<TFNPipe*>(model()); }
 void PTFNPipe::showSettings() {
     TFNPipe* p = pipe();
     if (!p) return;
-    showText(write_, p->writePipeName());
-    showText(read_, p->readPipeName());
+    showValue(write_, p->writePipeNameContainer());
+    showValue(read_, p->readPipeNameContainer());
     editable(write_, !p->writePipeNameInput());
     editable(read_, !p->readPipeNameInput());
 }
 
+// The edit went into the object's own value, which the object took up already.
 PTFNPipe* PTFNPipe::pipeNameChanged() {
-    TFNPipe* p = pipe();
-    if (!p) return this;
-    // Copies: naming a pipe announces the change, which shows the fields again.
-    const std::string write = textOf(write_), read = textOf(read_);
-    p->writePipeName(write.c_str());
-    p->readPipeName(read.c_str());
     showSettings();
     setModified();
     return this;

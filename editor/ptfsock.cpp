@@ -8,16 +8,13 @@
 #include "model/runcontrol.h"
 #include "runtime/classrecord.h"
 #include "values/compatmode.h"
-#include "values/container.h"
 #include "values/cstring.h"
 #include "values/longint.h"
 #include "values/real.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(PTFSock, nullptr, QEL_METHOD("connectModeChanged", &PTFSock::connectModeChanged),
-                 QEL_METHOD("portChanged", &PTFSock::portChanged), QEL_METHOD("hostChanged", &PTFSock::hostChanged),
-                 QEL_METHOD("timeoutChanged", &PTFSock::timeoutChanged));
+QEL_DEFINE_CLASS(PTFSock, nullptr);
 
 Object* PTFSock::initialize() {
     super::initialize();
@@ -47,11 +44,11 @@ void PTFSock::adoptCopies(const SubViewCopies& copies) {
     bindFields();
 }
 
+// Each edit goes into the object's own value, which the object takes up (a port out of
+// range is refused there).
 void PTFSock::bindFields() {
-    mode_->dependentMessage(this, Selector("connectModeChanged"));
-    port_->dependentMessage(this, Selector("portChanged"));
-    host_->dependentMessage(this, Selector("hostChanged"));
-    timeout_->dependentMessage(this, Selector("timeoutChanged"));
+    mode_->dependentMessage(this, Selector("setModified"));
+    for (GenField* f : {port_, host_, timeout_}) f->dependentMessage(this, Selector("setModified"));
 }
 
 TFSock* PTFSock::socket() const { return dynamic_cast<TFSock*>(model()); }
@@ -59,45 +56,12 @@ TFSock* PTFSock::socket() const { return dynamic_cast<TFSock*>(model()); }
 void PTFSock::showSettings() {
     TFSock* s = socket();
     if (!s) return;
-    if (mode_->enumValue() != s->connectMode()) mode_->enumValue(s->connectMode());
-    showNumber(port_, s->portNumber());
-    showText(host_, s->hostName());
-    showNumber(timeout_, s->getTimeout());
+    showValue(mode_, s->connectModeContainer());
+    showValue(port_, s->portNumberContainer());
+    showValue(host_, s->hostNameContainer());
+    showValue(timeout_, s->timeoutContainer());
     editable(host_, s->connectMode() == TFSock::ConnectPort && !s->hostNameInput());
     editable(port_, !s->portNumberInput());
-}
-
-PTFSock* PTFSock::connectModeChanged() {
-    TFSock* s = socket();
-    if (!s || mode_->enumValue() == s->connectMode()) return this;
-    s->connectMode(mode_->enumValue());
-    setModified();
-    return this;
-}
-
-PTFSock* PTFSock::portChanged() {
-    TFSock* s = socket();
-    const auto port = port_->container()->longValue();
-    if (!s || port == s->portNumber()) return this;
-    setOrShowAgain([&] { s->portNumber(port); });
-    setModified();
-    return this;
-}
-
-PTFSock* PTFSock::hostChanged() {
-    TFSock* s = socket();
-    if (!s) return this;
-    s->hostName(textOf(host_).c_str());
-    setModified();
-    return this;
-}
-
-PTFSock* PTFSock::timeoutChanged() {
-    TFSock* s = socket();
-    if (!s) return this;
-    s->timeout(timeout_->container()->realValue());
-    setModified();
-    return this;
 }
 
 // The card wrote to the shared path; the object keeps its own copy, which it gives the

@@ -24,12 +24,6 @@ public:
     GenField* hostField() const { return host_; }
     GenField* timeoutField() const { return timeout_; }
 
-    // The fields' values into the object.
-    PTFSock* connectModeChanged();
-    PTFSock* portChanged();
-    PTFSock* hostChanged();
-    PTFSock* timeoutChanged();
-
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
     void adoptCopies(const SubViewCopies& copies) override;

@@ -16,6 +16,8 @@
 #include "textio/iostream.h"
 #include "textio/transbuffer.h"
 #include "values/container.h"
+#include "values/cstring.h"
+#include "values/real.h"
 
 namespace qel {
 
@@ -41,18 +43,43 @@ Object* DDE::initialize() {
     ioDirection_ = Reads | Writes;
     ioPathForRead(IOStream::new_());
     readPath_->arraySep(",");
+    app_ = static_cast<CString*>(CString::new_())->strValue("");
+    topic_ = static_cast<CString*>(CString::new_())->strValue("");
+    timeout_ = static_cast<Real*>(Real::new_())->realValue(0);
+    for (Container* setting : {static_cast<Container*>(app_), static_cast<Container*>(topic_),
+                               static_cast<Container*>(timeout_)})
+        setting->addDependent(this);
     return this;
 }
 
+Object* DDE::free() {
+    for (Container* setting : {static_cast<Container*>(app_), static_cast<Container*>(topic_),
+                               static_cast<Container*>(timeout_)})
+        if (setting) setting->free();
+    app_ = topic_ = nullptr;
+    timeout_ = nullptr;
+    return super::free();
+}
+
+void DDE::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender == app_ || sender == topic_ || sender == timeout_) return void(changed(Change::value));
+    super::updateBecauseChangedAt(sender, change, index);
+}
+
+const char* DDE::appName() const { return app_->strValue(); }
+const char* DDE::topicName() const { return topic_->strValue(); }
+double DDE::timeout() const { return timeout_->realValue(); }
+
+// The value announces the setting, which the object passes on (updateBecause).
 DDE* DDE::appName(const char* text) {
-    app_ = text ? text : "";
-    changed(Change::value);
+    app_->strValue(text ? text : "");
+    app_->changed(Change::value);
     return this;
 }
 
 DDE* DDE::topicName(const char* text) {
-    topic_ = text ? text : "";
-    changed(Change::value);
+    topic_->strValue(text ? text : "");
+    topic_->changed(Change::value);
     return this;
 }
 
@@ -75,7 +102,8 @@ void DDE::configControlInputNamedAt(const char* name, std::int16_t n) {
 }
 
 DDE* DDE::timeout(double seconds) {
-    timeout_ = seconds;
+    timeout_->realValue(seconds);
+    timeout_->changed(Change::value);
     return this;
 }
 
@@ -85,13 +113,13 @@ InputTerm* DDE::topicNameInput() const { return controlInputNamed(topicLabel); }
 DDE* DDE::appNamePing() {
     InputTerm* pin = controlInputNamed(appLabel);
     if (!pin || !pin->signal()) raiseNamed(this, NamedError::requiredInputMissing, "'app'");
-    return app_ == pin->signal()->str() ? this : appName(pin->signal()->str());
+    return std::strcmp(appName(), pin->signal()->str()) == 0 ? this : appName(pin->signal()->str());
 }
 
 DDE* DDE::topicNamePing() {
     InputTerm* pin = controlInputNamed(topicLabel);
     if (!pin || !pin->signal()) raiseNamed(this, NamedError::requiredInputMissing, "'topic'");
-    return topic_ == pin->signal()->str() ? this : topicName(pin->signal()->str());
+    return std::strcmp(topicName(), pin->signal()->str()) == 0 ? this : topicName(pin->signal()->str());
 }
 
 IOTrans* DDE::defaultTransaction() { return parse("READ ITEM:\"\" TEXT x STR"); }
@@ -100,14 +128,14 @@ void DDE::execute() {
     refreshInputSymbols();
     // No DDE service here: the conversation never opens, so no transaction runs.
     errAddInfo("Dynamic Data Exchange is not available on this system");
-    errorNumberWithStrWithStr(830, app_.c_str(), topic_.c_str());
+    errorNumberWithStrWithStr(830, appName(), topicName());
 }
 
 void DDE::saveIoPathsToLevel(Stream* writer, int level) {
     if (!readPath_) return;
-    readPath_->timeout(timeout_);
+    readPath_->timeout(timeout());
     const auto at = static_cast<std::int16_t>(level);
-    writer->atPutName(at, "attr")->putValue("iopath")->putValue("dde")->putStr(app_.c_str())->putStr(topic_.c_str());
+    writer->atPutName(at, "attr")->putValue("iopath")->putValue("dde")->putStr(appName())->putStr(topicName());
     writer->newLine();
     readPath_->saveToLevel(writer, level + 1);
     writer->closeBlockAt(at);
@@ -121,21 +149,21 @@ void DDE::getAttributeFrom(const char* word, Stream* reader) {
     };
     const std::string type = next();
     if (type.size() >= 20 || type != "dde") cautionWithStr("Unknown I/O path type \"%s\"", type.c_str());
-    app_ = next();
-    topic_ = next();
+    app_->strValue(next().c_str());
+    topic_->strValue(next().c_str());
     ioPathForRead(ddeStream());
     readPath_->getFrom(reader);
-    timeout_ = readPath_->timeout();
+    timeout_->realValue(readPath_->timeout());
 }
 
 void DDE::documentTo(Stream* stream) {
     super::documentTo(stream);
     char line[512];
-    std::snprintf(line, sizeof line, "%-25s: %s", "Application", app_.c_str());
+    std::snprintf(line, sizeof line, "%-25s: %s", "Application", appName());
     stream->atPutValue(1, line)->newLine();
-    std::snprintf(line, sizeof line, "%-25s: %s", "Topic", topic_.c_str());
+    std::snprintf(line, sizeof line, "%-25s: %s", "Topic", topicName());
     stream->atPutValue(1, line)->newLine();
-    std::snprintf(line, sizeof line, "%-25s: %g", "Timeout", timeout_);
+    std::snprintf(line, sizeof line, "%-25s: %g", "Timeout", timeout());
     stream->atPutValue(1, line)->newLine();
 }
 
@@ -149,9 +177,9 @@ void DDE::transOptions(TransBuffer& record) const {
 }
 
 void DDE::findUsing(FindEngine* finder) {
-    char timeout[32];
-    std::snprintf(timeout, sizeof timeout, "%g", timeout_);
-    for (const char* text : {"Application", app_.c_str(), "Topic", topic_.c_str(), "Timeout", static_cast<const char*>(timeout)})
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", timeout());
+    for (const char* text : {"Application", appName(), "Topic", topicName(), "Timeout", static_cast<const char*>(seconds)})
         finder->searchStringPostResults(text, true);
 }
 

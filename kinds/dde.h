@@ -4,27 +4,34 @@
 // The object keeps its application, topic and time-out, saves and loads them, and takes
 // "app" and "topic" control inputs; this system has no DDE service, so every execution
 // ends before its first transaction with the error for a conversation that could not
-// be opened.
-
-#include <string>
+// be opened. The settings are values the object watches, so that the open view edits
+// them in place.
 
 #include "kinds/miostream.h"
 
 namespace qel {
 
+class CString;
+class Real;
 class StrArray;
 
 class DDE : public MIOStream {
     QEL_CLASS(DDE, MIOStream)
 public:
     Object* initialize() override;
+    Object* free() override;
 
-    const char* appName() const { return app_.c_str(); }
+    const char* appName() const;
     DDE* appName(const char* text);
-    const char* topicName() const { return topic_.c_str(); }
+    const char* topicName() const;
     DDE* topicName(const char* text);
-    double timeout() const { return timeout_; }
+    double timeout() const;
     DDE* timeout(double seconds);
+    CString* appNameContainer() const { return app_; }
+    CString* topicNameContainer() const { return topic_; }
+    Real* timeoutContainer() const { return timeout_; }
+    // A setting edited in its value is announced as the object's.
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
     StrArray* controlInputNames() const override;
     void configControlInputNamedAt(const char* name, std::int16_t n) override;
@@ -53,9 +60,9 @@ public:
     void findUsing(FindEngine* finder) override;
 
 private:
-    std::string app_;
-    std::string topic_;
-    double timeout_ = 0;
+    CString* app_ = nullptr;
+    CString* topic_ = nullptr;
+    Real* timeout_ = nullptr;
 };
 
 }  // namespace qel

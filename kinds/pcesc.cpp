@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kinds/componentset.h"
 #include "runtime/classrecord.h"
 #include "runtime/clock.h"
 #include "runtime/errors.h"
@@ -19,6 +20,8 @@
 #include "runtime/stream.h"
 #include "runtime/typedprops.h"
 #include "textio/pollwait.h"
+#include "values/cstring.h"
+#include "values/enum.h"
 
 extern char** environ;
 
@@ -52,6 +55,16 @@ std::string lastComponent(const std::string& path) {
 
 }  // namespace
 
+Object* PCEsc::initialize() {
+    super::initialize();
+    wait_->name("Wait for prog exit:");
+    runStyle_ = watched(
+        newChoice("Run Style:", {{"Normal", Normal}, {"Minimized", Minimized}, {"Maximized", Maximized}}, Normal));
+    workingDir_ = watched(static_cast<CString*>(CString::new_())->strValue(""));
+    workingDir_->name("Working Directory");
+    return this;
+}
+
 PropertyList* PCEsc::createPropertyList() {
     Owned<PropertyList> list(super::createPropertyList());
     TypedProps<PCEsc>(list.get())
@@ -61,13 +74,19 @@ PropertyList* PCEsc::createPropertyList() {
     return list.release();
 }
 
+int PCEsc::runStyleValue() const { return runStyle_->enumValue(); }
+
 PCEsc* PCEsc::runStyleValue(int style) {
-    runStyle_ = style == Minimized || style == Maximized ? style : Normal;
+    runStyle_->enumValue(style == Minimized || style == Maximized ? style : Normal);
+    runStyle_->changed(Change::value);
     return this;
 }
 
+const char* PCEsc::workingDirStr() const { return workingDir_->strValue(); }
+
 PCEsc* PCEsc::workingDirStr(const char* text) {
-    workingDir_ = text ? text : "";
+    workingDir_->strValue(text ? text : "");
+    workingDir_->changed(Change::value);
     return this;
 }
 
@@ -84,7 +103,7 @@ void PCEsc::execute() {
     const std::string line = commandLine();
     std::vector<std::string> argv = createArgvList(line.c_str());
     if (argv.empty()) return;
-    std::string folder = workingDir_;
+    std::string folder = workingDirStr();
     folder.erase(0, folder.find_first_not_of(' '));
     struct stat info {};
     if (!folder.empty() && (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
@@ -106,7 +125,7 @@ void PCEsc::execute() {
     case EACCES: case ENOEXEC: errorNumberWithStr(716, lastComponent(argv[0]).c_str());
     default: errorNumberWithStr(718, std::to_string(failed).c_str());
     }
-    if (!wait_) {
+    if (!waitForExit()) {
         unwaited().push_back(pid);
         return;
     }

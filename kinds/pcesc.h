@@ -16,19 +16,22 @@ class PCEsc : public ShellEsc {
 public:
     enum RunStyle : int { Normal = 1, Minimized = 2, Maximized = 3 };
 
+    Object* initialize() override;
     PropertyList* createPropertyList() override;
-    int runStyleValue() const { return runStyle_; }
+    int runStyleValue() const;
     PCEsc* runStyleValue(int style);
     int defaultRunStyle() const { return Normal; }
-    const char* workingDirStr() const { return workingDir_.c_str(); }
+    const char* workingDirStr() const;
     PCEsc* workingDirStr(const char* text);
+    Enum* runStyle() const { return runStyle_; }
+    CString* workingDir() const { return workingDir_; }
     void getComponentFrom(const char* name, Stream* reader) override;
 
     void execute() override;
 
 private:
-    int runStyle_ = Normal;
-    std::string workingDir_;
+    Enum* runStyle_ = nullptr;
+    CString* workingDir_ = nullptr;
 };
 
 }  // namespace qel

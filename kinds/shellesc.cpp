@@ -9,11 +9,36 @@
 #include "runtime/propertylist.h"
 #include "runtime/stream.h"
 #include "runtime/typedprops.h"
+#include "kinds/componentset.h"
 #include "values/container.h"
+#include "values/cstring.h"
+#include "values/enum.h"
 
 namespace qel {
 
 QEL_DEFINE_CLASS(ShellEsc, nullptr);
+
+Object* ShellEsc::initialize() {
+    super::initialize();
+    command_ = watched(static_cast<CString*>(CString::new_())->strValue(""));
+    command_->name("Command");
+    wait_ = watched(newChoice("Wait for child exit:", {{"Yes", 1}, {"No", 0}}, 1));
+    return this;
+}
+
+Object* ShellEsc::free() {
+    for (Container* setting : settings_) setting->free();
+    settings_.clear();
+    command_ = nullptr;
+    wait_ = nullptr;
+    return super::free();
+}
+
+void ShellEsc::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    for (const Container* setting : settings_)
+        if (sender == setting) return void(changed(Change::value));
+    super::updateBecauseChangedAt(sender, change, index);
+}
 
 PropertyList* ShellEsc::createPropertyList() {
     Owned<PropertyList> list(super::createPropertyList());
@@ -23,28 +48,33 @@ PropertyList* ShellEsc::createPropertyList() {
     return list.release();
 }
 
+const char* ShellEsc::commandStr() const { return command_->strValue(); }
+
 ShellEsc* ShellEsc::commandStr(const char* text) {
-    command_ = text ? text : "";
+    command_->strValue(text ? text : "");
+    command_->changed(Change::value);
     return this;
 }
 
+bool ShellEsc::waitForExit() const { return wait_->enumValue() == 1; }
+
 ShellEsc* ShellEsc::waitForExit(bool on) {
-    wait_ = on;
+    wait_->enumValue(on ? 1 : 0);
+    wait_->changed(Change::value);
     return this;
 }
 
 void ShellEsc::getComponentFrom(const char* name, Stream* reader) {
     if (std::strcmp(name, "deathWait") == 0) {
         const char* word = reader->nextArg();
-        wait_ = !(word && std::strcmp(word, "No") == 0);
-        return;
+        return void(waitForExit(!(word && std::strcmp(word, "No") == 0)));
     }
     super::getComponentFrom(name, reader);
 }
 
 std::string ShellEsc::commandLine() const {
     if (InputTerm* in = inputNamed("Command"); in && in->signal()) return in->signal()->str();
-    return command_;
+    return commandStr();
 }
 
 std::vector<std::string> ShellEsc::createArgvList(const char* text) {

@@ -3,7 +3,8 @@
 // What both Execute Program kinds share: the command line, whether to wait for the
 // program's end, and the splitting of a command line into an argument vector (no shell
 // is involved unless a kind asks for one). A data input named "Command" supplies the
-// command line of each execution.
+// command line of each execution. The settings are values the object watches, so that
+// the open view edits them in place.
 
 #include <string>
 #include <vector>
@@ -12,16 +13,26 @@
 
 namespace qel {
 
+class Container;
+class CString;
+class Enum;
+
 class ShellEsc : public TFPipe {
     QEL_CLASS(ShellEsc, TFPipe)
 public:
+    Object* initialize() override;
+    Object* free() override;
     PropertyList* createPropertyList() override;
 
-    const char* commandStr() const { return command_.c_str(); }
+    const char* commandStr() const;
     ShellEsc* commandStr(const char* text);
-    bool waitForExit() const { return wait_; }
+    bool waitForExit() const;
     ShellEsc* waitForExit(bool on);
+    CString* command() const { return command_; }
+    Enum* waitForProgExit() const { return wait_; }
     void getComponentFrom(const char* name, Stream* reader) override;
+    // A setting edited in its value is announced as the object's.
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
     // Words of a command line: blanks separate them outside quotes; double and single
     // quotes group, each literal inside the other. 623 for a quote left open.
@@ -30,9 +41,19 @@ public:
 protected:
     // The "Command" input's text when it has one, else the command.
     std::string commandLine() const;
+    // The setting watched, announced as the object's when edited.
+    template <class V>
+    V* watched(V* setting) {
+        setting->addDependent(this);
+        settings_.push_back(setting);
+        return setting;
+    }
 
-    std::string command_;
-    bool wait_ = true;
+    CString* command_ = nullptr;
+    Enum* wait_ = nullptr;
+
+private:
+    std::vector<Container*> settings_;
 };
 
 }  // namespace qel

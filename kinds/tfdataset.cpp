@@ -7,6 +7,7 @@
 #include <string>
 
 #include "expr/symbolicexpr.h"
+#include "kinds/componentset.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
@@ -24,6 +25,7 @@
 #include "runtime/typedprops.h"
 #include "textio/iostream.h"
 #include "values/conutilstext.h"
+#include "values/enum.h"
 #include "values/record.h"
 #include "values/termsymtab.h"
 
@@ -210,13 +212,25 @@ Object* FromDataSet::initialize() {
     super::initialize();
     expression_ = SymbolicExpr::new_();
     expression_->text("1");
+    // The open view shows the choices as Properties does.
+    amount_ = Enum::new_();
+    amount_->name("amtToRead");
+    for (const PropEnumEntry* e = amounts; e->internalName; ++e) amount_->addEnumStrValue(e->externalName, e->value);
+    amount_->enumValue(One);
+    amount_->addDependent(this);
     return this;
 }
 
 Object* FromDataSet::free() {
     if (expression_) expression_->free();
     if (lines_) lines_->free();
+    freeChoice(amount_, this);
     return super::free();
+}
+
+void FromDataSet::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender == amount_) return void(changed(Change::value));
+    super::updateBecauseChangedAt(sender, change, index);
 }
 
 PropertyList* FromDataSet::createPropertyList() {
@@ -228,8 +242,11 @@ PropertyList* FromDataSet::createPropertyList() {
     return list.release();
 }
 
+int FromDataSet::numberToRead() const { return amount_->enumValue(); }
+
 FromDataSet* FromDataSet::numberToRead(int amount) {
-    amount_ = amount == All ? All : One;
+    amount_->enumValue(amount == All ? All : One);
+    amount_->changed(Change::value);
     return this;
 }
 
@@ -329,7 +346,7 @@ void FromDataSet::execute() {
                 Container* verdict = expression_->evalWith(symbols.get());
                 if (!verdict || verdict->realValue() == 0) continue;
                 found_ = true;
-                if (amount_ == One) {
+                if (numberToRead() == One) {
                     symbolTable()->atNamePutValueOwnedDirty(out->name(), current.release(), 1, 1);
                     return;
                 }
@@ -342,13 +359,13 @@ void FromDataSet::execute() {
             errClear();
             endOfData_ = true;
         });
-    if (amount_ == One && found_) {
+    if (numberToRead() == One && found_) {
         readPath_->deactivate();
         return;
     }
     // Without a match the end of the data is an error unless an EOF output takes it.
     if (!found_ && !eofOutput()) errorNumberWithStr(706, "in DataSet");
-    if (amount_ == All && known)
+    if (numberToRead() == All && known)
         symbolTable()->atNamePutValueOwnedDirty(out->name(), recordsFrom(known, true, count, matches), 1, 1);
 }
 

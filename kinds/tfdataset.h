@@ -15,6 +15,7 @@
 
 namespace qel {
 
+class Enum;
 class IOBuffer;
 class MemStream;
 class Record;
@@ -59,8 +60,12 @@ public:
     PropertyList* createPropertyList() override;
 
     enum Amount : int { One = 0, All = 1 };
-    int numberToRead() const { return amount_; }
+    int numberToRead() const;
     FromDataSet* numberToRead(int amount);
+    // The amount itself, which the open view edits in place.
+    Enum* amountToRead() const { return amount_; }
+    // An amount edited in its value is announced as the object's.
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
     int defaultNumberToRead() const { return One; }
     StrArray* exprStrs();
     FromDataSet* exprStrs(StrArray* lines);
@@ -83,7 +88,7 @@ private:
 
     SymbolicExpr* expression_ = nullptr;
     StrArray* lines_ = nullptr;
-    int amount_ = One;
+    Enum* amount_ = nullptr;
     bool found_ = false;
     bool endOfData_ = false;
 };

@@ -15,6 +15,7 @@
 #include "textio/namedpipe.h"
 #include "textio/transbuffer.h"
 #include "values/container.h"
+#include "values/cstring.h"
 
 namespace qel {
 
@@ -26,32 +27,50 @@ namespace {
 constexpr const char* readLabel = "Read Pipe";
 constexpr const char* writeLabel = "Write Pipe";
 
+CString* newPipeName(const char* text, Object* watcher) {
+    auto* name = static_cast<CString*>(CString::new_())->strValue(text);
+    name->addDependent(watcher);
+    return name;
+}
+
 }  // namespace
 
 Object* TFNPipe::initialize() {
     super::initialize();
+    writeName_ = newPipeName("/tmp/write_pipe", this);
+    readName_ = newPipeName("/tmp/read_pipe", this);
     fileNamePinLabel("");
     return this;
 }
 
-const char* TFNPipe::readPipeName() const {
-    return readPath_ && readPath_->givenName() ? readPath_->givenName() : "/tmp/read_pipe";
+Object* TFNPipe::free() {
+    if (readName_) readName_ = static_cast<CString*>(readName_->free());
+    if (writeName_) writeName_ = static_cast<CString*>(writeName_->free());
+    return super::free();
 }
 
-const char* TFNPipe::writePipeName() const {
-    return writePath_ && writePath_->givenName() ? writePath_->givenName() : "/tmp/write_pipe";
-}
+const char* TFNPipe::readPipeName() const { return readName_->strValue(); }
+const char* TFNPipe::writePipeName() const { return writeName_->strValue(); }
 
+// The value announces the name; the object takes it up as its file (updateBecause).
 TFNPipe* TFNPipe::readPipeName(const char* name) {
     if (readPath_ && std::strcmp(readPipeName(), name) == 0) return this;
-    fileNameDirection(name, ReadFile);
+    readName_->strValue(name);
+    readName_->changed(Change::value);
     return this;
 }
 
 TFNPipe* TFNPipe::writePipeName(const char* name) {
     if (writePath_ && std::strcmp(writePipeName(), name) == 0) return this;
-    fileNameDirection(name, Overwrite);
+    writeName_->strValue(name);
+    writeName_->changed(Change::value);
     return this;
+}
+
+void TFNPipe::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender == readName_) return void(fileNameDirection(readPipeName(), ReadFile));
+    if (sender == writeName_) return void(fileNameDirection(writePipeName(), Overwrite));
+    super::updateBecauseChangedAt(sender, change, index);
 }
 
 StrArray* TFNPipe::controlInputNames() const {

@@ -5,6 +5,7 @@
 // talks to another process through two FIFO files. A missing pipe is made with mode
 // 0600 when the object first opens it; an open waits for the other side at most the
 // path's time-out. "Read Pipe" and "Write Pipe" control inputs rename the pipes.
+// The names are values the object watches, so that the open view edits them in place.
 
 #include <string>
 
@@ -12,6 +13,7 @@
 
 namespace qel {
 
+class CString;
 class StrArray;
 
 class TFNPipe : public TFFile {
@@ -19,9 +21,12 @@ class TFNPipe : public TFFile {
 public:
     // The pipes have inputs of their own: no "File Name" input.
     Object* initialize() override;
-    // The read pipe, else "/tmp/read_pipe"; the write pipe, else "/tmp/write_pipe".
+    Object* free() override;
+    // "/tmp/read_pipe" and "/tmp/write_pipe" until named.
     const char* readPipeName() const;
     const char* writePipeName() const;
+    CString* readPipeNameContainer() const { return readName_; }
+    CString* writePipeNameContainer() const { return writeName_; }
     TFNPipe* readPipeName(const char* name);
     TFNPipe* writePipeName(const char* name);
 
@@ -32,6 +37,8 @@ public:
     // The control inputs that feed the pipe names, or nil.
     InputTerm* readPipeNameInput() const;
     InputTerm* writePipeNameInput() const;
+    // A name edited in its value becomes the read or the write pipe.
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
     void openForRead() override;
     void openForWrite() override;
@@ -43,6 +50,10 @@ protected:
     void makeNodes() const;
     // The write pipe is always written from its start ("append" reads as "write").
     IOStream* attachPath(const char* mode, const char* name) override;
+
+private:
+    CString* readName_ = nullptr;
+    CString* writeName_ = nullptr;
 };
 
 }  // namespace qel

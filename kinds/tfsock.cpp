@@ -22,7 +22,12 @@
 #include "textio/sockstrm.h"
 #include "textio/transbuffer.h"
 #include "values/compatmode.h"
+#include "kinds/componentset.h"
 #include "values/container.h"
+#include "values/cstring.h"
+#include "values/enum.h"
+#include "values/longint.h"
+#include "values/real.h"
 
 namespace qel {
 
@@ -45,14 +50,33 @@ Object* TFSock::initialize() {
     super::initialize();
     ioDirection_ = Reads | Writes;
     ++liveSockets;
+    host_ = static_cast<CString*>(CString::new_())->strValue("");
+    port_ = static_cast<LongInt*>(LongInt::new_())->longValue(acceptedPort_);
+    mode_ = newChoice("Connect Mode:", {{"Bind Port", BindPort}, {"Connect Port", ConnectPort}}, ConnectPort);
+    timeout_ = static_cast<Real*>(Real::new_())->realValue(60);
+    for (Container* setting : {static_cast<Container*>(host_), static_cast<Container*>(port_),
+                               static_cast<Container*>(mode_), static_cast<Container*>(timeout_)})
+        setting->addDependent(this);
     return this;
 }
 
 Object* TFSock::free() {
     readPath_ = writePath_ = nullptr;
     if (--liveSockets == 0) SockStrm::closeAndRemovePaths();
+    for (Container* setting : {static_cast<Container*>(host_), static_cast<Container*>(port_),
+                               static_cast<Container*>(mode_), static_cast<Container*>(timeout_)})
+        if (setting) setting->free();
+    host_ = nullptr;
+    port_ = nullptr;
+    mode_ = nullptr;
+    timeout_ = nullptr;
     return super::free();
 }
+
+const char* TFSock::hostName() const { return host_->strValue(); }
+std::int32_t TFSock::portNumber() const { return port_->longValue(); }
+std::int32_t TFSock::connectMode() const { return mode_->enumValue(); }
+double TFSock::getTimeout() const { return timeout_->realValue(); }
 
 std::string TFSock::thisHostName() {
     char name[HOST_NAME_MAX + 1] = {};
@@ -63,45 +87,69 @@ std::string TFSock::thisHostName() {
     return host;
 }
 
+// Each setter announces its value; the object takes the value up (updateBecause).
 TFSock* TFSock::hostName(const char* text) {
-    if (sc_strieq(text ? text : "", host_.c_str())) return this;
-    host_ = text ? text : "";
-    targetChanged();
+    if (sc_strieq(text ? text : "", hostName())) return this;
+    host_->strValue(text ? text : "");
+    host_->changed(Change::value);
     return this;
 }
 
 TFSock* TFSock::portNumber(std::int32_t port) {
     if (port < 0 || port > 65535) outOfBounds(port, 0, 65535);
-    if (port == port_) return this;
-    port_ = port;
-    targetChanged();
+    if (port == portNumber()) return this;
+    port_->longValue(port);
+    port_->changed(Change::value);
     return this;
 }
 
 TFSock* TFSock::connectMode(std::int32_t mode) {
-    if (mode == mode_) return this;
-    mode_ = mode == BindPort ? BindPort : ConnectPort;
-    if (mode_ == BindPort) {
-        host_ = thisHostName();
-        if (controlInputNamed(hostLabel_.c_str())) disconnectAndDeleteInputTagged(hostLabel_.c_str());
-    }
-    targetChanged();
+    if (mode == connectMode()) return this;
+    mode_->enumValue(mode == BindPort ? BindPort : ConnectPort);
+    mode_->changed(Change::value);
     return this;
 }
 
 TFSock* TFSock::timeout(double seconds) {
-    timeout_ = seconds;
+    if (seconds == getTimeout()) return this;
+    timeout_->realValue(seconds);
+    timeout_->changed(Change::value);
     return this;
 }
 
+void TFSock::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender == port_) {
+        const std::int32_t port = portNumber();
+        if (port < 0 || port > 65535) {
+            port_->longValue(acceptedPort_);
+            port_->changed(Change::value);
+            outOfBounds(port, 0, 65535);
+        }
+        acceptedPort_ = port;
+    }
+    if (sender == host_ || sender == port_ || sender == mode_) return targetChanged();
+    // The time-out goes to the path before each execution.
+    if (sender == timeout_) return;
+    super::updateBecauseChangedAt(sender, change, index);
+}
+
 void TFSock::targetChanged() {
+    if (connectMode() == BindPort) {
+        const std::string here = thisHostName();
+        // Announcing this computer's name comes back here once.
+        if (here != hostName()) {
+            host_->strValue(here.c_str());
+            return void(host_->changed(Change::value));
+        }
+        if (controlInputNamed(hostLabel_.c_str())) disconnectAndDeleteInputTagged(hostLabel_.c_str());
+    }
     makePath();
     changed(Change::value);
 }
 
 StrArray* TFSock::controlInputNames() const {
     Owned<StrArray> names(super::controlInputNames());
-    if (mode_ == ConnectPort && !hostLabel_.empty()) names->addStr(hostLabel_.c_str());
+    if (connectMode() == ConnectPort && !hostLabel_.empty()) names->addStr(hostLabel_.c_str());
     if (!portLabel_.empty()) names->addStr(portLabel_.c_str());
     return names.release();
 }
@@ -147,8 +195,8 @@ MIOStream* TFSock::ioPathForWrite(IOStream* path) {
 SockStrm* TFSock::stream() const { return dynamic_cast<SockStrm*>(readPath_); }
 
 SockStrm* TFSock::makePath() {
-    const auto port = static_cast<std::uint16_t>(port_);
-    SockStrm* path = SockStrm::socketAt(host_.c_str(), port, mode_);
+    const auto port = static_cast<std::uint16_t>(portNumber());
+    SockStrm* path = SockStrm::socketAt(hostName(), port, connectMode());
     ioPathForRead(path);
     ioPathForWrite(path);
     path->littleEndianDevice(false);
@@ -176,7 +224,7 @@ void TFSock::copyAttrsToIOPath() {
     path->multiFieldSyntax(multiFieldSyntax_);
     path->arraySep(arraySep_.c_str());
     path->eolSequence(eolSequence_.c_str());
-    path->timeout(timeout_);
+    path->timeout(getTimeout());
 }
 
 void TFSock::copyAttrsFromIOPath() {
@@ -186,7 +234,7 @@ void TFSock::copyAttrsFromIOPath() {
     multiFieldSyntax_ = path->multiFieldSyntax();
     arraySep_ = path->arraySep() ? path->arraySep() : "";
     eolSequence_ = path->eolSequence() ? path->eolSequence() : "";
-    timeout_ = path->timeout();
+    timeout(path->timeout());
 }
 
 NPortDevice* TFSock::preRun() {
@@ -207,17 +255,19 @@ NPortDevice* TFSock::postRun(bool endedInError) {
 void TFSock::connect(SockStrm* path) {
     path->openSocket();
     FarPeer* peer = path->endpoint();
+    const std::int32_t port = portNumber();
+    const double seconds = getTimeout();
     escGuard(
         [&] {
-            if (mode_ == ConnectPort) {
-                if (port_ < 0 || port_ > 65535) outOfBounds(port_, 0, 65535);
-                peer->connectToFarAt(host_.c_str(), port_, timeout_);
+            if (connectMode() == ConnectPort) {
+                if (port < 0 || port > 65535) outOfBounds(port, 0, 65535);
+                peer->connectToFarAt(hostName(), port, seconds);
                 return;
             }
-            if (port_ < 1023 || port_ > 65535) outOfBounds(port_, 1023, 65535);
-            peer->listenOn(port_);
-            peer->timeout(timeout_);
-            if (!peer->awaitConnection(timeout_)) {
+            if (port < 1023 || port > 65535) outOfBounds(port, 1023, 65535);
+            peer->listenOn(port);
+            peer->timeout(seconds);
+            if (!peer->awaitConnection(seconds)) {
                 errAddInfo("No connection has occurred");
                 errNumber(853);
             }
@@ -244,9 +294,9 @@ void TFSock::saveIoPathsToLevel(Stream* writer, int level) {
     copyAttrsToIOPath();
     const auto at = static_cast<std::int16_t>(level);
     writer->atPutName(at, "attr")->putValue("iopath")->putValue("socket");
-    if (mode_ == ConnectPort) writer->putStr("connect")->putStr(host_.c_str());
+    if (connectMode() == ConnectPort) writer->putStr("connect")->putStr(hostName());
     else writer->putStr("bind");
-    writer->putLong(port_)->newLine();
+    writer->putLong(portNumber())->newLine();
     path->saveToLevel(writer, level + 1);
     writer->closeBlockAt(at);
 }
@@ -260,14 +310,15 @@ void TFSock::getAttributeFrom(const char* word, Stream* reader) {
     const std::string type = next();
     if (type.compare(0, 30, "socket") != 0) cautionWithStr("Unknown I/O path type \"%s\"", type.c_str());
     const std::string mode = next();
+    // Read as saved: the settings are taken up together below.
     if (mode == "connect") {
-        mode_ = ConnectPort;
-        host_ = next();
-        port_ = reader->nextInt32();
+        mode_->enumValue(ConnectPort);
+        host_->strValue(next().c_str());
+        port_->longValue(acceptedPort_ = reader->nextInt32());
     } else if (mode == "bind") {
-        mode_ = BindPort;
-        host_ = thisHostName();
-        port_ = reader->nextInt32();
+        mode_->enumValue(BindPort);
+        host_->strValue(thisHostName().c_str());
+        port_->longValue(acceptedPort_ = reader->nextInt32());
     } else {
         cautionWithStr("Unknown connect mode \"%s\"", mode.c_str());
     }
@@ -279,14 +330,14 @@ void TFSock::getAttributeFrom(const char* word, Stream* reader) {
 void TFSock::documentTo(Stream* stream) {
     super::documentTo(stream);
     char line[512];
-    std::snprintf(line, sizeof line, "%-25s: %ld", mode_ == BindPort ? "Bind port" : "Connect port",
-                  static_cast<long>(port_));
+    std::snprintf(line, sizeof line, "%-25s: %ld", connectMode() == BindPort ? "Bind port" : "Connect port",
+                  static_cast<long>(portNumber()));
     stream->atPutValue(1, line)->newLine();
-    if (mode_ == ConnectPort) {
-        std::snprintf(line, sizeof line, "%-25s: %s", "Host name", host_.c_str());
+    if (connectMode() == ConnectPort) {
+        std::snprintf(line, sizeof line, "%-25s: %s", "Host name", hostName());
         stream->atPutValue(1, line)->newLine();
     }
-    std::snprintf(line, sizeof line, "%-25s: %g", "Timeout", timeout_);
+    std::snprintf(line, sizeof line, "%-25s: %g", "Timeout", getTimeout());
     stream->atPutValue(1, line)->newLine();
 }
 
@@ -299,13 +350,13 @@ void TFSock::transOptions(TransBuffer& record) const {
 
 void TFSock::findUsing(FindEngine* finder) {
     char port[24], timeout[32];
-    std::snprintf(port, sizeof port, "%ld", static_cast<long>(port_));
-    std::snprintf(timeout, sizeof timeout, "%g", timeout_);
-    finder->searchStringPostResults(mode_ == BindPort ? "Bind port" : "Connect port", true);
+    std::snprintf(port, sizeof port, "%ld", static_cast<long>(portNumber()));
+    std::snprintf(timeout, sizeof timeout, "%g", getTimeout());
+    finder->searchStringPostResults(connectMode() == BindPort ? "Bind port" : "Connect port", true);
     finder->searchStringPostResults(port, true);
-    if (mode_ == ConnectPort) {
+    if (connectMode() == ConnectPort) {
         finder->searchStringPostResults("Host name", true);
-        finder->searchStringPostResults(host_.c_str(), true);
+        finder->searchStringPostResults(hostName(), true);
     }
     finder->searchStringPostResults("Timeout", true);
     finder->searchStringPostResults(timeout, true);

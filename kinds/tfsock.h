@@ -4,7 +4,9 @@
 // to a host and port; in Bind Port mode it listens on a port of this computer and
 // accepts one peer. The connection is made at the object's first execution in a run,
 // shared by every socket object naming the same host, port and mode, and closed when
-// the run ends. "Host Name" and "Port Number" control inputs retarget it.
+// the run ends. "Host Name" and "Port Number" control inputs retarget it. The host,
+// port, mode and time-out are values the object watches, so that the open view edits
+// them in place.
 
 #include <cstdint>
 #include <string>
@@ -13,6 +15,10 @@
 
 namespace qel {
 
+class CString;
+class Enum;
+class LongInt;
+class Real;
 class SockStrm;
 class StrArray;
 
@@ -24,17 +30,24 @@ public:
     Object* initialize() override;
     Object* free() override;
 
-    const char* hostName() const { return host_.c_str(); }
+    const char* hostName() const;
     // A host that differs (case ignored) is taken.
     TFSock* hostName(const char* text);
-    std::int32_t portNumber() const { return port_; }
+    std::int32_t portNumber() const;
     // 401 outside 0..65535.
     TFSock* portNumber(std::int32_t port);
-    std::int32_t connectMode() const { return mode_; }
+    std::int32_t connectMode() const;
     // Bind Port names this computer and drops a "Host Name" input.
     TFSock* connectMode(std::int32_t mode);
-    double getTimeout() const { return timeout_; }
+    double getTimeout() const;
     TFSock* timeout(double seconds);
+    CString* hostNameContainer() const { return host_; }
+    LongInt* portNumberContainer() const { return port_; }
+    Enum* connectModeContainer() const { return mode_; }
+    Real* timeoutContainer() const { return timeout_; }
+    // An edited host, port or mode retargets the object; a port out of range is put
+    // back with 401.
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
     StrArray* controlInputNames() const override;
     void configControlInputNamedAt(const char* name, std::int16_t n) override;
@@ -76,10 +89,12 @@ private:
     void copyAttrsToIOPath();
     void targetChanged();
 
-    std::string host_;
-    std::int32_t port_ = 5001;
-    std::int32_t mode_ = ConnectPort;
-    double timeout_ = 60;
+    CString* host_ = nullptr;
+    LongInt* port_ = nullptr;
+    Enum* mode_ = nullptr;
+    Real* timeout_ = nullptr;
+    // The port last taken, which a port out of range is put back to.
+    std::int32_t acceptedPort_ = 5001;
     std::string hostLabel_ = "Host Name";
     std::string portLabel_ = "Port Number";
     // The Data Format settings, kept here because the shared path is made late.

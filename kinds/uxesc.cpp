@@ -14,7 +14,9 @@
 #include "textio/iostream.h"
 #include "textio/iotranscodes.h"
 #include "textio/transbuffer.h"
+#include "kinds/componentset.h"
 #include "values/container.h"
+#include "values/enum.h"
 #include "values/longint.h"
 #include "values/termsymtab.h"
 
@@ -30,6 +32,12 @@ const PropEnumEntry shells[] = {
 
 }  // namespace
 
+Object* UXEsc::initialize() {
+    super::initialize();
+    shell_ = watched(newChoice("Shell:", {{"none", NoShell}, {"sh", Sh}, {"csh", Csh}, {"ksh", Ksh}}, NoShell));
+    return this;
+}
+
 Object* UXEsc::free() {
     endChild(false);
     return super::free();
@@ -42,8 +50,11 @@ PropertyList* UXEsc::createPropertyList() {
     return list.release();
 }
 
+int UXEsc::shellValue() const { return shell_->enumValue(); }
+
 UXEsc* UXEsc::shellValue(int shell) {
-    shell_ = shell;
+    shell_->enumValue(shell);
+    shell_->changed(Change::value);
     return this;
 }
 
@@ -57,7 +68,7 @@ void UXEsc::startChild() {
     const std::string line = commandLine();
     std::vector<std::string> argv;
     static const char* const shellNames[] = {nullptr, "sh", "csh", "ksh"};
-    if (shell_ > NoShell && shell_ <= Ksh) argv = {shellNames[shell_], "-c", line};
+    if (const int shell = shellValue(); shell > NoShell && shell <= Ksh) argv = {shellNames[shell], "-c", line};
     else argv = createArgvList(line.c_str());
     if (argv.empty()) errorNumberWithStr(320, "(no program named)");
     Owned<FdChannel> child(FdChannel::spawn(argv));
@@ -83,7 +94,7 @@ void UXEsc::openForWrite() { startChild(); }
 void UXEsc::execute() {
     refreshInputSymbols();
     runTransactions();
-    if (!wait_) return;
+    if (!waitForExit()) return;
     endChild(true);
     if (outputNamed("Exit code"))
         symbolTable()->atNamePutValueOwnedDirty("Exit code", LongInt::new_()->longValue(exitStatus_), 1, 1);

@@ -19,11 +19,13 @@ public:
     void transOptions(TransBuffer& record) const override;
     enum Shell : int { NoShell = 0, Sh = 1, Csh = 2, Ksh = 3 };
 
+    Object* initialize() override;
     Object* free() override;
     PropertyList* createPropertyList() override;
 
-    int shellValue() const { return shell_; }
+    int shellValue() const;
     UXEsc* shellValue(int shell);
+    Enum* shell() const { return shell_; }
     int defaultShellValue() const { return NoShell; }
 
     void openForRead() override;
@@ -38,7 +40,7 @@ private:
     void endChild(bool wait);
     FdChannel* childChannel() const;
 
-    int shell_ = NoShell;
+    Enum* shell_ = nullptr;
     int exitStatus_ = -1;
 };
 

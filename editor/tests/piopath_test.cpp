@@ -212,6 +212,9 @@ TEST_F(PToFileTest, TheDataSetViewsNameTheirFileAndSetTheReadAndTheSearch) {
     fromView->amountField()->enumValue(FromDataSet::All);
     fromView->amountChanged();
     EXPECT_EQ(reader->numberToRead(), FromDataSet::All);
+    // The field shows the object's own amount, however it is set.
+    reader->numberToRead(FromDataSet::One);
+    EXPECT_STREQ(fromView->amountField()->str(), "One Record");
     fromView->searchField()->str("Rec.A<10");
     fromView->searchChanged();
     EXPECT_STREQ(reader->formulaText(), "Rec.A<10");

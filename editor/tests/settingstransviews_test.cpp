@@ -7,6 +7,7 @@
 #include "editor/dataformatvg.h"
 #include "editor/enumcycfield.h"
 #include "editor/enumfield.h"
+#include "editor/tests/fieldtyping.h"
 #include "editor/genfield.h"
 #include "editor/pdde.h"
 #include "editor/pinremoval.h"
@@ -20,13 +21,17 @@
 #include "kinds/tfnpipe.h"
 #include "kinds/tfsock.h"
 #include "kinds/uxesc.h"
+#include "model/inputterm.h"
 #include "runtime/errors.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
+#include "textio/iostream.h"
 #include "textio/sockstrm.h"
 #include "toolkit/printlayout.h"
 #include "toolkit/tests/paperdriver.h"
+#include "values/cstring.h"
+#include "values/longint.h"
 
 namespace qel {
 namespace {
@@ -70,24 +75,22 @@ TEST_F(SettingsTransViews, TheSocketViewEditsItsTargetAndKeepsAPortOutOfRangeOut
     EXPECT_EQ(fieldText(v->timeoutField()), "60");
     EXPECT_EQ(v->transactionView()->model(), sock);
 
-    v->hostField()->str("example");
-    v->hostChanged();
-    v->timeoutField()->str("2.5");
-    v->timeoutChanged();
+    typeAndAccept(v->hostField(), "example");
+    typeAndAccept(v->timeoutField(), "2.5");
     EXPECT_STREQ(sock->hostName(), "example");
     EXPECT_EQ(sock->getTimeout(), 2.5);
     EXPECT_TRUE(sock->isModified());
 
-    v->portField()->str("70000");
-    EXPECT_EQ(raisedCode([&] { v->portChanged(); }), 401);
+    typeAndAccept(v->portField(), "70000");
+    ASSERT_EQ(reporter.reports.size(), 1u);
+    EXPECT_EQ(reporter.reports[0].substr(0, 4), "401 ");
     errClear();
     EXPECT_EQ(sock->portNumber(), 5001);
     EXPECT_EQ(fieldText(v->portField()), "5001");
 
     // Bind Port names this computer: the host cannot be typed then.
     EXPECT_TRUE(v->hostField()->canTakeFocus());
-    v->connectModeField()->enumValue(TFSock::BindPort);
-    v->connectModeChanged();
+    v->connectModeField()->myEditSession();
     EXPECT_EQ(sock->connectMode(), TFSock::BindPort);
     EXPECT_EQ(fieldText(v->hostField()), TFSock::thisHostName());
     EXPECT_FALSE(v->hostField()->canTakeFocus());
@@ -131,6 +134,90 @@ TEST_F(SettingsTransViews, AFieldThatAControlInputFeedsIsReadOnly) {
     }
 }
 
+// A field edits its object's own setting: what is typed is what the object runs with, and
+// a setting that arrives from elsewhere (a control input, the Properties dialog) shows in
+// the field. While a control input feeds it the field takes no typing.
+TEST_F(SettingsTransViews, AFieldEditsItsObjectsSettingInPlace) {
+    using Arrival = std::function<void(NPortDevice*)>;
+    struct Case {
+        const char* setting;
+        std::function<PSettingsTrans*()> open;
+        std::function<GenField*(PSettingsTrans*)> field;
+        const char* typed;
+        // What a run of the object uses.
+        std::function<std::string(NPortDevice*)> inUse;
+        Arrival arrive;
+        const char* arrived;
+        bool fedByInput;
+    };
+    // As the object menu adds the pin, and as a run delivers its value.
+    const auto onInput = [](const char* input, std::function<Container*()> make) -> Arrival {
+        return [input, make](NPortDevice* m) {
+            const auto n = static_cast<std::int16_t>(m->numInputs() + 1);
+            m->addControlInputNamedAt(input, n);
+            m->changedAt(Change::inputAdded, n);
+            InputTerm* pin = m->inputAt(n);
+            Owned<Container> value(make());
+            pin->signal(value.get());
+            m->perform(pin->message());
+        };
+    };
+    const auto text = [](const char* t) { return [t]() -> Container* { return static_cast<Container*>(CString::new_())->str(t); }; };
+    const auto pipeOpen = [&] { return viewOn<PTFNPipe>(static_cast<TFNPipe*>(TFNPipe::new_())); };
+    const auto sockOpen = [&] { return viewOn<PTFSock>(static_cast<TFSock*>(TFSock::new_())); };
+    const auto target = [](NPortDevice* m) { return static_cast<SockStrm*>(static_cast<TFSock*>(m)->ioPathForRead()); };
+    const auto ddeOpen = [&] { return viewOn<PDDE>(static_cast<DDE*>(DDE::new_())); };
+    const auto uxOpen = [&] { return viewOn<PShellEsc>(static_cast<UXEsc*>(UXEsc::new_())); };
+    const auto pcOpen = [&] { return viewOn<PPCEsc>(static_cast<PCEsc*>(PCEsc::new_())); };
+    const Case cases[] = {
+        {"host", sockOpen, [](PSettingsTrans* v) { return static_cast<PTFSock*>(v)->hostField(); }, "example",
+         [&](NPortDevice* m) { return std::string(target(m)->hostname()); }, onInput("Host Name", text("otherhost")),
+         "otherhost", true},
+        {"port", sockOpen, [](PSettingsTrans* v) { return static_cast<PTFSock*>(v)->portField(); }, "6001",
+         [&](NPortDevice* m) { return std::to_string(target(m)->portnumber()); },
+         onInput("Port Number",
+                 [] { return static_cast<Container*>(static_cast<LongInt*>(LongInt::new_())->longValue(6002)); }),
+         "6002", true},
+        {"read pipe", pipeOpen, [](PSettingsTrans* v) { return static_cast<PTFNPipe*>(v)->readPipeField(); },
+         "/tmp/in_fifo",
+         [](NPortDevice* m) { return std::string(static_cast<TFNPipe*>(m)->ioPathForRead()->givenName()); },
+         onInput("Read Pipe", text("/tmp/other_in")), "/tmp/other_in", true},
+        {"write pipe", pipeOpen, [](PSettingsTrans* v) { return static_cast<PTFNPipe*>(v)->writePipeField(); },
+         "/tmp/out_fifo",
+         [](NPortDevice* m) { return std::string(static_cast<TFNPipe*>(m)->ioPathForWrite()->givenName()); },
+         onInput("Write Pipe", text("/tmp/other_out")), "/tmp/other_out", true},
+        {"application", ddeOpen, [](PSettingsTrans* v) { return static_cast<PDDE*>(v)->appField(); }, "Sheets",
+         [](NPortDevice* m) { return std::string(static_cast<DDE*>(m)->appName()); }, onInput("app", text("Other")),
+         "Other", true},
+        {"topic", ddeOpen, [](PSettingsTrans* v) { return static_cast<PDDE*>(v)->topicField(); }, "Book1",
+         [](NPortDevice* m) { return std::string(static_cast<DDE*>(m)->topicName()); }, onInput("topic", text("Book2")),
+         "Book2", true},
+        {"command", uxOpen, [](PSettingsTrans* v) { return static_cast<PShellEsc*>(v)->commandField(); }, "ls -l",
+         [](NPortDevice* m) { return std::string(static_cast<UXEsc*>(m)->commandStr()); },
+         [](NPortDevice* m) { static_cast<UXEsc*>(m)->commandStr("date"); }, "date", false},
+        {"working directory", pcOpen, [](PSettingsTrans* v) { return static_cast<PPCEsc*>(v)->workingDirField(); },
+         "/tmp", [](NPortDevice* m) { return std::string(static_cast<PCEsc*>(m)->workingDirStr()); },
+         [](NPortDevice* m) { static_cast<PCEsc*>(m)->workingDirStr("/var"); }, "/var", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        PSettingsTrans* v = c.open();
+        NPortDevice* m = v->device();
+        GenField* f = c.field(v);
+        typeAndAccept(f, c.typed);
+        EXPECT_EQ(c.inUse(m), c.typed);
+        EXPECT_TRUE(m->isModified());
+
+        c.arrive(m);
+        EXPECT_EQ(fieldText(f), c.arrived);
+        EXPECT_EQ(c.inUse(m), c.arrived);
+        if (!c.fedByInput) continue;
+        typeAndAccept(f, c.typed);
+        EXPECT_EQ(c.inUse(m), c.arrived);
+        EXPECT_EQ(fieldText(f), c.arrived);
+    }
+}
+
 TEST_F(SettingsTransViews, ThePipeAndDdeViewsTypeTheirSettingsIntoTheObject) {
     auto* pipe = static_cast<TFNPipe*>(TFNPipe::new_());
     auto* pv = viewOn<PTFNPipe>(pipe);
@@ -163,9 +250,9 @@ TEST_F(SettingsTransViews, TheExecuteProgramViewsSetTheirObjects) {
     EXPECT_STREQ(uv->commandLabel(), "Prog with params:");
     EXPECT_EQ(uv->transactionView()->model(), ux);
     uv->shellField()->enumValue(UXEsc::Sh);
-    uv->commandField()->str("ls -l | wc");
-    uv->waitField()->enumValue(0);
-    uv->settingsChanged();
+    typeAndAccept(uv->commandField(), "ls -l | wc");
+    uv->waitField()->myEditSession();
+    EXPECT_TRUE(ux->isModified());
     EXPECT_EQ(ux->shellValue(), UXEsc::Sh);
     EXPECT_STREQ(ux->commandStr(), "ls -l | wc");
     EXPECT_FALSE(ux->waitForExit());
@@ -177,9 +264,9 @@ TEST_F(SettingsTransViews, TheExecuteProgramViewsSetTheirObjects) {
     EXPECT_EQ(pcv->transactionView(), nullptr);
     EXPECT_STREQ(pcv->waitField()->str(), "Yes");
     pcv->runStyleField()->enumValue(PCEsc::Minimized);
-    pcv->commandField()->str("sleep 1");
-    pcv->workingDirField()->str("/tmp");
-    pcv->settingsChanged();
+    typeAndAccept(pcv->commandField(), "sleep 1");
+    typeAndAccept(pcv->workingDirField(), "/tmp");
+    EXPECT_TRUE(pc->isModified());
     EXPECT_EQ(pc->runStyleValue(), PCEsc::Minimized);
     EXPECT_STREQ(pc->commandStr(), "sleep 1");
     EXPECT_STREQ(pc->workingDirStr(), "/tmp");
