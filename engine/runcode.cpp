@@ -136,6 +136,10 @@ void decodeOperands(RunInstr& r, PCodeOp op) {
         r.reg[0] = operand<comObjGetProp, 0>(ip);
         r.reg[1] = operand<comObjGetProp, 1>(ip);
         break;
+    case convert_nil_to_Real_0:
+        r.reg[0] = operand<convert_nil_to_Real_0, 1>(ip);
+        r.reg[1] = operand<convert_nil_to_Real_0, 0>(ip);
+        break;
     case eval_triadic:
         r.step = RealStep::Test;
         r.reg[0] = operand<eval_triadic, 0>(ip);
@@ -386,24 +390,43 @@ void RunCode::markBodiesHere() {
     }
 }
 
+const std::int32_t* RunCode::keptList(const PCodeWord* list) {
+    const std::int32_t* kept = callRegs_.data() + callRegs_.size();
+    do callRegs_.push_back(*list);
+    while (*list++ != -1);
+    return kept;
+}
+
 void RunCode::markDirectCall(const RunInstr& start) {
     const auto is = [](const RunInstr& r, PCodeOp op) { return r.handler == handlerFor(op); };
     const RunInstr* end = instrs_.data() + instrs_.size();
     const RunInstr* next = &start + 1;
     CallSite& site = *start.site;
     if (next < end && is(*next, PCodeOp::build_parm_list) && next->site == start.site) {
-        site.argumentRegs = listOperand<PCodeOp::build_parm_list, 1>(next->ip);
+        site.argumentRegs = keptList(listOperand<PCodeOp::build_parm_list, 1>(next->ip));
         ++next;
     }
     if (next + 1 >= end || !is(next[0], PCodeOp::call_device) || !is(next[1], PCodeOp::unbuild_parm_list) ||
         next[0].site != start.site || next[1].site != start.site)
         return;
-    site.resultRegs = listOperand<PCodeOp::unbuild_parm_list, 1>(next[1].ip);
+    site.resultRegs = keptList(listOperand<PCodeOp::unbuild_parm_list, 1>(next[1].ip));
     site.afterCall = static_cast<std::int32_t>(next + 2 - &start);
 }
 
 void RunCode::markQuickCalls() {
     const auto is = [](const RunInstr& r, PCodeOp op) { return r.handler == handlerFor(op); };
+    // Sized once, so the sites' pointers stay valid: the lists of every call's
+    // instructions, each with its end.
+    std::size_t listed = 0;
+    for (const RunInstr& r : instrs_) {
+        const PCodeWord* list = nullptr;
+        if (r.site && is(r, PCodeOp::build_parm_list)) list = listOperand<PCodeOp::build_parm_list, 1>(r.ip);
+        if (r.site && is(r, PCodeOp::unbuild_parm_list)) list = listOperand<PCodeOp::unbuild_parm_list, 1>(r.ip);
+        if (!list) continue;
+        do ++listed;
+        while (*list++ != -1);
+    }
+    callRegs_.reserve(listed);
     for (std::size_t i = 0; i + 3 < instrs_.size(); ++i) {
         RunInstr& start = instrs_[i];
         if (!is(start, PCodeOp::start_async_device) || !start.site) continue;

@@ -139,6 +139,8 @@ private:
     void markBodiesHere();
     // Where a call that runs at once takes its arguments and leaves its result.
     void markDirectCall(const RunInstr& start);
+    // A copy of a register list (ended by -1) among the others, where a call reads it.
+    const std::int32_t* keptList(const PCodeWord* list);
     void markQuickCalls();
     void keepWrittenScalars(std::int32_t numQDCs);
 
@@ -148,6 +150,9 @@ private:
     std::vector<RealRunPlan> plans_;
     std::vector<NameCache> names_;
     std::vector<CallSite> sites_;
+    // The register lists of the calls' sites, in code order: a sequence of calls reads
+    // them one after another, without touching the words between.
+    std::vector<std::int32_t> callRegs_;
     const CodeRefs* refs_;
     bool runsObjects_ = false;
     bool keepsScalars_ = false;
