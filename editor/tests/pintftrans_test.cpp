@@ -17,6 +17,7 @@
 #include "editor/pintftrans.h"
 #include "editor/tests/fieldtyping.h"
 #include "editor/symexprfield.h"
+#include "expr/symbolicexpr.h"
 #include "instio/gpibtarq.h"
 #include "instio/gpiotarq.h"
 #include "instio/ioconfigdialogs.h"

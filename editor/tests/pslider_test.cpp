@@ -9,6 +9,7 @@
 #include "editor/pslider.h"
 #include "editor/realknob.h"
 #include "editor/realslider.h"
+#include "editor/spinfield.h"
 #include "toolkit/ticmarks.h"
 #include "editor/tests/fieldfixture.h"
 #include "editor/tests/numberpage.h"
