@@ -197,6 +197,8 @@ void TraceSummary::inOrderRuns(const TraceCurve& xs, const TraceCurve& ys, const
         const std::int32_t k = leafOff(k0) ? k0 : firstOff(k0 + 1, numLeaves, k0 + stride, leafOff);
         std::int32_t j = size_;
         if (k < numLeaves) {
+            // All that is read from here on, asked for at once rather than one wait after another.
+            prefetchEnd(xs, ys, k << leafShift);
             const std::int32_t begin = std::max(i + 1, k << leafShift), end = std::min((k + 1) << leafShift, size_);
             j = firstOff(begin, end, (begin + end) / 2, [&](std::int32_t t) { return x.pixel(xs.at(t)) != column; });
         }
