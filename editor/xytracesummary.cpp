@@ -133,7 +133,7 @@ void TraceSummary::extend(const TraceCurve& xs, const TraceCurve& ys, std::int32
     leaves.resize((static_cast<std::size_t>(m) + fanOut - 1) >> leafShift);
     for (std::size_t i = changed; i < leaves.size(); ++i) {
         const auto begin = static_cast<std::int32_t>(i << leafShift);
-        const std::int32_t end = std::min(begin + fanOut, m);
+        const std::int32_t end = begin + std::min(fanOut, m - begin);
         Span x{summaryLargest, -summaryLargest}, y = x;
         bool plain = true;
         for (std::int32_t j = begin; j < end; ++j) {
@@ -190,7 +190,8 @@ void TraceSummary::inOrderRuns(const TraceCurve& xs, const TraceCurve& ys, const
     const auto numLeaves = static_cast<std::int32_t>(leaves.size());
     std::int32_t stride = 1, width = 0;
     for (std::int32_t i = 0; i < size_;) {
-        prefetchEnd(xs, ys, i + (columnsAhead + 1) * width);
+        const std::int64_t ahead = i + std::int64_t{columnsAhead + 1} * width;
+        if (ahead < size_) prefetchEnd(xs, ys, static_cast<std::int32_t>(ahead));
         const std::int16_t column = x.pixel(xs.at(i));
         const auto leafOff = [&](std::int32_t k) { return x.pixel(leaves.x[static_cast<std::size_t>(k)].hi) != column; };
         const std::int32_t k0 = i >> leafShift;
@@ -199,7 +200,8 @@ void TraceSummary::inOrderRuns(const TraceCurve& xs, const TraceCurve& ys, const
         if (k < numLeaves) {
             // All that is read from here on, asked for at once rather than one wait after another.
             prefetchEnd(xs, ys, k << leafShift);
-            const std::int32_t begin = std::max(i + 1, k << leafShift), end = std::min((k + 1) << leafShift, size_);
+            const std::int32_t run = k << leafShift, begin = std::max(i + 1, run);
+            const std::int32_t end = run + std::min(fanOut, size_ - run);
             j = firstOff(begin, end, (begin + end) / 2, [&](std::int32_t t) { return x.pixel(xs.at(t)) != column; });
         }
         const Span s = yExtremes(ys, i, j);
@@ -228,7 +230,7 @@ void TraceSummary::prefetchEnd(const TraceCurve& xs, const TraceCurve& ys, std::
 // between from the levels, each level's runs up to where the level above takes over.
 TraceSummary::Span TraceSummary::yExtremes(const TraceCurve& ys, std::int32_t begin, std::int32_t end) const {
     Span s{HUGE_VAL, -HUGE_VAL};
-    auto a = static_cast<std::size_t>((begin + fanOut - 1) >> leafShift), b = static_cast<std::size_t>(end >> leafShift);
+    auto a = (static_cast<std::size_t>(begin) + fanOut - 1) >> leafShift, b = static_cast<std::size_t>(end) >> leafShift;
     if (a >= b) {
         for (std::int32_t j = begin; j < end; ++j) widen(s, ys.at(j), ys.at(j));
         return s;
@@ -259,7 +261,7 @@ void TraceSummary::walk(std::size_t level, std::size_t i, const TraceCurve& xs, 
     }
     if (level == 0) {
         const auto begin = static_cast<std::int32_t>(i << leafShift);
-        const std::int32_t end = std::min(begin + fanOut, size_);
+        const std::int32_t end = begin + std::min(fanOut, size_ - begin);
         for (std::int32_t j = begin; j < end; ++j) {
             const std::int16_t py = y.pixel(ys.at(j));
             addToRuns(out, x.pixel(xs.at(j)), py, py, py, py);
