@@ -183,9 +183,10 @@ void TraceSummary::columnRuns(const TraceCurve& xs, const TraceCurve& ys, const 
 
 // With x in order, the points on a column are one stretch: each column's end is
 // searched for among the runs near where the last column's width puts it, and only the
-// run it falls in is read point by point.
-void TraceSummary::inOrderRuns(const TraceCurve& xs, const TraceCurve& ys, const Axis& x, const Axis& y,
-                               std::vector<Run>& out) const {
+// run it falls in is read point by point. Flattened, so that the mapping it calls a dozen
+// times a column is inlined: a tenth of its time.
+[[gnu::flatten]] void TraceSummary::inOrderRuns(const TraceCurve& xs, const TraceCurve& ys, const Axis& x,
+                                                const Axis& y, std::vector<Run>& out) const {
     const Level& leaves = levels_[0];
     const auto numLeaves = static_cast<std::int32_t>(leaves.size());
     std::int32_t stride = 1, width = 0;
@@ -193,7 +194,9 @@ void TraceSummary::inOrderRuns(const TraceCurve& xs, const TraceCurve& ys, const
         const std::int64_t ahead = i + std::int64_t{columnsAhead + 1} * width;
         if (ahead < size_) prefetchEnd(xs, ys, static_cast<std::int32_t>(ahead));
         const std::int16_t column = x.pixel(xs.at(i));
-        const auto leafOff = [&](std::int32_t k) { return x.pixel(leaves.x[static_cast<std::size_t>(k)].hi) != column; };
+        const auto leafOff = [&](std::int32_t k) {
+            return x.pixel(leaves.x[static_cast<std::size_t>(k)].hi) != column;
+        };
         const std::int32_t k0 = i >> leafShift;
         const std::int32_t k = leafOff(k0) ? k0 : firstOff(k0 + 1, numLeaves, k0 + stride, leafOff);
         std::int32_t j = size_;
@@ -230,7 +233,8 @@ void TraceSummary::prefetchEnd(const TraceCurve& xs, const TraceCurve& ys, std::
 // between from the levels, each level's runs up to where the level above takes over.
 TraceSummary::Span TraceSummary::yExtremes(const TraceCurve& ys, std::int32_t begin, std::int32_t end) const {
     Span s{HUGE_VAL, -HUGE_VAL};
-    auto a = (static_cast<std::size_t>(begin) + fanOut - 1) >> leafShift, b = static_cast<std::size_t>(end) >> leafShift;
+    auto a = (static_cast<std::size_t>(begin) + fanOut - 1) >> leafShift;
+    auto b = static_cast<std::size_t>(end) >> leafShift;
     if (a >= b) {
         for (std::int32_t j = begin; j < end; ++j) widen(s, ys.at(j), ys.at(j));
         return s;

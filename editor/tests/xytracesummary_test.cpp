@@ -39,7 +39,8 @@ struct Shape {
 };
 
 const Shape shapes[] = {
-    {"x in order", [](int i, int n) { return double(i) / n; }, [](int i, int) { return std::sin(i * 0.01) + 0.3 * noise(i); }},
+    {"x in order", [](int i, int n) { return double(i) / n; },
+     [](int i, int) { return std::sin(i * 0.01) + 0.3 * noise(i); }},
     // Many points on one x: a column's end falls inside a stretch of equal values.
     {"steps of equal x", [](int i, int) { return double(i / 700); }, [](int i, int) { return noise(i) * 2 - 1; }},
     {"x in order with infinities at the ends",
@@ -80,7 +81,8 @@ void fill(TraceSummary& s, TraceCurve& xs, TraceCurve& ys, const Shape& shape, i
 }
 
 // The summary's runs against every point's, and its limits against every value's, NaN left out.
-void expectAsEveryPoint(const TraceSummary& s, const TraceCurve& xs, const TraceCurve& ys, const Axis& x, const Axis& y) {
+void expectAsEveryPoint(const TraceSummary& s, const TraceCurve& xs, const TraceCurve& ys, const Axis& x,
+                        const Axis& y) {
     std::vector<Run> runs;
     s.columnRuns(xs, ys, x, y, runs);
     const std::vector<Run> expected = everyPoint(xs, ys, x, y);
