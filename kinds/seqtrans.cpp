@@ -77,16 +77,17 @@ bool halCompare(std::int16_t op, Container* ref, Container* test) {
 
 double seqtransNumber(const SimpleValue& v) { return v.kind == SimpleValue::Int32 ? v.i : v.d; }
 
-// x op r for a relation op; numbers this near are equal.
+// x op r for a relation op; numbers this near are equal. The ordering is asked first:
+// a result well inside its limits needs no nearness check.
 bool compareNumbers(double r, double x, std::int16_t op) {
-    const bool equal = numAlmostEqualFloor(x, r, r * 0.00001, 1e-07);
+    const auto equal = [&] { return numAlmostEqualFloor(x, r, r * 0.00001, 1e-07); };
     switch (op) {
-    case 10: return !equal;
-    case 11: return equal;
-    case 12: return !equal && x < r;
-    case 13: return !equal && x > r;
-    case 14: return equal || x <= r;
-    default: return equal || x >= r;
+    case 10: return !equal();
+    case 11: return equal();
+    case 12: return x < r && !equal();
+    case 13: return x > r && !equal();
+    case 14: return x <= r || equal();
+    default: return x >= r || equal();
     }
 }
 
