@@ -248,7 +248,7 @@ void SeqTrans::returnVal(Container* value) {
 void SeqTrans::resetLogRecord() {
     // Fields never built are let go when the next ones are gathered: a run that starts
     // reads no more of each test than it must.
-    unbuilt_ = nullptr;
+    kept_ = Kept::none;
     if (!logRecord_) return;
     if (spareLogRecord_) spareLogRecord_->free();
     spareLogRecord_ = std::exchange(logRecord_, nullptr);
@@ -256,17 +256,34 @@ void SeqTrans::resetLogRecord() {
 
 void SeqTrans::dropLogRecord() {
     // Fields not built into a record were never handed to anyone.
-    unbuilt_ = nullptr;
+    kept_ = Kept::none;
     logRecord_ = nullptr;
 }
 
 Record* SeqTrans::logRecord() {
-    if (unbuilt_) logRecord_ = recordOf(*std::exchange(unbuilt_, nullptr), &logLayouts().checked);
+    if (kept_ == Kept::none) return logRecord_;
+    gatherKept();
+    kept_ = Kept::none;
+    logRecord_ = recordOf(fieldSet_, &logLayouts().checked);
     return logRecord_;
 }
 
 void SeqTrans::buildKeptRecord() {
-    if (unbuilt_) logRecord();
+    if (kept_ != Kept::none) logRecord();
+}
+
+void SeqTrans::gatherKept() {
+    if (kept_ != Kept::name && kept_ != Kept::number) return;
+    fieldSet_.clear();
+    if (keptFields_ & keptName) fieldSet_.addText(name_, "Name");
+    if (kept_ == Kept::number) {
+        const bool int32 = (keptFields_ & keptInt32) != 0;
+        const SimpleValue number{int32 ? SimpleValue::Int32 : SimpleValue::Double,
+                                 int32 ? static_cast<std::int32_t>(keptNumber_) : 0, int32 ? 0 : keptNumber_, nullptr};
+        if (keptFields_ & keptResult) fieldSet_.add(number, "Result");
+        if (keptFields_ & keptPass) fieldSet_.add(SimpleValue{SimpleValue::Int32, passed_ ? 1 : 0, 0, nullptr}, "Pass");
+    }
+    kept_ = Kept::gathered;
 }
 
 void SeqTrans::edited() {
@@ -301,13 +318,14 @@ void SeqTrans::setupLogRecordWith(TermSymTab* symbols, const LogFieldSet& fields
         symbols->removeSymbol("thisTest");
         return;
     }
+    if (!buildsRecordAtOnce()) {
+        kept_ = Kept::name;
+        keptFields_ = fields.has(LogField::name) ? keptName : 0;
+        return;
+    }
     SeqLogFields& gathered = fieldSet_;
     gathered.clear();
     if (fields.has(LogField::name)) gathered.addText(name_, "Name");
-    if (!buildsRecordAtOnce()) {
-        unbuilt_ = &gathered;
-        return;
-    }
     logRecord_ = recordOf(gathered, &logLayouts().named);
     if (bindsName) symbols->atNamePutValueOwnedDirty(name_.c_str(), logRecord_, 0, 0);
     if (bindsThisTest) symbols->atNamePutValueOwnedDirty("thisTest", logRecord_, 0, 0);
@@ -324,12 +342,14 @@ void SeqTrans::evalWith(TermSymTab* symbols, const LogFieldSet& fields) {
 }
 
 void SeqTrans::evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields) {
+    passed_ = true;
+    if (keptAsNumber(result, fields)) return takeBranch(symbols);
     // What the test finds joins the fields of a record kept as its fields, or is gathered
     // for the record built already (which took the name, leaving the set empty).
+    gatherKept();
     SeqLogFields& log = fieldSet_;
     const bool logging = hasLogRecord();
     if (logging && fields.has(LogField::result)) log.add(result, "Result");
-    passed_ = true;
     if (mode == test && !checkedAsNumbers(result, fields, logging, log))
         escGuard([&] { inLimits(symbols, result, fields, log); },
                  [&](int code) {
@@ -351,6 +371,21 @@ void SeqTrans::evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogF
         // Complete before a CALL of the branch reads it.
         if (logRecord_) log.addTo(logRecord_, &logLayouts().checked);
     }
+    takeBranch(symbols);
+}
+
+bool SeqTrans::keptAsNumber(const SimpleValue& result, const LogFieldSet& fields) {
+    if (kept_ != Kept::name || mode != test || !fields.usualOnly()) return false;
+    if (!checkedAsNumbers(result, fields, false, fieldSet_)) return false;
+    kept_ = Kept::number;
+    const bool int32 = result.kind == SimpleValue::Int32;
+    keptNumber_ = int32 ? result.i : result.d;
+    keptFields_ = static_cast<std::uint8_t>(keptFields_ | (fields.has(LogField::result) ? keptResult : 0) |
+                                            (fields.has(LogField::pass) ? keptPass : 0) | (int32 ? keptInt32 : 0));
+    return true;
+}
+
+void SeqTrans::takeBranch(TermSymTab* symbols) {
     const Branch& branch = passed_ ? pass : fail;
     if (branch.op != 0) {
         Container* value = exprs_[passed_ ? passProcName : failProcName]

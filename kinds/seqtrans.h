@@ -27,15 +27,24 @@ struct SimpleValue;
 
 // Which fields the log records get, by position.
 enum class LogField : int { name, pass, result, lowLimit, nominal, highLimit, timeStamp, transaction, description };
+static_assert(LogField::name < LogField::lowLimit && LogField::pass < LogField::lowLimit &&
+              LogField::result < LogField::lowLimit);
 struct LogFieldSet {
     std::array<std::uint8_t, 9> on{1, 1, 1, 0, 0, 0, 0, 0, 0};
     bool has(LogField f) const { return on[static_cast<std::size_t>(f)] != 0; }
     void set(LogField f, bool v) { on[static_cast<std::size_t>(f)] = v ? 1 : 0; }
+    // Whether none but the name, the pass and the result (the first three) is on.
+    bool usualOnly() const {
+        std::uint8_t others = 0;
+        for (auto k = static_cast<std::size_t>(LogField::lowLimit); k < on.size(); ++k) others |= on[k];
+        return others == 0;
+    }
     bool operator==(const LogFieldSet&) const = default;
 };
 
-// Aligned so that what a run reads of every test lies on three cache lines: the settings
-// up to the kept record, and the first line of the fields gathered.
+// Aligned so that what a run reads of every test lies on two cache lines, the settings up
+// to the kept record and the limits, and a third, the first line of the fields gathered,
+// only where the fields are gathered as the test runs.
 class alignas(64) SeqTrans {
 public:
     enum Mode : std::int16_t { test = 0, exec = 1 };
@@ -129,7 +138,7 @@ public:
     }
     Container* returnVal() const { return returnVal_; }
     // Whether the last evaluation made a log record, built or still kept as its fields.
-    bool hasLogRecord() const { return logRecord_ || unbuilt_; }
+    bool hasLogRecord() const { return logRecord_ || kept_ != Kept::none; }
     // The record, built now when it was kept as its fields.
     Record* logRecord();
     // The records made already, this one and the one kept to refill: the Sequencer
@@ -172,6 +181,14 @@ private:
     Record* recordOf(SeqLogFields& fields, VS** layout);
     // Builds the record before the texts its kept fields point at change.
     void buildKeptRecord();
+    // The usual test of a record kept as its fields: a number against number limits, with
+    // no field selected but the name, the result and the pass. The fields are then kept as
+    // the number alone, and gathered only when the record is built.
+    bool keptAsNumber(const SimpleValue& result, const LogFieldSet& fields);
+    // The kept fields into the field set, as the general check gathers them.
+    void gatherKept();
+    // What follows the check: the pass or fail branch's call and next action.
+    void takeBranch(TermSymTab* symbols);
 
     // What a run reads of every test comes first, the texts it rarely reads last: a long
     // sequence reads a few cache lines of each test.
@@ -181,8 +198,15 @@ private:
     // found of them, kept beside the settings the check reads.
     bool maxIsNumber_ = false;
     bool minIsNumber_ = false;
-    // The fields of a record not built yet (nil: none kept), and a set to reuse.
-    SeqLogFields* unbuilt_ = nullptr;
+    // A record not built yet: none kept; its fields in the field set; its name alone so
+    // far; or its name, a number result and the pass (keptAsNumber).
+    enum class Kept : std::uint8_t { none, gathered, name, number };
+    Kept kept_ = Kept::none;
+    // Of a record kept as its name or number: which fields it has, and whether the number
+    // is an Int32.
+    enum KeptField : std::uint8_t { keptName = 1, keptResult = 2, keptPass = 4, keptInt32 = 8 };
+    std::uint8_t keptFields_ = 0;
+    double keptNumber_ = 0;
     Record* logRecord_ = nullptr;
     double maxNumber_ = 0;
     double minNumber_ = 0;
