@@ -245,11 +245,7 @@ void SeqTrans::returnVal(Container* value) {
     returnVal_ = value;
 }
 
-void SeqTrans::resetLogRecord() {
-    // Fields never built are let go when the next ones are gathered: a run that starts
-    // reads no more of each test than it must.
-    kept_ = Kept::none;
-    if (!logRecord_) return;
+void SeqTrans::keepAsSpare() {
     if (spareLogRecord_) spareLogRecord_->free();
     spareLogRecord_ = std::exchange(logRecord_, nullptr);
 }

@@ -27,18 +27,13 @@ struct SimpleValue;
 
 // Which fields the log records get, by position.
 enum class LogField : int { name, pass, result, lowLimit, nominal, highLimit, timeStamp, transaction, description };
-static_assert(LogField::name < LogField::lowLimit && LogField::pass < LogField::lowLimit &&
-              LogField::result < LogField::lowLimit);
+static_assert(static_cast<int>(LogField::lowLimit) == 3 && static_cast<int>(LogField::description) == 8);
 struct LogFieldSet {
     std::array<std::uint8_t, 9> on{1, 1, 1, 0, 0, 0, 0, 0, 0};
     bool has(LogField f) const { return on[static_cast<std::size_t>(f)] != 0; }
     void set(LogField f, bool v) { on[static_cast<std::size_t>(f)] = v ? 1 : 0; }
     // Whether none but the name, the pass and the result (the first three) is on.
-    bool usualOnly() const {
-        std::uint8_t others = 0;
-        for (auto k = static_cast<std::size_t>(LogField::lowLimit); k < on.size(); ++k) others |= on[k];
-        return others == 0;
-    }
+    bool usualOnly() const { return (on[3] | on[4] | on[5] | on[6] | on[7] | on[8]) == 0; }
     bool operator==(const LogFieldSet&) const = default;
 };
 
@@ -146,8 +141,12 @@ public:
     const Record* builtLogRecord() const { return logRecord_; }
     const Record* spareLogRecord() const { return spareLogRecord_; }
     // Forgets the record, keeping it to refill at the next evaluation when nothing else
-    // holds it then.
-    void resetLogRecord();
+    // holds it then. Fields never built are let go when the next ones are gathered: a run
+    // that starts reads no more of each test than it must.
+    void resetLogRecord() {
+        kept_ = Kept::none;
+        if (logRecord_) keepAsSpare();
+    }
     // Forgets the record without freeing it (the unwinding that dropped it owns it).
     void dropLogRecord();
     // The dialog's buffer (seqtransbuffer.cpp): settings the transaction lacks get the
@@ -177,6 +176,7 @@ private:
     void nextActionFrom(std::int16_t kind, Expr operand, TermSymTab* symbols);
     void evaluateNextText(const char* text, TermSymTab* symbols);
     void returnVal(Container* value);
+    void keepAsSpare();
     // The record of the fields gathered: the spare refilled where it can be.
     Record* recordOf(SeqLogFields& fields, VS** layout);
     // Builds the record before the texts its kept fields point at change.
