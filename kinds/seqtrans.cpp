@@ -370,9 +370,19 @@ void SeqTrans::evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogF
     takeBranch(symbols);
 }
 
+inline bool SeqTrans::checkedNumbers(const SimpleValue& result) {
+    if (result.kind == SimpleValue::Value || !maxIsNumber_) return false;
+    const bool range = specType == SeqTrans::range;
+    if (range ? !minIsNumber_ || !isRelOp(specMaxOp) || !isRelOp(specMinOp) : specType != limit || !isRelOp(specLimitOp))
+        return false;
+    const double x = seqtransNumber(result);
+    passed_ = range ? compareNumbers(maxNumber_, x, specMaxOp) && compareNumbers(minNumber_, x, reverseOp(specMinOp))
+                    : compareNumbers(maxNumber_, x, specLimitOp);
+    return true;
+}
+
 bool SeqTrans::keptAsNumber(const SimpleValue& result, const LogFieldSet& fields) {
-    if (kept_ != Kept::name || mode != test || !fields.usualOnly()) return false;
-    if (!checkedAsNumbers(result, fields, false, fieldSet_)) return false;
+    if (kept_ != Kept::name || mode != test || !fields.usualOnly() || !checkedNumbers(result)) return false;
     kept_ = Kept::number;
     const bool int32 = result.kind == SimpleValue::Int32;
     keptNumber_ = int32 ? result.i : result.d;
@@ -469,15 +479,9 @@ void SeqTrans::inLimits(TermSymTab* symbols, SimpleValue& result, const LogField
 
 bool SeqTrans::checkedAsNumbers(const SimpleValue& result, const LogFieldSet& fields, bool logging,
                                 SeqLogFields& logged) {
-    if (result.kind == SimpleValue::Value || !maxIsNumber_) return false;
-    const bool range = specType == SeqTrans::range;
-    if (range ? !minIsNumber_ || !isRelOp(specMaxOp) || !isRelOp(specMinOp) : specType != limit || !isRelOp(specLimitOp))
-        return false;
     if (logging && (fields.has(LogField::nominal) || fields.has(LogField::highLimit) || fields.has(LogField::lowLimit)))
         return false;
-    const double x = seqtransNumber(result);
-    passed_ = range ? compareNumbers(maxNumber_, x, specMaxOp) && compareNumbers(minNumber_, x, reverseOp(specMinOp))
-                    : compareNumbers(maxNumber_, x, specLimitOp);
+    if (!checkedNumbers(result)) return false;
     if (logging && fields.has(LogField::pass))
         logged.add(SimpleValue{SimpleValue::Int32, passed_ ? 1 : 0, 0, nullptr}, "Pass");
     return true;

@@ -170,6 +170,8 @@ private:
     // A number against limits written as numbers, logging no limit: the usual test,
     // checked without the values' coercion; false, checking nothing, for any other.
     bool checkedAsNumbers(const SimpleValue& result, const LogFieldSet& fields, bool logging, SeqLogFields& logged);
+    // Its check alone, which logs nothing.
+    bool checkedNumbers(const SimpleValue& result);
     // A limit's value: a number written out is read at its first evaluation only; 400
     // naming what it is for a limit without expression.
     SimpleValue limitValue(Expr which, const char* what, TermSymTab* symbols, SeqLogFields& logged);
