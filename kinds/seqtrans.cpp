@@ -79,7 +79,7 @@ double seqtransNumber(const SimpleValue& v) { return v.kind == SimpleValue::Int3
 
 // x op r for a relation op; numbers this near are equal. The ordering is asked first:
 // a result well inside its limits needs no nearness check.
-bool compareNumbers(double r, double x, std::int16_t op) {
+inline bool compareNumbers(double r, double x, std::int16_t op) {
     const auto equal = [&] { return numAlmostEqualFloor(x, r, r * 0.00001, 1e-07); };
     switch (op) {
     case 10: return !equal();
@@ -308,15 +308,9 @@ bool SeqTrans::enabledOtherwise(TermSymTab* symbols) {
     return enable == enabledIf ? condition : !condition;
 }
 
-void SeqTrans::setupLogRecordWith(TermSymTab* symbols, const LogFieldSet& fields) {
-    resetLogRecord();
+void SeqTrans::setupBuiltLogRecordWith(TermSymTab* symbols, const LogFieldSet& fields) {
     if (logEnable == 0 || mode == exec) {
         symbols->removeSymbol("thisTest");
-        return;
-    }
-    if (!buildsRecordAtOnce()) {
-        kept_ = Kept::name;
-        keptFields_ = fields.has(LogField::name) ? keptName : 0;
         return;
     }
     SeqLogFields& gathered = fieldSet_;

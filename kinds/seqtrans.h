@@ -122,7 +122,13 @@ public:
     }
     // One evaluation; afterwards passed, nextAction, returnVal and logRecord tell the outcome.
     void evalWith(TermSymTab* symbols, const LogFieldSet& fields);
-    void setupLogRecordWith(TermSymTab* symbols, const LogFieldSet& fields);
+    // A record no expression reads is only marked as kept here.
+    void setupLogRecordWith(TermSymTab* symbols, const LogFieldSet& fields) {
+        resetLogRecord();
+        if (logEnable == 0 || mode == exec || buildsRecordAtOnce()) return setupBuiltLogRecordWith(symbols, fields);
+        kept_ = Kept::name;
+        keptFields_ = fields.has(LogField::name) ? keptName : 0;
+    }
     // What follows the test expression, given its result.
     void evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields);
     bool passed() const { return passed_; }
@@ -179,6 +185,8 @@ private:
     void evaluateNextText(const char* text, TermSymTab* symbols);
     void returnVal(Container* value);
     void keepAsSpare();
+    // The record of a test that logs nothing or whose record an expression reads.
+    void setupBuiltLogRecordWith(TermSymTab* symbols, const LogFieldSet& fields);
     // The record of the fields gathered: the spare refilled where it can be.
     Record* recordOf(SeqLogFields& fields, VS** layout);
     // Builds the record before the texts its kept fields point at change.

@@ -176,11 +176,15 @@ std::int32_t Sequencer::executeAsyncPcode(void* registers) {
             result.value->free();
             result.value = nullptr;
         };
-        escGuard([&] { t->evalGutsWith(symbols, result, logFields_); },
-                 [&](int code) {
-                     dropWrapper();
-                     escRaise(code);
-                 });
+        // A number has no wrapper to drop on a raise.
+        if (!result.value)
+            t->evalGutsWith(symbols, result, logFields_);
+        else
+            escGuard([&] { t->evalGutsWith(symbols, result, logFields_); },
+                     [&](int code) {
+                         dropWrapper();
+                         escRaise(code);
+                     });
         dropWrapper();
         if (logProc_ && t->hasLogRecord()) evalLogProc(symbols);
         nextTrans(t);
