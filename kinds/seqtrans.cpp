@@ -261,6 +261,7 @@ Record* SeqTrans::logRecord() {
     gatherKept();
     kept_ = Kept::none;
     logRecord_ = recordOf(fieldSet_, &logLayouts().checked);
+    recordsMade_ = true;
     return logRecord_;
 }
 
@@ -317,6 +318,7 @@ void SeqTrans::setupBuiltLogRecordWith(TermSymTab* symbols, const LogFieldSet& f
     gathered.clear();
     if (fields.has(LogField::name)) gathered.addText(name_, "Name");
     logRecord_ = recordOf(gathered, &logLayouts().named);
+    recordsMade_ = true;
     if (bindsName) symbols->atNamePutValueOwnedDirty(name_.c_str(), logRecord_, 0, 0);
     if (bindsThisTest) symbols->atNamePutValueOwnedDirty("thisTest", logRecord_, 0, 0);
 }
@@ -507,7 +509,7 @@ SimpleValue SeqTrans::limitValue(Expr which, const char* what, TermSymTab* symbo
 }
 
 void SeqTrans::nextActionFrom(std::int16_t kind, Expr operand, TermSymTab* symbols) {
-    nextAction_ = kind;
+    nextAction_ = static_cast<std::int8_t>(kind);
     if (kind == cont) return;
     SymbolicExpr* e = exprs_[operand];
     if (kind == gotoName) {
@@ -538,7 +540,7 @@ void SeqTrans::evaluateNextText(const char* text, TermSymTab* symbols) {
     for (const auto& w : words) {
         if (strcasecmp(word.c_str(), w.word) != 0) continue;
         if (w.kind < 0) refuse("Nested EVALUATE's not allowed.");
-        nextAction_ = w.kind;
+        nextAction_ = static_cast<std::int8_t>(w.kind);
         if (w.kind == cont) return;
         const char* rest = text + n;
         if (*rest == ':') ++rest;

@@ -37,9 +37,7 @@ struct LogFieldSet {
     bool operator==(const LogFieldSet&) const = default;
 };
 
-// Aligned so that what a run reads of every test lies on two cache lines, the settings up
-// to the kept record and the limits, and a third, the first line of the fields gathered,
-// only where the fields are gathered as the test runs.
+// Aligned: what a run reads of a usual test lies on its first cache line (see its data).
 class alignas(64) SeqTrans {
 public:
     enum Mode : std::int16_t { test = 0, exec = 1 };
@@ -89,31 +87,9 @@ public:
     // The expressions are owned by the object that runs them.
     SeqTrans* owningNPort(Object* owner);
 
-    std::int16_t mode = test;
-    std::int16_t enable = enabledAlways;
-    std::int16_t logEnable = 1;
-    std::int16_t specType = range;
-    std::int16_t specMaxOp = 14;
-    std::int16_t specMinOp = 14;
-    std::int16_t specLimitOp = 14;
-    Branch pass;
-    Branch fail;
-    bool enabled = true;  // false: "/NOP/"
-    bool bogus = false;   // "/ERR/"
-    // Whether the log record is bound under the name too: the Sequencer binds only the
-    // names an expression can read, so that lookups stay short in long sequences.
-    bool bindsName = true;
-    // The same for "thisTest", which no expression of the Sequencer may read.
-    bool bindsThisTest = true;
     // A record no expression can read while the transaction runs is kept as its fields
     // and built only when asked for: most runs of a long sequence never look at it.
     bool buildsRecordAtOnce() const { return bindsName || bindsThisTest; }
-    // Compiled run: where the test expression's block starts, counted from the Sequencer's
-    // block-running instruction (negative), the register the block leaves its result in,
-    // and the register its name stands for in later blocks (a logging transaction only).
-    std::int32_t pcodeOffset = 0;
-    std::int32_t resultReg = 0;
-    std::int32_t testNameQdcReg = 0;
 
     // Running.
     // Most tests are always enabled: they are answered without a call.
@@ -134,12 +110,14 @@ public:
     bool passed() const { return passed_; }
     std::int16_t nextAction() const { return nextAction_; }
     SeqTrans* nextAction(std::int16_t kind) {
-        nextAction_ = kind;
+        nextAction_ = static_cast<std::int8_t>(kind);
         return this;
     }
     Container* returnVal() const { return returnVal_; }
     // Whether the last evaluation made a log record, built or still kept as its fields.
-    bool hasLogRecord() const { return logRecord_ || kept_ != Kept::none; }
+    bool hasLogRecord() const { return kept_ != Kept::none || (recordsMade_ && logRecord_); }
+    // Whether a record was ever built: until then the records need no look.
+    bool recordsMade() const { return recordsMade_; }
     // The record, built now when it was kept as its fields.
     Record* logRecord();
     // The records made already, this one and the one kept to refill: the Sequencer
@@ -151,7 +129,7 @@ public:
     // that starts reads no more of each test than it must.
     void resetLogRecord() {
         kept_ = Kept::none;
-        if (logRecord_) keepAsSpare();
+        if (recordsMade_ && logRecord_) keepAsSpare();
     }
     // Forgets the record without freeing it (the unwinding that dropped it owns it).
     void dropLogRecord();
@@ -200,26 +178,63 @@ private:
     // What follows the check: the pass or fail branch's call and next action.
     void takeBranch(TermSymTab* symbols);
 
-    // What a run reads of every test comes first, the texts it rarely reads last: a long
-    // sequence reads a few cache lines of each test.
+    // A record not built yet: none kept; its fields in the field set; its name alone so
+    // far; or its name, a number result and the pass (keptAsNumber).
+    enum class Kept : std::uint8_t { none, gathered, name, number };
+    // Of a record kept as its name or number: which fields it has, and whether the number
+    // is an Int32.
+    enum KeptField : std::uint8_t { keptName = 1, keptResult = 2, keptPass = 4, keptInt32 = 8 };
+
+    // The data in the order of its cache lines. The first holds all that a run reads of a
+    // usual test (a number against number limits, its record unread): a long sequence
+    // reads one line of each test. The texts a run rarely reads come last.
+public:
+    std::int16_t mode = test;
+    std::int16_t enable = enabledAlways;
+    std::int16_t logEnable = 1;
+    std::int16_t specType = range;
+    std::int16_t specMaxOp = 14;
+    std::int16_t specMinOp = 14;
+    std::int16_t specLimitOp = 14;
+    Branch pass;
+    Branch fail;
+    bool enabled = true;  // false: "/NOP/"
+    // Whether the log record is bound under the name too: the Sequencer binds only the
+    // names an expression can read, so that lookups stay short in long sequences.
+    bool bindsName = true;
+    // The same for "thisTest", which no expression of the Sequencer may read.
+    bool bindsThisTest = true;
+
+private:
     bool passed_ = false;
-    std::int16_t nextAction_ = cont;
     // The maximum (or limit) and the minimum when written as numbers: what limitValue
     // found of them, kept beside the settings the check reads.
     bool maxIsNumber_ = false;
     bool minIsNumber_ = false;
-    // A record not built yet: none kept; its fields in the field set; its name alone so
-    // far; or its name, a number result and the pass (keptAsNumber).
-    enum class Kept : std::uint8_t { none, gathered, name, number };
+
+public:
+    // Compiled run: where the test expression's block starts, counted from the Sequencer's
+    // block-running instruction (negative), and the register the block leaves its result in.
+    std::int32_t pcodeOffset = 0;
+    std::int32_t resultReg = 0;
+
+private:
+    std::int8_t nextAction_ = cont;
+    bool recordsMade_ = false;
     Kept kept_ = Kept::none;
-    // Of a record kept as its name or number: which fields it has, and whether the number
-    // is an Int32.
-    enum KeptField : std::uint8_t { keptName = 1, keptResult = 2, keptPass = 4, keptInt32 = 8 };
     std::uint8_t keptFields_ = 0;
     double keptNumber_ = 0;
-    Record* logRecord_ = nullptr;
     double maxNumber_ = 0;
     double minNumber_ = 0;
+
+public:
+    bool bogus = false;  // "/ERR/"
+    // Compiled run: the register the transaction's name stands for in later blocks (a
+    // logging transaction only).
+    std::int32_t testNameQdcReg = 0;
+
+private:
+    Record* logRecord_ = nullptr;
     Container* returnVal_ = nullptr;
     Record* spareLogRecord_ = nullptr;
     // Its own cache line, in this object: one allocation a test.

@@ -48,7 +48,7 @@ void shareInto(QDC** registers, std::int32_t reg, QDC* q) {
 // The registers that hold the transaction's earlier record let it go, so that it can be
 // refilled: they take it again once it is.
 void releaseEarlierRecord(QDC** registers, std::int32_t thisTestReg, const SeqTrans* t) {
-    if (!t->builtLogRecord() && !t->spareLogRecord()) return;
+    if (!t->recordsMade()) return;
     for (const Record* record : {t->builtLogRecord(), t->spareLogRecord()}) {
         const QDC* q = record ? record->qdp() : nullptr;
         if (!q) continue;
