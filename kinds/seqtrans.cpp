@@ -79,7 +79,7 @@ double seqtransNumber(const SimpleValue& v) { return v.kind == SimpleValue::Int3
 
 // x op r for a relation op; numbers this near are equal. The ordering is asked first:
 // a result well inside its limits needs no nearness check.
-inline bool compareNumbers(double r, double x, std::int16_t op) {
+[[gnu::always_inline]] inline bool compareNumbers(double r, double x, std::int16_t op) {
     const auto equal = [&] { return numAlmostEqualFloor(x, r, r * 0.00001, 1e-07); };
     switch (op) {
     case 10: return !equal();
@@ -333,9 +333,7 @@ void SeqTrans::evalWith(TermSymTab* symbols, const LogFieldSet& fields) {
     evalGutsWith(symbols, result, fields);
 }
 
-void SeqTrans::evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields) {
-    passed_ = true;
-    if (keptAsNumber(result, fields)) return takeBranch(symbols);
+void SeqTrans::checkGatheringWith(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields) {
     // What the test finds joins the fields of a record kept as its fields, or is gathered
     // for the record built already (which took the name, leaving the set empty).
     gatherKept();
@@ -387,7 +385,7 @@ bool SeqTrans::keptAsNumber(const SimpleValue& result, const LogFieldSet& fields
     return true;
 }
 
-void SeqTrans::takeBranch(TermSymTab* symbols) {
+void SeqTrans::takeBranchOther(TermSymTab* symbols) {
     const Branch& branch = passed_ ? pass : fail;
     if (branch.op != 0) {
         Container* value = exprs_[passed_ ? passProcName : failProcName]

@@ -106,7 +106,11 @@ public:
         keptFields_ = fields.has(LogField::name) ? keptName : 0;
     }
     // What follows the test expression, given its result.
-    void evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields);
+    void evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields) {
+        passed_ = true;
+        if (keptAsNumber(result, fields)) return takeBranch(symbols);
+        checkGatheringWith(symbols, result, fields);
+    }
     bool passed() const { return passed_; }
     std::int16_t nextAction() const { return nextAction_; }
     SeqTrans* nextAction(std::int16_t kind) {
@@ -175,8 +179,16 @@ private:
     bool keptAsNumber(const SimpleValue& result, const LogFieldSet& fields);
     // The kept fields into the field set, as the general check gathers them.
     void gatherKept();
-    // What follows the check: the pass or fail branch's call and next action.
-    void takeBranch(TermSymTab* symbols);
+    // Every other check, which gathers the fields as it goes.
+    void checkGatheringWith(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields);
+    // What follows the check: the pass or fail branch's call and next action; most tests
+    // just continue.
+    void takeBranch(TermSymTab* symbols) {
+        const Branch& branch = passed_ ? pass : fail;
+        if (branch.op != 0 || branch.next != cont) return takeBranchOther(symbols);
+        nextAction_ = cont;
+    }
+    void takeBranchOther(TermSymTab* symbols);
 
     // A record not built yet: none kept; its fields in the field set; its name alone so
     // far; or its name, a number result and the pass (keptAsNumber).
