@@ -33,12 +33,12 @@ std::vector<Run> everyPoint(const TraceCurve& xs, const TraceCurve& ys, const Ax
 
 double noise(int i) { return static_cast<double>((static_cast<unsigned>(i) * 1103515245u + 12345u) >> 8 & 0xffff) / 65536; }
 
-struct Shape {
+struct CurveShape {
     const char* name;
     std::function<double(int, int)> x, y;
 };
 
-const Shape shapes[] = {
+const CurveShape shapes[] = {
     {"x in order", [](int i, int n) { return double(i) / n; },
      [](int i, int) { return std::sin(i * 0.01) + 0.3 * noise(i); }},
     // Many points on one x: a column's end falls inside a stretch of equal values.
@@ -70,7 +70,7 @@ const Scale scales[] = {
 };
 
 // Points arriving in uneven pieces, so that part-full runs are made again as the curve grows.
-void fill(TraceSummary& s, TraceCurve& xs, TraceCurve& ys, const Shape& shape, int n) {
+void fill(TraceSummary& s, TraceCurve& xs, TraceCurve& ys, const CurveShape& shape, int n) {
     const int pieces[] = {1, 16, 17, 4095, 300};
     int i = 0;
     for (int k = 0; i < n; ++k) {
@@ -108,7 +108,7 @@ void expectAsEveryPoint(const TraceSummary& s, const TraceCurve& xs, const Trace
 
 TEST(TraceSummary, ColumnRunsAreThoseOfEveryPointConverted) {
     for (const int n : {70001, 4096, 15}) {
-        for (const Shape& shape : shapes) {
+        for (const CurveShape& shape : shapes) {
             TraceCurve xs, ys;
             TraceSummary s;
             fill(s, xs, ys, shape, n);
