@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kinds/miostream.h"
@@ -200,6 +204,69 @@ TEST(ExecuteProgram, CommandLinesSplitIntoWords) {
     for (const Case& c : cases) EXPECT_EQ(UXEsc::createArgvList(c.line), c.words) << c.line;
     EXPECT_EQ(raisedCode([] { UXEsc::createArgvList("echo \"open"); }), 623);
     errClear();
+}
+
+// Running: in the process table and not a zombie.
+bool isRunning(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+bool endsSoon(pid_t pid) {
+    for (int i = 0; i < 500 && isRunning(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !isRunning(pid);
+}
+
+// The child's shell and the program it started write their process numbers, then wait.
+std::vector<pid_t> startedProcesses(const std::string& file) {
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream in(file);
+        std::vector<pid_t> pids;
+        for (pid_t pid = 0; in >> pid;) pids.push_back(pid);
+        if (pids.size() == 2) return pids;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+}
+
+// A child started under one shell, and what it started, end when another shell is
+// chosen or the object goes; other edits leave it running.
+TEST(ExecuteProgram, AnotherShellEndsTheRunningChild) {
+    struct Case {
+        const char* what;
+        std::function<void(UXEsc*)> edit;
+        bool ends;
+        bool freed;
+    };
+    const Case cases[] = {
+        {"another shell", [](UXEsc* exec) { exec->shellValue(UXEsc::NoShell); }, true, false},
+        {"the same shell", [](UXEsc* exec) { exec->shellValue(UXEsc::Sh); }, false, false},
+        {"another command", [](UXEsc* exec) { exec->commandStr("true"); }, false, false},
+        {"the object freed", [](UXEsc* exec) { exec->free(); }, true, true},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        const std::string pids = folder.file(std::string("pids ") + c.what);
+        auto* exec = static_cast<UXEsc*>(UXEsc::new_());
+        exec->shellValue(UXEsc::Sh);
+        exec->commandStr(("echo $$ > '" + pids + "'; sleep 100 & echo $! >> '" + pids + "'; wait").c_str());
+        exec->openForWrite();
+        const std::vector<pid_t> started = startedProcesses(pids);
+        ASSERT_EQ(started.size(), 2u) << c.what;
+        c.edit(exec);
+        for (const pid_t pid : started) {
+            if (c.ends)
+                EXPECT_TRUE(endsSoon(pid)) << c.what << ": " << pid;
+            else
+                EXPECT_TRUE(isRunning(pid)) << c.what << ": " << pid;
+        }
+        if (!c.freed) exec->free();
+        for (const pid_t pid : started) EXPECT_TRUE(endsSoon(pid)) << c.what << ": " << pid;
+        errClear();
+    }
 }
 
 }  // namespace
