@@ -70,7 +70,7 @@ FdChannel* UXEsc::childChannel() const {
 void UXEsc::startChild() {
     FdChannel* running = childChannel();
     if (running && running->child() > 0) return;
-    const std::string line = commandLine();
+    const std::string line = commandStr();
     std::vector<std::string> argv;
     static const char* const shellNames[] = {nullptr, "sh", "csh", "ksh"};
     if (const int shell = shellValue(); shell > NoShell && shell <= Ksh) argv = {shellNames[shell], "-c", line};

@@ -16,7 +16,9 @@
 #include "kinds/pcesc.h"
 #include "kinds/tests/heardrunninglines.h"
 #include "kinds/tests/kindrun.h"
+#include "kinds/tests/kindtext.h"
 #include "kinds/uxesc.h"
+#include "model/inputterm.h"
 #include "model/modelsession.h"
 #include "model/outputterm.h"
 #include "model/rootcontext.h"
@@ -25,6 +27,7 @@
 #include "runtime/depobject.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
+#include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "textio/iotranscodes.h"
@@ -170,6 +173,21 @@ TEST_P(Transactions, ExecuteProgramPcStartsItsProgramInItsFolder) {
     EXPECT_TRUE(std::filesystem::exists(folder_.file("sub/made here.txt")));
 }
 
+// A "Command" input feeds the command: the run starts the text that arrived, and the
+// object keeps it, so a save writes it.
+TEST_P(Transactions, ACommandInputFeedsTheCommandItRunsAndSaves) {
+    RootContext* program = load("pcexeccommand.qel");
+    ASSERT_NE(program, nullptr);
+    auto* exec = static_cast<PCEsc*>(program->deviceAt(0));
+    EXPECT_EQ(run(program), (Log{"-> stop"}));
+    EXPECT_TRUE(std::filesystem::exists(folder_.file("fed.txt")));
+    EXPECT_FALSE(std::filesystem::exists(folder_.file("typed.txt")));
+    EXPECT_STREQ(exec->commandStr(), "touch fed.txt");
+    const std::string saved = savedDeviceList(program);
+    EXPECT_NE(saved.find("(command \"touch fed.txt\")"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("(buffer YES)"), std::string::npos) << saved;
+}
+
 TEST_P(Transactions, TheEditorRecordOffersWhatTheKindDoes) {
     RootContext* program = load("tofromfile.qel");
     ASSERT_NE(program, nullptr);
@@ -204,6 +222,32 @@ TEST(ExecuteProgram, CommandLinesSplitIntoWords) {
     for (const Case& c : cases) EXPECT_EQ(UXEsc::createArgvList(c.line), c.words) << c.line;
     EXPECT_EQ(raisedCode([] { UXEsc::createArgvList("echo \"open"); }), 623);
     errClear();
+}
+
+// Execute Program (PC) has no transactions: "Command" is the one input it offers and
+// takes (in any letter case); on either kind that input is bound to the command, so it
+// requires a text.
+TEST(ExecuteProgram, WithoutTransactionsOnlyACommandInputIsTaken) {
+    Owned<NPortDevice> pc(PCEsc::new_());
+    Owned<NPortDevice> ux(UXEsc::new_());
+    Owned<StrArray> pcNames(pc->dataInputNames());
+    Owned<StrArray> uxNames(ux->dataInputNames());
+    ASSERT_EQ(pcNames->size(), 1);
+    EXPECT_STREQ(pcNames->strAt(0), "Command");
+    EXPECT_TRUE(uxNames->containsStr("Command"));
+
+    const Raised refused = raised([&] { pc->addDataInputAt("A", 1); });
+    EXPECT_EQ(refused.code, 303);
+    EXPECT_NE(refused.message.find("The input must be named 'Command'"), std::string::npos) << refused.message;
+    errClear();
+    errorState.errorSource = nullptr;
+    EXPECT_EQ(pc->numInputs(), 0);
+    EXPECT_EQ(raisedCode([&] { pc->addDataInputAt("command", 1); }), 0);
+
+    InputTerm* command = ux->addDataInputAt("Command", 1);
+    EXPECT_TRUE(command->isBuffered());
+    EXPECT_EQ(command->requiredType(), EVAL_TEXT);
+    EXPECT_FALSE(ux->addDataInputAt("A", 2)->isBuffered());
 }
 
 // Running: in the process table and not a zombie.
