@@ -669,7 +669,7 @@ void ActionInterpreter::output(Run& run, const std::string& bytes) {
 
 void ActionInterpreter::flush(Run& run) {
     if (run.out.empty()) return;
-    if (!run.skipEol) run.out += reinterpret_cast<const char*>(img_.settings() + cid::header::kEndOfLine - 24);
+    if (!run.skipEol) run.out += reinterpret_cast<const char*>(img_.settingAt(cid::header::kEndOfLine));
     const bool end = (img_.setting(cid::header::kFlags) & cid::kFlagEoi) != 0 && !run.skipEol;
     if (bus_.live()) bus_.write(run.out, end);
     run.out.clear();
