@@ -1522,8 +1522,9 @@ void ActionInterpreter::arithmetic(int op, Run& run) {
     case 61: r = toInt16(a) | toInt16(b); break;
     case 62: r = toInt16(a) ^ toInt16(b); break;
     case 63: {
-        const int bit = static_cast<int>(std::fmod(b, 32));
-        r = bit >= 0 && bit < 16 && (toInt16(a) >> bit & 1) ? 1 : 0;
+        // An infinite or NaN b names no bit.
+        const double bit = std::fmod(b, 32);
+        r = bit >= 0 && bit < 16 && (toInt16(a) >> static_cast<int>(bit) & 1) ? 1 : 0;
         break;
     }
     default: fail(1134);
