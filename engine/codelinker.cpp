@@ -98,11 +98,6 @@ private:
 
 }  // namespace
 
-std::int32_t LinkedCode::indexAt(std::int32_t pc) const {
-    if (pc < 0 || pc >= static_cast<std::int32_t>(startAt_.size())) return -1;
-    return startAt_[pc];
-}
-
 void LinkedCode::raiseTrap(const LinkedInstr& instr) const {
     const Trap& t = trap(instr);
     errNamed(t.which, t.value);

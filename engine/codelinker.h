@@ -43,7 +43,9 @@ public:
     // In code order, then one trap for running past the last word.
     const std::vector<LinkedInstr>& instrs() const { return instrs_; }
     // The instruction that starts at the word, -1 when none does.
-    std::int32_t indexAt(std::int32_t pc) const;
+    std::int32_t indexAt(std::int32_t pc) const {
+        return pc < 0 || pc >= static_cast<std::int32_t>(startAt_.size()) ? -1 : startAt_[static_cast<std::size_t>(pc)];
+    }
     bool isTrap(const LinkedInstr& instr) const { return instr.trap >= 0; }
     const Trap& trap(const LinkedInstr& instr) const { return traps_[instr.trap]; }
     [[noreturn]] void raiseTrap(const LinkedInstr& instr) const;

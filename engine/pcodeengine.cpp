@@ -4,7 +4,7 @@
 
 #include "engine/coderefs.h"
 #include "engine/formulacall.h"
-#include "engine/frame.h"
+#include "engine/framepool.h"
 #include "engine/pcode.h"
 #include "engine/pcodeenginehost.h"
 #include "engine/runcode.h"
@@ -51,14 +51,9 @@ void PCodeEngine::fuseInstructions(bool flag) {
     fuse_ = flag;
 }
 
-StackFrame* PCodeEngine::takeStackFrame() {
-    StackFrame* f = framePool_;
-    if (!f) {
-        ++framesMade_;
-        return new StackFrame;
-    }
-    framePool_ = f->caller;
-    return f;
+StackFrame* PCodeEngine::madeStackFrame() {
+    ++framesMade_;
+    return new StackFrame;
 }
 
 StackFrame* PCodeEngine::getStackFrameFromPool() {
@@ -72,11 +67,6 @@ StackFrame* PCodeEngine::getStackFrameFromPool() {
     f->caller = nullptr;
     f->bodyHere = false;
     return f;
-}
-
-void PCodeEngine::putStackFrameIntoPool(StackFrame* frame) {
-    frame->caller = framePool_;
-    framePool_ = frame;
 }
 
 GreenThread* PCodeEngine::getThreadFromPool() {
@@ -108,14 +98,13 @@ std::int32_t PCodeEngine::threadsInPool() const {
     return n;
 }
 
-void PCodeEngine::cleanupStackFrame(StackFrame* frame) {
+void PCodeEngine::leaveFrameObjects(StackFrame* frame) {
     if (NPortDevice* current = std::exchange(frame->currentObject, nullptr)) current->executeAsyncStop();
     if (ExprNode* call = std::exchange(frame->callNode, nullptr)) formulacall::stop(call);
     if (NPortDevice* lit = frame->highlighted) {
         if (!(engineState() == EngineState::Running && !showExecFlow())) lit->setExecHighlight(1);
         lit->setHasExecutedFlag(true);
     }
-    putStackFrameIntoPool(frame);
 }
 
 void PCodeEngine::killThread(GreenThread* thread) {

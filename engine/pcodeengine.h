@@ -64,6 +64,9 @@ public:
 
     // Threads.
     void cleanupStackFrame(StackFrame* frame);
+    // What cleanupStackFrame ends for a frame that still holds an object, a call or a
+    // highlight.
+    void leaveFrameObjects(StackFrame* frame);
     void killThread(GreenThread* thread);
     void killAllThreads() override;
     void killAllChildThreads(GreenThread* thread);
@@ -193,8 +196,10 @@ private:
     void propagateGuards(const RunInstr* in, std::uint8_t* bytes);
     void pollHeartbeatIdle();
 
-    // A frame from the pool as it was left; getStackFrameFromPool clears it.
+    // A frame from the pool as it was left (engine/framepool.h); getStackFrameFromPool
+    // clears it.
     StackFrame* takeStackFrame();
+    StackFrame* madeStackFrame();
     // The contexts of a thread's frames (and of its children's) were left part-way or
     // held: their next entries are full ones.
     void touchInsides(const GreenThread* t) const;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/formulacall.h"
-#include "engine/frame.h"
+#include "engine/framepool.h"
 #include "engine/opcodetable.h"
 #include "engine/pcode.h"
 #include "engine/pcodeengine.h"
@@ -73,29 +73,6 @@ StackFrame* PCodeEngine::pushFrameOn(GreenThread* t, NPortDevice* callee, PCode*
     }
     start = run->first();
     return f;
-}
-
-StackFrame* PCodeEngine::pushGosubFrame(GreenThread* t, const RunInstr* returnPos) {
-    StackFrame* f = getStackFrameFromPool();
-    const StackFrame* current = t->top;
-    f->owner = current->owner;
-    f->trigMode = current->trigMode;
-    f->regs = current->regs;
-    f->inputs = current->inputs;
-    f->outputs = current->outputs;
-    f->code = current->code;
-    f->run = current->run;
-    f->returnPos = returnPos;
-    f->caller = t->top;
-    t->top = f;
-    return f;
-}
-
-void PCodeEngine::popFrame(GreenThread* t) {
-    StackFrame* f = t->top;
-    t->resume = f->returnPos;
-    t->top = f->caller;
-    cleanupStackFrame(f);
 }
 
 namespace {

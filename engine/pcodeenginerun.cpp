@@ -2,7 +2,7 @@
 // interface at heartbeat changes, pause and stop, and recovery from errors.
 
 #include "engine/formulacall.h"
-#include "engine/frame.h"
+#include "engine/framepool.h"
 #include "engine/pcodeengine.h"
 #include "engine/pcodeenginehost.h"
 #include "engine/runcode.h"

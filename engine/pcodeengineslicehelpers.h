@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "engine/formulacall.h"
-#include "engine/frame.h"
+#include "engine/framepool.h"
 #include "engine/looprange.h"
 #include "engine/parmlist.h"
 #include "engine/pcodeengine.h"
@@ -165,6 +165,28 @@ template <class T>
 [[noreturn]] void notA(const char* what) { errInternal(what); }
 
 }  // namespace
+
+// A block's frame shares its caller's activation; taken here so that each field is
+// written once, and inline since every block of a run enters one.
+inline StackFrame* PCodeEngine::pushGosubFrame(GreenThread* t, const RunInstr* returnPos) {
+    StackFrame* f = takeStackFrame();
+    const StackFrame* current = t->top;
+    f->returnPos = returnPos;
+    f->handlerPos = nullptr;
+    f->regs = current->regs;
+    f->trigMode = current->trigMode;
+    f->owner = current->owner;
+    f->currentObject = f->highlighted = nullptr;
+    f->callNode = nullptr;
+    f->inputs = current->inputs;
+    f->outputs = current->outputs;
+    f->code = current->code;
+    f->run = current->run;
+    f->caller = t->top;
+    f->bodyHere = false;
+    t->top = f;
+    return f;
+}
 
 // The debugging instructions of a run leave only their marks: nothing steps, shows
 // execution or data flow, or stops at a breakpoint among them.

@@ -486,11 +486,6 @@ void RunCode::keepWrittenScalars(std::int32_t numQDCs) {
         if (!kept[static_cast<std::size_t>(q)]) emptied_.push_back(q);
 }
 
-const RunInstr* RunCode::at(std::int32_t pc) const {
-    const std::int32_t i = linked_.indexAt(pc);
-    return i < 0 ? nullptr : &instrs_[static_cast<std::size_t>(i)];
-}
-
 void RunCode::raiseTrap(const RunInstr* instr) const {
     if (instr->handler == notBuiltHandler)
         errNamed(NamedError::unknownOpcode, std::to_string(instr->ip[0]).c_str());

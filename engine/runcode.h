@@ -108,7 +108,10 @@ public:
 
     const RunInstr* first() const { return instrs_.data(); }
     // The instruction that starts at the word; nil when none does.
-    const RunInstr* at(std::int32_t pc) const;
+    const RunInstr* at(std::int32_t pc) const {
+        const std::int32_t i = linked_.indexAt(pc);
+        return i < 0 ? nullptr : &instrs_[static_cast<std::size_t>(i)];
+    }
     std::int32_t pcOf(const RunInstr* instr) const { return static_cast<std::int32_t>(instr->ip - words_.data()); }
     const CodeRefs& refs() const { return *refs_; }
     std::span<const PCodeWord> words() const { return words_; }
