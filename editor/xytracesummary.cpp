@@ -1,6 +1,7 @@
 #include "editor/xytracesummary.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -87,7 +88,61 @@ std::int32_t firstOff(std::int32_t lo, std::int32_t hi, std::int32_t guess, Off 
     return a;
 }
 
+// Doubles as unsigned integers in the order of their values (NaN aside), so that the
+// values between two are searched as the numbers between two.
+std::uint64_t orderKey(double v) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    return bits >> 63 ? ~bits : bits | std::uint64_t{1} << 63;
+}
+
+double valueOfKey(std::uint64_t k) {
+    return std::bit_cast<double>(k >> 63 ? k & ~(std::uint64_t{1} << 63) : ~k);
+}
+
 }  // namespace
+
+// Found from the mapping itself, so that a value compared against it lands on the
+// column its conversion puts it on, to the last bit: the inverse mapping only guesses
+// where to look.
+double TraceSummary::Axis::lastValueOn(std::int16_t column) const {
+    const int d = scale >= 0 ? 1 : -1;
+    if (d * column >= pixelLimit) return HUGE_VAL;
+    const auto past = [&](std::uint64_t k) { return d * pixel(valueOfKey(k)) > d * column; };
+    const double u = (column + d * 0.5 - offset) / scale;
+    double guess = u;
+    if (map == logMap) {
+        QuietMath quiet;
+        guess = std::pow(10.0, u);
+    }
+    if (!std::isfinite(guess)) guess = 0;
+    // -inf is on the first column or before it, +inf past every column but the last.
+    std::uint64_t lo = orderKey(-HUGE_VAL), hi = orderKey(HUGE_VAL);
+    const std::uint64_t g = orderKey(guess);
+    if (past(g)) {
+        hi = g;
+        for (std::uint64_t step = 1; step <= (hi - lo) / 2; step *= 2) {
+            if (!past(hi - step)) {
+                lo = hi - step;
+                break;
+            }
+            hi -= step;
+        }
+    } else {
+        lo = g;
+        for (std::uint64_t step = 1; step <= (hi - lo) / 2; step *= 2) {
+            if (past(lo + step)) {
+                hi = lo + step;
+                break;
+            }
+            lo += step;
+        }
+    }
+    while (hi - lo > 1) {
+        const std::uint64_t mid = lo + (hi - lo) / 2;
+        (past(mid) ? hi : lo) = mid;
+    }
+    return valueOfKey(lo);
+}
 
 std::int32_t TraceSummary::Axis::pixelAt(double v, bool clip) const {
     const double s = scale >= 0 ? 1 : -1;
@@ -183,20 +238,21 @@ void TraceSummary::columnRuns(const TraceCurve& xs, const TraceCurve& ys, const 
 
 // With x in order, the points on a column are one stretch: each column's end is
 // searched for among the runs near where the last column's width puts it, and only the
-// run it falls in is read point by point. Flattened, so that the mapping it calls a dozen
-// times a column is inlined: a tenth of its time.
+// run it falls in is read point by point. The search compares values against the
+// column's last value, so a column converts a handful of values, not one a test.
+// Flattened, so that the mapping it calls is inlined.
 [[gnu::flatten]] void TraceSummary::inOrderRuns(const TraceCurve& xs, const TraceCurve& ys, const Axis& x,
                                                 const Axis& y, std::vector<Run>& out) const {
     const Level& leaves = levels_[0];
     const auto numLeaves = static_cast<std::int32_t>(leaves.size());
     std::int32_t stride = 1, width = 0;
+    std::int16_t column = x.pixel(xs.at(0));
     for (std::int32_t i = 0; i < size_;) {
         const std::int64_t ahead = i + std::int64_t{columnsAhead + 1} * width;
         if (ahead < size_) prefetchEnd(xs, ys, static_cast<std::int32_t>(ahead));
-        const std::int16_t column = x.pixel(xs.at(i));
-        const auto leafOff = [&](std::int32_t k) {
-            return x.pixel(leaves.x[static_cast<std::size_t>(k)].hi) != column;
-        };
+        // The points after i are on the column while their values are at most this.
+        const double last = x.lastValueOn(column);
+        const auto leafOff = [&](std::int32_t k) { return leaves.x[static_cast<std::size_t>(k)].hi > last; };
         const std::int32_t k0 = i >> leafShift;
         const std::int32_t k = leafOff(k0) ? k0 : firstOff(k0 + 1, numLeaves, k0 + stride, leafOff);
         std::int32_t j = size_;
@@ -205,7 +261,7 @@ void TraceSummary::columnRuns(const TraceCurve& xs, const TraceCurve& ys, const 
             prefetchEnd(xs, ys, k << leafShift);
             const std::int32_t run = k << leafShift, begin = std::max(i + 1, run);
             const std::int32_t end = run + std::min(fanOut, size_ - run);
-            j = firstOff(begin, end, (begin + end) / 2, [&](std::int32_t t) { return x.pixel(xs.at(t)) != column; });
+            j = firstOff(begin, end, (begin + end) / 2, [&](std::int32_t t) { return xs.at(t) > last; });
         }
         const Span s = yExtremes(ys, i, j);
         const std::int16_t a = y.pixel(s.lo), b = y.pixel(s.hi);
@@ -213,6 +269,7 @@ void TraceSummary::columnRuns(const TraceCurve& xs, const TraceCurve& ys, const 
         stride = std::max(1, k - k0);
         width = j - i;
         i = j;
+        if (i < size_) column = x.pixel(xs.at(i));
     }
 }
 

@@ -24,6 +24,9 @@ public:
         std::int32_t pixelAt(double v, bool clip) const;
         // Clipped; a NaN point goes to the left edge of that range.
         std::int16_t pixel(double v) const;
+        // The largest value whose pixel is this column or one before it in the axis's
+        // order; +inf on the last column there is.
+        double lastValueOn(std::int16_t column) const;
     };
     // A run of consecutive points on one column: the pixel rows of its first, last,
     // lowest and highest point.

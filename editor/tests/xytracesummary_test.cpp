@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -162,6 +163,40 @@ TEST(TraceSummary, PointsGoingBackAfterManyInOrderAreFollowed) {
     for (const Scale& scale : scales) {
         SCOPED_TRACE(scale.name);
         expectAsEveryPoint(s, xs, ys, scale.x, scale.y);
+    }
+}
+
+// Points on a column's edge and one bit either side of it: where values are compared
+// instead of converted, each must still land on the column its conversion gives.
+TEST(TraceSummary, PointsOnAColumnsEdgeLandOnTheirOwnColumn) {
+    const struct {
+        const char* name;
+        Axis x;
+        int from, to;  // the columns whose edges are taken
+    } axes[] = {
+        {"halves on the edges", {4, 0.5, linearMap}, -40, 40},
+        {"x reversed, halves on the edges", {-4, 0.5, linearMap}, -40, 40},
+        {"large values a column apart", {0.25, -4.25e8, linearMap}, -40, 40},
+        {"logarithmic x", {100, 300, logMap}, -40, 40},
+        {"logarithmic x reversed", {-100, 300, logMap}, -40, 40},
+        {"the drawable range's ends", {1, 0, linearMap}, 15980, 16000},
+        {"the drawable range's ends reversed", {-1, 0, linearMap}, -16000, -15980},
+    };
+    const Axis y{-200, 250, linearMap};
+    for (const auto& a : axes) {
+        SCOPED_TRACE(a.name);
+        std::vector<double> values = {HUGE_VAL, -HUGE_VAL};
+        for (int c = a.from; c <= a.to; ++c) {
+            const double edge = a.x.lastValueOn(static_cast<std::int16_t>(c));
+            for (const double v : {std::nextafter(edge, -HUGE_VAL), edge, edge, std::nextafter(edge, HUGE_VAL)})
+                values.push_back(v);
+        }
+        std::sort(values.begin(), values.end());
+        TraceCurve xs, ys;
+        TraceSummary s;
+        for (std::size_t i = 0; i < values.size(); ++i) xs.append(values[i]), ys.append(noise(int(i)));
+        s.extend(xs, ys, xs.size());
+        expectAsEveryPoint(s, xs, ys, a.x, y);
     }
 }
 
