@@ -135,7 +135,7 @@ Thread* Thread::startAfresh(Task* task) {
     for (NPortDevice* d = orderFirst_; d;) {
         NPortDevice* next = d->orderLink().next;
         d->deactivate();
-        if (d->hasExecutedFlag()) d->clearExecutedHighlight();
+        d->clearExecutedHighlight();
         d->orderLink() = {};
         d = next;
     }
@@ -147,7 +147,7 @@ Thread* Thread::startAfresh(Task* task) {
 
 void Thread::restartAfterOnly(NPortDevice* device, Task* task) {
     device->deactivate();
-    if (device->hasExecutedFlag()) device->clearExecutedHighlight();
+    device->clearExecutedHighlight();
     device->orderLink() = {};
     orderFirst_ = orderLast_ = nullptr;
     begin(task);
@@ -295,7 +295,7 @@ Thread* Thread::executeProcessDeep(NPortDevice* device, InterpProcess* process, 
                 return;
             }
             finish(device);
-            if (!device->hasExecutedFlag()) device->setHasExecutedFlag(true);
+            device->setHasExecutedFlag(true);
         },
         [&](int c) {
             raised = true;
