@@ -244,16 +244,14 @@ NPortDevice* Thread::nextDevice() {
     return nullptr;
 }
 
-bool Thread::lastFeedsOn() const {
-    const OutputTerm* out = finished_.back()->sequenceOutput();
-    return out && out->hasSuccessors();
-}
-
-void Thread::runDry() {
+bool Thread::runDryAlone() {
     NPortDevice* last = finished_.back();
+    OutputTerm* out = last->sequenceOutput();
+    if (out && out->hasSuccessors()) return false;
     finished_.pop_back();
-    last->propagateOutputThread(last->sequenceOutput(), this);
+    last->propagateOutputThread(out, this);
     endDry();
+    return true;
 }
 
 void Thread::endDry() {
