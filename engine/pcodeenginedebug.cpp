@@ -34,14 +34,14 @@ void PCodeEngine::leaveMarks(const RealRunPlan& plan, StackFrame* frame, int upT
         NPortDevice* device = plan.marks[k].device;
         switch (plan.marks[k].step) {
         case RealStep::Unmark:
-            if (device->hasExecutedFlag()) device->clearExecutedHighlight();
+            device->clearExecutedHighlight();
             break;
         case RealStep::Light:
             if (debugMode()) frame->highlighted = device;
             break;
         case RealStep::Unlight:
             if (!debugMode()) break;
-            if (!device->hasExecutedFlag()) device->setHasExecutedFlag(true);
+            device->setHasExecutedFlag(true);
             frame->highlighted = nullptr;
             break;
         default: break;

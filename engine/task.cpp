@@ -167,9 +167,8 @@ NPortDevice* Task::loopAfterItsBody(Thread* body, std::int32_t level) {
     // A loop (a host of a subthread that is no Junction) is put back on the thread below
     // when its body runs dry.
     if (!loop || loop->thread() != below || !below->takesBackAtOnce(loop, level) || !loop->hostsSubthread() ||
-        loop->isJunction() || body->lastFeedsOn())
+        loop->isJunction() || !body->runDryAlone())
         return nullptr;
-    body->runDry();
     below->takeBack();
     stack_.pop_back();
     return loop;

@@ -135,7 +135,7 @@ Thread* Thread::startAfresh(Task* task) {
     for (NPortDevice* d = orderFirst_; d;) {
         NPortDevice* next = d->orderLink().next;
         d->deactivate();
-        if (d->hasExecutedFlag()) d->clearExecutedHighlight();
+        d->clearExecutedHighlight();
         d->orderLink() = {};
         d = next;
     }
@@ -147,7 +147,7 @@ Thread* Thread::startAfresh(Task* task) {
 
 void Thread::restartAfterOnly(NPortDevice* device, Task* task) {
     device->deactivate();
-    if (device->hasExecutedFlag()) device->clearExecutedHighlight();
+    device->clearExecutedHighlight();
     device->orderLink() = {};
     orderFirst_ = orderLast_ = nullptr;
     begin(task);
@@ -244,16 +244,14 @@ NPortDevice* Thread::nextDevice() {
     return nullptr;
 }
 
-bool Thread::lastFeedsOn() const {
-    const OutputTerm* out = finished_.back()->sequenceOutput();
-    return out && out->hasSuccessors();
-}
-
-void Thread::runDry() {
+bool Thread::runDryAlone() {
     NPortDevice* last = finished_.back();
+    OutputTerm* out = last->sequenceOutput();
+    if (out && out->hasSuccessors()) return false;
     finished_.pop_back();
-    last->propagateOutputThread(last->sequenceOutput(), this);
+    last->propagateOutputThread(out, this);
     endDry();
+    return true;
 }
 
 void Thread::endDry() {
@@ -295,7 +293,7 @@ Thread* Thread::executeProcessDeep(NPortDevice* device, InterpProcess* process, 
                 return;
             }
             finish(device);
-            if (!device->hasExecutedFlag()) device->setHasExecutedFlag(true);
+            device->setHasExecutedFlag(true);
         },
         [&](int c) {
             raised = true;

@@ -89,14 +89,14 @@ public:
     // object waiting lies downstream of it. With nothing left the thread runs dry.
     NPortDevice* nextDevice();
     // The thread's one object ran and finished alone; unless its sequence output feeds
-    // on (lastFeedsOn), nextDevice would only run the thread dry.
+    // on, nextDevice would only run the thread dry.
     bool ranThroughAlone() const {
         return active_ && Queue::isEmpty() && finished_.size() == 1 && iterators_.empty() && junctions_.empty() &&
                sleepers_.empty() && blockers_.empty();
     }
-    bool lastFeedsOn() const;
-    // What nextDevice does then, but for telling the host: the host's caller takes it back.
-    void runDry();
+    // What nextDevice does then, but for telling the host (the host's caller takes it
+    // back); false, with nothing done, where that output feeds on.
+    bool runDryAlone();
     // The loop, blocked here last, would be this thread's next object at once when woken.
     bool takesBackAtOnce(const NPortDevice* loop, std::int32_t level) const {
         return active_ && priority_ >= level && Queue::isEmpty() && sleepers_.empty() && iterators_.empty() &&

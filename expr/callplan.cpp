@@ -55,7 +55,7 @@ void CallPlan::placeNames(TermSymTab* table) {
 
 Container* CallPlan::run(Object* symTab, Container* spare) {
     Object* function = call_->symFunc();
-    if (!spare || !function || call_->funcRow() || !symTab || symTab->class_() != tableClass_ || is50CompatMode())
+    if (!spare || !function || call_->funcRow() || !symTab || symTab->class_() != tableClass_ || !is3xCompatMode())
         return nullptr;
     auto* table = static_cast<TermSymTab*>(symTab);
     if (table != table_ || table->layout() != layout_) placeNames(table);

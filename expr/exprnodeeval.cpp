@@ -208,7 +208,7 @@ Container* callLending(ExprNode* node, ExprNode* list, int n, Object* symTab, Co
         if (!found) a->errorNumberWithStr(603, a->opStr());
         lendable = lendable && area[i++];
     }
-    if (lendable)
+    if (lendable && is3xCompatMode())
         if (FormulaCallee* callee = calleeOf(node->symFunc()))
             if (Container* value = callee->callFromFormulaLent(area, n, spare)) return value;
     Leftovers copies{area, 0};

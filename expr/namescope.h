@@ -126,7 +126,8 @@ public:
     }
     // The same on the caller's own values, which stay the caller's as they are: nil,
     // having taken and changed nothing, where the function cannot run on them so (the
-    // caller then hands copies to callFromFormulaInto).
+    // caller then hands copies to callFromFormulaInto). Asked in the 3.x mode alone: the
+    // caller has read the mode, which a call would otherwise read again.
     virtual Container* callFromFormulaLent(Container** args, int count, Container* spare) { return nullptr; }
     // The same for compiled code when every argument and the result are numeric
     // scalars: the arguments as the registers hold them, the result as a double (an

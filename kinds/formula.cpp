@@ -271,7 +271,7 @@ void Formula::restoreSymbols(TermSymTab* symbols) {
 }
 
 void Formula::execute() {
-    NPortSym::execute();
+    // All NPortSym::execute does is bring the table up to date: asked once.
     TermSymTab* symbols = updatedSymbolTable();
     addOutputPlaceholders(symbols);
     Container* answer = expression_->evalWith(symbols);

@@ -491,7 +491,7 @@ Context* Context::clearAllExecutedHighlight() {
     const int n = numDevices();
     for (int i = 0; i < n; ++i) {
         auto* d = static_cast<NPortDevice*>(deviceList_->at(i));
-        if (d->hasExecutedFlag()) d->clearExecutedHighlight();
+        d->clearExecutedHighlight();
     }
     return this;
 }

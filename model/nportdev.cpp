@@ -386,13 +386,6 @@ void NPortDevice::clearErrorSource() {
     errorState.errorSource = nullptr;
 }
 
-NPortDevice* NPortDevice::setHasExecutedFlag(bool flag) {
-    if (hasExecuted_ == flag) return this;
-    hasExecuted_ = flag;
-    if (modelSession().execFlowEnabled) changed(Change::highlight);
-    return this;
-}
-
 NPortDevice* NPortDevice::setExecHighlight(std::uint8_t value) {
     if (execHighlight_ == value) return this;
     execHighlight_ = value;

@@ -29,6 +29,7 @@
 #include "model/devicerun.h"
 #include "model/interpexecution.h"
 #include "model/kindtraits.h"
+#include "model/modelsession.h"
 #include "runtime/depobject.h"
 #include "runtime/selector.h"
 
@@ -251,7 +252,13 @@ public:
     // it, and forgets the source.
     static void clearErrorSource();
     bool hasExecutedFlag() const { return hasExecuted_; }
-    NPortDevice* setHasExecutedFlag(bool flag);
+    // Inline: the 3.x engine clears and sets it on every turn of a loop.
+    NPortDevice* setHasExecutedFlag(bool flag) {
+        if (hasExecuted_ == flag) return this;
+        hasExecuted_ = flag;
+        if (modelSession().execFlowEnabled) changed(Change::highlight);
+        return this;
+    }
     std::uint8_t execHighlight() const { return execHighlight_; }
     NPortDevice* setExecHighlight(std::uint8_t value);
     NPortDevice* setExecHighlightNoRepaint(std::uint8_t value);

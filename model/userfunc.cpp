@@ -462,7 +462,6 @@ Container* UserFunc::callFromFormulaInto(Object* caller, Container** area, int c
 }
 
 Container* UserFunc::callFromFormulaLent(Container** args, int count, Container* spare) {
-    if (isCompilerEnabled()) return nullptr;
     return quickCall(args, count, spare, true);
 }
 

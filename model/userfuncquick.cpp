@@ -164,9 +164,9 @@ Container* UserFunc::quickCall(Container** area, int count, Container* spare, bo
         area[i] = nullptr;
     }
     for (QuickInput& in : quickInputs_)
-        if (!in.buffer->hasExecutedFlag()) in.buffer->setHasExecutedFlag(true);
-    if (!quickBody_->hasExecutedFlag()) quickBody_->setHasExecutedFlag(true);
-    if (!quickOut_->hasExecutedFlag()) quickOut_->setHasExecutedFlag(true);
+        in.buffer->setHasExecutedFlag(true);
+    quickBody_->setHasExecutedFlag(true);
+    quickOut_->setHasExecutedFlag(true);
     quickOut_->setEnvironment(runSession());
     if (spare && takesPlace(answer, spare)) {
         spare->writableQdp()->value = answer->qdp()->value;

@@ -133,6 +133,23 @@ TEST_F(CallPlanTest, ACallAgainLendsTheValueItsNameHasNow) {
     }
 }
 
+// The compiled modes lend nothing, by the plan or by the tree: every run hands the
+// function copies, and it runs whole.
+TEST_F(CallPlanTest, OutsideThe3xModeNothingIsLent) {
+    for (const std::int16_t compat : {COMPAT_4X, COMPAT_50}) {
+        TearDown();
+        SetUp();
+        ModeScope compiled{compat};
+        e->text("F(i)");
+        call()->bind(f);
+        for (int run = 1; run <= 2; ++run) {
+            EXPECT_EQ(e->evalWith(table)->realValue(), 6) << compat;
+            EXPECT_EQ(f->whole, run) << compat;
+        }
+        EXPECT_TRUE(f->lent.empty()) << compat;
+    }
+}
+
 // Where the tree evaluator would not lend, nothing is called before it raises as ever:
 // a name gone from the table, a call no longer bound; and the function's own raise
 // comes out.
