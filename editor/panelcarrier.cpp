@@ -291,13 +291,25 @@ MenuView* PanelCarrier::defaultMenu() {
 [separator]
 ("&Go To Detail View" [desc "Switch to detail view and highlight the corresponding object"] editSource)
 )menu";
+    Owned<MenuView> menu(MenuView::newOn(this, text.c_str()));
+    menu->title(title.c_str());
+    // The view's own entries send to the view.
+    if (Owned<MenuView> own(defaultClientMenu()); own && own->size() > 0) {
+        menu->addSeparator();
+        menu->appendMenu(own.get());
+    }
+    text.clear();
     if (m && m->isUserObject())
         text += R"menu(("Edit &UserObject" [visibleWhen notSecured] [desc "Opens the UserObject's edit window"] openPanel))menu";
     text += R"menu([separator]
 ("De&lete" [visibleWhen deleteAllowed] [desc "Deletes the object from the panel"] delete))menu";
-    MenuView* menu = MenuView::newOn(this, text.c_str());
-    menu->title(title.c_str());
-    return menu;
+    menu->readFromString(text.c_str());
+    return menu.release();
+}
+
+MenuView* PanelCarrier::defaultClientMenu() {
+    auto* client = dynamic_cast<PTabVG*>(clientView());
+    return client ? client->defaultMenu() : nullptr;
 }
 
 PanelCarrier* PanelCarrier::moveFromUserCommand() {
@@ -424,7 +436,10 @@ bool PanelCarrier::rightButtonUp() {
         }
         return true;
     }
-    return panel() ? panel()->rightButtonUp() : false;
+    auto* client = dynamic_cast<PTabVG*>(clientView());
+    if (!client || !client->hasOperatorMenu()) return panel() ? panel()->rightButtonUp() : false;
+    if (Owned<MenuView> menu(defaultClientMenu()); menu) menu->performMenuAt(currentEvent.position);
+    return true;
 }
 
 bool PanelCarrier::keyboardEvent() {

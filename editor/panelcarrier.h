@@ -95,6 +95,8 @@ public:
 
     // Commands of the frame's menu.
     MenuView* defaultMenu();
+    // The client view's own menu; nil when it has none.
+    MenuView* defaultClientMenu();
     PanelCarrier* moveFromUserCommand();
     PanelCarrier* sizeFromUserCommand();
     // Runs the properties dialog; answers whether it was accepted.

@@ -76,6 +76,8 @@ public:
     virtual MenuView* defaultMenu() { return nullptr; }
     // The entries the object offers while it shows its icon; nil for none.
     virtual MenuView* defaultIconMenu() { return nullptr; }
+    // Whether a right click offers the view's own menu on a panel the operator may not edit.
+    virtual bool hasOperatorMenu() { return false; }
 
     // The kind's own print-out after the object's page (its transactions, its texts).
     virtual PTabVG* printObjSpecificStuffUsing(PrintLayout*) { return this; }

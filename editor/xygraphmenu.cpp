@@ -1,6 +1,6 @@
-// The graph view's own menu, which a right click on the graph pops up, and the commands
-// behind it: auto-scaling, zooming, clearing, starting the next curve of a family,
-// showing and centring the markers, and printing.
+// The graph view's own menu, which the object's frame offers on a right click, and the
+// commands behind it: auto-scaling, zooming, clearing, starting the next curve of a
+// family, showing and centring the markers, the grids, what clears the graph, and printing.
 
 #include <string>
 
@@ -8,8 +8,6 @@
 #include "editor/xygraphview.h"
 #include "editor/xymarker.h"
 #include "kinds/xydevice.h"
-#include "runtime/owned.h"
-#include "toolkit/inputevent.h"
 #include "toolkit/menuview.h"
 
 namespace qel {
@@ -38,22 +36,15 @@ const char* const graphMenu = R"menu(
   ("O&ne" [radioWhen marker1] [desc "Shows one marker on a trace"] setMarker1)
   ("&Two" [radioWhen marker2] [desc "Shows two markers on the traces"] setMarker2)
   ("&Delta" [radioWhen markersAll] [desc "Shows two markers and the difference between them"] setMarkersAll)
-  ("&Interpolate" [checkWhen markerInterpolate] [desc "Places the markers between the points of a trace as well"] toggleMarkerInterpolate))
+  ("&Interpolate" [checkWhen markerInterpolate] [desc "Places the markers between the points of a trace as well"] toggleInterpolate))
 ("Add R&ight Scale" [visibleWhen moreScalesAllowed] [desc "Adds up to two additional scales to permit traces to have different scale ranges"] addScaleAndLayout)
-("&Plot" [desc "Plots the device's entire display to the selected plotter"] plotObject)
+("&Plot" [desc "Plots the device's entire display to the selected plotter"] configThenPlot)
 )menu";
 
 }  // namespace
 
 MenuView* XYGraphView::defaultMenu() {
     return MenuView::newOn(this, graphMenu);
-}
-
-bool XYGraphView::rightButtonUp() {
-    Owned<MenuView> menu(defaultMenu());
-    menu->enableTitleBar();
-    menu->performMenuAt(currentEvent.position);
-    return true;
 }
 
 XYGraphView* XYGraphView::autoScaleX() {
@@ -138,7 +129,7 @@ XYGraphView* XYGraphView::setMarkersAll() { return setMarkers(display_->numMarke
 
 bool XYGraphView::markerInterpolate() const { return display_->markerInterpolate(); }
 
-XYGraphView* XYGraphView::toggleMarkerInterpolate() {
+XYGraphView* XYGraphView::toggleInterpolate() {
     display_->markerInterpolate(!display_->markerInterpolate());
     display_->homeMarkers();
     setModified();
@@ -156,5 +147,24 @@ XYGraphView* XYGraphView::setGrid(std::int16_t grid) {
 }
 
 bool XYGraphView::smithGridAllowed() const { return display_->isPolar(); }
+
+bool XYGraphView::graphOnlyLayout() const { return displayMode_ == 0; }
+
+XYGraphView* XYGraphView::changeDisplayMode() { return displayMode(displayMode_); }
+
+bool XYGraphView::clearAtPrerun() const { return graph() && graph()->clearAtPrerun(); }
+bool XYGraphView::clearAtActivate() const { return graph() && graph()->clearAtActivate(); }
+
+XYGraphView* XYGraphView::toggleClearAtPrerun() {
+    if (XYDevice* g = graph()) g->clearAtPrerun(!g->clearAtPrerun());
+    setModified();
+    return this;
+}
+
+XYGraphView* XYGraphView::toggleClearAtActivate() {
+    if (XYDevice* g = graph()) g->clearAtActivate(!g->clearAtActivate());
+    setModified();
+    return this;
+}
 
 }  // namespace qel

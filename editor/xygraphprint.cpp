@@ -1,14 +1,17 @@
 // Printing a graph: the view, without its scroll of the screen, scaled to fill the page
 // of the printer chosen in the print settings, under a title with the graph's name unless
 // it shows the graph alone. Scroll bars and the Auto Scale button serve the screen only
-// and are left off the page. Afterwards the view is back where it was on the screen, as
-// it was, also when printing failed.
+// and are left off the page. Texts measure their fonts with the printer while printing.
+// Afterwards the view is back where it was on the screen, as it was, also when printing
+// failed.
 
 #include <algorithm>
 #include <cstdint>
 
+#include "editor/prconfig.h"
 #include "editor/xygraphview.h"
 #include "kinds/xydevice.h"
+#include "runtime/collection.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
@@ -17,6 +20,21 @@
 #include "toolkit/view3d.h"
 
 namespace qel {
+
+XYGraphView* XYGraphView::configThenPlot() {
+    if (PrConfig::askFor("Plot")) plotObject();
+    return this;
+}
+
+XYGraphView* XYGraphView::resetFontsIn(View* v) {
+    Collection* subs = v ? v->subViews() : nullptr;
+    for (int i = subs ? subs->size() - 1 : -1; i >= 0; --i) {
+        auto* s = static_cast<View*>(subs->at(i));
+        if (s->respondsTo("font") && s->respondsTo("font:")) s->performWith("font:", s->perform("font"));
+        resetFontsIn(s);
+    }
+    return this;
+}
 
 XYGraphView* XYGraphView::plotObject() {
     DispDriver* screen = currentDispDriver;
@@ -56,6 +74,8 @@ XYGraphView* XYGraphView::plotObject() {
             titleBox->outsideOrigin({outsideOrigin().x(), outsideOrigin().y() - th});
             title->outsideExtent({size.x(), th});
             title->outsideOrigin(titleBox->outsideOrigin());
+            resetFontsIn(this);
+            resetFontsIn(titleBox.get());
             attachTo(printer);
             if (th) titleBox->attachTo(printer);
             // The page is the printer driver's own: it is reached by its message.
@@ -67,6 +87,7 @@ XYGraphView* XYGraphView::plotObject() {
     currentDispDriver = screen;
     if (superView()) removeFromSuperView();
     if (displayMode_ != mode) displayMode(mode);
+    resetFontsIn(this);
     if (titleBox->superView()) titleBox->attachTo(nullptr);
     title->attachTo(nullptr);
     outsideOrigin(origin);

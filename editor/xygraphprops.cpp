@@ -199,7 +199,7 @@ void XYGraphView::setPrivateMain(ViewGroup*) {
         case 2: setMarker2(); break;
         default: setMarkersAll();
     }
-    if (p.interpolate->isActive() != display_->markerInterpolate()) toggleMarkerInterpolate();
+    if (p.interpolate->isActive() != display_->markerInterpolate()) toggleInterpolate();
     setModified();
 }
 

@@ -21,6 +21,14 @@
 namespace qel {
 
 QEL_DEFINE_CLASS(XYGraphView, nullptr, QEL_METHOD("plotObject", &XYGraphView::plotObject),
+                 QEL_METHOD("configThenPlot", &XYGraphView::configThenPlot),
+                 QEL_METHOD("resetFontsIn:", &XYGraphView::resetFontsIn),
+                 QEL_METHOD("graphOnlyLayout", &XYGraphView::graphOnlyLayout),
+                 QEL_METHOD("changeDisplayMode", &XYGraphView::changeDisplayMode),
+                 QEL_METHOD("clearAtPrerun", &XYGraphView::clearAtPrerun),
+                 QEL_METHOD("clearAtActivate", &XYGraphView::clearAtActivate),
+                 QEL_METHOD("toggleClearAtPrerun", &XYGraphView::toggleClearAtPrerun),
+                 QEL_METHOD("toggleClearAtActivate", &XYGraphView::toggleClearAtActivate),
                  QEL_METHOD("autoScale", &XYGraphView::autoScale), QEL_METHOD("autoScaleX", &XYGraphView::autoScaleX),
                  QEL_METHOD("autoScaleY", &XYGraphView::autoScaleY),
                  QEL_METHOD("partAutoScaleAllowed", &XYGraphView::partAutoScaleAllowed),
@@ -38,7 +46,7 @@ QEL_DEFINE_CLASS(XYGraphView, nullptr, QEL_METHOD("plotObject", &XYGraphView::pl
                  QEL_METHOD("setMarker2", &XYGraphView::setMarker2),
                  QEL_METHOD("setMarkersAll", &XYGraphView::setMarkersAll),
                  QEL_METHOD("markerInterpolate", &XYGraphView::markerInterpolate),
-                 QEL_METHOD("toggleMarkerInterpolate", &XYGraphView::toggleMarkerInterpolate),
+                 QEL_METHOD("toggleInterpolate", &XYGraphView::toggleInterpolate),
                  QEL_METHOD("noGrid", &XYGraphView::gridIsOf<gridOff>),
                  QEL_METHOD("ticGrid", &XYGraphView::gridIsOf<gridFrame>),
                  QEL_METHOD("axisGrid", &XYGraphView::gridIsOf<gridAxis>),

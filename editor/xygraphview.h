@@ -49,7 +49,8 @@ public:
 
     // The view's menu and the commands of its menu and keys.
     MenuView* defaultMenu();
-    bool rightButtonUp() override;
+    // On a panel the operator gets the view's menu even where the panel may not be edited.
+    bool hasOperatorMenu() override { return true; }
     XYGraphView* autoScale();
     XYGraphView* autoScaleX();
     XYGraphView* autoScaleY();
@@ -82,7 +83,7 @@ public:
     bool marker2() const;
     bool markersAll() const;
     bool markerInterpolate() const;
-    XYGraphView* toggleMarkerInterpolate();
+    XYGraphView* toggleInterpolate();
     // The grid commands, by the plot area's grid number (0 none to 5 inverse Smith):
     // whether it shows that grid, and showing it, which marks the graph modified only
     // when the grid changes.
@@ -94,8 +95,22 @@ public:
     XYGraphView* setGridTo() { return setGrid(grid); }
     // A Smith grid is offered on polar graphs only.
     bool smithGridAllowed() const;
+    // Whether the graph shows with no annotation at all.
+    bool graphOnlyLayout() const;
+    // The display mode applied again: its parts attached and laid out anew.
+    XYGraphView* changeDisplayMode();
+    // Whether the graph clears at the start of a run and on entering its context.
+    bool clearAtPrerun() const;
+    bool clearAtActivate() const;
+    XYGraphView* toggleClearAtPrerun();
+    XYGraphView* toggleClearAtActivate();
+    // The print settings' dialog, then the graph printed when the user accepts it.
+    XYGraphView* configThenPlot();
     // Prints the graph, filling a page of the printer the print settings chose.
     XYGraphView* plotObject();
+    // Every text under v takes its font again, so that it measures it with the current
+    // driver (the printer's while printing, the screen's afterwards).
+    XYGraphView* resetFontsIn(View* v);
     // The readout line of marker n, for what the user reads.
     std::string markerReadout(int n) const;
 

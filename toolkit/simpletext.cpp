@@ -10,7 +10,10 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(SimpleText, nullptr, QEL_METHOD("clear", &SimpleText::clear));
+// Its font by name too: font: measures the font with the current driver, and a printout
+// has it measured again.
+QEL_DEFINE_CLASS(SimpleText, nullptr, QEL_METHOD("clear", &SimpleText::clear),
+                 QEL_METHOD("font", static_cast<FontIndex (SimpleText::*)() const>(&SimpleText::font)));
 
 namespace {
 

@@ -1,17 +1,24 @@
 // A graph printed on paper that keeps what lies on each page: the view at the page's
-// scale under its title, the title left off a graph shown alone, and the screen's parts
-// left off the page but back on the screen afterwards.
+// scale under its title, the title left off a graph shown alone, the screen's parts
+// left off the page but back on the screen afterwards, the texts measured with the
+// printer, and the printer dialog that comes first from the menu.
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
+#include "editor/prconfig.h"
+#include "editor/xydisplay.h"
 #include "editor/xygraphview.h"
+#include "editor/xymarker.h"
 #include "kinds/xymondev.h"
-#include "toolkit/tests/paperdriver.h"
 #include "toolkit/button.h"
+#include "toolkit/printsettings.h"
 #include "toolkit/scrollbar.h"
+#include "toolkit/simpletext.h"
+#include "toolkit/tests/paperdriver.h"
 
 namespace qel {
 namespace {
@@ -20,6 +27,7 @@ class GraphPrint : public PrintingTest {
 protected:
     void SetUp() override {
         PrintingTest::SetUp();
+        printerChoice() = {};
         graph = static_cast<XYMonDev*>(XYMonDev::new_());
         graph->changeGraphModeTo(rectangularMode, "Graph");
         graph->name("Sweep");
@@ -33,6 +41,8 @@ protected:
         view->removeFromSuperView();
         view->free();
         graph->free();
+        PrConfig::freeGlobalPrintConfig();
+        printerChoice() = {};
         PrintingTest::TearDown();
     }
     XYMonDev* graph = nullptr;
@@ -79,6 +89,42 @@ TEST_F(GraphPrint, ScrollBarsAndAutoScaleComeBackAfterPrinting) {
     EXPECT_EQ(view->hScrollBar()->superView(), view);
     EXPECT_EQ(view->vScrollBar()->superView(), view);
     EXPECT_EQ(view->autoScaleButton()->superView(), view);
+}
+
+// "Plot" asks for the printer first: OK prints the graph, Cancel prints nothing.
+TEST_F(GraphPrint, PlotPrintsOnlyWhenThePrinterDialogIsAccepted) {
+    const struct {
+        const char* key;
+        std::size_t pages;
+    } answers[] = {{"\r", 1}, {"\x1b", 0}};
+    for (const auto& c : answers) {
+        Paper::pages.clear();
+        bool asked = false;
+        pump.steps.push_back([&] {
+            asked = dynamic_cast<PrConfig*>(DispDriver::topModalView()) != nullptr;
+            type(c.key);
+        });
+        view->perform(Selector("configThenPlot"));
+        pump.steps.clear();
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(Paper::pages.size(), c.pages) << (c.pages ? "OK" : "Cancel");
+    }
+}
+
+// The readout lines measure their font with the printer while the page is drawn and
+// with the screen again afterwards.
+TEST_F(GraphPrint, TextsMeasureTheirFontWithThePrinterOnlyWhilePrinting) {
+    view->setMarker1();
+    auto* readout = dynamic_cast<SimpleText*>(view->xyDisplay()->markerNumber(0)->domainField());
+    ASSERT_NE(readout, nullptr);
+    ASSERT_NE(readout->superView(), nullptr);
+    const int screen = readout->fontHeight();
+    Paper::textHeight = screen + 7;
+    int onPaper = 0;
+    Paper::onRender = [&] { onPaper = readout->fontHeight(); };
+    view->plotObject();
+    EXPECT_EQ(onPaper, screen + 7);
+    EXPECT_EQ(readout->fontHeight(), screen);
 }
 
 }  // namespace

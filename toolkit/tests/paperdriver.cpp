@@ -15,11 +15,14 @@ const PackedPoint defaultPaper{600, 733};
 }  // namespace
 
 std::vector<Page> Paper::pages;
+int Paper::textHeight = 13;
+std::function<void()> Paper::onRender;
 PackedPoint PrintingScreen::paperSize = defaultPaper;
 QEL_DEFINE_CLASS(Paper, nullptr, QEL_METHOD("renderPage", &Paper::renderPage));
 QEL_DEFINE_CLASS(PrintingScreen, nullptr);
 
 void Paper::renderPage() {
+    if (onRender) onRender();
     Page page;
     describe(this, page);
     pages.push_back(page);
@@ -68,6 +71,8 @@ void PrintingTest::SetUp() {
 // fixture.
 void PrintingTest::TearDown() {
     PrintingScreen::paperSize = defaultPaper;
+    Paper::textHeight = 13;
+    Paper::onRender = nullptr;
     WidgetTest::TearDown();
 }
 

@@ -3,8 +3,9 @@
 // Printing for tests without a printer: a screen driver whose printer is paper that
 // keeps, for each page printed, what lies on it: texts as 'text' x,y and other views as
 // box WxH x,y, in attachment order. Text is the recording driver's, 8 pixels a byte and
-// 13 high.
+// 13 high unless a test sets another height for the paper.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,11 @@ class Paper : public RecordingDriver {
     QEL_CLASS(Paper, RecordingDriver)
 public:
     static std::vector<Page> pages;
+    static int textHeight;
+    // Called as each page is drawn, while the printout's views stand on it.
+    static std::function<void()> onRender;
     void renderPage();
+    int heightOf(FontIndex) override { return textHeight; }
 
 private:
     void describe(View* v, Page& page);
