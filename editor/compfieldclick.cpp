@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "editor/compfield.h"
-#include "editor/pushedcursor.h"
+#include "toolkit/pushedcursor.h"
 #include "instio/cidformat.h"
 #include "instio/cidimage.h"
 #include "instio/driver.h"

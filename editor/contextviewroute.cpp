@@ -14,7 +14,7 @@
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
 #include "editor/lineend.h"
-#include "editor/pushedcursor.h"
+#include "toolkit/pushedcursor.h"
 #include "editor/routinggrid.h"
 #include "model/nportdev.h"
 #include "runtime/collection.h"

@@ -9,7 +9,7 @@
 #include "editor/contextview.h"
 #include "editor/conviewutils.h"
 #include "editor/devcarrier.h"
-#include "editor/pushedcursor.h"
+#include "toolkit/pushedcursor.h"
 #include "editor/workareacursors.h"
 #include "model/kindtraits.h"
 #include "model/nportdev.h"

@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "editor/filedlg.h"
-#include "editor/pushedcursor.h"
+#include "toolkit/pushedcursor.h"
 #include "editor/rootcarrier.h"
 #include "editor/workspaceframe.h"
 #include "instio/iodevcreat.h"

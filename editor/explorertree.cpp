@@ -8,7 +8,7 @@
 
 #include "editor/explorer.h"
 #include "editor/helddrawing.h"
-#include "editor/pushedcursor.h"
+#include "toolkit/pushedcursor.h"
 #include "editor/rootcarrier.h"
 #include "editor/workspaceframe.h"
 #include "extcall/dllfunc.h"

@@ -5,7 +5,7 @@
 #include "editor/idbitmap.h"
 #include "editor/idcoloralarm.h"
 #include "editor/idpanel.h"
-#include "editor/pushedcursor.h"
+#include "toolkit/pushedcursor.h"
 #include "editor/xyfield.h"
 #include "instio/cidformat.h"
 #include "instio/deviceeditor.h"

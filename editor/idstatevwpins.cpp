@@ -4,7 +4,7 @@
 #include "editor/idpanel.h"
 #include "editor/idstatevw.h"
 #include "editor/listdlg.h"
-#include "editor/pushedcursor.h"
+#include "toolkit/pushedcursor.h"
 #include "editor/xyfield.h"
 #include "instio/cidformat.h"
 #include "instio/driver.h"

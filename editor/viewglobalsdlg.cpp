@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/pushedcursor.h"
+#include "toolkit/pushedcursor.h"
 #include "editor/valuewindow.h"
 #include "model/declglobs.h"
 #include "model/library.h"

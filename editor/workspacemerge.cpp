@@ -7,7 +7,7 @@
 #include "editor/askfile.h"
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
-#include "editor/pushedcursor.h"
+#include "toolkit/pushedcursor.h"
 #include "editor/rootcarrier.h"
 #include "editor/workspaceframe.h"
 #include "model/locuflib.h"

@@ -9,7 +9,7 @@
 #include "editor/devcarrier.h"
 #include "editor/docengine.h"
 #include "editor/filedlg.h"
-#include "editor/pushedcursor.h"
+#include "toolkit/pushedcursor.h"
 #include "editor/rootcarrier.h"
 #include "editor/workspaceframe.h"
 #include "model/context.h"

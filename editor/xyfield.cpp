@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "editor/pushedcursor.h"
+#include "toolkit/pushedcursor.h"
 #include "editor/xygraticule.h"
 #include "editor/xytrace.h"
 #include "instio/cidformat.h"

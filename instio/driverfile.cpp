@@ -13,6 +13,9 @@
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "runtime/scpath.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/pushedcursor.h"
+#include "toolkit/statusbar.h"
 
 extern char** environ;
 
@@ -76,13 +79,51 @@ std::string compiledDriverName(const std::string& found) {
     return (hasDot ? found.substr(0, dot) : found) + ".cid";
 }
 
+namespace {
+
+// While the compiler runs the user sees what is parsed, the read-file cursor and a window
+// that takes no input; all put back however the compile ends.
+class CompilingShown {
+public:
+    explicit CompilingShown(const std::string& source) {
+        StatusBar::displayStr(("Parsing ASCII ID from " + source).c_str());
+    }
+    ~CompilingShown() { StatusBar::displayReady(); }
+    CompilingShown(const CompilingShown&) = delete;
+    CompilingShown& operator=(const CompilingShown&) = delete;
+};
+
+class ModalWhileWaiting {
+public:
+    ModalWhileWaiting() : driver_(currentDispDriver) {
+        if (driver_) driver_->setModalBehavior();
+    }
+    ~ModalWhileWaiting() {
+        if (driver_) driver_->clearModalBehavior();
+    }
+    ModalWhileWaiting(const ModalWhileWaiting&) = delete;
+    ModalWhileWaiting& operator=(const ModalWhileWaiting&) = delete;
+
+private:
+    DispDriver* driver_;
+};
+
+}  // namespace
+
 void compileDriver(const std::string& source, const std::string& compiled) {
+    const CompilingShown shown(source);
+    const PushedCursor cursor(readFileCursor);
     const std::string compiler = installed("xoidc", installRoot);
     if (!exists(compiler)) errNumberWithStrStr(810, "ID Compiler 'xoidc' not found, ", "cannot parse ASCII ID");
     const std::size_t slash = source.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : source.substr(0, slash);
     const std::string file = slash == std::string::npos ? source : source.substr(slash + 1);
-    if (runCompiler(compiler, folder, file) != 0) {
+    int status = 0;
+    {
+        const ModalWhileWaiting modal;
+        status = runCompiler(compiler, folder, file);
+    }
+    if (status != 0) {
         std::error_code ignored;
         fs::remove(compiled, ignored);
         errNumberWithStr(810, "ID Parsing Errors");
