@@ -1055,7 +1055,7 @@ bool ActionInterpreter::step(Code& code, Run& run) {
                 cidPutF64(area + 8 * i, scale.num == 0 ? offset.num : cidF64(area + 8 * i) * scale.num + offset.num);
             } else {
                 const double v = scale.num == 0 ? offset.num : cidI16(area + 2 * i) * scale.num + offset.num;
-                cidPutU16(area + 2 * i, static_cast<std::uint16_t>(static_cast<long long>(std::trunc(v))));
+                cidPutU16(area + 2 * i, static_cast<std::uint16_t>(actionTruncInt16(v)));
             }
         }
         break;
@@ -1214,7 +1214,7 @@ bool ActionInterpreter::step(Code& code, Run& run) {
         if (r[comp::kType] == cid::kContinuous) {
             cidPutF64(r + comp::kMaxLength, cidF64(r + comp::kMaxLength) + stepBy);
         } else {
-            const long sum = cidI16(r + comp::kMaxLength) + static_cast<long>(static_cast<std::int16_t>(std::trunc(stepBy)));
+            const long sum = cidI16(r + comp::kMaxLength) + long{actionTruncInt16(stepBy)};
             if (sum < -32768 || sum > 32767) {
                 forStack_.pop_back();
                 break;

@@ -7,6 +7,14 @@
 
 namespace qel {
 
+std::int16_t actionTruncInt16(double x) {
+    if (std::isnan(x)) return 0;
+    constexpr double kWideEnd = 9223372036854775808.0;  // 2^63
+    std::int64_t wide = INT64_MAX;
+    if (x < kWideEnd) wide = x >= -kWideEnd ? static_cast<std::int64_t>(x) : INT64_MIN;
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(wide) & 0xFFFFu));
+}
+
 void actionDigits(double x, std::string& d, int& e) {
     d.assign(17, '0');
     e = 0;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 
 #include "instio/drivermessage.h"
@@ -399,6 +400,66 @@ TEST_F(DriverFileTest, ArraysGoOutWholeInTheirFormat) {
     EXPECT_EQ(bus.sent, (std::vector<std::string>{"D ", std::string("\x01\x00\x02\x00\x2c\x01", 6), "1,2,300\n",
                                                    "3,5,601\n"}));
     EXPECT_EQ(messageCode(r), 1082);
+}
+
+// An Int16 loop variable steps by the step truncated to 16 bits as a C integer would be
+// (toward zero, then the low 16 bits; NaN as 0), and an Int16 array scaled to a value
+// keeps the same 16 bits. A step that truncates to 0 loops until stopped.
+TEST_F(DriverFileTest, StepsAndScalesOutsideSixteenBitsWrap) {
+    const char* source =
+        "REVISION 2.0;\nEOL 10;\n"
+        "COMPONENT N; TYPE INTEGER; END COMPONENT;\n"
+        "COMPONENT S; TYPE REAL; END COMPONENT;\n"
+        "COMPONENT L; TYPE IARRAY 2; END COMPONENT;\n"
+        "COMPONENT UP; TYPE INTEGER; SET ACTIONS; FOR N = 0 TO 3 STEP S; OUTPUT N; FLUSH; NEXT N; END ACTIONS; END COMPONENT;\n"
+        "COMPONENT DOWN; TYPE INTEGER; SET ACTIONS; FOR N = 0 TO (0 - 3) STEP S; OUTPUT N; FLUSH; NEXT N; END ACTIONS; END COMPONENT;\n"
+        "COMPONENT TIMES; TYPE INTEGER; SET ACTIONS; MATSCALE S 0 L; END ACTIONS; END COMPONENT;\n"
+        "COMPONENT SCALE; TYPE INTEGER; SET ACTIONS; MATSCALE 0 S L; END ACTIONS; END COMPONENT;\n";
+    CidImage img = CidImage::read(compileSource("wrap", source), "dvm");
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double step;
+        const char* loop;
+        std::vector<std::string> sent;  // the first three
+        int message;
+        double n;  // after a loop that ended
+        double element;
+    } cases[] = {
+        {32767.9, "UP", {"0\n"}, 0, 32767, 32767},
+        {-32768.5, "DOWN", {"0\n"}, 0, -32768, -32768},
+        {32768, "UP", {"0\n", "-32768\n"}, 0, -32768, -32768},  // past the end keeps the old value
+        {65537, "UP", {"0\n", "1\n", "2\n"}, 0, 4, 1},
+        {-1e300, "DOWN", {"0\n", "0\n", "0\n"}, 1068, 0, 0},
+        {inf, "UP", {"0\n", "-1\n", "-2\n"}, 1068, 0, -1},
+        {std::numeric_limits<double>::quiet_NaN(), "UP", {"0\n", "0\n", "0\n"}, 1068, 0, 0},
+    };
+    for (const auto& c : cases) {
+        RecordingBus bus;
+        ActionInterpreter in(img, bus, "dvm");
+        in.statementLimit = 1000;
+        const int n = img.findComponent("N");
+        Raised r = raised([&] {
+            in.setNumber(n, 0);
+            in.setNumber(img.findComponent("S"), c.step);
+            in.setElements(img.findComponent("L"), {1, 1});
+            in.setNumber(img.findComponent(c.loop), 1);
+        });
+        errClear();
+        EXPECT_EQ(messageCode(r), c.message) << c.step << " " << r.message;
+        bus.sent.resize(std::min<std::size_t>(bus.sent.size(), 3));
+        EXPECT_EQ(bus.sent, c.sent) << c.step;
+        if (c.message == 0) {
+            EXPECT_EQ(in.number(n), c.n) << c.step;
+        }
+        for (const char* scaling : {"TIMES", "SCALE"}) {
+            r = raised([&] { in.setNumber(img.findComponent(scaling), 1); });
+            errClear();
+            EXPECT_EQ(r.code, 0) << scaling << " " << c.step << " " << r.message;
+            const std::vector<double> l = in.elements(img.findComponent("L"));
+            ASSERT_FALSE(l.empty());
+            EXPECT_EQ(l[0], c.element) << scaling << " " << c.step;
+        }
+    }
 }
 
 // A component's value as text, every kind: an Enum's index of no value and an array are
