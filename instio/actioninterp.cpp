@@ -132,9 +132,13 @@ void ActionInterpreter::fail(int code) const {
     raiseDriverMessage(code, device_, component_ ? img_.componentName(component_) : "", line_);
 }
 
+// A record that lost its marker is not worked on: a damaged file would have its fields read
+// as something else.
 std::uint8_t* ActionInterpreter::componentRecord(int ord) const {
     if (!img_.isComponent(ord)) fail(1069);
-    return const_cast<CidImage&>(img_).record(ord).data();
+    std::uint8_t* r = const_cast<CidImage&>(img_).record(ord).data();
+    if (cidU16(r) != comp::kMarker) raiseDriverRecordMessage(1002, r, line_);
+    return r;
 }
 
 int ActionInterpreter::resolve(int ord) const {
@@ -743,11 +747,7 @@ bool ActionInterpreter::arrayTransposed(int ord, int rows, int columns) const {
     const std::uint8_t* r = componentRecord(ord);
     const int R = cidU16(r + comp::kRows);
     const bool transposed = rows != R;
-    if ((transposed && columns != R) || rows < 0 || columns < 0 || long{rows} * columns > long{R} * cidU16(r + comp::kColumns)) {
-        char text[100];
-        std::snprintf(text, sizeof text, "Size mismatch in array output or enter in device %.25s", device_.c_str());
-        raiseDriverText(1082, text, line_);
-    }
+    if ((transposed && columns != R) || rows < 0 || columns < 0 || long{rows} * columns > long{R} * cidU16(r + comp::kColumns)) fail(1082);
     return transposed;
 }
 

@@ -211,6 +211,9 @@ TEST_F(ActionInterpreterTest, RecallSendsWhatChanged) {
     std::fill(state.begin() + img.savedOffset(ord("S")) + 1, state.begin() + img.savedOffset(ord("S")) + 7, 'x');
     EXPECT_EQ(raisedCode([&] { in.recallState(state); }), 0);
     EXPECT_EQ(in.text(ord("S")), "xxxxx");
+    state.pop_back();
+    EXPECT_EQ(messageOf([&] { in.recallState(state); }).substr(0, 86),
+              "Instrument driver error 1103: -INTERNAL- Saved component list for device dvm corrupted");
 }
 
 TEST_F(ActionInterpreterTest, PokeInitialRestoresValuesAndValidity) {
@@ -460,6 +463,36 @@ TEST_F(DriverFileTest, StepsAndScalesOutsideSixteenBitsWrap) {
             EXPECT_EQ(l[0], c.element) << scaling << " " << c.step;
         }
     }
+}
+
+// A component record whose marker was overwritten is refused by every operation on it,
+// named by its address; the other components still run.
+TEST_F(DriverFileTest, AComponentWithoutItsMarkerIsRefused) {
+    CidImage img = CidImage::read(compileSource("marker",
+                                                "REVISION 2.0;\nEOL 10;\n"
+                                                "COMPONENT N; TYPE INTEGER; SET ACTIONS; OUTPUT N; END ACTIONS; END COMPONENT;\n"
+                                                "COMPONENT M; TYPE INTEGER; SET ACTIONS; N = 2; END ACTIONS; END COMPONENT;\n"
+                                                "COMPONENT OK; TYPE INTEGER; SET ACTIONS; OUTPUT OK; END ACTIONS; END COMPONENT;\n"),
+                                  "dvm");
+    RecordingBus bus;
+    ActionInterpreter in(img, bus, "dvm");
+    const int n = img.findComponent("N");
+    cidPutU16(img.record(n).data(), 0);
+    char address[40];
+    std::snprintf(address, sizeof address, "0x%08lX", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(img.record(n).data())));
+    const std::function<void()> operations[] = {
+        [&] { in.setNumber(n, 1); }, [&] { in.get(n); }, [&] { in.number(n); },
+        [&] { in.setNumber(img.findComponent("M"), 1); },  // reaching it from another's list
+    };
+    for (const auto& operation : operations) {
+        const Raised r = raised(operation);
+        errClear();
+        EXPECT_EQ(messageCode(r), 1002) << r.message;
+        EXPECT_NE(r.message.find(std::string("Component descriptor ") + address + " is invalid"), std::string::npos) << r.message;
+    }
+    const Raised r = raised([&] { in.setNumber(img.findComponent("OK"), 3); });
+    EXPECT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(bus.sent, std::vector<std::string>{"3\n"});
 }
 
 // A component's value as text, every kind: an Enum's index of no value and an array are
