@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <strings.h>
 #include <vector>
 
 #include "instio/actionformat.h"
@@ -356,10 +357,29 @@ void ActionInterpreter::setNumber(int component, double value) {
     if (!skip) errorCheck(component);
 }
 
+ActionValue ActionInterpreter::valueOfText(int component, const std::string& text) const {
+    const std::uint8_t* r = componentRecord(component);
+    switch (r[comp::kType]) {
+    case cid::kDiscrete: {
+        const std::vector<std::string> names = img_.valueNames(component);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (::strcasecmp(names[i].c_str(), text.c_str()) == 0) return ActionValue::ofNumber(static_cast<double>(i));
+        failForComponent(1005, component, text.c_str());
+    }
+    case cid::kInteger: return ActionValue::ofNumber(actionLeadingInt16(text));
+    case cid::kContinuous:
+        if (text == "AUTO") return ActionValue::ofNumber(kAuto);
+        if (text == "INFINITE") return ActionValue::ofNumber(kInfinite);
+        return ActionValue::ofNumber(actionLeadingNumber(text));
+    case cid::kString: return ActionValue::ofText(text.substr(0, cidU16(r + comp::kMaxLength)));
+    default: failForComponent(1004, component);
+    }
+}
+
 void ActionInterpreter::setText(int component, const std::string& value) {
     forStack_.clear();
     line_ = 0;
-    store(component, ActionValue::ofText(value));
+    store(component, valueOfText(component, value));
     const bool skip = runProtected(cidI16(componentRecord(component) + comp::kSetList), component, false, true);
     if (!skip) errorCheck(component);
 }

@@ -23,6 +23,12 @@ struct ActionValue {
 // to 1; NaN gives 0.
 std::int16_t actionTruncInt16(double x);
 
+// The decimal integer a text starts with (an optional sign, then digits), its low 16 bits
+// kept; 0 when it starts with none.
+std::int16_t actionLeadingInt16(const std::string& text);
+// The decimal number a text starts with (sign, digits, a point, an exponent); 0 when none.
+double actionLeadingNumber(const std::string& text);
+
 // The 17 significant digits of |x| and its exponent e, |x| = 0.d1d2... x 10^e; all zeros
 // and 0 for 0.
 void actionDigits(double x, std::string& digits, int& exponent);

@@ -152,11 +152,44 @@ TEST_F(ActionInterpreterTest, MessagesNameTheDeviceComponentAndLine) {
     EXPECT_EQ(messageOf([&] { in.setNumber(ord("MODE"), 7); }),
               "Instrument driver error 1060: Value out of range in an OUTPUT TABLE statement in device dvm, component MODE, "
               "line 13");
-    EXPECT_EQ(messageOf([&] { in.setText(ord("S"), "too long"); }),
-              "Instrument driver error 1071: String overflow error in device dvm, component ???");
     // A failed run leaves no component behind for the next message.
     EXPECT_EQ(messageOf([&] { in.setNumber(ord("N"), 1e6); }),
               "Instrument driver error 1066: Numeric overflow in device dvm, component ???");
+}
+
+// A text given to a component is read by its kind; a Text keeps what fits.
+TEST_F(ActionInterpreterTest, TextsAreTakenByTheComponentsKind) {
+    const struct {
+        const char* component;
+        const char* text;
+        double number;  // the value after, or the message's code
+        const char* message;
+    } cases[] = {
+        {"MODE", "b", 1, nullptr},
+        {"MODE", "nope", 1005, "Instrument driver error 1005: Undefined discrete value nope for component MODE in device dvm"},
+        {"N", "-12abc", -12, nullptr},
+        {"N", "70000", 4464, nullptr},  // the low 16 bits, no overflow
+        {"N", "-70000", -4464, nullptr},
+        {"N", "x1", 0, nullptr},
+        {"V", "-1.5e3V", -1500, nullptr},
+        {"V", ".5", 0.5, nullptr},
+        {"V", "2e", 2, nullptr},
+        {"V", "AUTO", 3.141592653589793e17, nullptr},
+        {"V", "INFINITE", 9.9e37, nullptr},
+        {"V", "infinite", 0, nullptr},  // not a number and not the keyword
+        {"V", "0x10", 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string message = messageOf([&] { in.setText(ord(c.component), c.text); });
+        if (c.message) {
+            EXPECT_EQ(message, c.message) << c.text;
+        } else {
+            EXPECT_EQ(message, "") << c.text;
+            EXPECT_EQ(in.number(ord(c.component)), c.number) << c.component << " " << c.text;
+        }
+    }
+    EXPECT_EQ(messageOf([&] { in.setText(ord("S"), "too long"); }), "");
+    EXPECT_EQ(in.text(ord("S")), "too l");
 }
 
 TEST_F(ActionInterpreterTest, DebuggingTracesTheLinesRun) {
