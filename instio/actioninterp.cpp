@@ -767,7 +767,8 @@ bool ActionInterpreter::arrayTransposed(int ord, int rows, int columns) const {
     const std::uint8_t* r = componentRecord(ord);
     const int R = cidU16(r + comp::kRows);
     const bool transposed = rows != R;
-    if ((transposed && columns != R) || rows < 0 || columns < 0 || long{rows} * columns > long{R} * cidU16(r + comp::kColumns)) fail(1082);
+    if ((transposed && columns != R) || rows < 0 || columns < 0 || long{rows} * columns > long{R} * cidU16(r + comp::kColumns))
+        fail(1082);
     return transposed;
 }
 

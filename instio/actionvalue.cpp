@@ -18,7 +18,8 @@ std::int16_t actionTruncInt16(double x) {
 std::int16_t actionLeadingInt16(const std::string& text) {
     std::size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
     std::uint16_t v = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = static_cast<std::uint16_t>(v * 10u + static_cast<unsigned>(text[i] - '0'));
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        v = static_cast<std::uint16_t>(v * 10u + static_cast<unsigned>(text[i] - '0'));
     if (!text.empty() && text[0] == '-') v = static_cast<std::uint16_t>(0u - v);
     return static_cast<std::int16_t>(v);
 }
