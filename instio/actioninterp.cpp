@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <strings.h>
 #include <vector>
 
 #include "instio/actionformat.h"
@@ -132,9 +133,13 @@ void ActionInterpreter::fail(int code) const {
     raiseDriverMessage(code, device_, component_ ? img_.componentName(component_) : "", line_);
 }
 
+// A record that lost its marker is not worked on: a damaged file would have its fields read
+// as something else.
 std::uint8_t* ActionInterpreter::componentRecord(int ord) const {
     if (!img_.isComponent(ord)) fail(1069);
-    return const_cast<CidImage&>(img_).record(ord).data();
+    std::uint8_t* r = const_cast<CidImage&>(img_).record(ord).data();
+    if (cidU16(r) != comp::kMarker) raiseDriverRecordMessage(1002, r, line_);
+    return r;
 }
 
 int ActionInterpreter::resolve(int ord) const {
@@ -352,10 +357,29 @@ void ActionInterpreter::setNumber(int component, double value) {
     if (!skip) errorCheck(component);
 }
 
+ActionValue ActionInterpreter::valueOfText(int component, const std::string& text) const {
+    const std::uint8_t* r = componentRecord(component);
+    switch (r[comp::kType]) {
+    case cid::kDiscrete: {
+        const std::vector<std::string> names = img_.valueNames(component);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (::strcasecmp(names[i].c_str(), text.c_str()) == 0) return ActionValue::ofNumber(static_cast<double>(i));
+        failForComponent(1005, component, text.c_str());
+    }
+    case cid::kInteger: return ActionValue::ofNumber(actionLeadingInt16(text));
+    case cid::kContinuous:
+        if (text == "AUTO") return ActionValue::ofNumber(kAuto);
+        if (text == "INFINITE") return ActionValue::ofNumber(kInfinite);
+        return ActionValue::ofNumber(actionLeadingNumber(text));
+    case cid::kString: return ActionValue::ofText(text.substr(0, cidU16(r + comp::kMaxLength)));
+    default: failForComponent(1004, component);
+    }
+}
+
 void ActionInterpreter::setText(int component, const std::string& value) {
     forStack_.clear();
     line_ = 0;
-    store(component, ActionValue::ofText(value));
+    store(component, valueOfText(component, value));
     const bool skip = runProtected(cidI16(componentRecord(component) + comp::kSetList), component, false, true);
     if (!skip) errorCheck(component);
 }
@@ -743,11 +767,8 @@ bool ActionInterpreter::arrayTransposed(int ord, int rows, int columns) const {
     const std::uint8_t* r = componentRecord(ord);
     const int R = cidU16(r + comp::kRows);
     const bool transposed = rows != R;
-    if ((transposed && columns != R) || rows < 0 || columns < 0 || long{rows} * columns > long{R} * cidU16(r + comp::kColumns)) {
-        char text[100];
-        std::snprintf(text, sizeof text, "Size mismatch in array output or enter in device %.25s", device_.c_str());
-        raiseDriverText(1082, text, line_);
-    }
+    if ((transposed && columns != R) || rows < 0 || columns < 0 || long{rows} * columns > long{R} * cidU16(r + comp::kColumns))
+        fail(1082);
     return transposed;
 }
 
@@ -1055,7 +1076,7 @@ bool ActionInterpreter::step(Code& code, Run& run) {
                 cidPutF64(area + 8 * i, scale.num == 0 ? offset.num : cidF64(area + 8 * i) * scale.num + offset.num);
             } else {
                 const double v = scale.num == 0 ? offset.num : cidI16(area + 2 * i) * scale.num + offset.num;
-                cidPutU16(area + 2 * i, static_cast<std::uint16_t>(static_cast<long long>(std::trunc(v))));
+                cidPutU16(area + 2 * i, static_cast<std::uint16_t>(actionTruncInt16(v)));
             }
         }
         break;
@@ -1214,7 +1235,7 @@ bool ActionInterpreter::step(Code& code, Run& run) {
         if (r[comp::kType] == cid::kContinuous) {
             cidPutF64(r + comp::kMaxLength, cidF64(r + comp::kMaxLength) + stepBy);
         } else {
-            const long sum = cidI16(r + comp::kMaxLength) + static_cast<long>(static_cast<std::int16_t>(std::trunc(stepBy)));
+            const long sum = cidI16(r + comp::kMaxLength) + long{actionTruncInt16(stepBy)};
             if (sum < -32768 || sum > 32767) {
                 forStack_.pop_back();
                 break;

@@ -24,6 +24,9 @@ public:
     // A component's value: stored, marked valid (unless don't care), then its SET list
     // run and the driver's error check made. Raises 810 with the driver message.
     void setNumber(int component, double value);
+    // A text is taken by the component's kind: an Enum's value named (ignoring case, else
+    // 1005), an Int16's leading integer (its low 16 bits), a Real's leading number or
+    // exactly "AUTO" or "INFINITE", a Text's first characters up to its length.
     void setText(int component, const std::string& value);
     // An array component's rows x columns elements (Int16 ones rounded), then as above;
     // 1004 for another kind.
@@ -113,6 +116,7 @@ private:
     std::int16_t toInt16(double v) const;
 
     std::uint8_t* componentRecord(int ord) const;
+    ActionValue valueOfText(int component, const std::string& text) const;
     // Where a component's value is kept: in its record, or its array area.
     std::uint8_t* valueAt(int ord) const;
     // A number as a 1-based index (1070 for a text, 1066 out of range).

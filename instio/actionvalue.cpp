@@ -7,6 +7,46 @@
 
 namespace qel {
 
+std::int16_t actionTruncInt16(double x) {
+    if (std::isnan(x)) return 0;
+    constexpr double kWideEnd = 9223372036854775808.0;  // 2^63
+    std::int64_t wide = INT64_MAX;
+    if (x < kWideEnd) wide = x >= -kWideEnd ? static_cast<std::int64_t>(x) : INT64_MIN;
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(wide) & 0xFFFFu));
+}
+
+std::int16_t actionLeadingInt16(const std::string& text) {
+    std::size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    std::uint16_t v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        v = static_cast<std::uint16_t>(v * 10u + static_cast<unsigned>(text[i] - '0'));
+    if (!text.empty() && text[0] == '-') v = static_cast<std::uint16_t>(0u - v);
+    return static_cast<std::int16_t>(v);
+}
+
+double actionLeadingNumber(const std::string& text) {
+    const auto digitsFrom = [&](std::size_t i) {
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i;
+    };
+    std::size_t end = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    const std::size_t first = end;
+    end = digitsFrom(end);
+    bool digits = end > first;
+    if (end < text.size() && text[end] == '.') {
+        const std::size_t fraction = end + 1;
+        end = digitsFrom(fraction);
+        digits = digits || end > fraction;
+    }
+    if (!digits) return 0.0;
+    if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        std::size_t e = end + 1;
+        if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
+        if (digitsFrom(e) > e) end = digitsFrom(e);
+    }
+    return std::strtod(text.substr(0, end).c_str(), nullptr);
+}
+
 void actionDigits(double x, std::string& d, int& e) {
     d.assign(17, '0');
     e = 0;

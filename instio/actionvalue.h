@@ -2,6 +2,7 @@
 
 // The values panel-driver actions compute with: a number or a text.
 
+#include <cstdint>
 #include <string>
 
 namespace qel {
@@ -16,6 +17,17 @@ struct ActionValue {
     static ActionValue ofText(std::string t) { return {text, 0.0, std::move(t)}; }
     bool isText() const { return kind == text; }
 };
+
+// A number truncated to a 16-bit integer as a C integer would be: toward zero into 64
+// bits (held at that type's ends), then its low 16 bits, so 32768 wraps to -32768 and 65537
+// to 1; NaN gives 0.
+std::int16_t actionTruncInt16(double x);
+
+// The decimal integer a text starts with (an optional sign, then digits), its low 16 bits
+// kept; 0 when it starts with none.
+std::int16_t actionLeadingInt16(const std::string& text);
+// The decimal number a text starts with (sign, digits, a point, an exponent); 0 when none.
+double actionLeadingNumber(const std::string& text);
 
 // The 17 significant digits of |x| and its exponent e, |x| = 0.d1d2... x 10^e; all zeros
 // and 0 for 0.

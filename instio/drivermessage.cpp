@@ -1,5 +1,6 @@
 #include "instio/drivermessage.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "runtime/errors.h"
@@ -32,6 +33,15 @@ void raiseDriverText(int code, const std::string& text, int line) {
     if (code == 1051) errAddInfo("Refer to your instrument manual for further information.");
     else if (line != 0) message += ", line " + std::to_string(line);
     errNumberWithStrStr(810, std::to_string(code).c_str(), message.c_str());
+}
+
+void raiseDriverRecordMessage(int code, const void* record, int line) {
+    char text[100];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::snprintf(text, sizeof text, driverMessageTemplate(code), static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(record)));
+#pragma GCC diagnostic pop
+    raiseDriverText(code, text, line);
 }
 
 void raiseDriverMessage(int code, const std::string& device, const std::string& component, int line) {

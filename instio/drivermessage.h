@@ -14,6 +14,9 @@ const char* driverMessageTemplate(int code);
 // is appended (never to 1051, which gets a line telling to read the manual instead).
 [[noreturn]] void raiseDriverText(int code, const std::string& text, int line);
 
+// A failure naming a record by its address.
+[[noreturn]] void raiseDriverRecordMessage(int code, const void* record, int line);
+
 // The interpreter's own failures: the message with the device and component names.
 [[noreturn]] void raiseDriverMessage(int code, const std::string& device, const std::string& component, int line);
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 
 #include "instio/drivermessage.h"
@@ -151,11 +152,44 @@ TEST_F(ActionInterpreterTest, MessagesNameTheDeviceComponentAndLine) {
     EXPECT_EQ(messageOf([&] { in.setNumber(ord("MODE"), 7); }),
               "Instrument driver error 1060: Value out of range in an OUTPUT TABLE statement in device dvm, component MODE, "
               "line 13");
-    EXPECT_EQ(messageOf([&] { in.setText(ord("S"), "too long"); }),
-              "Instrument driver error 1071: String overflow error in device dvm, component ???");
     // A failed run leaves no component behind for the next message.
     EXPECT_EQ(messageOf([&] { in.setNumber(ord("N"), 1e6); }),
               "Instrument driver error 1066: Numeric overflow in device dvm, component ???");
+}
+
+// A text given to a component is read by its kind; a Text keeps what fits.
+TEST_F(ActionInterpreterTest, TextsAreTakenByTheComponentsKind) {
+    const struct {
+        const char* component;
+        const char* text;
+        double number;  // the value after, or the message's code
+        const char* message;
+    } cases[] = {
+        {"MODE", "b", 1, nullptr},
+        {"MODE", "nope", 1005, "Instrument driver error 1005: Undefined discrete value nope for component MODE in device dvm"},
+        {"N", "-12abc", -12, nullptr},
+        {"N", "70000", 4464, nullptr},  // the low 16 bits, no overflow
+        {"N", "-70000", -4464, nullptr},
+        {"N", "x1", 0, nullptr},
+        {"V", "-1.5e3V", -1500, nullptr},
+        {"V", ".5", 0.5, nullptr},
+        {"V", "2e", 2, nullptr},
+        {"V", "AUTO", 3.141592653589793e17, nullptr},
+        {"V", "INFINITE", 9.9e37, nullptr},
+        {"V", "infinite", 0, nullptr},  // not a number and not the keyword
+        {"V", "0x10", 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string message = messageOf([&] { in.setText(ord(c.component), c.text); });
+        if (c.message) {
+            EXPECT_EQ(message, c.message) << c.text;
+        } else {
+            EXPECT_EQ(message, "") << c.text;
+            EXPECT_EQ(in.number(ord(c.component)), c.number) << c.component << " " << c.text;
+        }
+    }
+    EXPECT_EQ(messageOf([&] { in.setText(ord("S"), "too long"); }), "");
+    EXPECT_EQ(in.text(ord("S")), "too l");
 }
 
 TEST_F(ActionInterpreterTest, DebuggingTracesTheLinesRun) {
@@ -210,6 +244,9 @@ TEST_F(ActionInterpreterTest, RecallSendsWhatChanged) {
     std::fill(state.begin() + img.savedOffset(ord("S")) + 1, state.begin() + img.savedOffset(ord("S")) + 7, 'x');
     EXPECT_EQ(raisedCode([&] { in.recallState(state); }), 0);
     EXPECT_EQ(in.text(ord("S")), "xxxxx");
+    state.pop_back();
+    EXPECT_EQ(messageOf([&] { in.recallState(state); }).substr(0, 86),
+              "Instrument driver error 1103: -INTERNAL- Saved component list for device dvm corrupted");
 }
 
 TEST_F(ActionInterpreterTest, PokeInitialRestoresValuesAndValidity) {
@@ -399,6 +436,96 @@ TEST_F(DriverFileTest, ArraysGoOutWholeInTheirFormat) {
     EXPECT_EQ(bus.sent, (std::vector<std::string>{"D ", std::string("\x01\x00\x02\x00\x2c\x01", 6), "1,2,300\n",
                                                    "3,5,601\n"}));
     EXPECT_EQ(messageCode(r), 1082);
+}
+
+// An Int16 loop variable steps by the step truncated to 16 bits as a C integer would be
+// (toward zero, then the low 16 bits; NaN as 0), and an Int16 array scaled to a value
+// keeps the same 16 bits. A step that truncates to 0 loops until stopped.
+TEST_F(DriverFileTest, StepsAndScalesOutsideSixteenBitsWrap) {
+    const char* source =
+        "REVISION 2.0;\nEOL 10;\n"
+        "COMPONENT N; TYPE INTEGER; END COMPONENT;\n"
+        "COMPONENT S; TYPE REAL; END COMPONENT;\n"
+        "COMPONENT L; TYPE IARRAY 2; END COMPONENT;\n"
+        "COMPONENT UP; TYPE INTEGER; SET ACTIONS; FOR N = 0 TO 3 STEP S; OUTPUT N; FLUSH; NEXT N; END ACTIONS; END COMPONENT;\n"
+        "COMPONENT DOWN; TYPE INTEGER; SET ACTIONS; FOR N = 0 TO (0 - 3) STEP S; OUTPUT N; FLUSH; NEXT N; END ACTIONS; END COMPONENT;\n"
+        "COMPONENT TIMES; TYPE INTEGER; SET ACTIONS; MATSCALE S 0 L; END ACTIONS; END COMPONENT;\n"
+        "COMPONENT SCALE; TYPE INTEGER; SET ACTIONS; MATSCALE 0 S L; END ACTIONS; END COMPONENT;\n";
+    CidImage img = CidImage::read(compileSource("wrap", source), "dvm");
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double step;
+        const char* loop;
+        std::vector<std::string> sent;  // the first three
+        int message;
+        double n;  // after a loop that ended
+        double element;
+    } cases[] = {
+        {32767.9, "UP", {"0\n"}, 0, 32767, 32767},
+        {-32768.5, "DOWN", {"0\n"}, 0, -32768, -32768},
+        {32768, "UP", {"0\n", "-32768\n"}, 0, -32768, -32768},  // past the end keeps the old value
+        {65537, "UP", {"0\n", "1\n", "2\n"}, 0, 4, 1},
+        {-1e300, "DOWN", {"0\n", "0\n", "0\n"}, 1068, 0, 0},
+        {inf, "UP", {"0\n", "-1\n", "-2\n"}, 1068, 0, -1},
+        {std::numeric_limits<double>::quiet_NaN(), "UP", {"0\n", "0\n", "0\n"}, 1068, 0, 0},
+    };
+    for (const auto& c : cases) {
+        RecordingBus bus;
+        ActionInterpreter in(img, bus, "dvm");
+        in.statementLimit = 1000;
+        const int n = img.findComponent("N");
+        Raised r = raised([&] {
+            in.setNumber(n, 0);
+            in.setNumber(img.findComponent("S"), c.step);
+            in.setElements(img.findComponent("L"), {1, 1});
+            in.setNumber(img.findComponent(c.loop), 1);
+        });
+        errClear();
+        EXPECT_EQ(messageCode(r), c.message) << c.step << " " << r.message;
+        bus.sent.resize(std::min<std::size_t>(bus.sent.size(), 3));
+        EXPECT_EQ(bus.sent, c.sent) << c.step;
+        if (c.message == 0) {
+            EXPECT_EQ(in.number(n), c.n) << c.step;
+        }
+        for (const char* scaling : {"TIMES", "SCALE"}) {
+            r = raised([&] { in.setNumber(img.findComponent(scaling), 1); });
+            errClear();
+            EXPECT_EQ(r.code, 0) << scaling << " " << c.step << " " << r.message;
+            const std::vector<double> l = in.elements(img.findComponent("L"));
+            ASSERT_FALSE(l.empty());
+            EXPECT_EQ(l[0], c.element) << scaling << " " << c.step;
+        }
+    }
+}
+
+// A component record whose marker was overwritten is refused by every operation on it,
+// named by its address; the other components still run.
+TEST_F(DriverFileTest, AComponentWithoutItsMarkerIsRefused) {
+    CidImage img = CidImage::read(compileSource("marker",
+                                                "REVISION 2.0;\nEOL 10;\n"
+                                                "COMPONENT N; TYPE INTEGER; SET ACTIONS; OUTPUT N; END ACTIONS; END COMPONENT;\n"
+                                                "COMPONENT M; TYPE INTEGER; SET ACTIONS; N = 2; END ACTIONS; END COMPONENT;\n"
+                                                "COMPONENT OK; TYPE INTEGER; SET ACTIONS; OUTPUT OK; END ACTIONS; END COMPONENT;\n"),
+                                  "dvm");
+    RecordingBus bus;
+    ActionInterpreter in(img, bus, "dvm");
+    const int n = img.findComponent("N");
+    cidPutU16(img.record(n).data(), 0);
+    char address[40];
+    std::snprintf(address, sizeof address, "0x%08lX", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(img.record(n).data())));
+    const std::function<void()> operations[] = {
+        [&] { in.setNumber(n, 1); }, [&] { in.get(n); }, [&] { in.number(n); },
+        [&] { in.setNumber(img.findComponent("M"), 1); },  // reaching it from another's list
+    };
+    for (const auto& operation : operations) {
+        const Raised r = raised(operation);
+        errClear();
+        EXPECT_EQ(messageCode(r), 1002) << r.message;
+        EXPECT_NE(r.message.find(std::string("Component descriptor ") + address + " is invalid"), std::string::npos) << r.message;
+    }
+    const Raised r = raised([&] { in.setNumber(img.findComponent("OK"), 3); });
+    EXPECT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(bus.sent, std::vector<std::string>{"3\n"});
 }
 
 // A component's value as text, every kind: an Enum's index of no value and an array are
