@@ -1,8 +1,11 @@
 // Redrawing a graph of 4 traces of 1,000,000 points each beside the same graph with
 // 2 x width points a trace, on the bitmap driver. Warm: what the traces drew is kept from
 // the last drawing; cold: the scale changed, so the traces map their values again first
-// (as after a zoom): the small plot converts its points, the large one finds its columns. Counters: milliseconds a redraw of each plot and their ratio (the goals: under
-// 50 ms and at most 1.2, the cost following the width and not the points).
+// (as after a zoom): the small plot converts its points, the large one finds its columns;
+// cold caches: that, with the processor's caches emptied of the curves first (a zoom
+// elsewhere reads memory the last drawing did not). Counters: milliseconds a redraw of each
+// plot and their ratio (the goals: under 50 ms and at most 1.2, the cost following the
+// width and not the points).
 
 #include <benchmark/benchmark.h>
 
@@ -75,9 +78,10 @@ struct Plots {
         return plot;
     }
     // Milliseconds of one redraw of the plot into a picture.
-    double redraw(XYDisplay* plot, bool cold) {
+    double redraw(XYDisplay* plot, bool cold, bool emptyCaches) {
         // A scale that changed (as a zoom changes it) makes every trace convert again.
         if (cold) plot->scaleNumber(0)->notScaled();
+        if (emptyCaches) writeOverCaches();
         const auto start = std::chrono::steady_clock::now();
         ImageHandle image = driver->getImage(plot);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -85,6 +89,13 @@ struct Plots {
         return ms;
     }
 
+    // A buffer larger than the processor's last cache, one byte a line written, so that
+    // neither the caches nor the address translations hold the curves' memory after it.
+    void writeOverCaches() {
+        for (std::size_t i = 0; i < flush.size(); i += 64) flush[i] = static_cast<char>(flush[i] + 1);
+    }
+
+    std::vector<char> flush = std::vector<char>(std::size_t{128} << 20);
     Curves many{1000000};
     Curves few{2 * plotWidth};
     MSWindow* driver = nullptr;
@@ -97,12 +108,12 @@ Plots& plots() {
     return p;
 }
 
-void redrawBoth(benchmark::State& state, bool cold) {
+void redrawBoth(benchmark::State& state, bool cold, bool emptyCaches = false) {
     Plots& p = plots();
     double bigMs = 0, smallMs = 0;
     for (auto _ : state) {
-        bigMs += p.redraw(p.big, cold);
-        smallMs += p.redraw(p.small, cold);
+        bigMs += p.redraw(p.big, cold, emptyCaches);
+        smallMs += p.redraw(p.small, cold, emptyCaches);
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["ms_1M"] = bigMs / n;
@@ -112,9 +123,11 @@ void redrawBoth(benchmark::State& state, bool cold) {
 
 void BM_GraphRedrawWarm(benchmark::State& state) { redrawBoth(state, false); }
 void BM_GraphRedrawCold(benchmark::State& state) { redrawBoth(state, true); }
+void BM_GraphRedrawColdCaches(benchmark::State& state) { redrawBoth(state, true, true); }
 
 BENCHMARK(BM_GraphRedrawWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GraphRedrawCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphRedrawColdCaches)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -198,27 +198,29 @@ void registerCallRows() {
 }
 const int callRowsRegistered = (registerCallRows(), 0);
 
-// A chain of n Formulas, each adding 1 to what the one before gives, as a program file.
-std::string chainText(int n) {
+// A chain of n Formulas, each adding 1 to what the one before gives, as a program file;
+// or, not joined, n Formulas answering 1 each, every one a thread of its own.
+std::string chainText(int n, bool joined) {
     std::string text =
         "(saveFormat \"2.3\")\n(qelrev \"5.0\")\n(platform \"PC\")\n(execMode ole)\n"
         "(device 0 ROOTCONTEXT\n (properties (name \"Main\"))\n (deviceList\n";
     for (int k = 1; k <= n; ++k) {
         const std::string name = "F" + std::to_string(k);
+        const bool fed = joined && k > 1;
         text += "  (device " + std::to_string(k) + " FORMULA (properties (name \"" + name + "\") (expr 1 \"" +
-                (k == 1 ? "1" : "A + 1") + "\")) (interface " + (k == 1 ? "" : "(input 1 (name \"A\")) ") +
+                (fed ? "A + 1" : "1") + "\")) (interface " + (fed ? "(input 1 (name \"A\")) " : "") +
                 "(output 1 (name \"Result\"))))\n";
     }
     text += "  (configuration\n";
-    for (int k = 1; k < n; ++k)
+    for (int k = 1; k < n && joined; ++k)
         text += "   (connect D" + std::to_string(k - 1) + ":1 D" + std::to_string(k) + ":1)\n";
     return text + "  )\n )\n)\n";
 }
 
-// The chain loaded as qelrun loads it, then prepared for its run as the run command
+// The program loaded as qelrun loads it, then prepared for its run as the run command
 // prepares it (inference, compiling, the pre-run), timed per object: it does not grow
-// with the chain.
-void BM_CompileChain(benchmark::State& state) {
+// with the program.
+void compileTimed(benchmark::State& state, bool joined) {
     startLayers();
     runOnly = true;
     const int n = static_cast<int>(state.range(0));
@@ -226,7 +228,7 @@ void BM_CompileChain(benchmark::State& state) {
     workspace->configPreferredExecuteEngine();
     workspace->disableDebugging();
     TempFile file;
-    std::ofstream(file.path) << chainText(n);
+    std::ofstream(file.path) << chainText(n, joined);
     RootContext* program = loadProgramFile(workspace.get(), file.path);
     workspace->rootContext(program);
     double best = 1e9;
@@ -241,7 +243,10 @@ void BM_CompileChain(benchmark::State& state) {
     program->free();
     runOnly = false;
 }
+void BM_CompileChain(benchmark::State& state) { compileTimed(state, true); }
+void BM_CompileSeparate(benchmark::State& state) { compileTimed(state, false); }
 BENCHMARK(BM_CompileChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CompileSeparate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace qel

@@ -14,6 +14,7 @@
 #include "toolkit/stringview.h"
 #include "toolkit/viewgroup.h"
 #include "values/cstring.h"
+#include "values/enum.h"
 
 namespace qel {
 

@@ -8,6 +8,7 @@
 #include "runtime/classrecord.h"
 #include "toolkit/stringview.h"
 #include "toolkit/viewgroup.h"
+#include "values/enum.h"
 
 namespace qel {
 

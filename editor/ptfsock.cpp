@@ -9,6 +9,7 @@
 #include "runtime/classrecord.h"
 #include "values/compatmode.h"
 #include "values/cstring.h"
+#include "values/enum.h"
 #include "values/longint.h"
 #include "values/real.h"
 

@@ -58,13 +58,22 @@ Object* XYDisplay::initialize() {
 
 Object* XYDisplay::free() {
     for (XYTrace* t : traces_) t->free();
+    freeMarkers();
+    for (XYGraticule* s : scales_) s->free();
+    return super::free();
+}
+
+void XYDisplay::freeMarkers() {
     for (XYMarker* m : markers_) {
         if (m->superView()) m->removeFromSuperView();
     }
     // The delta marker leaves the others' dependents before they go.
     for (auto it = markers_.rbegin(); it != markers_.rend(); ++it) (*it)->free();
-    for (XYGraticule* s : scales_) s->free();
-    return super::free();
+    markers_.clear();
+}
+
+std::span<XYMarker* const> XYDisplay::followers() const {
+    return {markers_.data(), std::min<std::size_t>(2, markers_.size())};
 }
 
 Object* XYDisplay::copy() const {
@@ -87,7 +96,7 @@ Object* XYDisplay::copy() const {
         twin->markers_.push_back(c.get());
         c.release()->copiedInto(twin.get(), twin->traceNumber(traceNumberOf(m->trace())));
     }
-    twin->markers_[2]->deltaMarker(twin->markers_[0], twin->markers_[1]);
+    if (XYMarker* d = twin->deltaMarker()) d->deltaMarker(twin->markers_[0], twin->markers_[1]);
     // The readouts show the copied scales' formats.
     twin->updateMarkerFormatters();
     return twin.release();
@@ -123,14 +132,13 @@ XYDisplay* XYDisplay::deleteTrace(int t) {
     if (!gone) return this;
     traces_.erase(traces_.begin() + t);
     for (int i = 0; i < numTraces(); ++i) traces_[static_cast<std::size_t>(i)]->traceNum(i);
-    for (int i = 0; i < 2; ++i) {
-        XYMarker* m = markers_[static_cast<std::size_t>(i)];
+    for (XYMarker* m : followers()) {
         if (m->trace() != gone) continue;
         if (traces_.empty()) {
             m->markerEnabled(false)->trace(nullptr);
-            markers_[2]->markerEnabled(false);
+            deltaMarker()->markerEnabled(false);
             if (m->superView()) m->removeFromSuperView();
-            if (markers_[2]->superView()) markers_[2]->removeFromSuperView();
+            if (deltaMarker()->superView()) deltaMarker()->removeFromSuperView();
         } else {
             m->trace(traces_[0]);
         }
@@ -221,7 +229,7 @@ XYDisplay* XYDisplay::updateMarkerLabels() {
 }
 
 XYDisplay* XYDisplay::updateMarkerFormatters() {
-    for (int i = 0; i < 2; ++i) updateMarkerFormattersFor(markers_[static_cast<std::size_t>(i)]);
+    for (XYMarker* m : followers()) updateMarkerFormattersFor(m);
     return this;
 }
 
@@ -234,13 +242,12 @@ XYDisplay* XYDisplay::updateMarkerFormattersFor(XYMarker* m) {
 }
 
 XYDisplay* XYDisplay::updateMarkerXFormatters(Formatter* f) {
-    for (int i = 0; i < 2; ++i) markers_[static_cast<std::size_t>(i)]->useXFormatter(f, false);
+    for (XYMarker* m : followers()) m->useXFormatter(f, false);
     return updateDeltaMarkerFormatters();
 }
 
 XYDisplay* XYDisplay::updateMarkerYFormattersFor(int scale, Formatter* f) {
-    for (int i = 0; i < 2; ++i) {
-        XYMarker* m = markers_[static_cast<std::size_t>(i)];
+    for (XYMarker* m : followers()) {
         const XYGraticule* s = m->trace() && m->trace()->scale() ? m->trace()->scale() : scales_[0];
         if (s == scaleNumber(scale)) m->useYFormatter(f, false);
     }
@@ -248,6 +255,8 @@ XYDisplay* XYDisplay::updateMarkerYFormattersFor(int scale, Formatter* f) {
 }
 
 XYDisplay* XYDisplay::updateDeltaMarkerFormatters() {
+    XYMarker* delta = deltaMarker();
+    if (!delta) return this;
     const XYTrace* t0 = markers_[0]->trace();
     const XYTrace* t1 = markers_[1]->trace();
     const XYGraticule* s0 = t0 ? t0->scale() : nullptr;
@@ -256,7 +265,6 @@ XYDisplay* XYDisplay::updateDeltaMarkerFormatters() {
     const auto stamps = [](const Formatter* a, const Formatter* b) {
         return a->realNotation() == Formatter::timeStamp && b->realNotation() == Formatter::timeStamp;
     };
-    XYMarker* delta = markers_[2];
     delta->changeXFormatterTo(stamps(s0->domainFormatter(), s1->domainFormatter()) ? Formatter::timeStamp
                                                                                     : Formatter::standard);
     delta->changeYFormatterTo(stamps(s0->rangeFormatter(), s1->rangeFormatter()) ? Formatter::timeStamp
@@ -303,8 +311,7 @@ XYDisplay* XYDisplay::changeMarkerColors(std::int16_t pen) {
 
 XYDisplay* XYDisplay::homeMarkers() {
     bool moved = false;
-    for (int i = 0; i < 2; ++i) {
-        XYMarker* m = markers_[static_cast<std::size_t>(i)];
+    for (XYMarker* m : followers()) {
         if (!m->markerEnabled()) continue;
         const PackedPoint before = m->pixelPosition();
         m->moveToNearest(center(), markerInterpolate_);
@@ -317,8 +324,7 @@ XYDisplay* XYDisplay::homeMarkers() {
 XYMarker* XYDisplay::closestMarkerTo(PackedPoint p) {
     XYMarker* best = nullptr;
     long bestDist = 500;
-    for (int i = 0; i < 2; ++i) {
-        XYMarker* m = markers_[static_cast<std::size_t>(i)];
+    for (XYMarker* m : followers()) {
         if (!m->markerEnabled()) continue;
         if (!m->trace()) m->trace(traceNumber(0));
         const PackedPoint c = m->markerBitmapCenter();
@@ -454,7 +460,7 @@ void XYDisplay::displayView(DispDriver& d, Region* clip) {
     // The right-hand scales draw in strips of their own beside the plot (the graph view's).
     scales_[0]->displayClipBy(d, clip);
     for (XYTrace* t : traces_) t->displayClipBy(d, clip);
-    for (int i = 0; i < 2; ++i) markers_[static_cast<std::size_t>(i)]->displayMarkerIn(d, clip);
+    for (XYMarker* m : followers()) m->displayMarkerIn(d, clip);
     d.setClipRegion(nullptr);
 }
 

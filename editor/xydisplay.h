@@ -7,6 +7,7 @@
 // drag markers along their traces (xydisplaynav.cpp).
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "toolkit/view3d.h"
@@ -126,7 +127,14 @@ public:
     bool couldTakeFocus() override { return true; }
     bool canTakeFocus() override { return true; }
 
+protected:
+    // A plot that offers no markers frees them; every marker operation then finds none.
+    void freeMarkers();
+
 private:
+    // Markers 0 and 1, the ones that follow traces; none once freed.
+    std::span<XYMarker* const> followers() const;
+    XYMarker* deltaMarker() const { return markers_.size() > 2 ? markers_[2] : nullptr; }
     bool cartesAutoScale(int kind);
     bool polarAutoScale();
     void placeParts();

@@ -42,6 +42,8 @@ namespace {
 
 Object* XYField::initialize() {
     super::initialize();
+    // A driver panel's plot shows only what the driver draws: no markers of the user's.
+    freeMarkers();
     borderWidth(1);
     return this;
 }

@@ -145,4 +145,16 @@ XYGraphView* XYGraphView::toggleMarkerInterpolate() {
     return this;
 }
 
+bool XYGraphView::gridIs(std::int16_t grid) const { return display_->gridType() == grid; }
+
+XYGraphView* XYGraphView::setGrid(std::int16_t grid) {
+    if (gridIs(grid)) return this;
+    display_->gridType(grid);
+    display_->display();
+    setModified();
+    return this;
+}
+
+bool XYGraphView::smithGridAllowed() const { return display_->isPolar(); }
+
 }  // namespace qel

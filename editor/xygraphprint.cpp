@@ -1,8 +1,11 @@
 // Printing a graph: the view, without its scroll of the screen, scaled to fill the page
-// of the printer chosen in the print settings, under a title with the graph's name.
-// Afterwards the view is back where it was on the screen, also when printing failed.
+// of the printer chosen in the print settings, under a title with the graph's name unless
+// it shows the graph alone. Scroll bars and the Auto Scale button serve the screen only
+// and are left off the page. Afterwards the view is back where it was on the screen, as
+// it was, also when printing failed.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "editor/xygraphview.h"
 #include "kinds/xydevice.h"
@@ -23,6 +26,7 @@ XYGraphView* XYGraphView::plotObject() {
     screen->pushCursor(stdCursors[waitCursor]);
     View* super = superView();
     const PackedPoint origin = outsideOrigin(), size = outsideExtent();
+    const std::int32_t mode = displayMode_;
     // The label shows its container's background: the title sits on a plain white box.
     Owned<View3d> titleBox(View3d::new_());
     Owned<StringView> title(StringView::new_());
@@ -32,11 +36,12 @@ XYGraphView* XYGraphView::plotObject() {
         [&] {
             if (super) removeFromSuperView();
             currentDispDriver = printer;
+            if (mode & (showScrollBars | showAutoScale)) displayMode(mode & (showTraces | showScaleFields | showTicLabels));
             XYDevice* g = graph();
             title->str(g && g->name() ? g->name() : "");
             title->centerJustify();
             title->foregroundColorIndex(printer->allocColorByName("Trace Pen 0"));
-            const int th = title->defaultExtent().y();
+            const int th = mode ? title->defaultExtent().y() : 0;
             const PackedPoint page = printer->extent();
             const double s = std::min(static_cast<double>(page.x()) / size.x(),
                                       static_cast<double>(page.y()) / (size.y() + th));
@@ -52,7 +57,7 @@ XYGraphView* XYGraphView::plotObject() {
             title->outsideExtent({size.x(), th});
             title->outsideOrigin(titleBox->outsideOrigin());
             attachTo(printer);
-            titleBox->attachTo(printer);
+            if (th) titleBox->attachTo(printer);
             // The page is the printer driver's own: it is reached by its message.
             printer->perform("renderPage");
             titleBox->attachTo(nullptr);
@@ -61,6 +66,7 @@ XYGraphView* XYGraphView::plotObject() {
         [&](int code) { failed = code; });
     currentDispDriver = screen;
     if (superView()) removeFromSuperView();
+    if (displayMode_ != mode) displayMode(mode);
     if (titleBox->superView()) titleBox->attachTo(nullptr);
     title->attachTo(nullptr);
     outsideOrigin(origin);

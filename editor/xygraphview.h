@@ -83,6 +83,17 @@ public:
     bool markersAll() const;
     bool markerInterpolate() const;
     XYGraphView* toggleMarkerInterpolate();
+    // The grid commands, by the plot area's grid number (0 none to 5 inverse Smith):
+    // whether it shows that grid, and showing it, which marks the graph modified only
+    // when the grid changes.
+    bool gridIs(std::int16_t grid) const;
+    XYGraphView* setGrid(std::int16_t grid);
+    template <std::int16_t grid>
+    bool gridIsOf() const { return gridIs(grid); }
+    template <std::int16_t grid>
+    XYGraphView* setGridTo() { return setGrid(grid); }
+    // A Smith grid is offered on polar graphs only.
+    bool smithGridAllowed() const;
     // Prints the graph, filling a page of the printer the print settings chose.
     XYGraphView* plotObject();
     // The readout line of marker n, for what the user reads.

@@ -42,16 +42,27 @@ public:
                     std::vector<Run>& out) const;
 
 private:
-    struct Node {
-        double xlo, xhi, ylo, yhi, yfirst, ylast;
-        bool plain;  // no NaN among its values
+    struct Span {
+        double lo, hi;
+    };
+    // Level 0 holds runs of 16 points, each level above joins 16 runs of the level below;
+    // each kind of extreme has its own array, so that a scan reads only what it compares.
+    struct Level {
+        std::vector<Span> x, y, ends;  // ends: the first and the last y
+        std::vector<bool> plain;       // no NaN among its values
+        std::size_t size() const { return x.size(); }
+        void resize(std::size_t n);
     };
     void walk(std::size_t level, std::size_t i, const TraceCurve& xs, const TraceCurve& ys, const Axis& x,
               const Axis& y, std::vector<Run>& out) const;
+    void inOrderRuns(const TraceCurve& xs, const TraceCurve& ys, const Axis& x, const Axis& y,
+                     std::vector<Run>& out) const;
+    void prefetchEnd(const TraceCurve& xs, const TraceCurve& ys, std::int32_t p) const;
+    Span yExtremes(const TraceCurve& ys, std::int32_t begin, std::int32_t end) const;
 
-    // Level 0 holds runs of 16 points, each level above pairs two of the level below.
-    std::vector<std::vector<Node>> levels_;
+    std::vector<Level> levels_;
     std::int32_t size_ = 0;
+    bool xInOrder_ = true;  // no point's x below the one before it
 };
 
 }  // namespace qel

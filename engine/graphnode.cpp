@@ -21,7 +21,7 @@ const char* nodeKindName(NodeKind kind) {
 }
 
 GraphNode::GraphNode(NodeKind kind, std::int16_t inputs, std::int16_t outputs)
-    : devType(kind), inputCnt(inputs), outputCnt(outputs), slots(static_cast<std::size_t>(inputs + outputs)) {
+    : slots(static_cast<std::size_t>(inputs + outputs)), inputCnt(inputs), outputCnt(outputs), devType(kind) {
     for (std::size_t i = 0; i < slots.size(); ++i) slots[i].pinNumber = static_cast<std::int16_t>(i);
     slots[0].kind = SlotKind::seqIn;
     slots[static_cast<std::size_t>(inputs)].kind = SlotKind::seqOut;

@@ -102,28 +102,29 @@ struct TypeRequirement {
 struct GraphNode {
     GraphNode(NodeKind kind, std::int16_t inputs, std::int16_t outputs);
 
+    // What every pass over the nodes reads comes first, in one line where the block allows.
+    // inputCnt input slots, then outputCnt output slots.
+    std::vector<NodeSlot> slots;
     NPortDevice* device = nullptr;
     std::int32_t setid = -1;
-    ConsCell* blobs = nullptr;
-    Blob* subroutineBlob = nullptr;
-    std::int32_t devTypeIndex = -1;
-    NodeKind devType;
     std::int32_t number = 0;
     std::int16_t inputCnt;
     std::int16_t outputCnt;
-    SelectorId message = 0;
+    std::uint16_t flags = 0;
     std::uint8_t sweepState = 0;
     std::int16_t returnSlot = -1;
-    std::vector<GraphNode*> asyncReturns;
+    NodeKind devType;
+    std::int32_t devTypeIndex = -1;
+    ConsCell* blobs = nullptr;
+    Blob* subroutineBlob = nullptr;
+    SelectorId message = 0;
     std::int32_t iThreadId = 0;
+    std::vector<GraphNode*> asyncReturns;
     GraphNode* asyncSweeper = nullptr;
     GraphNode* loopingSweeper = nullptr;
-    std::uint16_t flags = 0;
     ConsCell* pinGuards = nullptr;
     // For a type node: output n demands entry n - 1.
     std::vector<TypeRequirement> requirements;
-    // inputCnt input slots, then outputCnt output slots.
-    std::vector<NodeSlot> slots;
 
     bool has(std::uint16_t flag) const { return flags & flag; }
     NodeSlot& inputSlot(int i) { return slots[static_cast<std::size_t>(i)]; }

@@ -41,6 +41,8 @@ void timed(CompilePhase phase, Phase&& run) {
 
 PCode* PCode::generate(CompileJob& job, std::int32_t numObjects, bool fromStart) {
     Owned<PCode> code(PCode::new_());
+    // Every object is named at least once.
+    code->refs_.reserve(static_cast<std::size_t>(std::max(numObjects, 0)));
     EngineSession& session = engineSession();
     session.consPool.init(numObjects);
     timed(CompilePhase::BuildGraph, [&] { job.buildGraph(); });
@@ -68,10 +70,9 @@ Object* PCode::initialize() {
 }
 
 Object* PCode::free() {
-    for (NPortDevice* object : watched_)
-        if (object) object->cancelNotifyOnFree(this);
+    for (const Watched& w : watched_)
+        if (refs_.object(w.ref)) w.object->cancelNotifyOnFree(this);
     watched_.clear();
-    watchedAt_.clear();
     if (inputs_) inputs_->initializedForInput();
     if (outputs_) outputs_->initializedForOutput();
     inputs_.reset();
@@ -87,12 +88,11 @@ RunCode* PCode::keepRunCode(std::unique_ptr<RunCode> run) {
 }
 
 std::int32_t PCode::refer(NPortDevice* object) {
-    const bool known = object && refs_.names(object);
-    const std::int32_t index = refs_.add(object);
-    if (object && !known) {
+    bool added = false;
+    const std::int32_t index = refs_.add(object, added);
+    if (object && added) {
         object->notifyOnFree(this, "referenceFreed:");
-        watchedAt_.emplace(object, watched_.size());
-        watched_.push_back(object);
+        watched_.push_back({index, object});
     }
     return index;
 }
@@ -118,10 +118,6 @@ PCode* PCode::referenceFreed(NPortDevice* object) {
     const auto [first, last] = nodeOwners_.equal_range(object);
     for (auto at = first; at != last; ++at) refs_.forget(at->second);
     nodeOwners_.erase(first, last);
-    if (const auto at = watchedAt_.find(object); at != watchedAt_.end()) {
-        watched_[at->second] = nullptr;
-        watchedAt_.erase(at);
-    }
     uncompiled_ = true;
     return this;
 }

@@ -150,12 +150,14 @@ private:
     bool storageMade_ = false;
     bool uncompiled_ = false;
     CodeRefs refs_;
-    // The objects asked to tell of their free (nil where one has told), each one's
-    // place among them, and the formula nodes named by their owners: only these
-    // pointers are followed, never a named node itself. Indexed, so that freeing a
-    // program of n objects does not search n entries per object.
-    std::vector<NPortDevice*> watched_;
-    std::unordered_map<const NPortDevice*, std::size_t> watchedAt_;
+    // The objects asked to tell of their free, each with its reference (which names
+    // nothing once the object has told), and the formula nodes named by their owners:
+    // only these pointers are followed, never a named node itself.
+    struct Watched {
+        std::int32_t ref;
+        NPortDevice* object;
+    };
+    std::vector<Watched> watched_;
     std::unordered_multimap<const NPortDevice*, const ExprNode*> nodeOwners_;
     std::unique_ptr<ParmList> inputs_;
     std::unique_ptr<ParmList> outputs_;

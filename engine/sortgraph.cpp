@@ -231,13 +231,17 @@ Blob* SortGraph::blobify(GraphNode* node, GraphNode* loopingSweeper, GraphNode* 
 ContextBlob* SortGraph::sortDevices(NodeList& nodes) {
     const std::vector<Group> groups = generateIndependentThreads(nodes);
     auto* root = static_cast<ContextBlob*>(Blob::make(BlobType::contextBlob));
+    ConsCell* threads = nullptr;  // newest first
     for (const Group& group : groups) {
         Blob* thread = Blob::make(BlobType::independentThreadBlob);
         Owned<SortGraph> sweep(SortGraph::new_());
         sweep->sortSweepStartingAt(findUnconstrainedDevices(group), nullptr, nullptr);
         thread->body = sweep->body();
-        root->addToBodyAtEnd(thread);
+        threads = cons(thread, threads);
     }
+    // Joined once at the end: adding each at the end of the body walked it every time,
+    // which a program of many separate groups paid once per group.
+    root->body = consConc(root->body, consReverse(threads));
     traceBlobTree(root, nullptr);
     return root;
 }

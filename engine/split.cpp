@@ -1,6 +1,7 @@
 #include "engine/split.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/buildgraph.h"
 #include "engine/enginesession.h"
@@ -372,17 +373,24 @@ void Split::makeThreadHeads() {
                 if (it->peer && it->peer->iThreadId == 0) stack.push_back(it->peer);
         }
     }
-    // Heads go newest group first, and each starts its nodes newest first.
-    std::vector<std::int32_t> ids;
-    for (GraphNode* n : loose)
-        if (std::find(ids.begin(), ids.end(), n->iThreadId) == ids.end()) ids.insert(ids.begin(), n->iThreadId);
-    for (std::int32_t group : ids) {
-        std::vector<GraphNode*> members;
-        for (GraphNode* n : loose)
-            if (n->iThreadId == group) members.insert(members.begin(), n);
+    // Heads go newest group first, and each starts its nodes newest first. The loose nodes
+    // are sorted into their groups in one pass: a search of every group for every node
+    // cost a program of many separate groups the square of their number.
+    std::int32_t most = 0;
+    for (GraphNode* n : loose) most = std::max(most, n->iThreadId);
+    std::vector<std::vector<GraphNode*>> byGroup(static_cast<std::size_t>(most) + 1);
+    std::vector<std::int32_t> met;  // each group once, in the order its first node comes
+    for (GraphNode* n : loose) {
+        std::vector<GraphNode*>& group = byGroup[static_cast<std::size_t>(n->iThreadId)];
+        if (group.empty()) met.push_back(n->iThreadId);
+        group.push_back(n);
+    }
+    for (auto group = met.rbegin(); group != met.rend(); ++group) {
+        std::vector<GraphNode*>& members = byGroup[static_cast<std::size_t>(*group)];
+        std::reverse(members.begin(), members.end());
         auto head = std::make_unique<GraphNode>(NodeKind::threadHead, 1, static_cast<std::int16_t>(members.size() + 1));
         head->number = nextSplitNumber();
-        head->iThreadId = group;
+        head->iThreadId = *group;
         head->flags = nodeflag::isSynthetic;
         for (std::size_t k = 0; k < members.size(); ++k) {
             joinSlots(head.get(), static_cast<int>(k) + 2, members[k], 0);

@@ -60,8 +60,25 @@ constexpr double kInfinite = 9.9e37;
 
 enum Mode : std::uint8_t {
     kModeComponent = 201, kModeDefault = 202, kModeStack = 203, kModeNumber = 204, kModeText = 205, kModeSelf = 206,
-    kModeRemote = 214, kModeRemoteOrdinal = 215,
+    kModeAddress = 207, kModeSubAddress = 208, kModeLive = 209, kModeTimeout = 213, kModeRemote = 214,
+    kModeRemoteOrdinal = 215,
 };
+
+// The instrument settings STORE reaches, by its target mode, and the assignment of each.
+struct SettingTarget {
+    std::uint8_t mode;
+    std::uint8_t assignment;
+};
+constexpr SettingTarget kSettingTargets[] = {
+    {kModeAddress, kStoreAddress}, {kModeSubAddress, kStoreSubAddress}, {kModeLive, kStoreLive}, {kModeTimeout, kStoreTimeout},
+};
+
+const SettingTarget* settingTarget(std::uint8_t mode) {
+    for (const SettingTarget& t : kSettingTargets) {
+        if (t.mode == mode) return &t;
+    }
+    return nullptr;
+}
 
 enum Validity : std::uint8_t { kValid = 1, kDontCareValidity = 2, kInvalid = 255 };
 
@@ -443,22 +460,28 @@ void ActionInterpreter::traceLine() const {
     }
 }
 
-// An element's place from the indexes on the stack (1-based; the row below the column).
+long ActionInterpreter::indexOf(const ActionValue& v) const {
+    if (v.isText()) fail(1070);
+    if (!(v.num >= -2147483648.0 && v.num <= 2147483647.0)) fail(1066);
+    return static_cast<long>(v.num);
+}
+
+// An element's place, row after row, from its 1-based row and column.
+std::size_t ActionInterpreter::elementAt(int ord, long row, long column) const {
+    const std::uint8_t* r = componentRecord(ord);
+    const long columns = cidU16(r + comp::kColumns);
+    if (row < 1 || row > cidU16(r + comp::kRows) || column < 1 || column > columns) fail(1067);
+    return static_cast<std::size_t>((row - 1) * columns + column - 1);
+}
+
+// An element's place from the indexes on the stack (the row below the column).
 std::size_t ActionInterpreter::elementIndex(int ord, bool twoIndexes, Run& run) const {
     const std::uint8_t* r = componentRecord(ord);
     if (r[comp::kType] != cid::kIntArray && r[comp::kType] != cid::kRealArray) fail(1059);
-    const long rows = cidU16(r + comp::kRows);
-    const long columns = cidU16(r + comp::kColumns);
-    if ((rows > 1) != twoIndexes) fail(1059);
-    const auto index = [&] {
-        const double v = popNumber(run);
-        if (!(v >= -2147483648.0 && v <= 2147483647.0)) fail(1066);
-        return static_cast<long>(v);
-    };
-    const long column = index();
-    const long row = twoIndexes ? index() : 1;
-    if (row < 1 || row > rows || column < 1 || column > columns) fail(1067);
-    return static_cast<std::size_t>((row - 1) * columns + column - 1);
+    if ((cidU16(r + comp::kRows) > 1) != twoIndexes) fail(1059);
+    const long column = indexOf(pop(run));
+    const long row = twoIndexes ? indexOf(pop(run)) : 1;
+    return elementAt(ord, row, column);
 }
 
 double ActionInterpreter::fetchElement(int ord, bool twoIndexes, Run& run) const {
@@ -474,12 +497,30 @@ ActionValue ActionInterpreter::fetchValueOrElement(int ord, Run& run) const {
     return ActionValue::ofNumber(fetchElement(ord, cidU16(r + comp::kRows) != 1, run));
 }
 
-void ActionInterpreter::storeElement(int ord, bool twoIndexes, Run& run) {
-    const std::size_t at = elementIndex(ord, twoIndexes, run);
-    const double v = popNumber(run);
+void ActionInterpreter::putElement(int ord, std::size_t at, double v) {
     std::uint8_t* area = valueAt(ord);
     if (componentRecord(ord)[comp::kType] == cid::kIntArray) cidPutU16(area + 2 * at, static_cast<std::uint16_t>(toInt16(v)));
     else cidPutF64(area + 8 * at, v);
+}
+
+void ActionInterpreter::storeElement(int ord, bool twoIndexes, Run& run) {
+    const std::size_t at = elementIndex(ord, twoIndexes, run);
+    putElement(ord, at, popNumber(run));
+    markValid(ord);
+}
+
+// STORE and ENTER give an array one element: the value is its column; the row, when the
+// array has more than one, and then the element come from the stack. The array's count
+// grows to take in the element, so that it is among those read back.
+void ActionInterpreter::storeInto(int ord, const ActionValue& v, Run& run) {
+    std::uint8_t* r = componentRecord(ord);
+    if (r[comp::kType] != cid::kIntArray && r[comp::kType] != cid::kRealArray) return store(ord, v);
+    const long column = indexOf(v);
+    const long row = cidU16(r + comp::kRows) > 1 ? indexOf(pop(run)) : 1;
+    const std::size_t at = elementAt(ord, row, column);
+    putElement(ord, at, popNumber(run));
+    const auto reach = static_cast<std::int32_t>(at + 1);
+    if (static_cast<std::int32_t>(cidU32(r + comp::kCount)) < reach) cidPutU32(r + comp::kCount, static_cast<std::uint32_t>(reach));
     markValid(ord);
 }
 
@@ -628,7 +669,7 @@ void ActionInterpreter::output(Run& run, const std::string& bytes) {
 
 void ActionInterpreter::flush(Run& run) {
     if (run.out.empty()) return;
-    if (!run.skipEol) run.out += reinterpret_cast<const char*>(img_.settings() + cid::header::kEndOfLine - 24);
+    if (!run.skipEol) run.out += reinterpret_cast<const char*>(img_.settingAt(cid::header::kEndOfLine));
     const bool end = (img_.setting(cid::header::kFlags) & cid::kFlagEoi) != 0 && !run.skipEol;
     if (bus_.live()) bus_.write(run.out, end);
     run.out.clear();
@@ -683,7 +724,7 @@ void ActionInterpreter::enter(ComponentRef to, const std::vector<FormatItem>& fo
         v = text ? ActionValue::ofText(item) : ActionValue::ofNumber(std::strtod(item.c_str(), nullptr));
     }
     if (target == 0) push(run, std::move(v));
-    else to.in->store(target, v);
+    else to.in->storeInto(target, v, run);
 }
 
 // The component of OUTPUT ARRAY and ENTER ARRAY: an array, named or the current one.
@@ -860,6 +901,35 @@ ActionValue ActionInterpreter::readOperand(Code& code, Run& run) {
     }
 }
 
+ActionInterpreter::ComponentRef ActionInterpreter::componentTarget(std::uint8_t mode, Code& code) {
+    switch (mode) {
+    case kModeComponent: return {this, resolve(code.i16())};
+    case kModeDefault: return {this, resolve(-1)};
+    case kModeStack: return {this, 0};
+    case kModeRemote: return remote(code);
+    default: fail(1134);
+    }
+}
+
+// The address goes out after what waits for the old one; the instrument is live at an
+// address above 0.
+void ActionInterpreter::storeSetting(std::uint8_t assignment, const ActionValue& v, Run& run) {
+    if ((assignment == kStoreSubAddress) != v.isText()) fail(1070);
+    switch (assignment) {
+    case kStoreAddress:
+        if (!(v.num > -2147483649.0 && v.num < 2147483648.0)) fail(1066);
+        flush(run);
+        bus_.setAddress(static_cast<long>(v.num));
+        break;
+    case kStoreSubAddress:
+        if (v.str.size() > 16) fail(1071);
+        bus_.setSubAddress(v.str);
+        break;
+    case kStoreLive: bus_.setLive(v.num != 0); break;
+    default: bus_.setTimeout(v.num);
+    }
+}
+
 void ActionInterpreter::select(Code& code, const ActionValue& selector) {
     for (;;) {
         const std::uint8_t kind = code.u8();
@@ -916,12 +986,7 @@ bool ActionInterpreter::step(Code& code, Run& run) {
         break;
     }
     case kEnter: {
-        const std::uint8_t mode = code.u8();
-        ComponentRef target{this, 0};
-        if (mode == kModeComponent) target.ord = resolve(code.i16());
-        else if (mode == kModeDefault) target.ord = resolve(-1);
-        else if (mode == kModeRemote) target = remote(code);
-        else if (mode != kModeStack) fail(1134);
+        const ComponentRef target = componentTarget(code.u8(), code);
         const std::span<const std::uint8_t> image = code.format();
         // The image's source text follows it.
         if (!image.empty()) code.text();
@@ -1070,13 +1135,13 @@ bool ActionInterpreter::step(Code& code, Run& run) {
     case kStoreInline: {
         const std::uint8_t mode = code.u8();
         ActionValue v = pop(run);
-        if (mode == kModeComponent) store(resolve(code.i16()), v);
-        else if (mode == kModeDefault) store(resolve(-1), v);
-        else if (mode == kModeStack) push(run, std::move(v));
-        else if (mode == kModeRemote) {
-            const ComponentRef r = remote(code);
-            r.in->store(r.ord, v);
-        } else fail(1134);
+        if (const SettingTarget* setting = settingTarget(mode)) {
+            storeSetting(setting->assignment, v, run);
+            break;
+        }
+        const ComponentRef target = componentTarget(mode, code);
+        if (target.ord == 0) push(run, std::move(v));
+        else target.in->storeInto(target.ord, v, run);
         break;
     }
     case kDup: {
@@ -1263,20 +1328,10 @@ bool ActionInterpreter::step(Code& code, Run& run) {
         push(run, ActionValue::ofNumber(std::filesystem::exists(name.str, ec) ? 1 : 0));
         break;
     }
-    case kStoreAddress: {
-        flush(run);
-        bus_.setAddress(static_cast<long>(popNumber(run)));
-        break;
-    }
-    case kStoreSubAddress: {
-        const ActionValue t = pop(run);
-        if (!t.isText()) fail(1070);
-        if (t.str.size() > 16) fail(1071);
-        bus_.setSubAddress(t.str);
-        break;
-    }
-    case kStoreLive: bus_.setLive(popNumber(run) != 0); break;
-    case kStoreTimeout: bus_.setTimeout(popNumber(run)); break;
+    case kStoreAddress:
+    case kStoreSubAddress:
+    case kStoreLive:
+    case kStoreTimeout: storeSetting(op, pop(run), run); break;
     case kPushAddress: push(run, ActionValue::ofNumber(static_cast<double>(bus_.address()))); break;
     case kPushSubAddress: push(run, ActionValue::ofText(bus_.subAddress())); break;
     case kPushTimeout: push(run, ActionValue::ofNumber(bus_.timeout())); break;
@@ -1467,8 +1522,9 @@ void ActionInterpreter::arithmetic(int op, Run& run) {
     case 61: r = toInt16(a) | toInt16(b); break;
     case 62: r = toInt16(a) ^ toInt16(b); break;
     case 63: {
-        const int bit = static_cast<int>(std::fmod(b, 32));
-        r = bit >= 0 && bit < 16 && (toInt16(a) >> bit & 1) ? 1 : 0;
+        // An infinite or NaN b names no bit.
+        const double bit = std::fmod(b, 32);
+        r = bit >= 0 && bit < 16 && (toInt16(a) >> static_cast<int>(bit) & 1) ? 1 : 0;
         break;
     }
     default: fail(1134);

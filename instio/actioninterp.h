@@ -115,6 +115,9 @@ private:
     std::uint8_t* componentRecord(int ord) const;
     // Where a component's value is kept: in its record, or its array area.
     std::uint8_t* valueAt(int ord) const;
+    // A number as a 1-based index (1070 for a text, 1066 out of range).
+    long indexOf(const ActionValue& v) const;
+    std::size_t elementAt(int ord, long row, long column) const;
     std::size_t elementIndex(int ord, bool twoIndexes, Run& run) const;
     int resolve(int ord) const;
     ActionValue fetch(int ord) const;
@@ -123,10 +126,17 @@ private:
     // The index of an Enum component's value of that name.
     double valueIndex(int ord, const std::string& name) const;
     void store(int ord, const ActionValue& v);
+    void putElement(int ord, std::size_t at, double v);
     void storeElement(int ord, bool twoIndexes, Run& run);
+    void storeInto(int ord, const ActionValue& v, Run& run);
+    // The instrument setting of an assignment opcode (ADDR, SUBADDR, LIVEMODE, TIMEOUT).
+    void storeSetting(std::uint8_t assignment, const ActionValue& v, Run& run);
     // The component of another loaded driver that the code names next (1070, 1141, 1071,
     // 1000 when it cannot be found).
     ComponentRef remote(Code& code) const;
+    // The component a STORE or ENTER target names; none for STACK, 1134 for a mode that
+    // names no component.
+    ComponentRef componentTarget(std::uint8_t mode, Code& code);
     void markValid(int ord);
     void post(int ord) const;
     ActionValue readOperand(Code& code, Run& run);

@@ -23,6 +23,8 @@ inline constexpr char kDebugMarker[] = "**";
 
 // Header fields.
 namespace header {
+// The loaded driver keeps the settings from here to kBlockSize.
+inline constexpr int kSettings = 24;
 inline constexpr int kPositiveBytes = 0;    // u32
 inline constexpr int kNegativeBytes = 4;    // u32
 inline constexpr int kNegativeCount = 8;    // u16

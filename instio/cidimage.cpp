@@ -120,7 +120,7 @@ private:
         const std::size_t slots = static_cast<std::size_t>(img_.n1_) + img_.n2_ + 2;
         img_.slots_.assign(slots, {});
         img_.kinds_.assign(slots, Kind::none);
-        std::memcpy(img_.settings_, header_ + 24, sizeof img_.settings_);
+        std::memcpy(img_.settings_, header_ + cid::header::kSettings, sizeof img_.settings_);
         divisor_ = cidU32(header_ + cid::header::kBlockSize);
     }
 
@@ -198,10 +198,13 @@ private:
             checkRef(cidI16(r + list), Kind::actions, ord, "action list");
         if (cidU16(r + comp::kCoupled) >= size) damaged("component " + std::to_string(ord) + " has a list outside it");
         checkChain(cidI16(r + comp::kFirstControl), Kind::control, ctl::kNextInComponent, ord, "control");
+        // What a run writes into a record (its value, a trace's point count, a value's tag)
+        // must lie past the fixed fields and apart, so that no write changes an offset or
+        // a text's end.
         const std::uint16_t trace = cidU16(r + comp::kTraceInfo);
-        if (trace != 0 && trace + std::size_t{cid::kTraceInfoSize} > size)
+        if (trace != 0 && (trace < least || trace + std::size_t{cid::kTraceInfoSize} > size))
             damaged("component " + std::to_string(ord) + " has trace information outside it");
-        if (type == cid::kDiscrete) checkValueNames(ord, size);
+        if (type == cid::kDiscrete) checkValueNames(ord, least, size);
         if (type == cid::kString) {
             const std::size_t area = cidU16(r + comp::kInitial);
             if (area < comp::kStringSize || area + cidU16(r + comp::kMaxLength) + std::size_t{1} > size)
@@ -222,13 +225,13 @@ private:
         img_.putInitialValue(ord);
     }
 
-    // Entries: offset of the next, a tag byte, the name and its NUL, so no more than a
-    // quarter of the record's bytes; a longer chain loops.
-    void checkValueNames(int ord, std::size_t size) {
+    // Entries: offset of the next, a tag byte, the name and its NUL, past the fixed fields,
+    // so no more than a quarter of the record's bytes; a longer chain loops.
+    void checkValueNames(int ord, std::size_t fixed, std::size_t size) {
         const std::uint8_t* r = img_.slots_[img_.slotIndex(ord)].data();
         std::size_t entries = 0;
         for (std::size_t entry = cidU16(r + comp::kValueNames); entry != 0; entry = cidU16(r + entry)) {
-            if (entry + 3 > size) damaged("component " + std::to_string(ord) + " has a value outside it");
+            if (entry < fixed || entry + 3 > size) damaged("component " + std::to_string(ord) + " has a value outside it");
             if (++entries > size / 4) damaged("component " + std::to_string(ord) + " has values that loop");
             checkText(ord, entry + 3, size);
         }
@@ -325,12 +328,17 @@ std::span<const std::uint8_t> CidImage::record(int ordinal) const {
     return slots_[slotIndex(ordinal)];
 }
 
-std::int16_t CidImage::setting(int headerOffset) const { return cidI16(settings_ + headerOffset - 24); }
+std::int16_t CidImage::setting(int headerOffset) const { return cidI16(settingAt(headerOffset)); }
 
 std::uint8_t CidImage::componentType(int ordinal) const { return record(ordinal)[cid::component::kType]; }
 
+// Ended at the record's end too: a run's writes into a damaged record may have taken a
+// text's NUL.
 std::string CidImage::textAt(int ordinal, int offset) const {
-    return reinterpret_cast<const char*>(record(ordinal).data() + offset);
+    const auto rec = record(ordinal);
+    if (offset < 0 || static_cast<std::size_t>(offset) >= rec.size()) return {};
+    const char* text = reinterpret_cast<const char*>(rec.data() + offset);
+    return {text, strnlen(text, rec.size() - static_cast<std::size_t>(offset))};
 }
 
 bool CidImage::putInitialValue(int ordinal) {
@@ -368,19 +376,26 @@ std::uint32_t CidImage::savedOffset(int ordinal) const {
     return cidU32(rec.data() + rec.size() - 4);
 }
 
+// The chain as loaded, or as far as it stays in the record and short enough not to loop:
+// a value's tag written into a damaged record may have changed a link.
+std::vector<std::size_t> CidImage::valueEntries(int ordinal) const {
+    std::vector<std::size_t> entries;
+    const auto rec = record(ordinal);
+    for (std::size_t entry = cidU16(rec.data() + cid::component::kValueNames);
+         entry != 0 && entry + 3 <= rec.size() && entries.size() < rec.size() / 4; entry = cidU16(rec.data() + entry))
+        entries.push_back(entry);
+    return entries;
+}
+
 std::vector<std::string> CidImage::valueNames(int ordinal) const {
     std::vector<std::string> names;
-    const std::uint8_t* r = record(ordinal).data();
-    for (std::size_t entry = cidU16(r + cid::component::kValueNames); entry != 0; entry = cidU16(r + entry))
-        names.push_back(textAt(ordinal, static_cast<int>(entry + 3)));
+    for (std::size_t entry : valueEntries(ordinal)) names.push_back(textAt(ordinal, static_cast<int>(entry + 3)));
     return names;
 }
 
 std::vector<bool> CidImage::valuesOffered(int ordinal) const {
     std::vector<bool> offered;
-    const std::uint8_t* r = record(ordinal).data();
-    for (std::size_t entry = cidU16(r + cid::component::kValueNames); entry != 0; entry = cidU16(r + entry))
-        offered.push_back(r[entry + 2] != 0);
+    for (std::size_t entry : valueEntries(ordinal)) offered.push_back(record(ordinal)[entry + 2] != 0);
     return offered;
 }
 

@@ -35,7 +35,8 @@ public:
 
     // A settings-block field by its header offset (cid::header::k...).
     std::int16_t setting(int headerOffset) const;
-    const std::uint8_t* settings() const { return settings_; }
+    // Where a settings-block field is kept, by its header offset.
+    const std::uint8_t* settingAt(int headerOffset) const { return settings_ + (headerOffset - cid::header::kSettings); }
     std::uint32_t savedSize() const { return savedSize_; }
 
     // Component fields; the ordinal must be a component's.
@@ -64,6 +65,7 @@ public:
     bool putInitialValue(int ordinal);
 
 private:
+    std::vector<std::size_t> valueEntries(int ordinal) const;
     enum class SlotKind : std::uint8_t { none, component, area, actions, control };
     SlotKind kindOf(int ordinal) const { return inRange(ordinal) ? kinds_[slotIndex(ordinal)] : SlotKind::none; }
     std::size_t slotIndex(int ordinal) const { return static_cast<std::size_t>(ordinal + n1_ + 1); }
@@ -72,7 +74,7 @@ private:
     int n2_ = 0;
     std::vector<std::vector<std::uint8_t>> slots_;
     std::vector<SlotKind> kinds_;
-    std::uint8_t settings_[48] = {};
+    std::uint8_t settings_[cid::header::kBlockSize - cid::header::kSettings] = {};
     std::uint32_t savedSize_ = 0;
 
     friend class CidReader;

@@ -100,7 +100,7 @@ void PCEsc::getComponentFrom(const char* name, Stream* reader) {
 
 void PCEsc::execute() {
     reapEnded();
-    const std::string line = commandLine();
+    const std::string line = commandStr();
     std::vector<std::string> argv = createArgvList(line.c_str());
     if (argv.empty()) return;
     std::string folder = workingDirStr();

@@ -26,6 +26,7 @@ public:
     Enum* runStyle() const { return runStyle_; }
     CString* workingDir() const { return workingDir_; }
     void getComponentFrom(const char* name, Stream* reader) override;
+    bool transactionsSupported() const override { return false; }
 
     void execute() override;
 

@@ -77,16 +77,17 @@ bool halCompare(std::int16_t op, Container* ref, Container* test) {
 
 double seqtransNumber(const SimpleValue& v) { return v.kind == SimpleValue::Int32 ? v.i : v.d; }
 
-// x op r for a relation op; numbers this near are equal.
-bool compareNumbers(double r, double x, std::int16_t op) {
-    const bool equal = numAlmostEqualFloor(x, r, r * 0.00001, 1e-07);
+// x op r for a relation op; numbers this near are equal. The ordering is asked first:
+// a result well inside its limits needs no nearness check.
+[[gnu::always_inline]] inline bool compareNumbers(double r, double x, std::int16_t op) {
+    const auto equal = [&] { return numAlmostEqualFloor(x, r, r * 0.00001, 1e-07); };
     switch (op) {
-    case 10: return !equal;
-    case 11: return equal;
-    case 12: return !equal && x < r;
-    case 13: return !equal && x > r;
-    case 14: return equal || x <= r;
-    default: return equal || x >= r;
+    case 10: return !equal();
+    case 11: return equal();
+    case 12: return x < r && !equal();
+    case 13: return x > r && !equal();
+    case 14: return x <= r || equal();
+    default: return x >= r || equal();
     }
 }
 
@@ -244,28 +245,42 @@ void SeqTrans::returnVal(Container* value) {
     returnVal_ = value;
 }
 
-void SeqTrans::resetLogRecord() {
-    // Fields never built are let go when the next ones are gathered: a run that starts
-    // reads no more of each test than it must.
-    unbuilt_ = nullptr;
-    if (!logRecord_) return;
+void SeqTrans::keepAsSpare() {
     if (spareLogRecord_) spareLogRecord_->free();
     spareLogRecord_ = std::exchange(logRecord_, nullptr);
 }
 
 void SeqTrans::dropLogRecord() {
     // Fields not built into a record were never handed to anyone.
-    unbuilt_ = nullptr;
+    kept_ = Kept::none;
     logRecord_ = nullptr;
 }
 
 Record* SeqTrans::logRecord() {
-    if (unbuilt_) logRecord_ = recordOf(*std::exchange(unbuilt_, nullptr), &logLayouts().checked);
+    if (kept_ == Kept::none) return logRecord_;
+    gatherKept();
+    kept_ = Kept::none;
+    logRecord_ = recordOf(fieldSet_, &logLayouts().checked);
+    recordsMade_ = true;
     return logRecord_;
 }
 
 void SeqTrans::buildKeptRecord() {
-    if (unbuilt_) logRecord();
+    if (kept_ != Kept::none) logRecord();
+}
+
+void SeqTrans::gatherKept() {
+    if (kept_ != Kept::name && kept_ != Kept::number) return;
+    fieldSet_.clear();
+    if (keptFields_ & keptName) fieldSet_.addText(name_, "Name");
+    if (kept_ == Kept::number) {
+        const bool int32 = (keptFields_ & keptInt32) != 0;
+        const SimpleValue number{int32 ? SimpleValue::Int32 : SimpleValue::Double,
+                                 int32 ? static_cast<std::int32_t>(keptNumber_) : 0, int32 ? 0 : keptNumber_, nullptr};
+        if (keptFields_ & keptResult) fieldSet_.add(number, "Result");
+        if (keptFields_ & keptPass) fieldSet_.add(SimpleValue{SimpleValue::Int32, passed_ ? 1 : 0, 0, nullptr}, "Pass");
+    }
+    kept_ = Kept::gathered;
 }
 
 void SeqTrans::edited() {
@@ -294,8 +309,7 @@ bool SeqTrans::enabledOtherwise(TermSymTab* symbols) {
     return enable == enabledIf ? condition : !condition;
 }
 
-void SeqTrans::setupLogRecordWith(TermSymTab* symbols, const LogFieldSet& fields) {
-    resetLogRecord();
+void SeqTrans::setupBuiltLogRecordWith(TermSymTab* symbols, const LogFieldSet& fields) {
     if (logEnable == 0 || mode == exec) {
         symbols->removeSymbol("thisTest");
         return;
@@ -303,11 +317,8 @@ void SeqTrans::setupLogRecordWith(TermSymTab* symbols, const LogFieldSet& fields
     SeqLogFields& gathered = fieldSet_;
     gathered.clear();
     if (fields.has(LogField::name)) gathered.addText(name_, "Name");
-    if (!buildsRecordAtOnce()) {
-        unbuilt_ = &gathered;
-        return;
-    }
     logRecord_ = recordOf(gathered, &logLayouts().named);
+    recordsMade_ = true;
     if (bindsName) symbols->atNamePutValueOwnedDirty(name_.c_str(), logRecord_, 0, 0);
     if (bindsThisTest) symbols->atNamePutValueOwnedDirty("thisTest", logRecord_, 0, 0);
 }
@@ -322,13 +333,13 @@ void SeqTrans::evalWith(TermSymTab* symbols, const LogFieldSet& fields) {
     evalGutsWith(symbols, result, fields);
 }
 
-void SeqTrans::evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields) {
+void SeqTrans::checkGatheringWith(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields) {
     // What the test finds joins the fields of a record kept as its fields, or is gathered
     // for the record built already (which took the name, leaving the set empty).
+    gatherKept();
     SeqLogFields& log = fieldSet_;
     const bool logging = hasLogRecord();
     if (logging && fields.has(LogField::result)) log.add(result, "Result");
-    passed_ = true;
     if (mode == test && !checkedAsNumbers(result, fields, logging, log))
         escGuard([&] { inLimits(symbols, result, fields, log); },
                  [&](int code) {
@@ -350,6 +361,31 @@ void SeqTrans::evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogF
         // Complete before a CALL of the branch reads it.
         if (logRecord_) log.addTo(logRecord_, &logLayouts().checked);
     }
+    takeBranch(symbols);
+}
+
+inline bool SeqTrans::checkedNumbers(const SimpleValue& result) {
+    if (result.kind == SimpleValue::Value || !maxIsNumber_) return false;
+    const bool range = specType == SeqTrans::range;
+    if (range ? !minIsNumber_ || !isRelOp(specMaxOp) || !isRelOp(specMinOp) : specType != limit || !isRelOp(specLimitOp))
+        return false;
+    const double x = seqtransNumber(result);
+    passed_ = range ? compareNumbers(maxNumber_, x, specMaxOp) && compareNumbers(minNumber_, x, reverseOp(specMinOp))
+                    : compareNumbers(maxNumber_, x, specLimitOp);
+    return true;
+}
+
+bool SeqTrans::keptAsNumber(const SimpleValue& result, const LogFieldSet& fields) {
+    if (kept_ != Kept::name || mode != test || !fields.usualOnly() || !checkedNumbers(result)) return false;
+    kept_ = Kept::number;
+    const bool int32 = result.kind == SimpleValue::Int32;
+    keptNumber_ = int32 ? result.i : result.d;
+    keptFields_ = static_cast<std::uint8_t>(keptFields_ | (fields.has(LogField::result) ? keptResult : 0) |
+                                            (fields.has(LogField::pass) ? keptPass : 0) | (int32 ? keptInt32 : 0));
+    return true;
+}
+
+void SeqTrans::takeBranchOther(TermSymTab* symbols) {
     const Branch& branch = passed_ ? pass : fail;
     if (branch.op != 0) {
         Container* value = exprs_[passed_ ? passProcName : failProcName]
@@ -437,15 +473,9 @@ void SeqTrans::inLimits(TermSymTab* symbols, SimpleValue& result, const LogField
 
 bool SeqTrans::checkedAsNumbers(const SimpleValue& result, const LogFieldSet& fields, bool logging,
                                 SeqLogFields& logged) {
-    if (result.kind == SimpleValue::Value || !maxIsNumber_) return false;
-    const bool range = specType == SeqTrans::range;
-    if (range ? !minIsNumber_ || !isRelOp(specMaxOp) || !isRelOp(specMinOp) : specType != limit || !isRelOp(specLimitOp))
-        return false;
     if (logging && (fields.has(LogField::nominal) || fields.has(LogField::highLimit) || fields.has(LogField::lowLimit)))
         return false;
-    const double x = seqtransNumber(result);
-    passed_ = range ? compareNumbers(maxNumber_, x, specMaxOp) && compareNumbers(minNumber_, x, reverseOp(specMinOp))
-                    : compareNumbers(maxNumber_, x, specLimitOp);
+    if (!checkedNumbers(result)) return false;
     if (logging && fields.has(LogField::pass))
         logged.add(SimpleValue{SimpleValue::Int32, passed_ ? 1 : 0, 0, nullptr}, "Pass");
     return true;
@@ -477,7 +507,7 @@ SimpleValue SeqTrans::limitValue(Expr which, const char* what, TermSymTab* symbo
 }
 
 void SeqTrans::nextActionFrom(std::int16_t kind, Expr operand, TermSymTab* symbols) {
-    nextAction_ = kind;
+    nextAction_ = static_cast<std::int8_t>(kind);
     if (kind == cont) return;
     SymbolicExpr* e = exprs_[operand];
     if (kind == gotoName) {
@@ -508,7 +538,7 @@ void SeqTrans::evaluateNextText(const char* text, TermSymTab* symbols) {
     for (const auto& w : words) {
         if (strcasecmp(word.c_str(), w.word) != 0) continue;
         if (w.kind < 0) refuse("Nested EVALUATE's not allowed.");
-        nextAction_ = w.kind;
+        nextAction_ = static_cast<std::int8_t>(w.kind);
         if (w.kind == cont) return;
         const char* rest = text + n;
         if (*rest == ':') ++rest;

@@ -480,19 +480,13 @@ void Sequencer::executeTransNum(int index) {
     TermSymTab* symbols = updatedSymbolTable();
     t->evalWith(symbols, logFields_);
     nextTrans(t);
-    if (t->hasLogRecord()) evalLogProc(symbols);
+    if (logProc_ && t->hasLogRecord()) evalLogProc(symbols);
 }
 
-void Sequencer::evalLogProc(TermSymTab* symbols) {
-    if (logProc_) logProc_->evalWith(symbols);
-}
+void Sequencer::evalLogProc(TermSymTab* symbols) { logProc_->evalWith(symbols); }
 
-void Sequencer::nextTrans(SeqTrans* t) {
+void Sequencer::nextTransOther(SeqTrans* t) {
     switch (t->nextAction()) {
-    case SeqTrans::cont:
-        repeatCount_ = 0;
-        ++currentIndex_;
-        return;
     case SeqTrans::ret:
         repeatCount_ = 0;
         currentIndex_ = numTransactions();
@@ -558,7 +552,7 @@ void Sequencer::execute() {
                 }
                 SeqTrans* t = list_[static_cast<std::size_t>(currentIndex_)];
                 t->evalWith(symbols, logFields_);
-                if (t->hasLogRecord()) evalLogProc(symbols);
+                if (logProc_ && t->hasLogRecord()) evalLogProc(symbols);
                 if (byName) currentIndex_ = ++k < named.size() ? named[k] : n;
                 else nextTrans(t);
             }

@@ -114,7 +114,13 @@ private:
     void listChanged() { namesMarked_ = false; }
     Record* initExec();
     void updateSeqSymbols();
-    void nextTrans(SeqTrans* t);
+    // The usual next action, to continue, is taken inline.
+    void nextTrans(SeqTrans* t) {
+        if (t->nextAction() != SeqTrans::cont) return nextTransOther(t);
+        repeatCount_ = 0;
+        ++currentIndex_;
+    }
+    void nextTransOther(SeqTrans* t);
     std::vector<int> execTransList();
     // The transactions a Text value names; 405 with the line for a name none has.
     std::vector<int> transNumbersNamedIn(Container* value, const char* invalidLine) const;
@@ -124,6 +130,7 @@ private:
     bool runsOnDemand() const;
     // Tells the views which transaction runs (-1: none).
     void highlight(int index);
+    // Runs the logging expression, which the caller has found there.
     void evalLogProc(TermSymTab* symbols);
     // No other transaction, no data input and not "thisTest" has the transaction's name:
     // the compile's name tables take it at their end unsearched, which with a thousand

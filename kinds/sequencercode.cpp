@@ -48,6 +48,7 @@ void shareInto(QDC** registers, std::int32_t reg, QDC* q) {
 // The registers that hold the transaction's earlier record let it go, so that it can be
 // refilled: they take it again once it is.
 void releaseEarlierRecord(QDC** registers, std::int32_t thisTestReg, const SeqTrans* t) {
+    if (!t->recordsMade()) return;
     for (const Record* record : {t->builtLogRecord(), t->spareLogRecord()}) {
         const QDC* q = record ? record->qdp() : nullptr;
         if (!q) continue;
@@ -175,13 +176,17 @@ std::int32_t Sequencer::executeAsyncPcode(void* registers) {
             result.value->free();
             result.value = nullptr;
         };
-        escGuard([&] { t->evalGutsWith(symbols, result, logFields_); },
-                 [&](int code) {
-                     dropWrapper();
-                     escRaise(code);
-                 });
+        // A number has no wrapper to drop on a raise.
+        if (!result.value)
+            t->evalGutsWith(symbols, result, logFields_);
+        else
+            escGuard([&] { t->evalGutsWith(symbols, result, logFields_); },
+                     [&](int code) {
+                         dropWrapper();
+                         escRaise(code);
+                     });
         dropWrapper();
-        if (t->hasLogRecord()) evalLogProc(symbols);
+        if (logProc_ && t->hasLogRecord()) evalLogProc(symbols);
         nextTrans(t);
     }
     // Unlike the interpreted run, a skipped transaction takes no next action.

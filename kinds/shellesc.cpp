@@ -1,5 +1,7 @@
 #include "kinds/shellesc.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include "model/inputterm.h"
@@ -7,6 +9,7 @@
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
+#include "runtime/strarray.h"
 #include "runtime/stream.h"
 #include "runtime/typedprops.h"
 #include "kinds/componentset.h"
@@ -16,12 +19,18 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(ShellEsc, nullptr);
+QEL_DEFINE_CLASS(ShellEsc, nullptr, QEL_METHOD("command", &ShellEsc::command));
+
+namespace {
+
+constexpr const char* commandInput = "Command";
+
+}  // namespace
 
 Object* ShellEsc::initialize() {
     super::initialize();
     command_ = watched(static_cast<CString*>(CString::new_())->strValue(""));
-    command_->name("Command");
+    command_->name(commandInput);
     wait_ = watched(newChoice("Wait for child exit:", {{"Yes", 1}, {"No", 0}}, 1));
     return this;
 }
@@ -72,9 +81,24 @@ void ShellEsc::getComponentFrom(const char* name, Stream* reader) {
     super::getComponentFrom(name, reader);
 }
 
-std::string ShellEsc::commandLine() const {
-    if (InputTerm* in = inputNamed("Command"); in && in->signal()) return in->signal()->str();
-    return commandStr();
+StrArray* ShellEsc::dataInputNames() const {
+    Owned<StrArray> names(transactionsSupported() ? super::dataInputNames() : StrArray::new_());
+    names->addStr(commandInput);
+    return names.release();
+}
+
+InputTerm* ShellEsc::addDataInputAt(const char* name, std::int16_t n) {
+    if (!transactionsSupported() && !(name && ::strcasecmp(name, commandInput) == 0))
+        errorNumberWithStrWithStrWithStr(303, "named '", commandInput, "'");
+    return super::addDataInputAt(name, n);
+}
+
+Container* ShellEsc::componentNamed(const char* name) {
+    return name && std::strcmp(name, commandInput) == 0 ? command_ : super::componentNamed(name);
+}
+
+const char* ShellEsc::accessSelectorFor(const char* name) const {
+    return name && std::strcmp(name, commandInput) == 0 ? "command" : super::accessSelectorFor(name);
 }
 
 std::vector<std::string> ShellEsc::createArgvList(const char* text) {

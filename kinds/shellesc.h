@@ -2,8 +2,8 @@
 
 // What both Execute Program kinds share: the command line, whether to wait for the
 // program's end, and the splitting of a command line into an argument vector (no shell
-// is involved unless a kind asks for one). A data input named "Command" supplies the
-// command line of each execution. The settings are values the object watches, so that
+// is involved unless a kind asks for one). A data input named "Command" feeds the
+// command value, so each execution runs, and a save keeps, the text that arrived last. The settings are values the object watches, so that
 // the open view edits them in place.
 
 #include <string>
@@ -16,6 +16,8 @@ namespace qel {
 class Container;
 class CString;
 class Enum;
+class InputTerm;
+class StrArray;
 
 class ShellEsc : public TFPipe {
     QEL_CLASS(ShellEsc, TFPipe)
@@ -31,6 +33,15 @@ public:
     CString* command() const { return command_; }
     Enum* waitForProgExit() const { return wait_; }
     void getComponentFrom(const char* name, Stream* reader) override;
+
+    // Whether the kind talks to its program with transactions (and takes other inputs).
+    virtual bool transactionsSupported() const { return true; }
+    StrArray* dataInputNames() const override;
+    // Without transactions only "Command" may be added (303).
+    InputTerm* addDataInputAt(const char* name, std::int16_t n) override;
+    Container* componentNamed(const char* name) override;
+    const char* accessSelectorFor(const char* name) const override;
+
     // A setting edited in its value is announced as the object's.
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
@@ -39,8 +50,6 @@ public:
     static std::vector<std::string> createArgvList(const char* text);
 
 protected:
-    // The "Command" input's text when it has one, else the command.
-    std::string commandLine() const;
     // The setting watched, announced as the object's when edited.
     template <class V>
     V* watched(V* setting) {

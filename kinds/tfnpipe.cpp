@@ -68,6 +68,7 @@ TFNPipe* TFNPipe::writePipeName(const char* name) {
 }
 
 void TFNPipe::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender == readName_ || sender == writeName_) nodesNeeded_ = true;
     if (sender == readName_) return void(fileNameDirection(readPipeName(), ReadFile));
     if (sender == writeName_) return void(fileNameDirection(writePipeName(), Overwrite));
     super::updateBecauseChangedAt(sender, change, index);
@@ -107,20 +108,21 @@ TFNPipe* TFNPipe::writePipeNamePing() {
     return writePipeName(pin->signal()->str());
 }
 
-void TFNPipe::makeNodes() const {
+void TFNPipe::makeNodes() {
     if (readPath_) makeNamedPipe(readPipeName());
     if (writePath_) makeNamedPipe(writePipeName());
+    nodesNeeded_ = false;
 }
 
 void TFNPipe::openForRead() {
     if (!readPath_ || readPath_->isOpenForRead()) return;
-    makeNodes();
+    if (nodesNeeded_) makeNodes();
     readPath_->pipe(openNamedPipe(readPath_->givenName(), false, readPath_->timeout()));
 }
 
 void TFNPipe::openForWrite() {
     if (!writePath_ || writePath_->isOpenForWrite()) return;
-    makeNodes();
+    if (nodesNeeded_) makeNodes();
     writePath_->pipe(openNamedPipe(writePath_->givenName(), true, writePath_->timeout()));
     writePath_->rwMode(IOBuffer::WriteMode);
 }

@@ -2,9 +2,9 @@
 
 // Named Pipe (and To/From Xo BASIC/UX, the same object with other pipe names):
 // transactions that read from one named pipe and write to another, so that a program
-// talks to another process through two FIFO files. A missing pipe is made with mode
-// 0600 when the object first opens it; an open waits for the other side at most the
-// path's time-out. "Read Pipe" and "Write Pipe" control inputs rename the pipes.
+// talks to another process through two FIFO files. Both pipes are made (mode 0600, when
+// missing) at the first open after they were named; an open waits for the other side at
+// most the path's time-out. "Read Pipe" and "Write Pipe" control inputs rename the pipes.
 // The names are values the object watches, so that the open view edits them in place.
 
 #include <string>
@@ -47,13 +47,15 @@ public:
 
 protected:
     // Both pipes exist once either side opens, so a peer can wait for them.
-    void makeNodes() const;
+    void makeNodes();
     // The write pipe is always written from its start ("append" reads as "write").
     IOStream* attachPath(const char* mode, const char* name) override;
 
 private:
     CString* readName_ = nullptr;
     CString* writeName_ = nullptr;
+    // Until the pipes named now have been made.
+    bool nodesNeeded_ = true;
 };
 
 }  // namespace qel

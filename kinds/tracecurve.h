@@ -23,6 +23,11 @@ public:
     double at(std::int32_t k) const { return data_[slot(k)]; }
     void setAt(std::int32_t k, double v) { data_[slot(k)] = v; }
     double last() const { return at(size_ - 1); }
+    // Starts fetching value k's memory ahead of a read that would wait for it; k out of
+    // range is left alone.
+    void prefetch(std::int32_t k) const {
+        if (k >= 0 && k < size_) __builtin_prefetch(data_ + slot(k));
+    }
 
     void append(double v);
     // Room for n more values without another allocation.

@@ -39,8 +39,13 @@ Object* UXEsc::initialize() {
 }
 
 Object* UXEsc::free() {
-    endChild(false);
+    killChild();
     return super::free();
+}
+
+void UXEsc::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender == shell_ && shellValue() != childShell_) killChild();
+    super::updateBecauseChangedAt(sender, change, index);
 }
 
 PropertyList* UXEsc::createPropertyList() {
@@ -65,13 +70,14 @@ FdChannel* UXEsc::childChannel() const {
 void UXEsc::startChild() {
     FdChannel* running = childChannel();
     if (running && running->child() > 0) return;
-    const std::string line = commandLine();
+    const std::string line = commandStr();
     std::vector<std::string> argv;
     static const char* const shellNames[] = {nullptr, "sh", "csh", "ksh"};
     if (const int shell = shellValue(); shell > NoShell && shell <= Ksh) argv = {shellNames[shell], "-c", line};
     else argv = createArgvList(line.c_str());
     if (argv.empty()) errorNumberWithStr(320, "(no program named)");
     Owned<FdChannel> child(FdChannel::spawn(argv));
+    childShell_ = shellValue();
     if (!readPath_) ioPathForRead(namedPipe("pipein"));
     if (!writePath_) ioPathForWrite(namedPipe("pipeout"));
     writePath_->pipe(child->splitWriteSide());
@@ -98,6 +104,14 @@ void UXEsc::execute() {
     endChild(true);
     if (outputNamed("Exit code"))
         symbolTable()->atNamePutValueOwnedDirty("Exit code", LongInt::new_()->longValue(exitStatus_), 1, 1);
+}
+
+void UXEsc::killChild() {
+    FdChannel* child = childChannel();
+    if (!child || child->child() <= 0) return;
+    child->killChild();
+    if (writePath_) writePath_->close();
+    if (readPath_) readPath_->close();
 }
 
 NPortDevice* UXEsc::postRun(bool endedInError) {

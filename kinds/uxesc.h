@@ -28,6 +28,10 @@ public:
     Enum* shell() const { return shell_; }
     int defaultShellValue() const { return NoShell; }
 
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
+    // Ends the running child and what it started, without waiting for it.
+    void killChild();
+
     void openForRead() override;
     void openForWrite() override;
     void execute() override;
@@ -41,6 +45,8 @@ private:
     FdChannel* childChannel() const;
 
     Enum* shell_ = nullptr;
+    // The shell the running child was started under.
+    int childShell_ = NoShell;
     int exitStatus_ = -1;
 };
 

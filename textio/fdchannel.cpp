@@ -81,8 +81,13 @@ FdChannel* FdChannel::spawn(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int failed = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int failed = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);
@@ -180,6 +185,11 @@ void FdChannel::waitForChild() {
     char sink[4096];
     while (readFd_ >= 0 && getTextIntoCountTermChar(sink, sizeof sink, 0) > 0) {
     }
+    close();
+}
+
+void FdChannel::killChild() {
+    if (child_ > 0) ::kill(-child_, SIGKILL);
     close();
 }
 

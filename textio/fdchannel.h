@@ -24,7 +24,8 @@ public:
     FdChannel* descriptors(int readFd, int writeFd);
     // Runs the program by its argument vector (argv[0] is looked up on PATH), with a
     // pipe to its standard input and one from its standard output; no shell is
-    // involved. 320 when it cannot be started.
+    // involved. 320 when it cannot be started. The child leads a process group of its
+    // own, so that what it starts can be ended with it.
     static FdChannel* spawn(const std::vector<std::string>& argv);
     pid_t child() const { return child_; }
     // The child's exit status once it ended and close reaped it; -1 before.
@@ -59,6 +60,8 @@ public:
     FdChannel* splitWriteSide();
     // Ends the child's input, reads what it still writes until it ends, and reaps it.
     void waitForChild();
+    // Ends the child and everything in its process group at once, and reaps it.
+    void killChild();
     // The reading side only (a child then sees the end of its input on the other).
     void closeRead();
     void closeWrite();

@@ -25,12 +25,16 @@ void makeNamedPipe(const char* path) {
 }
 
 FdChannel* openNamedPipe(const char* path, bool forWriting, double timeout) {
-    makeNamedPipe(path);
     const double deadline = timeout > 0 ? clockUnixSeconds() + timeout : 1e300;
     for (;;) {
         // Non-blocking: a writer's open fails with ENXIO until a reader is there.
         const int fd = ::open(path, (forWriting ? O_WRONLY : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) {
+            struct stat info {};
+            if (::fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) {
+                ::close(fd);
+                errNumberWithStr(710, path);
+            }
             FdChannel* channel = FdChannel::new_()->descriptors(forWriting ? -1 : fd, forWriting ? fd : -1);
             channel->timeout(timeout);
             return channel;

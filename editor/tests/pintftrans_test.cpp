@@ -26,6 +26,7 @@
 #include "instio/vxidriver.h"
 #include "kinds/intftrans.h"
 #include "kinds/mintftrans.h"
+#include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/testsupport/raised.h"
 #include "textio/iopath.h"

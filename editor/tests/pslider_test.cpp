@@ -16,6 +16,7 @@
 #include "kinds/slider.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
+#include "runtime/collection.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"

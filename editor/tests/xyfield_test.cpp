@@ -136,6 +136,32 @@ TEST_F(XYFieldTest, ACopyPlotsCurvesAndScalesOfItsOwn) {
     EXPECT_EQ(valuesOf(xy->ymodelForTrace(0)[0]), (std::vector<double>{8, 7, 6, 5, 4, 3, 2, 1}));
 }
 
+// The driver's MARKER records are traces of the plot; the plot area's own markers, which
+// a user would drag, the plot has none of, nor has its copy: copying, drawing, the marker
+// operations, taking a trace away and freeing find none to reach for.
+TEST_F(XYFieldTest, HoldsNoMarkersOfThePlotAreasOwn) {
+    StateVec* o = nullptr;
+    XYField* xy = plot(&o);
+    ASSERT_NE(xy, nullptr);
+    EXPECT_EQ(xy->numMarkers(), 0);
+    EXPECT_EQ(xy->markerNumber(0), nullptr);
+    o->rarrayValueAtOrd({1, 2, 3, 4, 5, 6, 7, 8}, ordOf(o, "W"));
+    xy->displayIdWidget();
+    Owned<XYField> twin(static_cast<XYField*>(xy->copy()));
+    EXPECT_EQ(twin->numMarkers(), 0);
+    for (XYField* f : {xy, twin.get()}) {
+        f->enableMarker(0)->homeMarkers()->changeMarkerColors(3)->updateMarkerLabels();
+        f->updateMarkerXFormatters(f->scaleNumber(0)->domainFormatter());
+        EXPECT_EQ(f->closestMarkerTo(f->center()), nullptr);
+        f->displayView(*driver, nullptr);
+    }
+    twin->deleteTrace(0);
+    twin.reset();
+    o->rarrayValueAtOrd({8, 7, 6, 5, 4, 3, 2, 1}, ordOf(o, "W"));
+    xy->displayIdWidget();
+    EXPECT_EQ(valuesOf(xy->ymodelForTrace(0)[0]), (std::vector<double>{8, 7, 6, 5, 4, 3, 2, 1}));
+}
+
 // A trace plotted against a row of another array that R chooses: row 0 is no row of it,
 // and the trace shows no points rather than elements from outside the array.
 const char* const versusSource = R"(REVISION 2.0;

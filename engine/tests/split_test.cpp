@@ -180,6 +180,27 @@ TEST_F(SplitTest, StartModeKeepsTheFirstObjectsGroupAndClearsTheOthersRegisters)
     EXPECT_EQ(d->inputAt(1)->qdcReg(), 0);
 }
 
+// Heads come newest group first, and a head starts the loose nodes of its group newest
+// first: here A and B both feed J, C stands alone, and B is met after C.
+TEST_F(SplitTest, ThreadHeadsComeNewestGroupFirstEachStartingItsNodesNewestFirst) {
+    GraphKind* a = object("A", 0, 1);
+    GraphKind* b = object("B", 0, 1);
+    GraphKind* j = object("J", 2, 0);
+    GraphKind* c = object("C", 0, 0);
+    GraphKind* d = object("D", 0, 0);
+    j->connectInputTo(1, a, 1);
+    j->connectInputTo(2, b, 1);
+    split({a, c, b, j, d});
+    const std::vector<const NPortDevice*> starts[] = {{d}, {c}, {b, a}};
+    const std::vector<GraphNode*>& heads = splitter->threadHeads();
+    ASSERT_EQ(heads.size(), std::size(starts));
+    for (std::size_t h = 0; h < heads.size(); ++h) {
+        std::vector<const NPortDevice*> started;
+        for (std::size_t k = 2; k < heads[h]->slots.size(); ++k) started.push_back(heads[h]->slots[k].peer->device);
+        EXPECT_EQ(started, starts[h]) << h;
+    }
+}
+
 TEST_F(SplitTest, NumbersOfMadeNodesKeepFallingAcrossCompiles) {
     GraphKind* a = object("A", 0, 0);
     split({a});

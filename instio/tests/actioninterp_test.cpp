@@ -24,6 +24,11 @@ class RecordingBus : public DriverBus {
 public:
     bool live() const override { return isLive; }
     void setLive(bool on) override { isLive = on; }
+    // As a configured instrument: live exactly at an address above 0.
+    void setAddress(long address) override {
+        DriverBus::setAddress(address);
+        isLive = address > 0;
+    }
     void write(const std::string& bytes, bool end) override {
         sent.push_back(bytes);
         if (auto it = replies.find(bytes); it != replies.end()) pending.insert(pending.end(), it->second.begin(), it->second.end());
@@ -47,11 +52,6 @@ public:
     std::map<std::string, std::string> replies = {{"ERR?\n", "0\n"}};
     std::deque<char> pending;
 };
-
-// The driver message's number in a raised 810, 0 when nothing was raised.
-int messageCode(const Raised& r) {
-    return r.code == 0 ? 0 : std::atoi(r.message.c_str() + std::strlen("Instrument driver error "));
-}
 
 constexpr const char* kDriver =
     "REVISION 2.0;\nEOL 10;\n"
@@ -549,6 +549,44 @@ std::string caseDriver(std::size_t count, const std::function<std::string(std::s
         source += "COMPONENT C" + std::to_string(i) + "; TYPE INTEGER; SET ACTIONS; " + statements(i) +
                   " END ACTIONS; END COMPONENT;\n";
     return source;
+}
+
+// STORE into the instrument's address, sub-address and time-out: what waits goes out before
+// the address changes, and the instrument is live at an address above 0.
+TEST_F(DriverFileTest, StoreReachesTheInstrumentsSettings) {
+    const struct {
+        const char* statements;
+        long address;
+        bool live;
+        const char* subAddress;
+        double timeout;
+        std::vector<std::string> sent;
+        int message;
+    } cases[] = {
+        {"FETCH 714.9; STORE ADDR;", 714, true, "", 30, {}, 0},
+        {"OUTPUT STRING 'A'; FETCH 0; STORE ADDR;", 0, false, "", 30, {"A\n"}, 0},
+        {"FETCH 'ab'; STORE SUBADDR;", 0, true, "ab", 30, {}, 0},
+        {"FETCH 2.5; STORE TIMEOUT;", 0, true, "", 2.5, {}, 0},
+        {"FETCH '12345678901234567'; STORE SUBADDR;", 0, true, "", 30, {}, 1071},
+        {"FETCH 3; STORE SUBADDR;", 0, true, "", 30, {}, 1070},
+        {"FETCH 'ab'; STORE TIMEOUT;", 0, true, "", 30, {}, 1070},
+        {"FETCH 1E30; STORE ADDR;", 0, true, "", 30, {}, 1066},
+    };
+    const std::string source = caseDriver(std::size(cases), [&](std::size_t i) { return cases[i].statements; });
+    CidImage img = CidImage::read(compileSource("settings", source), "dvm");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        RecordingBus bus;
+        ActionInterpreter in(img, bus, "dvm");
+        const Raised r = raised([&] { in.setNumber(img.findComponent("C" + std::to_string(i)), 1); });
+        errClear();
+        EXPECT_EQ(messageCode(r), c.message) << c.statements << " " << r.message;
+        EXPECT_EQ(bus.address(), c.address) << c.statements;
+        EXPECT_EQ(bus.live(), c.live) << c.statements;
+        EXPECT_EQ(bus.subAddress(), c.subAddress) << c.statements;
+        EXPECT_EQ(bus.timeout(), c.timeout) << c.statements;
+        EXPECT_EQ(bus.sent, c.sent) << c.statements;
+    }
 }
 
 // Values written under FORMAT images: numbers in numeric images, texts padded or cut,

@@ -126,6 +126,13 @@ TEST_F(CidImageTest, RefusesDamagedRecords) {
          }, "component 1 has values that loop"},
         {"value outside", [](auto& f, std::size_t b) { cidPutU16(f.data() + b + comp::kValueNames, 0x7000); },
          "component 1 has a value outside it"},
+        // A run writes the value and a trace's point count: neither may land on a link or a name.
+        {"value over the current value", [](auto& f, std::size_t b) {
+             cidPutU16(f.data() + b + comp::kValueNames, comp::kMaxLength - 1);
+         }, "component 1 has a value outside it"},
+        {"trace information over the fixed fields", [](auto& f, std::size_t b) {
+             cidPutU16(f.data() + b + comp::kTraceInfo, comp::kRows - 4);
+         }, "component 1 has trace information outside it"},
         {"more records than sizes", [](auto& f, std::size_t) {
              cidPutU16(f.data() + cid::kPreambleSize + cid::header::kControls, 60);
          }, "it has more records than sizes"},

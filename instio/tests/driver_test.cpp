@@ -28,7 +28,7 @@ constexpr const char* kScript =
     "  (setting \"VOLT:RANG\" \"10\" (allowed \"0.1\" \"1\" \"10\" \"100\"))\n"
     "  (setting \"TRIG:SOUR\" \"IMM\" (allowed \"IMM\" \"BUS\" \"EXT\"))\n"
     "  (command \"INIT\") (command \"*RST\") (command \"*CLS\")\n"
-    "  (query \"MEAS:VOLT?\" \"+1.23450000E+00\")\n"
+    "  (query \"MEAS:VOLT?\" \"+1.23450000E+00\") (query \"COL?\" \"3\")\n"
     "  (delay answer 0 byte 0 command 0))\n";
 
 class DriverTest : public DriverFileTest {
@@ -190,6 +190,7 @@ constexpr const char* kAuxSource =
     "COMPONENT LEVEL; TYPE CONTINUOUS; INITIAL 1.5; END COMPONENT;\n"
     "COMPONENT MODE; TYPE DISCRETE; VALUES LOW HIGH; INITIAL LOW; END COMPONENT;\n"
     "COMPONENT TABLE; TYPE RARRAY 2 3; END COMPONENT;\n"
+    "COMPONENT ROW; TYPE IARRAY 4; END COMPONENT;\n"
     "COMPONENT RUNS; TYPE INTEGER; INITIAL 0; END COMPONENT;\n"
     "COMPONENT BUMP; TYPE INTEGER; SET ACTIONS; RUNS = RUNS + 1; END ACTIONS; END COMPONENT;\n";
 
@@ -261,6 +262,79 @@ TEST_F(RemoteComponentTest, ActionsReadSetAndRunAnotherDriversComponents) {
     errClear();
     EXPECT_EQ(r.code, 810);
     EXPECT_NE(r.message.find("This driver requires that device gone be loaded."), std::string::npos) << r.message;
+}
+
+// STORE and ENTER into an array, this driver's or the other's, take one element: the value
+// stored is its column, the row (of an array of more than one) and the element's value come
+// from the stack. Scalars take the value whole. The cases run in order on the same arrays,
+// whose counts only grow.
+TEST_F(RemoteComponentTest, StoreAndEnterIntoAnArrayTakeAnElement) {
+    const struct {
+        const char* statements;
+        const char* owner;
+        const char* component;
+        int row;  // 0 for a scalar
+        int column;
+        double value;
+        std::size_t count;  // elements the array holds after
+        int message;
+    } cases[] = {
+        {"FETCH 2.5; FETCH 1; FETCH 2; STORE GRID;", "dvm", "GRID", 1, 2, 2.5, 2, 0},
+        {"FETCH 9; FETCH 2; OUTPUT STRING 'COL?'; ENTER GRID;", "dvm", "GRID", 2, 3, 9, 6, 0},
+        {"FETCH 1; FETCH 1; FETCH 1; STORE GRID;", "dvm", "GRID", 1, 1, 1, 6, 0},
+        {"FETCH 7.5; FETCH 3; STORE LINE;", "dvm", "LINE", 1, 3, 8, 3, 0},
+        {"SET LINE;", "dvm", "LINE", 1, 1, -8, 3, 0},
+        {"FETCH -1; FETCH 2; FETCH 1; STORE TABLE @ PEER;", "aux", "TABLE", 2, 1, -1, 4, 0},
+        {"FETCH 5; OUTPUT STRING 'COL?'; ENTER ROW @ PEER;", "aux", "ROW", 1, 3, 5, 3, 0},
+        {"FETCH 2.4; STORE N;", "dvm", "N", 0, 0, 2, 0, 0},
+        {"OUTPUT STRING 'COL?'; ENTER LEVEL @ PEER;", "aux", "LEVEL", 0, 0, 3, 0, 0},
+        {"FETCH 1; FETCH 5; STORE LINE;", "dvm", "LINE", 0, 0, 0, 0, 1067},
+        {"FETCH 1; FETCH 0; FETCH 1; STORE GRID;", "dvm", "GRID", 0, 0, 0, 0, 1067},
+        {"FETCH 1; FETCH 3; FETCH 1; STORE TABLE @ PEER;", "aux", "TABLE", 0, 0, 0, 0, 1067},
+        {"FETCH 1; FETCH 'x'; STORE LINE;", "dvm", "LINE", 0, 0, 0, 0, 1070},
+        {"FETCH 'x'; FETCH 1; STORE LINE;", "dvm", "LINE", 0, 0, 0, 0, 1070},
+        {"FETCH 40000; FETCH 1; STORE LINE;", "dvm", "LINE", 0, 0, 0, 0, 1066},
+        {"FETCH 1; FETCH 3E9; STORE LINE;", "dvm", "LINE", 0, 0, 0, 0, 1066},
+        {"FETCH 2; STORE LINE;", "dvm", "LINE", 0, 0, 0, 0, 1057},
+        // A whole array of another driver is no transfer's target.
+        {"ENTER TABLE @ PEER REAL64 0 2 3;", "aux", "TABLE", 0, 0, 0, 0, 1061},
+        {"OUTPUT TABLE @ PEER ASCII 2 3;", "aux", "TABLE", 0, 0, 0, 0, 1061},
+    };
+    std::string source = "REVISION 2.0;\n"
+                         "COMPONENT PEER; TYPE STRING 16; INITIAL 'aux'; END COMPONENT;\n"
+                         "COMPONENT GRID; TYPE RARRAY 2 3; END COMPONENT;\n"
+                         "COMPONENT N; TYPE INTEGER; END COMPONENT;\n"
+                         // STORE DEFAULT in its own SET list reaches the array itself.
+                         "COMPONENT LINE; TYPE IARRAY 4; SET ACTIONS; FETCH -7.5; FETCH 1; STORE DEFAULT; END ACTIONS; "
+                         "END COMPONENT;\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        source += "COMPONENT C" + std::to_string(i) + "; TYPE INTEGER; SET ACTIONS; " + cases[i].statements +
+                  " END ACTIONS; END COMPONENT;\n";
+    device->idFileName(this->source("elements", source).c_str());
+    Driver* main = nullptr;
+    Driver* aux = nullptr;
+    Raised r = raised([&] {
+        main = Driver::create("dvm");
+        aux = Driver::create("aux");
+    });
+    ASSERT_EQ(r.code, 0) << r.message;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        Driver* owner = std::string(c.owner) == "aux" ? aux : main;
+        ActionInterpreter& in = owner->interpreter();
+        const int ord = owner->image().findComponent(c.component);
+        r = raised([&] { main->interpreter().setNumber(main->image().findComponent("C" + std::to_string(i)), 1); });
+        errClear();
+        EXPECT_EQ(messageCode(r), c.message) << c.statements << " " << r.message;
+        if (c.message != 0) continue;
+        if (c.row == 0) {
+            EXPECT_EQ(in.number(ord), c.value) << c.statements;
+        } else {
+            EXPECT_EQ(in.rowElements(ord, c.row, c.column)[static_cast<std::size_t>(c.column - 1)], c.value) << c.statements;
+            EXPECT_EQ(in.elements(ord).size(), c.count) << c.statements;
+        }
+        EXPECT_EQ(in.validity(ord), 1) << c.statements;
+    }
 }
 
 class ScopeDriverTest : public DriverFileTest {

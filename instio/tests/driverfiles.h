@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +19,7 @@
 #include "runtime/scinstall.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
+#include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
 
 namespace qel {
@@ -31,6 +34,11 @@ inline constexpr const char* kSlotsSource =
     "COMPONENT LEVEL; TYPE CONTINUOUS; INITIAL 1.5; END COMPONENT;\n"
     "COMPONENT LABEL; TYPE STRING 10; END COMPONENT;\n"
     "COMPONENT WAVE; TYPE RARRAY 2 5; END COMPONENT;\n";
+
+// The driver message's number in a raised 810, 0 when nothing was raised.
+inline int messageCode(const Raised& r) {
+    return r.code == 0 ? 0 : std::atoi(r.message.c_str() + std::strlen("Instrument driver error "));
+}
 
 // Where a record sits in a compiled file: its entry in the size table and the start of its
 // body, after its ordinal; a body of 0 when there is none.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "kinds/tfnpipe.h"
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
+#include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "textio/iostream.h"
 
@@ -76,6 +78,46 @@ TEST_P(NamedPipes, NoPeerOrNoPipeEndsTheRunWithAnError) {
         EXPECT_EQ(run(program), (Log{"-> error " + std::to_string(c.error)})) << c.what;
         errClear();
         program->postRun(true);
+    }
+}
+
+// The pipes are made at the first open after they were named, not at every open: one
+// removed since is not made again until a pipe is renamed, and what is found in its place
+// must be a pipe.
+TEST_P(NamedPipes, ThePipesAreMadeOnceForTheirNames) {
+    struct Case {
+        const char* what;
+        std::function<void(TFNPipe*)> between;
+        const char* reads;
+        int error;
+    };
+    const Case cases[] = {
+        {"nothing renamed", [](TFNPipe*) {}, "fromscript.pipe", 322},
+        {"the read pipe renamed", [](TFNPipe* pipes) { pipes->readPipeName("again.pipe"); }, "again.pipe", 0},
+        {"the write pipe renamed", [](TFNPipe* pipes) { pipes->writePipeName("other.pipe"); }, "fromscript.pipe", 0},
+        {"a plain file in its place", [](TFNPipe*) { std::ofstream("fromscript.pipe") << "plain\n"; },
+         "fromscript.pipe", 710},
+    };
+    for (const Case& c : cases) {
+        RootContext* program = load("namedpipe.qel");
+        ASSERT_NE(program, nullptr);
+        auto* pipes = static_cast<TFNPipe*>(program->deviceAt(0));
+        pipes->openForRead();
+        ASSERT_TRUE(isFifo("fromscript.pipe"));
+        ASSERT_TRUE(isFifo("toscript.pipe"));
+        pipes->ioPathForRead()->close();
+        std::filesystem::remove("fromscript.pipe");
+        std::filesystem::remove("toscript.pipe");
+        c.between(pipes);
+        EXPECT_EQ(raisedCode([&] { pipes->openForRead(); }), c.error) << c.what;
+        if (!c.error) {
+            EXPECT_TRUE(isFifo(c.reads)) << c.what;
+            EXPECT_TRUE(isFifo(pipes->writePipeName())) << c.what;
+        }
+        errClear();
+        pipes->ioPathForRead()->close();
+        for (const char* name : {"fromscript.pipe", "toscript.pipe", "again.pipe", "other.pipe"})
+            std::filesystem::remove(name);
     }
 }
 

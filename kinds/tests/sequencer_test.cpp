@@ -291,6 +291,67 @@ TEST(SequenceTransaction, NumberLimitsCheckAsLimitsReadFromNames) {
     EXPECT_TRUE(passes(t.get()));
 }
 
+// A record no expression reads is kept unbuilt, for the usual test as just its number:
+// built later, it holds what a record built at once holds, field by field and of the
+// same types, for every choice of fields, passed or failed, a Real or an Int32 result,
+// and where the fields must be gathered as the test runs.
+TEST(SequenceTransaction, KeptRecordsBuildAsRecordsBuiltAtOnce) {
+    const struct {
+        const char* text;
+        std::vector<LogField> fields;
+    } cases[] = {
+        {"t LOGEN TESTEX:2.5 RANGEEX: 0 LE 0 LE 3.0", {LogField::name, LogField::result, LogField::pass}},
+        {"t LOGEN TESTEX:4.5 RANGEEX: 0 LE 0 LE 3.0", {LogField::name, LogField::result, LogField::pass}},
+        {"t LOGEN TESTEX:2 LIMITEX: 0 LT 3.0", {LogField::name, LogField::result, LogField::pass}},
+        {"t LOGEN TESTEX:3 LIMITEX: 0 LT 3.0", {LogField::result}},
+        {"t LOGEN TESTEX:2.5 LIMITEX: 0 GE 3.0", {LogField::pass}},
+        {"t LOGEN TESTEX:2.5 LIMITEX: 0 LE 3.0", {LogField::name}},
+        {"t LOGEN TESTEX:2.5 LIMITEX: 0 LE 3.0", {}},
+        {"t LOGEN TESTEX:2.5 RANGEEX: 0 LE 0 LE 3.0", {LogField::name, LogField::result, LogField::highLimit}},
+        {"t LOGEN TESTEX:2.5 RANGEEX: 0 LE 0 LE 3.0", {LogField::pass, LogField::description, LogField::transaction}},
+        {"t LOGEN TESTEX:2.5 RANGEEX: 0 LE 0 LE lim", {LogField::name, LogField::result, LogField::pass}},
+        {"t LOGEN TESTEX:2.5 TOLEX: 2.0 LT 3.0 GT 1.0", {LogField::name, LogField::result, LogField::pass}},
+    };
+    Owned<TermSymTab> symbols(TermSymTab::new_());
+    Owned<Real> lim(static_cast<Real*>(Real::new_()->realValue(3)));
+    symbols->atNamePutValueOwnedDirty("lim", lim.get(), 0, 0);
+    const auto fieldsOf = [](Record* record) {
+        std::string text;
+        for (std::int16_t i = 0; record && i < record->numFields(); ++i) {
+            Owned<Container> value(record->getFieldNamed(record->fieldNameAt(i)));
+            text += std::string(record->fieldNameAt(i)) + ":" + value->class_()->className() + "=" + value->str() + " ";
+        }
+        return text;
+    };
+    for (const auto& c : cases) {
+        LogFieldSet fields;
+        fields.on.fill(0);
+        for (LogField f : c.fields) fields.set(f, true);
+        std::unique_ptr<SeqTrans> atOnce = parsed(c.text);
+        std::unique_ptr<SeqTrans> kept = parsed(c.text);
+        ASSERT_TRUE(atOnce && kept) << c.text;
+        kept->bindsName = kept->bindsThisTest = false;
+        // The first run reads the limits; the second checks against what it read.
+        for (int run = 0; run < 2; ++run)
+            for (SeqTrans* t : {atOnce.get(), kept.get()})
+                EXPECT_EQ(raisedNumber([&] { t->evalWith(symbols.get(), fields); }), 0) << c.text;
+        EXPECT_TRUE(kept->hasLogRecord()) << c.text;
+        EXPECT_EQ(kept->builtLogRecord(), nullptr) << c.text;
+        EXPECT_EQ(fieldsOf(kept->logRecord()), fieldsOf(atOnce->logRecord())) << c.text;
+    }
+
+    // Renamed before it is built, the record keeps the name it ran under; a new run lets
+    // the kept one go.
+    std::unique_ptr<SeqTrans> t = parsed("t LOGEN TESTEX:2.5 RANGEEX: 0 LE 0 LE 3.0");
+    t->bindsName = t->bindsThisTest = false;
+    const LogFieldSet fields;
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(raisedNumber([&] { t->evalWith(symbols.get(), fields); }), 0);
+    t->name("renamed");
+    EXPECT_EQ(fieldsOf(t->logRecord()), "Name:CString=t Result:Real=2.5 Pass:LongInt=1 ");
+    t->resetLogRecord();
+    EXPECT_FALSE(t->hasLogRecord());
+}
+
 TEST(SequenceTransaction, NextActionsFromEvaluatedTexts) {
     Owned<TermSymTab> symbols(TermSymTab::new_());
     LogFieldSet fields;

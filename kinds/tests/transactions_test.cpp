@@ -1,18 +1,24 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kinds/miostream.h"
 #include "kinds/pcesc.h"
 #include "kinds/tests/heardrunninglines.h"
 #include "kinds/tests/kindrun.h"
+#include "kinds/tests/kindtext.h"
 #include "kinds/uxesc.h"
+#include "model/inputterm.h"
 #include "model/modelsession.h"
 #include "model/outputterm.h"
 #include "model/rootcontext.h"
@@ -21,6 +27,7 @@
 #include "runtime/depobject.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
+#include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "textio/iotranscodes.h"
@@ -166,6 +173,21 @@ TEST_P(Transactions, ExecuteProgramPcStartsItsProgramInItsFolder) {
     EXPECT_TRUE(std::filesystem::exists(folder_.file("sub/made here.txt")));
 }
 
+// A "Command" input feeds the command: the run starts the text that arrived, and the
+// object keeps it, so a save writes it.
+TEST_P(Transactions, ACommandInputFeedsTheCommandItRunsAndSaves) {
+    RootContext* program = load("pcexeccommand.qel");
+    ASSERT_NE(program, nullptr);
+    auto* exec = static_cast<PCEsc*>(program->deviceAt(0));
+    EXPECT_EQ(run(program), (Log{"-> stop"}));
+    EXPECT_TRUE(std::filesystem::exists(folder_.file("fed.txt")));
+    EXPECT_FALSE(std::filesystem::exists(folder_.file("typed.txt")));
+    EXPECT_STREQ(exec->commandStr(), "touch fed.txt");
+    const std::string saved = savedDeviceList(program);
+    EXPECT_NE(saved.find("(command \"touch fed.txt\")"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("(buffer YES)"), std::string::npos) << saved;
+}
+
 TEST_P(Transactions, TheEditorRecordOffersWhatTheKindDoes) {
     RootContext* program = load("tofromfile.qel");
     ASSERT_NE(program, nullptr);
@@ -200,6 +222,95 @@ TEST(ExecuteProgram, CommandLinesSplitIntoWords) {
     for (const Case& c : cases) EXPECT_EQ(UXEsc::createArgvList(c.line), c.words) << c.line;
     EXPECT_EQ(raisedCode([] { UXEsc::createArgvList("echo \"open"); }), 623);
     errClear();
+}
+
+// Execute Program (PC) has no transactions: "Command" is the one input it offers and
+// takes (in any letter case); on either kind that input is bound to the command, so it
+// requires a text.
+TEST(ExecuteProgram, WithoutTransactionsOnlyACommandInputIsTaken) {
+    Owned<NPortDevice> pc(PCEsc::new_());
+    Owned<NPortDevice> ux(UXEsc::new_());
+    Owned<StrArray> pcNames(pc->dataInputNames());
+    Owned<StrArray> uxNames(ux->dataInputNames());
+    ASSERT_EQ(pcNames->size(), 1);
+    EXPECT_STREQ(pcNames->strAt(0), "Command");
+    EXPECT_TRUE(uxNames->containsStr("Command"));
+
+    const Raised refused = raised([&] { pc->addDataInputAt("A", 1); });
+    EXPECT_EQ(refused.code, 303);
+    EXPECT_NE(refused.message.find("The input must be named 'Command'"), std::string::npos) << refused.message;
+    errClear();
+    errorState.errorSource = nullptr;
+    EXPECT_EQ(pc->numInputs(), 0);
+    EXPECT_EQ(raisedCode([&] { pc->addDataInputAt("command", 1); }), 0);
+
+    InputTerm* command = ux->addDataInputAt("Command", 1);
+    EXPECT_TRUE(command->isBuffered());
+    EXPECT_EQ(command->requiredType(), EVAL_TEXT);
+    EXPECT_FALSE(ux->addDataInputAt("A", 2)->isBuffered());
+}
+
+// Running: in the process table and not a zombie.
+bool isRunning(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+bool endsSoon(pid_t pid) {
+    for (int i = 0; i < 500 && isRunning(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !isRunning(pid);
+}
+
+// The child's shell and the program it started write their process numbers, then wait.
+std::vector<pid_t> startedProcesses(const std::string& file) {
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream in(file);
+        std::vector<pid_t> pids;
+        for (pid_t pid = 0; in >> pid;) pids.push_back(pid);
+        if (pids.size() == 2) return pids;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+}
+
+// A child started under one shell, and what it started, end when another shell is
+// chosen or the object goes; other edits leave it running.
+TEST(ExecuteProgram, AnotherShellEndsTheRunningChild) {
+    struct Case {
+        const char* what;
+        std::function<void(UXEsc*)> edit;
+        bool ends;
+        bool freed;
+    };
+    const Case cases[] = {
+        {"another shell", [](UXEsc* exec) { exec->shellValue(UXEsc::NoShell); }, true, false},
+        {"the same shell", [](UXEsc* exec) { exec->shellValue(UXEsc::Sh); }, false, false},
+        {"another command", [](UXEsc* exec) { exec->commandStr("true"); }, false, false},
+        {"the object freed", [](UXEsc* exec) { exec->free(); }, true, true},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        const std::string pids = folder.file(std::string("pids ") + c.what);
+        auto* exec = static_cast<UXEsc*>(UXEsc::new_());
+        exec->shellValue(UXEsc::Sh);
+        exec->commandStr(("echo $$ > '" + pids + "'; sleep 100 & echo $! >> '" + pids + "'; wait").c_str());
+        exec->openForWrite();
+        const std::vector<pid_t> started = startedProcesses(pids);
+        ASSERT_EQ(started.size(), 2u) << c.what;
+        c.edit(exec);
+        for (const pid_t pid : started) {
+            if (c.ends)
+                EXPECT_TRUE(endsSoon(pid)) << c.what << ": " << pid;
+            else
+                EXPECT_TRUE(isRunning(pid)) << c.what << ": " << pid;
+        }
+        if (!c.freed) exec->free();
+        for (const pid_t pid : started) EXPECT_TRUE(endsSoon(pid)) << c.what << ": " << pid;
+        errClear();
+    }
 }
 
 }  // namespace
