@@ -225,6 +225,49 @@ TEST_F(UserFuncCall, EveryTurnOfALoopGetsItsOwnCallsValue) {
     }
 }
 
+// A call takes the function its name names when it is made: functions renamed between
+// two runs, or by an object between two turns of a loop, are seen by the next call,
+// however many turns called the old one.
+TEST_F(UserFuncCall, ACallFollowsARenameBetweenOrDuringRuns) {
+    const loopkinds::Bound bound;
+    for (const bool during : {false, true})
+        for (const std::int16_t mode : {COMPAT_4X, COMPAT_50}) {
+            const std::string what = modeName(mode) + (during ? " during a run" : " between runs");
+            newProgram(mode);
+            UserFunc* twice = function("Twice", "A*2");
+            UserFunc* thrice = function("Thrice", "A*3");
+            const auto swap = [&] {
+                twice->name("Old");
+                thrice->name("Twice");
+            };
+            auto* loop = owned.operator()<loopkinds::ForCount>("For Count", 0, 1, optIterator);
+            loop->thru = 4;
+            program->addDevice(loop);
+            FormulaObject* call = formulaIn(program, "Twice(i)", 0);
+            call->addInput()->name("i");
+            call->connectInputTo(1, loop, 1);
+            GraphKind* e = owned("E", 1, 0);
+            e->log = &log;
+            program->addDevice(e);
+            e->connectInputTo(1, call, 1);
+            int turns = 0;
+            if (during)
+                e->onExecute = [&] {
+                    if (++turns == 2) swap();
+                };
+            ASSERT_EQ(run(), 0) << what << message;
+            if (!during) {
+                EXPECT_EQ(log, (std::vector<std::string>{"E 2", "E 4", "E 6", "E 8"})) << what;
+                log.clear();
+                swap();
+                ASSERT_EQ(run(), 0) << what << message;
+                EXPECT_EQ(log, (std::vector<std::string>{"E 3", "E 6", "E 9", "E 12"})) << what;
+            } else {
+                EXPECT_EQ(log, (std::vector<std::string>{"E 2", "E 4", "E 9", "E 12"})) << what;
+            }
+        }
+}
+
 // Two parallel callers of one function: the second waits until the first has left it,
 // and both get their values.
 TEST_F(UserFuncCall, ParallelFormulaCallersTakeTurns) {
