@@ -127,11 +127,27 @@ protected:
     // The main program: the formula's result reaches an object that logs it.
     FormulaObject* mainFormula(const char* formula, const char* logger = "E") {
         FormulaObject* f = formulaIn(program, formula, 0);
+        loggerOf(f, logger);
+        return f;
+    }
+    // The main program: a For Count loop (its kinds bound by the caller) feeds the
+    // formula's input i, 1 to thru, and each turn's result reaches E, which logs it; E.
+    GraphKind* formulaInLoop(const char* formula, double thru) {
+        auto* loop = owned.operator()<loopkinds::ForCount>("For Count", 0, 1, optIterator);
+        loop->thru = thru;
+        program->addDevice(loop);
+        FormulaObject* call = formulaIn(program, formula, 0);
+        call->addInput()->name("i");
+        call->connectInputTo(1, loop, 1);
+        return loggerOf(call, "E");
+    }
+    // An object of the main program that logs the formula's result.
+    GraphKind* loggerOf(FormulaObject* formula, const char* logger) {
         GraphKind* e = owned(logger, 1, 0);
         e->log = &log;
         program->addDevice(e);
-        e->connectInputTo(1, f, 1);
-        return f;
+        e->connectInputTo(1, formula, 1);
+        return e;
     }
     // Compiles and runs the program as the main window does, in the session given and,
     // when one is given, with the caller's error source in force as the run starts; the
@@ -210,16 +226,7 @@ TEST_F(UserFuncCall, EveryTurnOfALoopGetsItsOwnCallsValue) {
         body->conditional = true;
         body->fires = [body](std::uint8_t* fired) { fired[0] = body->inputAt(1)->signal()->realValue() != 5; };
         functionAround("Some", body);
-        auto* loop = owned.operator()<loopkinds::ForCount>("For Count", 0, 1, optIterator);
-        loop->thru = 6;
-        program->addDevice(loop);
-        FormulaObject* call = formulaIn(program, "Some(i)*10", 0);
-        call->addInput()->name("i");
-        call->connectInputTo(1, loop, 1);
-        GraphKind* e = owned("E", 1, 0);
-        e->log = &log;
-        program->addDevice(e);
-        e->connectInputTo(1, call, 1);
+        formulaInLoop("Some(i)*10", 6);
         EXPECT_EQ(run(), 0) << modeName(mode) << message;
         EXPECT_EQ(log, (std::vector<std::string>{"E 20", "E 30", "E 40", "E 50", "E 0", "E 70"})) << modeName(mode);
     }
@@ -240,16 +247,7 @@ TEST_F(UserFuncCall, ACallFollowsARenameBetweenOrDuringRuns) {
                 twice->name("Old");
                 thrice->name("Twice");
             };
-            auto* loop = owned.operator()<loopkinds::ForCount>("For Count", 0, 1, optIterator);
-            loop->thru = 4;
-            program->addDevice(loop);
-            FormulaObject* call = formulaIn(program, "Twice(i)", 0);
-            call->addInput()->name("i");
-            call->connectInputTo(1, loop, 1);
-            GraphKind* e = owned("E", 1, 0);
-            e->log = &log;
-            program->addDevice(e);
-            e->connectInputTo(1, call, 1);
+            GraphKind* e = formulaInLoop("Twice(i)", 4);
             int turns = 0;
             if (during)
                 e->onExecute = [&] {
