@@ -193,6 +193,7 @@ bool start(CallSite& site, QDC** registers) {
         // Compiled and remote functions have no callee to reach yet.
         if (!function) notFound(node, call, registers);
         site.function = function;
+        site.boundAt = 0;
         site.ready = false;
         site.code = nullptr;
         site.run = nullptr;

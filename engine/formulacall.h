@@ -37,13 +37,16 @@ struct alignas(64) CallSite {
     const std::int32_t* argumentRegs = nullptr;
     const std::int32_t* resultRegs = nullptr;
     std::int32_t arguments = 0;
+    // Start found the node bound to the function this turn: nothing before the turn's
+    // stop rebinds it (edits wait for the run to end).
+    bool held = false;
+    // ExprNode::bindingChanges() when a quick call last found the node bound to the
+    // function and to no built-in; 0 when none has since the function was found.
+    std::uint64_t boundAt = 0;
     std::int32_t afterCall = 0;
     // The function was compiled and pre-run by this code's run, and its code found:
     // nothing in a run can undo that (edits are refused while it runs).
     bool ready = false;
-    // Start found the node bound to the function this turn: nothing before the turn's
-    // stop rebinds it (edits wait for the run to end).
-    bool held = false;
     PCode* code = nullptr;
     // The function such a call found, while the node stays bound to it and no function
     // has been freed since.

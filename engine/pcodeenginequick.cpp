@@ -68,8 +68,13 @@ inline bool PCodeEngine::quietFor(const QuickBody& body) const {
 
 bool PCodeEngine::quickCall(GreenThread* t, const RunInstr* in, QDC** qdcs, std::int32_t& slice) {
     CallSite& site = *in->site;
-    // Found, readied and entered by an earlier call, and bound as then.
-    if (!site.run || !formulacall::boundAsFound(site) || site.node->funcRow()) return false;
+    // Found, readied and entered by an earlier call, and bound as then: a binding seen
+    // since the last change of any binding still stands, without reading the node.
+    if (!site.run) return false;
+    if (site.boundAt != ExprNode::bindingChanges()) {
+        if (!formulacall::boundAsFound(site) || site.node->funcRow()) return false;
+        site.boundAt = ExprNode::bindingChanges();
+    }
     const QuickBody* body = site.run->quickBody();
     UserFunc* function = site.function;
     // Anything the call would wait for, refuse or see goes the instructions' way.

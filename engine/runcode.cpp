@@ -265,6 +265,7 @@ RunCode::~RunCode() = default;
 void RunCode::forgetRun() {
     for (CallSite& site : sites_) {
         site.function = nullptr;
+        site.boundAt = 0;
         site.ready = site.held = false;
         site.code = nullptr;
         site.run = nullptr;

@@ -155,6 +155,7 @@ Object* ExprNode::devCarrier() const {
 ExprNode* ExprNode::unbind() {
     Object* function = symFunc_;
     symFunc_ = nullptr;
+    ++bindingChanges_;
     if (auto* callee = dynamic_cast<FormulaCallee*>(function)) callee->unbindCaller(this);
     static const SelectorId uncompile = msgInternSelector("uncompile")->id;
     if (function && !(isRunningHook && isRunningHook())) ask(owningNPort_, uncompile);

@@ -69,13 +69,28 @@ public:
     Object* devCarrier() const;
 
     Object* symFunc() const { return symFunc_; }
-    ExprNode* bind(Object* function) { symFunc_ = function; return this; }
+    ExprNode* bind(Object* function) {
+        symFunc_ = function;
+        ++bindingChanges_;
+        return this;
+    }
     // Tells the bound function and forgets it; unless a program runs, the owner's code
     // is compiled again.
     ExprNode* unbind();
-    void unbindFromSymFunc() override { symFunc_ = nullptr; }
+    void unbindFromSymFunc() override {
+        symFunc_ = nullptr;
+        ++bindingChanges_;
+    }
     const FuncNameEntry* funcRow() const { return funcRow_; }
-    ExprNode* funcRow(const FuncNameEntry* row) { funcRow_ = row; return this; }
+    ExprNode* funcRow(const FuncNameEntry* row) {
+        funcRow_ = row;
+        ++bindingChanges_;
+        return this;
+    }
+    // Grows with every change of any node's function or built-in row, and with every
+    // node freed (free unbinds): what a caller saw of a node's binding holds while
+    // this stands, so a call repeated many times need not read its node again.
+    static std::uint64_t bindingChanges() { return bindingChanges_; }
     InferredType* inferredType() const { return inferredType_; }
     // Takes one reference to the type and drops the one it held.
     ExprNode* inferredType(InferredType* type);
@@ -235,6 +250,8 @@ private:
     ExprNode* sibling_ = nullptr;
     Object* symFunc_ = nullptr;
     const FuncNameEntry* funcRow_ = nullptr;
+    // Starts above 0, which no caller that has seen a binding holds.
+    inline static std::uint64_t bindingChanges_ = 1;
     InferredType* inferredType_ = nullptr;
     Object* owningNPort_ = nullptr;
     std::int32_t qdcReg_ = 0;

@@ -53,6 +53,8 @@ bool ExprNode::findAndBindToSymFunc(Object* symTab) {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         ExprNode* n = *it;
         if (n->funcRow_ || n->symFunc_) continue;
+        // Counted before: a raise below may leave it bound.
+        ++bindingChanges_;
         if (n->op_ == ExprOp::FUNCTION && n->opStr_) {
             NameScope* scope = n->closestScope();
             switch (currentCompatMode()) {

@@ -12,6 +12,7 @@
 #include "engine/parmlist.h"
 #include "engine/pcodeengine.h"
 #include "engine/tests/pcodeenginetesting.h"
+#include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
@@ -253,6 +254,43 @@ TEST_P(PCodeThreadsTest, HighlightsFollowTheFlowAndAHoldNamesTheBlockingObject) 
     EXPECT_FALSE(a->hasExecutedFlag());
     run(RunMode::Continue);
     EXPECT_EQ(events.back(), "-> stop");
+    EXPECT_TRUE(a->hasExecutedFlag());
+    EXPECT_EQ(a->execHighlight(), 1);
+}
+
+// An error between an object's highlight and its end, inside a block, leaves the block
+// for the caller's handler: the object's highlight ends and it is marked run, as its
+// own end would have left it; the next block, on the frame the first one gave back,
+// lights nothing.
+TEST_P(PCodeThreadsTest, AnErrorInsideAHighlightedBlockEndsTheHighlight) {
+    ScriptedDevice* main = context("Main",
+                                   "    000: set_error_handler br:7 (dest:7)\n"
+                                   "    002: gosub br:11 (dest:13)\n"
+                                   "    004: exec_device <Unreached>\n"
+                                   "    006: call_return\n"
+                                   "    007: clear_error_handler\n"
+                                   "    008: exec_device <Handled>\n"
+                                   "    010: gosub br:10 (dest:20)\n"
+                                   "    012: call_return\n"
+                                   "    013: debug_begin_device <A>\n"
+                                   "    015: exec_device <A>\n"
+                                   "    017: debug_end_device <A>\n"
+                                   "    019: gosub_return\n"
+                                   "    020: exec_device <B>\n"
+                                   "    022: gosub_return\n",
+                                   {0, 1, 1});
+    engine->showExecFlow(true);
+    ScriptedDevice* a = device("A");
+    a->onExecute = [] { errNumber(411); };
+    device("B")->onExecute = [&] {
+        const NPortDevice* lit = engine->pendingDevice();
+        events.push_back(std::string("lit ") + (lit ? lit->name() : "none"));
+    };
+    start(main);
+    run(RunMode::Continue);
+    const EventLog want{"thread 0 at 000", "A exec", "A stop",    "thread 0 at 007", "Handled exec",
+                        "B exec",          "lit none", "Main stop", "service",         "-> stop"};
+    EXPECT_EQ(events, want);
     EXPECT_TRUE(a->hasExecutedFlag());
     EXPECT_EQ(a->execHighlight(), 1);
 }

@@ -127,11 +127,27 @@ protected:
     // The main program: the formula's result reaches an object that logs it.
     FormulaObject* mainFormula(const char* formula, const char* logger = "E") {
         FormulaObject* f = formulaIn(program, formula, 0);
+        loggerOf(f, logger);
+        return f;
+    }
+    // The main program: a For Count loop (its kinds bound by the caller) feeds the
+    // formula's input i, 1 to thru, and each turn's result reaches E, which logs it; E.
+    GraphKind* formulaInLoop(const char* formula, double thru) {
+        auto* loop = owned.operator()<loopkinds::ForCount>("For Count", 0, 1, optIterator);
+        loop->thru = thru;
+        program->addDevice(loop);
+        FormulaObject* call = formulaIn(program, formula, 0);
+        call->addInput()->name("i");
+        call->connectInputTo(1, loop, 1);
+        return loggerOf(call, "E");
+    }
+    // An object of the main program that logs the formula's result.
+    GraphKind* loggerOf(FormulaObject* formula, const char* logger) {
         GraphKind* e = owned(logger, 1, 0);
         e->log = &log;
         program->addDevice(e);
-        e->connectInputTo(1, f, 1);
-        return f;
+        e->connectInputTo(1, formula, 1);
+        return e;
     }
     // Compiles and runs the program as the main window does, in the session given and,
     // when one is given, with the caller's error source in force as the run starts; the
@@ -210,19 +226,44 @@ TEST_F(UserFuncCall, EveryTurnOfALoopGetsItsOwnCallsValue) {
         body->conditional = true;
         body->fires = [body](std::uint8_t* fired) { fired[0] = body->inputAt(1)->signal()->realValue() != 5; };
         functionAround("Some", body);
-        auto* loop = owned.operator()<loopkinds::ForCount>("For Count", 0, 1, optIterator);
-        loop->thru = 6;
-        program->addDevice(loop);
-        FormulaObject* call = formulaIn(program, "Some(i)*10", 0);
-        call->addInput()->name("i");
-        call->connectInputTo(1, loop, 1);
-        GraphKind* e = owned("E", 1, 0);
-        e->log = &log;
-        program->addDevice(e);
-        e->connectInputTo(1, call, 1);
+        formulaInLoop("Some(i)*10", 6);
         EXPECT_EQ(run(), 0) << modeName(mode) << message;
         EXPECT_EQ(log, (std::vector<std::string>{"E 20", "E 30", "E 40", "E 50", "E 0", "E 70"})) << modeName(mode);
     }
+}
+
+// A call takes the function its name names when it is made: functions renamed between
+// two runs, or by an object between two turns of a loop, are seen by the next call,
+// however many turns called the old one.
+TEST_F(UserFuncCall, ACallFollowsARenameBetweenOrDuringRuns) {
+    const loopkinds::Bound bound;
+    for (const bool during : {false, true})
+        for (const std::int16_t mode : {COMPAT_4X, COMPAT_50}) {
+            const std::string what = modeName(mode) + (during ? " during a run" : " between runs");
+            newProgram(mode);
+            UserFunc* twice = function("Twice", "A*2");
+            UserFunc* thrice = function("Thrice", "A*3");
+            const auto swap = [&] {
+                twice->name("Old");
+                thrice->name("Twice");
+            };
+            GraphKind* e = formulaInLoop("Twice(i)", 4);
+            int turns = 0;
+            if (during)
+                e->onExecute = [&] {
+                    if (++turns == 2) swap();
+                };
+            ASSERT_EQ(run(), 0) << what << message;
+            if (!during) {
+                EXPECT_EQ(log, (std::vector<std::string>{"E 2", "E 4", "E 6", "E 8"})) << what;
+                log.clear();
+                swap();
+                ASSERT_EQ(run(), 0) << what << message;
+                EXPECT_EQ(log, (std::vector<std::string>{"E 3", "E 6", "E 9", "E 12"})) << what;
+            } else {
+                EXPECT_EQ(log, (std::vector<std::string>{"E 2", "E 4", "E 9", "E 12"})) << what;
+            }
+        }
 }
 
 // Two parallel callers of one function: the second waits until the first has left it,
