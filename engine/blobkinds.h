@@ -31,8 +31,9 @@ class ContextBlob : public Blob {
     QEL_CLASS(ContextBlob, Blob)
 public:
     Object* initialize() override;
-    // The activation code, generated before anything else.
-    void genContextActivatePCodeInto(PCode& code, std::span<NPortDevice* const> objects);
+    // The activation code, generated before anything else; entrants are the objects
+    // that want to hear of the context's entry.
+    void genContextActivatePCodeInto(PCode& code, std::span<NPortDevice* const> entrants);
     Blob* genPCodeInto(PCode& code) override;
 
     ConsCell* nbGuardList = nullptr;

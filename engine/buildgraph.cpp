@@ -90,6 +90,7 @@ GraphNode* BuildGraph::add(std::unique_ptr<GraphNode> node) {
 BuildGraph* BuildGraph::buildGraph(const std::vector<NPortDevice*>& objects) {
     for (NPortDevice* object : objects) {
         object->deviceNo(static_cast<std::int32_t>(nodes_.size()));
+        if (object->wantContextEntryMessage()) entrants_.push_back(object);
         if (std::unique_ptr<GraphNode> node = nodeFor(object)) add(std::move(node));
     }
     const std::size_t made = nodes_.size();

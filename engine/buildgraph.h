@@ -27,6 +27,9 @@ public:
     // nodes made so far.
     BuildGraph* buildGraph(const std::vector<NPortDevice*>& objects);
     std::vector<std::unique_ptr<GraphNode>>& deviceList() { return nodes_; }
+    // The objects told of each entry to the context, in the objects' order: found while
+    // each object is at hand, so the code's first lines need no second walk over them all.
+    const std::vector<NPortDevice*>& contextEntrants() const { return entrants_; }
     GraphNode* add(std::unique_ptr<GraphNode> node);
     NPortDevice* context() const { return context_; }
     BuildGraph* context(NPortDevice* c) {
@@ -43,6 +46,7 @@ private:
 
     NPortDevice* context_ = nullptr;
     std::vector<std::unique_ptr<GraphNode>> nodes_;
+    std::vector<NPortDevice*> entrants_;
 };
 
 }  // namespace qel

@@ -7,9 +7,8 @@
 
 namespace qel {
 
-void ContextBlob::genContextActivatePCodeInto(PCode& code, std::span<NPortDevice* const> objects) {
-    for (NPortDevice* o : objects)
-        if (o->wantContextEntryMessage()) code.emit({static_cast<PCodeWord>(PCodeOp::context_activation), code.refer(o)});
+void ContextBlob::genContextActivatePCodeInto(PCode& code, std::span<NPortDevice* const> entrants) {
+    for (NPortDevice* o : entrants) code.emit({static_cast<PCodeWord>(PCodeOp::context_activation), code.refer(o)});
     for (const ConsCell* c = nbGuardList; c; c = c->cdr) {
         auto* g = static_cast<Guard*>(c->car);
         assignVarToGuard(g, code);

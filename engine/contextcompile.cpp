@@ -49,7 +49,7 @@ void ContextCompile::expandJunctions() {
 }
 
 void ContextCompile::generate(PCode& code) {
-    root_->genContextActivatePCodeInto(code, objects_);
+    root_->genContextActivatePCodeInto(code, graph_->contextEntrants());
     root_->genPCodeInto(code);
 }
 

@@ -24,6 +24,10 @@ QEL_DEFINE_CLASS(PCode, "*iiiiiiCC", QEL_METHOD("referenceFreed:", &PCode::refer
 
 namespace {
 
+// An object's code takes about two dozen words. Room for them all from the start spares
+// a large program's compile the copies of a doubling buffer, each of all the code so far.
+constexpr std::size_t wordsPerObject = 32;
+
 // Runs one phase, adding its wall-clock time to the statistics while tracing.
 template <class Phase>
 void timed(CompilePhase phase, Phase&& run) {
@@ -50,6 +54,7 @@ PCode* PCode::generate(CompileJob& job, std::int32_t numObjects, bool fromStart)
     timed(CompilePhase::SortGraph, [&] { job.sortGraph(); });
     timed(CompilePhase::GuardGraph, [&] { job.assignGuards(*code); });
     timed(CompilePhase::ExpandJunctions, [&] { job.expandJunctions(); });
+    code->code_.reserve(static_cast<std::size_t>(std::max(numObjects, 0)) * wordsPerObject + firstBufferGrowth + 100);
     code->expandInstructions(firstBufferGrowth);
     timed(CompilePhase::GenPCode, [&] { job.generate(*code); });
     code->emit({static_cast<PCodeWord>(PCodeOp::end_of_code)});

@@ -455,8 +455,8 @@ private:
         SelectorId selector;
     };
 
-    std::optional<std::string> name_;
-    std::optional<std::string> helpLink_;
+    // What every compile pass reads of each object (its kind, pins and watchers) comes
+    // first, nearer the interfaces' pointers.
     StrArray* description_ = nullptr;
     NPortDevice* context_ = nullptr;
     Object* carrier_ = nullptr;
@@ -472,6 +472,8 @@ private:
     std::vector<InputTerm*> inputs_;
     std::vector<OutputTerm*> outputs_;
     std::vector<OnFree> onFree_;
+    std::optional<std::string> name_;
+    std::optional<std::string> helpLink_;
     bool visited_ = false;
     bool inFeedback_ = false;
     bool typeInferred_ = false;

@@ -83,8 +83,8 @@ private:
     void readLock(Stream* reader);
     void readOptional(Stream* reader);
 
-    std::string tag_;
-    std::string name_;
+    // What the compiler reads of every pin (its kind, register and name) comes first, so
+    // a pin of a large program is mostly one cache line.
     bool hasTag_ = false;
     bool hasName_ = false;
     std::int16_t pinType_ = PIN_DATA;
@@ -93,8 +93,10 @@ private:
     bool optional_ = false;
     bool nameLocked_ = false;
     bool constraintsLocked_ = false;
-    NPortDevice* host_ = nullptr;
     std::int32_t qdcReg_ = 0;
+    NPortDevice* host_ = nullptr;
+    std::string name_;
+    std::string tag_;
 };
 
 }  // namespace qel
