@@ -21,7 +21,7 @@ QEL_DEFINE_CLASS(GpibNat, nullptr, QEL_METHOD("reset", &GpibNat::reset));
 namespace {
 
 // Status word bits.
-constexpr int statusError = 0x8000, statusEnd = 0x2000, statusSrq = 0x1000, statusController = 0x20;
+constexpr int ibStatusError = 0x8000, statusEnd = 0x2000, statusSrq = 0x1000, statusController = 0x20;
 constexpr int eosReadEnd = 0x400;
 
 constexpr double timeoutLimits[] = {0,    0.00001, 0.00003, 0.0001, 0.0003, 0.001, 0.003, 0.01, 0.03,
@@ -127,13 +127,13 @@ double GpibNat::timeoutLimit(int code) { return timeoutLimits[code < 0 ? 0 : cod
 
 int GpibNat::tested(int status) {
     lastStatus_ = status;
-    if (status & statusError) serviceException();
+    if (status & ibStatusError) serviceException();
     return status;
 }
 
 void GpibNat::setUpStep(int status, const char* info) {
     lastStatus_ = status;
-    if (!(status & statusError)) return;
+    if (!(status & ibStatusError)) return;
     const int number = errno;
     addErrorInfo(info);
     errorNumberWithStrWithInt(811, " Errno=", number);
@@ -164,7 +164,7 @@ int GpibNat::eid() {
     session_ = bd + 1;
     ib.ibconfig(bd, 9, 0);
     ib.ibconfig(bd, 18, 0);
-    if (const int status = ib.ibonl(bd, 1); status & statusError) {
+    if (const int status = ib.ibonl(bd, 1); status & ibStatusError) {
         addErrorInfo("board reset errored");
         errorNumber(errErrnoToNumber(errno));
     }
@@ -182,7 +182,7 @@ int GpibNat::eid() {
     ib.ibconfig(bd, 17, 3);
     ib.ibconfig(bd, 25, 0);
     int value = 0;
-    if (ib.ibask(bd, 1, &value) & statusError)
+    if (ib.ibask(bd, 1, &value) & ibStatusError)
         setUpStep(ib.ibpad(bd, 21), "ibpad(bd, 21) set errored");
     else
         myAddress_ = value;
