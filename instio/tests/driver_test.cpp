@@ -217,16 +217,20 @@ protected:
         IODevCreat::manager()->addDeviceNamedAt(aux, "aux", 9);
         aux->idFileName(source("aux", kAuxSource).c_str());
     }
+    void createBoth(Driver*& main, Driver*& aux) {
+        const Raised r = raised([&] {
+            main = Driver::create("dvm");
+            aux = Driver::create("aux");
+        });
+        ASSERT_EQ(r.code, 0) << r.message;
+    }
 };
 
 TEST_F(RemoteComponentTest, ActionsReadSetAndRunAnotherDriversComponents) {
     Driver* main = nullptr;
     Driver* aux = nullptr;
-    Raised r = raised([&] {
-        main = Driver::create("dvm");
-        aux = Driver::create("aux");
-    });
-    ASSERT_EQ(r.code, 0) << r.message;
+    ASSERT_NO_FATAL_FAILURE(createBoth(main, aux));
+    Raised r;
     ActionInterpreter& in = main->interpreter();
     ActionInterpreter& other = aux->interpreter();
     const auto ord = [](Driver* d, const char* name) { return d->image().findComponent(name); };
@@ -313,11 +317,8 @@ TEST_F(RemoteComponentTest, StoreAndEnterIntoAnArrayTakeAnElement) {
     device->idFileName(this->source("elements", source).c_str());
     Driver* main = nullptr;
     Driver* aux = nullptr;
-    Raised r = raised([&] {
-        main = Driver::create("dvm");
-        aux = Driver::create("aux");
-    });
-    ASSERT_EQ(r.code, 0) << r.message;
+    ASSERT_NO_FATAL_FAILURE(createBoth(main, aux));
+    Raised r;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         Driver* owner = std::string(c.owner) == "aux" ? aux : main;
