@@ -64,8 +64,10 @@ private:
     QPainter& painter_;
 };
 
-QRect boundsOf(const PackedPoint* points, std::size_t count) {
-    if (count == 0) return {};
+// The area the points span becomes damage where the device keeps it (a window); an
+// image or a page keeps none, so the points are not read again.
+void damagedOver(DeviceContext& dc, const PackedPoint* points, std::size_t count) {
+    if (!dc.window() || count == 0) return;
     int left = points[0].x(), right = left, top = points[0].y(), bottom = top;
     for (std::size_t i = 1; i < count; ++i) {
         const int x = points[i].x(), y = points[i].y();
@@ -74,7 +76,7 @@ QRect boundsOf(const PackedPoint* points, std::size_t count) {
         top = std::min(top, y);
         bottom = std::max(bottom, y);
     }
-    return {QPoint(left, top), QPoint(right, bottom)};
+    dc.damaged({QPoint(left, top), QPoint(right, bottom)});
 }
 
 }  // namespace
@@ -145,7 +147,7 @@ void MSWindow::drawPolyline(const std::vector<PackedPoint>& points, ColorIndex c
     RuleScope scope(painter, rule);
     painter.setPen(linePen(lineType, rgb(colorFor(c, rule)), lineWidth(lineType)));
     painter.drawPolyline(line.data(), static_cast<int>(line.size()));
-    deviceContext_->damaged(boundsOf(points.data(), points.size()));
+    damagedOver(*deviceContext_, points.data(), points.size());
 }
 
 void MSWindow::drawLineFromToColorIndexLineTypeRule(PackedPoint p1, PackedPoint p2, ColorIndex c, int lineType,
@@ -203,7 +205,7 @@ void MSWindow::drawLinesCountColorIndexLineTypeRule(const PackedPoint* ends, int
         if (!straight.fill(a, b)) slanted.emplace_back(a.x(), a.y(), b.x(), b.y());
     }
     if (!slanted.empty()) painter.drawLines(slanted.data(), static_cast<int>(slanted.size()));
-    deviceContext_->damaged(boundsOf(ends, static_cast<std::size_t>(2 * n)));
+    damagedOver(*deviceContext_, ends, static_cast<std::size_t>(2 * n));
 }
 
 void MSWindow::fillTraceCountColorIndexRule(const PackedPoint* points, int count, ColorIndex c, std::uint8_t) {
@@ -218,7 +220,7 @@ void MSWindow::fillTraceCountColorIndexRule(const PackedPoint* points, int count
     painter.setBrush(color);
     painter.drawPolygon(polygon.data(), count, Qt::OddEvenFill);
     painter.setBrush(Qt::NoBrush);
-    deviceContext_->damaged(boundsOf(points, static_cast<std::size_t>(count)));
+    damagedOver(*deviceContext_, points, static_cast<std::size_t>(count));
 }
 
 // Arcs and pies: counter-clockwise from the start point's direction to the end point's.
