@@ -12,6 +12,7 @@ namespace qel {
 
 namespace {
 
+// Far beyond any image, and well inside an int.
 bool wholePixels(qreal v) { return v == std::trunc(v) && std::abs(v) < 1 << 20; }
 
 // Writing the pen's colour is what copying an opaque colour onto these formats does.

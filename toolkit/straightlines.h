@@ -6,6 +6,8 @@
 // redraw. Only where the painter itself would colour exactly these pixels (an image of
 // 32-bit pixels, no transform but a shift by whole pixels, an opaque solid pen at most one
 // pixel wide, plain copying, no antialiasing) is it ready; elsewhere the painter draws.
+// The painter's clip is taken as its region: the drivers clip by regions and rectangles
+// of whole pixels only.
 
 #include <cstddef>
 #include <cstdint>
