@@ -14,6 +14,7 @@
 #include "toolkit/devicecontext.h"
 #include "toolkit/mswindow.h"
 #include "toolkit/region.h"
+#include "toolkit/straightlines.h"
 
 namespace qel {
 
@@ -63,10 +64,19 @@ private:
     QPainter& painter_;
 };
 
-QRect boundsOf(const std::vector<QPoint>& points) {
-    QPolygon polygon(static_cast<int>(points.size()));
-    std::copy(points.begin(), points.end(), polygon.begin());
-    return polygon.boundingRect();
+// The area the points span becomes damage where the device keeps it (a window); an
+// image or a page keeps none, so the points are not read again.
+void damagedOver(DeviceContext& dc, const PackedPoint* points, std::size_t count) {
+    if (!dc.window() || count == 0) return;
+    int left = points[0].x(), right = left, top = points[0].y(), bottom = top;
+    for (std::size_t i = 1; i < count; ++i) {
+        const int x = points[i].x(), y = points[i].y();
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    dc.damaged({QPoint(left, top), QPoint(right, bottom)});
 }
 
 }  // namespace
@@ -137,7 +147,7 @@ void MSWindow::drawPolyline(const std::vector<PackedPoint>& points, ColorIndex c
     RuleScope scope(painter, rule);
     painter.setPen(linePen(lineType, rgb(colorFor(c, rule)), lineWidth(lineType)));
     painter.drawPolyline(line.data(), static_cast<int>(line.size()));
-    deviceContext_->damaged(boundsOf(line));
+    damagedOver(*deviceContext_, points.data(), points.size());
 }
 
 void MSWindow::drawLineFromToColorIndexLineTypeRule(PackedPoint p1, PackedPoint p2, ColorIndex c, int lineType,
@@ -182,15 +192,20 @@ void MSWindow::drawLinesCountColorIndexLineTypeRule(const PackedPoint* ends, int
                                                     std::uint8_t rule) {
     if (!deviceContext_ || !lineTypeDraws(lineType) || count < 2) return;
     if (lineType == linePoints) return DispDriver::drawLinesCountColorIndexLineTypeRule(ends, count, c, lineType, rule);
-    std::vector<QPoint> points(static_cast<std::size_t>(count / 2 * 2));
-    std::transform(ends, ends + points.size(), points.begin(), qpoint);
-    std::vector<QLine> lines(points.size() / 2);
-    for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = QLine(points[2 * i], points[2 * i + 1]);
+    const int n = count / 2;
     QPainter& painter = deviceContext_->painter();
     RuleScope scope(painter, rule);
     painter.setPen(linePen(lineType, rgb(colorFor(c, rule)), lineWidth(lineType)));
-    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
-    deviceContext_->damaged(boundsOf(points));
+    // Lines straight down or across go into the image's pixels where they can; the rest
+    // the painter draws. One colour copied: the order does not change the picture.
+    StraightLines straight(painter);
+    std::vector<QLine> slanted;
+    for (int i = 0; i < n; ++i) {
+        const PackedPoint a = ends[2 * i], b = ends[2 * i + 1];
+        if (!straight.fill(a, b)) slanted.emplace_back(a.x(), a.y(), b.x(), b.y());
+    }
+    if (!slanted.empty()) painter.drawLines(slanted.data(), static_cast<int>(slanted.size()));
+    damagedOver(*deviceContext_, ends, static_cast<std::size_t>(2 * n));
 }
 
 void MSWindow::fillTraceCountColorIndexRule(const PackedPoint* points, int count, ColorIndex c, std::uint8_t) {
@@ -205,7 +220,7 @@ void MSWindow::fillTraceCountColorIndexRule(const PackedPoint* points, int count
     painter.setBrush(color);
     painter.drawPolygon(polygon.data(), count, Qt::OddEvenFill);
     painter.setBrush(Qt::NoBrush);
-    deviceContext_->damaged(boundsOf(polygon));
+    damagedOver(*deviceContext_, points, static_cast<std::size_t>(count));
 }
 
 // Arcs and pies: counter-clockwise from the start point's direction to the end point's.

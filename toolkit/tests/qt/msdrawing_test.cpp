@@ -63,6 +63,8 @@ TEST_F(Drawing, ExclusiveOrDrawnTwiceRestoresEveryPixel) {
         driver->drawTraceCountColorIndexLineTypeRule(zigzag.data(), 60, green, lineSolid, rule);
         driver->drawTraceCountColorIndexLineTypeRule(zigzag.data(), 60, grey, lineDashDot, rule);
         driver->drawTraceCountColorIndexLineTypeRule(zigzag.data(), 60, grey, linePoints, rule);
+        const P ends[] = {{70, 10}, {70, 90}, {40, 80}, {140, 80}, {75, 15}, {95, 60}, {80, 85}, {80, 85}};
+        driver->drawLinesCountColorIndexLineTypeRule(ends, 8, green, lineSolid, rule);
         driver->fillColorIndexAtSizeRule(green, {20, 20}, {100, 50}, rule);
         driver->fillColorIndexAtSizeRule(grey, {90, 30}, {100, 150}, rule);
         driver->drawArcRadiusStartSweepColorIndexLineTypeRuleWidth({160, 120}, 50, 0.3, 4.0, green, lineSolid, rule, 1);

@@ -90,5 +90,24 @@ TEST_F(XMainWindow, ScreenshotShowsWhatTheViewTreeDrew) {
     driver->clientView(nullptr);
 }
 
+// Lines, traces and filled traces drawn between repaints mark what they cover, so the
+// next flush puts them on the screen, however each is drawn into the window's image.
+TEST_F(XMainWindow, LinesAndTracesReachTheScreenAtTheNextFlush) {
+    ASSERT_NE(open("320x240+0+0"), nullptr);
+    driver->setErased(false);
+    driver->repairDamagedArea();
+    driver->flush();
+    ASSERT_TRUE(exposed());
+    const ColorIndex red = driver->allocColorByRGB(200, 0, 0);
+    const PackedPoint ends[] = {{30, 20}, {30, 200}, {40, 150}, {290, 150}, {60, 30}, {250, 120}};
+    driver->drawLinesCountColorIndexLineTypeRule(ends, 6, red, lineSolid, ruleCopy);
+    const PackedPoint trace[] = {{100, 40}, {140, 90}, {180, 40}, {220, 90}};
+    driver->drawTraceCountColorIndexLineTypeRule(trace, 4, red, lineSolid, ruleCopy);
+    const PackedPoint triangle[] = {{200, 170}, {300, 230}, {200, 230}};
+    driver->fillTraceCountColorIndexRule(triangle, 3, red, ruleCopy);
+    driver->flush();
+    expectScreenShowsBackingImage("linesandtraces.png");
+}
+
 }  // namespace
 }  // namespace qel
