@@ -124,7 +124,33 @@ std::unique_ptr<RealPlan> RealPlan::of(ExprNode* tree) {
     if (!isSmpl(value) || !plan->lay(value, 0, highest)) return nullptr;
     // A function's own answer is a value of its argument's making, not a spare number.
     if (plan->steps_.back().op == ExprOp::FUNCTION) return nullptr;
+    if (!plan->int32Constant_) plan->fuse();
     return plan;
+}
+
+void RealPlan::fuse() {
+    const auto operatorAt = [&](std::size_t k) {
+        const Kind kind = k < steps_.size() ? steps_[k].kind : Kind::Real;
+        return kind == Kind::Add || kind == Kind::Subtract || kind == Kind::Multiply || kind == Kind::Divide
+                   ? static_cast<int>(kind) - static_cast<int>(Kind::Add)
+                   : -1;
+    };
+    for (std::size_t k = 0; k < steps_.size(); ++k) {
+        const Step& s = steps_[k];
+        const int op = operatorAt(k);
+        if (op >= 0) {
+            realSteps_.push_back({static_cast<RealKind>(static_cast<int>(RealKind::Add) + op), &s});
+        } else if (const int next = operatorAt(k + 1); next >= 0 && (s.kind == Kind::Real || s.kind == Kind::Name)) {
+            const RealKind first = s.kind == Kind::Real ? RealKind::AddReal : RealKind::AddName;
+            realSteps_.push_back({static_cast<RealKind>(static_cast<int>(first) + next), &s});
+            ++k;
+        } else {
+            realSteps_.push_back({s.kind == Kind::Real ? RealKind::Real
+                                  : s.kind == Kind::Name ? RealKind::Name
+                                                         : RealKind::Function,
+                                  &s});
+        }
+    }
 }
 
 bool RealPlan::layCall(const ExprNode* node, int height, int& highest) {
@@ -242,47 +268,60 @@ bool RealPlan::run(Object* symTab, Container* spare, bool quiet) {
     const auto realsOnly = [&]() {
         double reals[maxHeight];
         int depth = 0;
-        const auto operate = [&](auto op, bool divides) {
-            const double b = reals[depth - 1];
+        // Where the right operand comes from: the results, the step's constant or its name.
+        enum class From : std::uint8_t { Results, Constant, Name };
+        // An operator on the result on top and its right operand, into the top; Answered
+        // when it stays a finite Real.
+        const auto operate = [&](const Step& s, auto op, bool divides, From from) {
+            double b = 0;
+            if (from == From::Results) {
+                b = reals[--depth];
+            } else if (from == From::Constant) {
+                b = s.constant;
+            } else {
+                const Object* value = nameValue(s);
+                if (!value) return Pass::Declined;
+                if (!readPlainReal(realClass, value, &b)) return Pass::General;
+            }
             if (divides && b == 0) [[unlikely]]
-                return false;
-            const double r = op(reals[depth - 2], b);
+                return Pass::General;
+            const double r = op(reals[depth - 1], b);
             if (std::isinf(r)) [[unlikely]]
-                return false;
-            reals[depth - 2] = r;
-            --depth;
-            return true;
+                return Pass::General;
+            reals[depth - 1] = r;
+            return Pass::Answered;
         };
-        for (const Step& s : steps_) {
-            switch (s.kind) {
-            case Kind::Real:
+        for (const RealStep& f : realSteps_) {
+            const Step& s = *f.step;
+            Pass stepped = Pass::Answered;
+            switch (f.kind) {
+            case RealKind::Real:
                 reals[depth++] = s.constant;
                 break;
-            case Kind::Int32:
-                return Pass::General;
-            case Kind::Name: {
+            case RealKind::Name: {
                 const Object* value = nameValue(s);
                 if (!value) return Pass::Declined;
                 if (!readPlainReal(realClass, value, &reals[depth++])) return Pass::General;
                 break;
             }
-            case Kind::Function:
+            case RealKind::Function:
                 if (s.node->funcRow_ != s.function || s.node->symFunc_) return Pass::Declined;
                 if (!computeFunction(s.function->funcCode, reals[depth - 1], &reals[depth - 1])) return Pass::Declined;
                 break;
-            case Kind::Add:
-                if (!operate(std::plus<>(), false)) return Pass::General;
-                break;
-            case Kind::Subtract:
-                if (!operate(std::minus<>(), false)) return Pass::General;
-                break;
-            case Kind::Multiply:
-                if (!operate(std::multiplies<>(), false)) return Pass::General;
-                break;
-            case Kind::Divide:
-                if (!operate(std::divides<>(), true)) return Pass::General;
-                break;
+            case RealKind::Add: stepped = operate(s, std::plus<>(), false, From::Results); break;
+            case RealKind::Subtract: stepped = operate(s, std::minus<>(), false, From::Results); break;
+            case RealKind::Multiply: stepped = operate(s, std::multiplies<>(), false, From::Results); break;
+            case RealKind::Divide: stepped = operate(s, std::divides<>(), true, From::Results); break;
+            case RealKind::AddReal: stepped = operate(s, std::plus<>(), false, From::Constant); break;
+            case RealKind::SubtractReal: stepped = operate(s, std::minus<>(), false, From::Constant); break;
+            case RealKind::MultiplyReal: stepped = operate(s, std::multiplies<>(), false, From::Constant); break;
+            case RealKind::DivideReal: stepped = operate(s, std::divides<>(), true, From::Constant); break;
+            case RealKind::AddName: stepped = operate(s, std::plus<>(), false, From::Name); break;
+            case RealKind::SubtractName: stepped = operate(s, std::minus<>(), false, From::Name); break;
+            case RealKind::MultiplyName: stepped = operate(s, std::multiplies<>(), false, From::Name); break;
+            case RealKind::DivideName: stepped = operate(s, std::divides<>(), true, From::Name); break;
             }
+            if (stepped != Pass::Answered) return stepped;
         }
         answer = reals[0];
         return Pass::Answered;

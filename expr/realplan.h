@@ -39,6 +39,11 @@ public:
     bool run(Object* symTab, Container* spare, bool quiet = false);
     bool assigns() const { return target_ != nullptr; }
 
+    RealPlan() = default;
+    // The steps of the doubles-only pass point into the plan's own steps.
+    RealPlan(const RealPlan&) = delete;
+    RealPlan& operator=(const RealPlan&) = delete;
+
 private:
     // In the order the tree evaluator reaches them: a constant, a name, a function of
     // the result before it or an operator on the two results before it.
@@ -53,6 +58,18 @@ private:
         double constant;      // a constant's value, read when the steps are laid out
         const FuncNameEntry* function = nullptr;  // the built-in a call must be bound to
     };
+    // The steps as the doubles-only pass takes them: a constant or a name right before
+    // an operator is its right operand, taken in the operator's step. Each row of
+    // operators is in Kind's order of them: fuse counts along it.
+    enum class RealKind : std::uint8_t {
+        Real, Name, Function, Add, Subtract, Multiply, Divide,
+        AddReal, SubtractReal, MultiplyReal, DivideReal,
+        AddName, SubtractName, MultiplyName, DivideName
+    };
+    struct RealStep {
+        RealKind kind;
+        const Step* step;  // the constant's, name's or function's step; an operator's right operand's
+    };
     // A result on the way: a Real, or an Int32.
     struct Number {
         double d;
@@ -66,10 +83,13 @@ private:
     bool lay(const ExprNode* node, int height, int& highest);
     // The same for a call of a built-in function this plan computes.
     bool layCall(const ExprNode* node, int height, int& highest);
+    // Lays out the doubles-only pass's steps from the steps.
+    void fuse();
     // Finds the names' places in a table of another layout.
     void placeNames(TermSymTab* table);
 
     std::vector<Step> steps_;
+    std::vector<RealStep> realSteps_;  // none where some constant is an Int32
     // Some constant is an Int32: the runs take the general steps from the start.
     bool int32Constant_ = false;
     ExprNode* root_ = nullptr;

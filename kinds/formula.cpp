@@ -260,12 +260,16 @@ void Formula::addOutputPlaceholders(TermSymTab* symbols) const {
 
 void Formula::restoreSymbols(TermSymTab* symbols) {
     symbols->clean();
-    int i = 0;
-    for (std::int16_t n = 1; n <= numInputs() && i < symbols->size(); ++n) {
-        InputTerm* in = inputAt(n);
-        if (!in->isDataPin()) continue;
-        if (symbols->dirtyAtKnownOffset(i)) symbols->atOffsetPutValueOwnedDirtyRemove(i, in->inSignalIfValid(), 0, 0, 0);
-        ++i;
+    if (symbols->mayHoldDirty()) {
+        int i = 0;
+        for (std::int16_t n = 1; n <= numInputs() && i < symbols->size(); ++n) {
+            InputTerm* in = inputAt(n);
+            if (!in->isDataPin()) continue;
+            if (symbols->dirtyAtKnownOffset(i))
+                symbols->atOffsetPutValueOwnedDirtyRemove(i, in->inSignalIfValid(), 0, 0, 0);
+            ++i;
+        }
+        symbols->settleDirty();
     }
     addOutputPlaceholders(symbols);
 }

@@ -222,8 +222,12 @@ OutputTerm* OutputTerm::pingDestinations(InterpThread* thread, int mode) {
 }
 
 bool OutputTerm::pingSoleDestination(int mode) {
+    // pingEach over the one destination, without the walk: the loop's every turn.
+    valid_ = true;
     bool ready = false;
-    pingEach([&](const Destination& d) { ready = d.device->pingWithMode(d.input, signal_.get(), mode); });
+    const Destination d = destinations_.front();
+    raisesNamed(d.device, [&] { ready = d.device->pingWithMode(d.input, signal_.get(), mode); });
+    freeList_.clear();
     return ready;
 }
 

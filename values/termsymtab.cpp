@@ -75,6 +75,7 @@ TermSymTab* TermSymTab::addNameValueOwnedDirtyRemove(const char* name, Object* v
     entry.dirty = dirty;
     entry.remove = remove;
     marked_ = marked_ || remove;
+    mayHoldDirty_ = mayHoldDirty_ || dirty;
     return this;
 }
 
@@ -93,6 +94,7 @@ TermSymTab* TermSymTab::atNamePutValueOwnedDirty(const char* name, Object* value
     const int i = offsetOfName(name);
     if (i < 0) return addNameValueOwnedDirtyRemove(name, value, owned, dirty, 0);
     put(entries_[i], value, owned, dirty, entries_[i].remove);
+    mayHoldDirty_ = mayHoldDirty_ || dirty;
     return this;
 }
 
@@ -101,6 +103,7 @@ TermSymTab* TermSymTab::atOffsetPutValueOwnedDirtyRemove(int i, Object* value, s
     checkOffset(i);
     put(entries_[i], value, owned, dirty, remove);
     marked_ = marked_ || remove;
+    mayHoldDirty_ = mayHoldDirty_ || dirty;
     return this;
 }
 
@@ -163,6 +166,13 @@ TermSymTab* TermSymTab::dropMarked() {
             relaid();
         }
     marked_ = false;
+    return this;
+}
+
+TermSymTab* TermSymTab::settleDirty() {
+    for (int i = 0; i < size(); ++i)
+        if (entries_[i].dirty) return this;
+    mayHoldDirty_ = false;
     return this;
 }
 

@@ -56,6 +56,11 @@ public:
     // Drops every entry marked remove; the others keep their order. A formula cleans its
     // table on every run, mostly with nothing marked: that case costs one test.
     TermSymTab* clean() { return marked_ ? dropMarked() : this; }
+    // Some entry may be dirty. Mostly a formula's run assigns no name of its table, and
+    // the walk restoring its inputs then costs this one test.
+    bool mayHoldDirty() const { return mayHoldDirty_; }
+    // Forgets that mark once no entry is dirty.
+    TermSymTab* settleDirty();
     TermSymTab* clear();
 
     // The twin has its own names and shares the values, owning none of them.
@@ -80,6 +85,7 @@ private:
     SymEntries<Entry> entries_;
     std::uint8_t dirty_ = 0;
     bool marked_ = false;  // some entry may be marked remove
+    bool mayHoldDirty_ = false;
     std::uint64_t layout_ = 0;
     // The place the last look-up found, good while the layout it was found in stands.
     mutable int lastFound_ = -1;

@@ -183,6 +183,11 @@ TEST(RealPlan, AnswersStoresAndRaisesAsTheTreeEvaluator) {
         {"x = x + i", {{"i", r(1)}}, {{"x", nullptr}}, 0},
         {"x = x + k", {{"i", r(1)}}, {{"x", r(3)}}, 0},
         {"z = x + i", {{"i", r(1)}}, {{"x", r(3)}}, 0},
+        // A constant or a name right of each operator; such a name as a zero divisor (0/0
+        // is no infinity: 511 on the third turn) and overflowing (911 on the second).
+        {"x = 2 - x / i - 0.5 * i", {{"i", r(4)}}, {{"x", r(3)}}, 3},
+        {"x = x - 1 + 0 * (x / x)", {}, {{"x", r(2)}}, 1},
+        {"x = x * i", {{"i", r(1e300)}}, {{"x", r(3)}}, 0},
         // Int32 operands: a pair computes as Int32 (truncating division, 514 past its
         // range, 511 for a zero divisor), one beside a Real as its Real; an Int32 answer
         // is the tree evaluator's.

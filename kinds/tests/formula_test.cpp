@@ -79,6 +79,14 @@ TEST_P(Formulas, TextsAndPins) {
     }
 }
 
+// A loop's body assigns the input that arrived once, from outside the loop: each turn
+// starts again from that value (15, 16, 17, not 15, 151, 1502).
+TEST_P(Formulas, AnAssignedInputStartsEachTurnFromTheValueThatArrived) {
+    RootContext* program = load("formulaturns.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"Show 15", "Show 16", "Show 17", "-> stop"}));
+}
+
 // The operators and built-in functions of formulas, run through the kind over inputs x
 // (2), n (7), word (Text "abc") and v ([1, 2, 3]), all but word Int32.
 TEST_P(Formulas, OperatorsAndBuiltIns) {

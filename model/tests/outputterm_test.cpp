@@ -147,6 +147,39 @@ TEST_F(OutputPins, ADestinationThatRaisesStopsThePropagation) {
     EXPECT_EQ(old->realValue(), 1.0);
 }
 
+// A loop's output feeding one object: the ping answers whether that object became ready,
+// and leaves the pin as a propagation would, raise or not.
+TEST_F(OutputPins, TheSoleDestinationsPingAnswersWhetherItBecameReady) {
+    for (const std::int16_t input : {1, 2}) {
+        FakeKind* source = kindWithOutputs(1);
+        auto* d = make<ReadyWhenOdd>();
+        for (int i = 0; i < 2; ++i) d->addInput();
+        d->connectInputTo(input, source, 1);
+        OutputTerm* out = source->outputAt(1);
+        out->signal(realScalar(1));
+        Container* v = realScalar(2);
+        out->replaceSignal(v);
+        out->invalidate();
+        FakeKind* other = make<FakeKind>();
+        errorState.errorSource = other;
+        EXPECT_EQ(out->pingSoleDestination(0), input == 1) << input;
+        EXPECT_TRUE(out->isValid()) << input;
+        EXPECT_EQ(out->freeListSize(), 0) << input;
+        EXPECT_EQ(d->inputAt(input)->signal(), v) << input;
+        EXPECT_EQ(errorState.errorSource, other) << input;
+    }
+    FakeKind* source = kindWithOutputs(1);
+    auto* refusing = make<Refusing>();
+    refusing->addInput();
+    refusing->connectInputTo(1, source, 1);
+    OutputTerm* out = source->outputAt(1);
+    out->signal(realScalar(1));
+    out->replaceSignal(realScalar(2));
+    EXPECT_EQ(raisedCode([&] { out->pingSoleDestination(0); }), 999);
+    EXPECT_EQ(errorState.errorSource, refusing);
+    EXPECT_EQ(out->freeListSize(), 1);
+}
+
 TEST_F(OutputPins, OnlyTheMatchingKindOfPinPropagates) {
     FakeKind* source = make<FakeKind>();
     source->addOutput();

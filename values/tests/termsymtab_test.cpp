@@ -203,5 +203,35 @@ TEST_F(TermSymTabTest, ANameFoundAgainAfterTheNamesMovedIsWhereItIsNow) {
     EXPECT_EQ(table->offsetOfName("c"), 0);
 }
 
+// Each way of storing a dirty value marks the table; the mark goes only once no entry is dirty.
+TEST_F(TermSymTabTest, ADirtyStoreMarksTheTableUntilNoEntryIsDirty) {
+    struct Case {
+        const char* how;
+        void (*store)(TermSymTab*);
+    };
+    const Case cases[] = {
+        {"added", [](TermSymTab* t) { t->addNameValueOwnedDirtyRemove("z", nullptr, 0, 1, 0); }},
+        {"put by name", [](TermSymTab* t) { t->atNamePutValueOwnedDirty("B", nullptr, 0, 1); }},
+        {"put at a place", [](TermSymTab* t) { t->atOffsetPutValueOwnedDirtyRemove(0, nullptr, 0, 1, 0); }},
+    };
+    for (const Case& c : cases) {
+        Owned<TermSymTab> t(TermSymTab::new_());
+        t->addNameValueOwnedDirtyRemove("a", nullptr, 0, 0, 0);
+        t->addNameValueOwnedDirtyRemove("b", nullptr, 0, 0, 0);
+        EXPECT_FALSE(t->mayHoldDirty()) << c.how;
+        c.store(t.get());
+        EXPECT_TRUE(t->mayHoldDirty()) << c.how;
+        Owned<TermSymTab> twin(static_cast<TermSymTab*>(t->copy()));
+        EXPECT_TRUE(twin->mayHoldDirty()) << c.how << ": its copy";
+        t->atOffsetPutValueOwnedDirtyRemove(1, nullptr, 0, 1, 0);
+        t->atOffsetPutValueOwnedDirtyRemove(0, nullptr, 0, 0, 0)->settleDirty();
+        EXPECT_TRUE(t->mayHoldDirty()) << c.how << ": b is dirty still";
+        for (int i = 0; i < t->size(); ++i) t->atOffsetPutValueOwnedDirtyRemove(i, nullptr, 0, 0, 0);
+        EXPECT_TRUE(t->mayHoldDirty()) << c.how << ": only settling forgets";
+        t->settleDirty();
+        EXPECT_FALSE(t->mayHoldDirty()) << c.how;
+    }
+}
+
 }  // namespace
 }  // namespace qel
