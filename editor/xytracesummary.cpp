@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "editor/quietmath.h"
@@ -50,6 +51,29 @@ void addToRuns(std::vector<TraceSummary::Run>& out, std::int16_t x, std::int16_t
 template <class Span>
 void widen(Span& s, double lo, double hi) {
     s.lo = std::min(s.lo, lo), s.hi = std::max(s.hi, hi);
+}
+
+// A low and a negated high side by side: one packed minimum widens both.
+using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+
+Pair least(Pair a, Pair b) { return a < b ? a : b; }
+
+template <class Reach>
+Pair pairOf(const Reach& r) {
+    static_assert(sizeof(Reach) == sizeof(Pair));
+    Pair p;
+    std::memcpy(&p, &r, sizeof p);
+    return p;
+}
+
+// The packed minimum of p with the n pairs from r on, taken in two chains that overlap.
+template <class Reach>
+Pair leastOver(Pair p, const Reach* r, std::size_t n) {
+    Pair q = p;
+    std::size_t k = 0;
+    for (; k + 2 <= n; k += 2) p = least(p, pairOf(r[k])), q = least(q, pairOf(r[k + 1]));
+    if (k < n) p = least(p, pairOf(r[k]));
+    return least(p, q);
 }
 
 // The first t from lo up to hi where off(t) holds, hi when nowhere; off holds from some t
@@ -145,6 +169,11 @@ double TraceSummary::Axis::lastValueOn(std::int16_t column) const {
 }
 
 std::int32_t TraceSummary::Axis::pixelAt(double v, bool clip) const {
+    // The common case first: the checks below pass a linear axis's finite values through to this.
+    if (map != logMap && std::abs(v) <= 1e250) {
+        const double p = offset + scale * v;
+        return roundSaturated(clip ? std::clamp(p, -pixelLimit, pixelLimit) : p);
+    }
     const double s = scale >= 0 ? 1 : -1;
     if (std::isnan(v) || v > summaryLargest / 2) return static_cast<std::int32_t>(pixelLimit * s);
     if (v < -summaryLargest / 2) return static_cast<std::int32_t>(-pixelLimit * s);
@@ -197,7 +226,8 @@ void TraceSummary::extend(const TraceCurve& xs, const TraceCurve& ys, std::int32
             widen(x, a, a);
             widen(y, b, b);
         }
-        leaves.x[i] = x, leaves.y[i] = y, leaves.ends[i] = {ys.at(begin), ys.at(end - 1)}, leaves.plain[i] = plain;
+        leaves.x[i] = x, leaves.y[i] = {y.lo, -y.hi}, leaves.ends[i] = {ys.at(begin), ys.at(end - 1)};
+        leaves.plain[i] = plain;
     }
     size_ = m;
     for (std::size_t l = 1; levels_[l - 1].size() > 1; ++l) {
@@ -208,14 +238,14 @@ void TraceSummary::extend(const TraceCurve& xs, const TraceCurve& ys, std::int32
         level.resize((below.size() + fanOut - 1) >> leafShift);
         for (std::size_t i = changed; i < level.size(); ++i) {
             const std::size_t first = i << leafShift, last = std::min(first + fanOut, below.size());
-            Span x = below.x[first], y = below.y[first];
+            Span x = below.x[first];
             bool plain = true;
             for (std::size_t c = first; c < last; ++c) {
                 widen(x, below.x[c].lo, below.x[c].hi);
-                widen(y, below.y[c].lo, below.y[c].hi);
                 plain = plain && below.plain[c];
             }
-            level.x[i] = x, level.y[i] = y, level.ends[i] = {below.ends[first].lo, below.ends[last - 1].hi};
+            const Pair y = leastOver(pairOf(below.y[first]), &below.y[first], last - first);
+            level.x[i] = x, level.y[i] = {y[0], y[1]}, level.ends[i] = {below.ends[first].lo, below.ends[last - 1].hi};
             level.plain[i] = plain;
         }
     }
@@ -224,7 +254,7 @@ void TraceSummary::extend(const TraceCurve& xs, const TraceCurve& ys, std::int32
 bool TraceSummary::limits(double* xlo, double* xhi, double* ylo, double* yhi) const {
     if (size_ == 0) return false;
     const Level& top = levels_.back();
-    *xlo = top.x[0].lo, *xhi = top.x[0].hi, *ylo = top.y[0].lo, *yhi = top.y[0].hi;
+    *xlo = top.x[0].lo, *xhi = top.x[0].hi, *ylo = top.y[0].lo, *yhi = -top.y[0].negHi;
     return true;
 }
 
@@ -237,39 +267,49 @@ void TraceSummary::columnRuns(const TraceCurve& xs, const TraceCurve& ys, const 
 }
 
 // With x in order, the points on a column are one stretch: each column's end is
-// searched for among the runs near where the last column's width puts it, and only the
-// run it falls in is read point by point. The search compares values against the
-// column's last value, so a column converts a handful of values, not one a test.
+// searched for near where the last column's width puts it, among the runs and then
+// point by point in the one run it falls in. The search compares values against the
+// column's last value, and the next column is the one after when its first value is
+// at most that column's last, so a column converts a handful of values, not one a test.
 // Flattened, so that the mapping it calls is inlined.
 [[gnu::flatten]] void TraceSummary::inOrderRuns(const TraceCurve& xs, const TraceCurve& ys, const Axis& x,
                                                 const Axis& y, std::vector<Run>& out) const {
     const Level& leaves = levels_[0];
     const auto numLeaves = static_cast<std::int32_t>(leaves.size());
-    std::int32_t stride = 1, width = 0;
+    const int d = x.scale >= 0 ? 1 : -1;  // the next column in the order of values
+    std::int32_t width = 0;
     std::int16_t column = x.pixel(xs.at(0));
+    // The points after i are on the column while their values are at most this.
+    double last = x.lastValueOn(column);
     for (std::int32_t i = 0; i < size_;) {
         const std::int64_t ahead = i + std::int64_t{columnsAhead + 1} * width;
         if (ahead < size_) prefetchEnd(xs, ys, static_cast<std::int32_t>(ahead));
-        // The points after i are on the column while their values are at most this.
-        const double last = x.lastValueOn(column);
+        const auto guess = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{i} + width, size_ - 1));
         const auto leafOff = [&](std::int32_t k) { return leaves.x[static_cast<std::size_t>(k)].hi > last; };
         const std::int32_t k0 = i >> leafShift;
-        const std::int32_t k = leafOff(k0) ? k0 : firstOff(k0 + 1, numLeaves, k0 + stride, leafOff);
+        const std::int32_t k = leafOff(k0) ? k0 : firstOff(k0 + 1, numLeaves, guess >> leafShift, leafOff);
         std::int32_t j = size_;
         if (k < numLeaves) {
             // All that is read from here on, asked for at once rather than one wait after another.
             prefetchEnd(xs, ys, k << leafShift);
             const std::int32_t run = k << leafShift, begin = std::max(i + 1, run);
             const std::int32_t end = run + std::min(fanOut, size_ - run);
-            j = firstOff(begin, end, (begin + end) / 2, [&](std::int32_t t) { return xs.at(t) > last; });
+            j = firstOff(begin, end, guess, [&](std::int32_t t) { return xs.at(t) > last; });
         }
-        const Span s = yExtremes(ys, i, j);
-        const std::int16_t a = y.pixel(s.lo), b = y.pixel(s.hi);
+        const Reach s = yExtremes(ys, i, j);
+        const std::int16_t a = y.pixel(s.lo), b = y.pixel(-s.negHi);
         out.push_back({column, y.pixel(ys.at(i)), y.pixel(ys.at(j - 1)), std::min(a, b), std::max(a, b)});
-        stride = std::max(1, k - k0);
         width = j - i;
         i = j;
-        if (i < size_) column = x.pixel(xs.at(i));
+        if (i == size_) break;
+        const double v = xs.at(i);
+        const auto next = static_cast<std::int16_t>(column + d);
+        const double nextLast = x.lastValueOn(next);
+        if (v <= nextLast) {
+            column = next, last = nextLast;
+        } else {
+            column = x.pixel(v), last = x.lastValueOn(column);
+        }
     }
 }
 
@@ -282,29 +322,43 @@ void TraceSummary::prefetchEnd(const TraceCurve& xs, const TraceCurve& ys, std::
     const Level& leaves = levels_[0];
     __builtin_prefetch(&leaves.x[static_cast<std::size_t>(leaf)]);
     const std::size_t block = static_cast<std::size_t>(leaf) & ~std::size_t{fanOut - 1};
-    for (std::size_t k = block; k < std::min(block + fanOut, leaves.size()); k += 4) __builtin_prefetch(&leaves.y[k]);
+    // A block's extremes are four lines; the last block may end short of them.
+    const std::size_t blockEnd = std::min(block + fanOut, leaves.size());
+    for (std::size_t k = block; k < blockEnd; k += 4) __builtin_prefetch(&leaves.y[k]);
     if (levels_.size() > 1) __builtin_prefetch(&levels_[1].y[block >> leafShift]);
 }
 
-// Points from begin to end: the part runs at either end point by point, the whole runs
-// between from the levels, each level's runs up to where the level above takes over.
-TraceSummary::Span TraceSummary::yExtremes(const TraceCurve& ys, std::int32_t begin, std::int32_t end) const {
+// Points from begin to end: the whole runs from the levels, each level's runs up to where
+// the level above takes over; then the part runs at either end point by point, unless
+// their run's extremes lie within what the whole runs hold.
+TraceSummary::Reach TraceSummary::yExtremes(const TraceCurve& ys, std::int32_t begin, std::int32_t end) const {
     Span s{HUGE_VAL, -HUGE_VAL};
     auto a = (static_cast<std::size_t>(begin) + fanOut - 1) >> leafShift;
     auto b = static_cast<std::size_t>(end) >> leafShift;
     if (a >= b) {
         for (std::int32_t j = begin; j < end; ++j) widen(s, ys.at(j), ys.at(j));
-        return s;
+        return {s.lo, -s.hi};
     }
-    for (auto j = begin; j < static_cast<std::int32_t>(a << leafShift); ++j) widen(s, ys.at(j), ys.at(j));
-    for (auto j = static_cast<std::int32_t>(b << leafShift); j < end; ++j) widen(s, ys.at(j), ys.at(j));
+    const auto firstWhole = static_cast<std::int32_t>(a << leafShift);
+    const auto pastWhole = static_cast<std::int32_t>(b << leafShift);
+    Pair p = {HUGE_VAL, HUGE_VAL};
     for (std::size_t l = 0; a < b; ++l) {
-        const std::vector<Span>& y = levels_[l].y;
-        for (; a < b && (a & (fanOut - 1)); ++a) widen(s, y[a].lo, y[a].hi);
-        for (; a < b && (b & (fanOut - 1)); --b) widen(s, y[b - 1].lo, y[b - 1].hi);
-        a >>= leafShift, b >>= leafShift;
+        const Reach* y = levels_[l].y.data();
+        const std::size_t up = std::min(b, (a + fanOut - 1) & ~std::size_t{fanOut - 1});
+        const std::size_t down = std::max(up, b & ~std::size_t{fanOut - 1});
+        p = leastOver(leastOver(p, y + a, up - a), y + down, b - down);
+        a = up >> leafShift, b = down >> leafShift;
     }
-    return s;
+    const auto part = [&](std::int32_t from, std::int32_t to) {
+        if (from >= to) return;
+        const Pair r = pairOf(levels_[0].y[static_cast<std::size_t>(from) >> leafShift]);
+        if (r[0] >= p[0] && r[1] >= p[1]) return;
+        for (std::int32_t j = from; j < to; ++j) widen(s, ys.at(j), ys.at(j));
+    };
+    part(begin, firstWhole);
+    part(pastWhole, end);
+    p = least(p, Pair{s.lo, -s.hi});
+    return {p[0], p[1]};
 }
 
 // A run whose values all land on one column is taken whole: the mapping keeps the
@@ -316,7 +370,7 @@ void TraceSummary::walk(std::size_t level, std::size_t i, const TraceCurve& xs, 
         const std::int16_t column = x.pixel(n.x[i].lo);
         if (x.pixel(n.x[i].hi) == column) {
             addToRuns(out, column, y.pixel(n.ends[i].lo), y.pixel(n.ends[i].hi), y.pixel(n.y[i].lo),
-                      y.pixel(n.y[i].hi));
+                      y.pixel(-n.y[i].negHi));
             return;
         }
     }

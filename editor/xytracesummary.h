@@ -48,10 +48,15 @@ private:
     struct Span {
         double lo, hi;
     };
+    // The y extremes with the highest negated, so that one packed minimum widens both.
+    struct Reach {
+        double lo, negHi;
+    };
     // Level 0 holds runs of 16 points, each level above joins 16 runs of the level below;
     // each kind of extreme has its own array, so that a scan reads only what it compares.
     struct Level {
-        std::vector<Span> x, y, ends;  // ends: the first and the last y
+        std::vector<Span> x, ends;  // ends: the first and the last y
+        std::vector<Reach> y;
         std::vector<bool> plain;       // no NaN among its values
         std::size_t size() const { return x.size(); }
         void resize(std::size_t n);
@@ -61,7 +66,7 @@ private:
     void inOrderRuns(const TraceCurve& xs, const TraceCurve& ys, const Axis& x, const Axis& y,
                      std::vector<Run>& out) const;
     void prefetchEnd(const TraceCurve& xs, const TraceCurve& ys, std::int32_t p) const;
-    Span yExtremes(const TraceCurve& ys, std::int32_t begin, std::int32_t end) const;
+    Reach yExtremes(const TraceCurve& ys, std::int32_t begin, std::int32_t end) const;
 
     std::vector<Level> levels_;
     std::int32_t size_ = 0;
