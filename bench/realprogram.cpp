@@ -217,10 +217,28 @@ std::string chainText(int n, bool joined) {
     return text + "  )\n )\n)\n";
 }
 
+// Writes one byte a line over a buffer larger than the processor's last cache, so that
+// neither the caches nor the address translations hold the program's memory after it.
+void writeOverCaches() {
+    static std::vector<char> flush(std::size_t{128} << 20);
+    for (std::size_t i = 0; i < flush.size(); i += 64) flush[i] = static_cast<char>(flush[i] + 1);
+}
+
+// Microseconds an object at the smallest size, warm and cold, for each row's ratio.
+struct SmallestSize {
+    int n = 0;
+    double warm = 0;
+    double cold = 0;
+};
+
 // The program loaded as qelrun loads it, then prepared for its run as the run command
 // prepares it (inference, compiling, the pre-run), timed per object: it does not grow
-// with the program.
+// with the program. warm is the best of the compiles that follow another, whose memory a
+// small program finds still in the caches; cold the best of those after the caches were
+// emptied, as every compile of a large program is. The ratios are this size's time over
+// the smallest size's, the first row of the same kind in the run.
 void compileTimed(benchmark::State& state, bool joined) {
+    static SmallestSize smallest[2];
     startLayers();
     runOnly = true;
     const int n = static_cast<int>(state.range(0));
@@ -231,14 +249,27 @@ void compileTimed(benchmark::State& state, bool joined) {
     std::ofstream(file.path) << chainText(n, joined);
     RootContext* program = loadProgramFile(workspace.get(), file.path);
     workspace->rootContext(program);
-    double best = 1e9;
-    for (auto _ : state) {
+    const auto compile = [&](bool emptyCaches) {
+        if (emptyCaches) writeOverCaches();
         const double start = cpuSeconds();
         workspace->prepareForRun();
-        best = std::min(best, cpuSeconds() - start);
+        const double seconds = cpuSeconds() - start;
         program->uncompile();
+        return seconds;
+    };
+    double warm = 1e9, cold = 1e9;
+    for (auto _ : state) {
+        cold = std::min(cold, compile(true));
+        warm = std::min(warm, compile(false));
     }
-    state.counters["compile_us_object"] = best * 1e6 / n;
+    warm *= 1e6 / n;
+    cold *= 1e6 / n;
+    SmallestSize& first = smallest[joined];
+    if (first.n == 0 || n < first.n) first = {n, warm, cold};
+    state.counters["compile_us_object"] = warm;
+    state.counters["cold_us_object"] = cold;
+    state.counters["warm_ratio"] = warm / first.warm;
+    state.counters["cold_ratio"] = cold / first.cold;
     workspace->rootContext(nullptr);
     program->free();
     runOnly = false;

@@ -88,18 +88,54 @@ GraphNode* BuildGraph::add(std::unique_ptr<GraphNode> node) {
 }
 
 BuildGraph* BuildGraph::buildGraph(const std::vector<NPortDevice*>& objects) {
+    std::vector<Pending> pending;
+    pending.reserve(objects.size());
     for (NPortDevice* object : objects) {
         object->deviceNo(static_cast<std::int32_t>(nodes_.size()));
         if (object->wantContextEntryMessage()) entrants_.push_back(object);
-        if (std::unique_ptr<GraphNode> node = nodeFor(object)) add(std::move(node));
+        if (std::unique_ptr<GraphNode> node = nodeFor(object)) {
+            GraphNode* made = add(std::move(node));
+            pending.push_back({linesOutOf(made), made->has(nodeflag::userFunctionInput)});
+            joinFromEarlierSources(made, pending);
+        }
     }
     const std::size_t made = nodes_.size();
     for (std::size_t i = 0; i < made; ++i) {
+        if (pending[i].lines == 0 && !pending[i].functionInput) continue;
         GraphNode* node = nodes_[i].get();
         for (int j = 0; j < node->outputCnt; ++j) joinOutput(node, j);
-        if (node->has(nodeflag::userFunctionInput)) constrainFunctionInput(node);
+        if (pending[i].functionInput) constrainFunctionInput(node);
     }
     return this;
+}
+
+std::int32_t BuildGraph::linesOutOf(const GraphNode* node) {
+    std::int32_t lines = 0;
+    for (int j = 0; j < node->outputCnt; ++j)
+        if (const OutputTerm* pin = node->device->outputAt(static_cast<std::int16_t>(j))) lines += pin->numConnections();
+    return lines;
+}
+
+// A line is joined here, while both its objects are at hand (a chain's source was made
+// just before), when it is the only one out of its output and its input demands nothing:
+// the lines that need nodes of their own wait for the joining pass, so those nodes are
+// made in the order that pass makes them.
+void BuildGraph::joinFromEarlierSources(GraphNode* to, std::vector<Pending>& pending) {
+    NPortDevice* object = to->device;
+    for (int i = 0; i < to->inputCnt; ++i) {
+        const InputTerm* pin = object->inputAt(static_cast<std::int16_t>(i));
+        NPortDevice* source = pin ? pin->sourceDevice() : nullptr;
+        if (!source || requirementOf(pin).demands()) continue;
+        const std::int32_t at = source->deviceNo();
+        if (at < 0 || static_cast<std::size_t>(at) + 1 >= nodes_.size() || nodes_[at]->device != source) continue;
+        GraphNode* from = nodes_[at].get();
+        const std::int16_t out = pin->sourcePin();
+        const OutputTerm* line = out < from->outputCnt ? source->outputAt(out) : nullptr;
+        if (!line || line->numConnections() != 1 || line->destDeviceAt(0) != object || line->destPinAt(0) != i)
+            continue;
+        joinSlots(from, from->inputCnt + out, to, i);
+        --pending[static_cast<std::size_t>(at)].lines;
+    }
 }
 
 void BuildGraph::constrainFunctionInput(GraphNode* node) {
@@ -185,7 +221,8 @@ GraphNode* BuildGraph::typeNode(GraphNode* source, TypeRequirement requirement) 
 void BuildGraph::joinOutput(GraphNode* node, int j) {
     const OutputTerm* pin = node->device->outputAt(static_cast<std::int16_t>(j));
     const int lines = pin ? pin->numConnections() : 0;
-    if (lines == 0) return;
+    // A single line may have been joined as its destination's node was made.
+    if (lines == 0 || (lines == 1 && node->outputSlot(j).peer)) return;
     // The node of a line's destination, which must be one of this compile's.
     const auto destination = [&](int k) {
         NPortDevice* device = pin->destDeviceAt(k);

@@ -38,7 +38,16 @@ public:
     }
 
 private:
+    // Per node made from an object: its lines not yet joined, and whether it is a user
+    // function's input. The joining pass visits only the nodes that have either.
+    struct Pending {
+        std::int32_t lines;
+        bool functionInput;
+    };
+
     std::unique_ptr<GraphNode> nodeFor(NPortDevice* object);
+    static std::int32_t linesOutOf(const GraphNode* node);
+    void joinFromEarlierSources(GraphNode* to, std::vector<Pending>& pending);
     void joinOutput(GraphNode* node, int j);
     // A user function's input that demands a type gets a type node behind it.
     void constrainFunctionInput(GraphNode* node);
