@@ -88,6 +88,8 @@ GraphNode* BuildGraph::add(std::unique_ptr<GraphNode> node) {
 }
 
 BuildGraph* BuildGraph::buildGraph(const std::vector<NPortDevice*>& objects) {
+    // Nodes of an earlier call were joined by it; this call's are counted from here.
+    const std::size_t first = nodes_.size();
     std::vector<Pending> pending;
     pending.reserve(objects.size());
     for (NPortDevice* object : objects) {
@@ -96,15 +98,16 @@ BuildGraph* BuildGraph::buildGraph(const std::vector<NPortDevice*>& objects) {
         if (std::unique_ptr<GraphNode> node = nodeFor(object)) {
             GraphNode* made = add(std::move(node));
             pending.push_back({linesOutOf(made), made->has(nodeflag::userFunctionInput)});
-            joinFromEarlierSources(made, pending);
+            joinFromEarlierSources(made, first, pending);
         }
     }
     const std::size_t made = nodes_.size();
-    for (std::size_t i = 0; i < made; ++i) {
-        if (pending[i].lines == 0 && !pending[i].functionInput) continue;
+    for (std::size_t i = first; i < made; ++i) {
+        const Pending& p = pending[i - first];
+        if (p.lines == 0 && !p.functionInput) continue;
         GraphNode* node = nodes_[i].get();
         for (int j = 0; j < node->outputCnt; ++j) joinOutput(node, j);
-        if (pending[i].functionInput) constrainFunctionInput(node);
+        if (p.functionInput) constrainFunctionInput(node);
     }
     return this;
 }
@@ -120,21 +123,23 @@ std::int32_t BuildGraph::linesOutOf(const GraphNode* node) {
 // just before), when it is the only one out of its output and its input demands nothing:
 // the lines that need nodes of their own wait for the joining pass, so those nodes are
 // made in the order that pass makes them.
-void BuildGraph::joinFromEarlierSources(GraphNode* to, std::vector<Pending>& pending) {
+void BuildGraph::joinFromEarlierSources(GraphNode* to, std::size_t first, std::vector<Pending>& pending) {
     NPortDevice* object = to->device;
     for (int i = 0; i < to->inputCnt; ++i) {
         const InputTerm* pin = object->inputAt(static_cast<std::int16_t>(i));
         NPortDevice* source = pin ? pin->sourceDevice() : nullptr;
         if (!source || requirementOf(pin).demands()) continue;
         const std::int32_t at = source->deviceNo();
-        if (at < 0 || static_cast<std::size_t>(at) + 1 >= nodes_.size() || nodes_[at]->device != source) continue;
+        if (at < 0 || static_cast<std::size_t>(at) < first || static_cast<std::size_t>(at) + 1 >= nodes_.size() ||
+            nodes_[at]->device != source)
+            continue;
         GraphNode* from = nodes_[at].get();
         const std::int16_t out = pin->sourcePin();
         const OutputTerm* line = out < from->outputCnt ? source->outputAt(out) : nullptr;
         if (!line || line->numConnections() != 1 || line->destDeviceAt(0) != object || line->destPinAt(0) != i)
             continue;
         joinSlots(from, from->inputCnt + out, to, i);
-        --pending[static_cast<std::size_t>(at)].lines;
+        --pending[static_cast<std::size_t>(at) - first].lines;
     }
 }
 

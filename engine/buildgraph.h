@@ -47,7 +47,7 @@ private:
 
     std::unique_ptr<GraphNode> nodeFor(NPortDevice* object);
     static std::int32_t linesOutOf(const GraphNode* node);
-    void joinFromEarlierSources(GraphNode* to, std::vector<Pending>& pending);
+    void joinFromEarlierSources(GraphNode* to, std::size_t first, std::vector<Pending>& pending);
     void joinOutput(GraphNode* node, int j);
     // A user function's input that demands a type gets a type node behind it.
     void constrainFunctionInput(GraphNode* node);

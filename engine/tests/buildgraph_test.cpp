@@ -48,6 +48,24 @@ TEST_F(BuildGraphTest, AChainJoinsSlotsBothWaysWithNoExtraNode) {
     EXPECT_FALSE(nodes[0]->has(nodeflag::isConstrained));
 }
 
+// A graph built in two calls: the second call's chain is joined within it, numbered after
+// the first call's nodes, which keep their own lines.
+TEST_F(BuildGraphTest, ASecondCallJoinsItsOwnChainAfterTheNodesOfTheFirst) {
+    GraphKind* a = object("A", 0, 1);
+    GraphKind* b = object("B", 1, 0);
+    b->connectInputTo(1, a, 1);
+    GraphKind* c = object("C", 0, 1);
+    GraphKind* d = object("D", 1, 0);
+    d->connectInputTo(1, c, 1);
+    build({a, b});
+    auto& nodes = build({c, d});
+    ASSERT_EQ(nodes.size(), 4u);
+    EXPECT_EQ(d->deviceNo(), 3);
+    EXPECT_EQ(peerOf(nodes[0]->outputSlot(1)), std::make_pair(1, 1));
+    EXPECT_EQ(peerOf(nodes[2]->outputSlot(1)), std::make_pair(3, 1));
+    EXPECT_EQ(peerOf(nodes[3]->inputSlot(1)), std::make_pair(2, 2));
+}
+
 TEST_F(BuildGraphTest, AnOutputWithSeveralLinesGetsOneFanOutNodeInThePinsOrder) {
     GraphKind* a = object("A", 0, 1);
     GraphKind* b = object("B", 1, 0);
