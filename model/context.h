@@ -21,6 +21,7 @@
 namespace qel {
 
 class DeclSymTab;
+class IdQueue;
 class InBuffer;
 struct ProfileRow;
 class Library;
@@ -145,7 +146,9 @@ public:
     // loop whose types keep changing) it raises 999.
     bool inferContext();
     static constexpr int maxInferenceVisits = 64;
-    Context* clearInferredTypes();
+    // Given a work list, the same walk lists the input buffers and the objects the first
+    // pass starts from, and the junctions it may take up, so each object is read once.
+    Context* clearInferredTypes(IdQueue* starts = nullptr, std::vector<NPortDevice*>* junctions = nullptr);
     // Depth first: a user object inside that needs inferring, else this context when
     // it does, else nil.
     Context* findAContextNeedingInferring();
