@@ -460,6 +460,7 @@ private:
     void getConfigurationFrom(Stream* reader);
     void getUserFunctionsFrom(Stream* reader);
     void freeObjects();
+    void noteIfContext(const NPortDevice* device);
     void freeBuffers();
     void cutBufferLines();
     void notifyExplorer(const char* selector, Object* a1, Object* a2 = nullptr) const;
@@ -481,6 +482,9 @@ private:
     bool isExecuting_ = false;
     bool compiled_ = false;
     bool soloRun_ = false;
+    // Set once a context is put among the objects: the walks that look for contexts
+    // inside pass over one that never held any without reading its objects.
+    bool holdsContexts_ = false;
     // Every object and pin buffer inside is as the last compiled entry left it.
     bool insideAtEntry_ = false;
     std::int32_t popupTitleBG_ = 0;

@@ -87,7 +87,7 @@ bool Context::anyContextInsideFirst(const std::function<bool(Context*)>& visit) 
     std::vector<Level> levels{{this, 0}};
     while (!levels.empty()) {
         Level& top = levels.back();
-        if (top.next < top.context->numDevices()) {
+        if (top.context->holdsContexts_ && top.next < top.context->numDevices()) {
             NPortDevice* d = top.context->deviceAt(top.next++);
             if (d->isUserObject() && d->isKindOf(Context::classRecord())) levels.push_back({static_cast<Context*>(d), 0});
             continue;
