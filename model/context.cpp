@@ -209,6 +209,7 @@ Context* Context::addDevice(NPortDevice* device) {
     NPortDevice* former = device->context();
     // An object is in the list of its own context only.
     former == this ? deviceList_->addIfAbsent(device) : deviceList_->add(device);
+    noteIfContext(device);
     device->IDNumber(nextIDNumber_++);
     if (former != this) {
         if (former) former->removeDevice(device);
@@ -244,7 +245,12 @@ void Context::removeDevice(NPortDevice* device) {
     }
 }
 
+void Context::noteIfContext(const NPortDevice* device) {
+    if (asContext(device)) holdsContexts_ = true;
+}
+
 void Context::deviceMoved(const NPortDevice* from, NPortDevice* to) {
+    noteIfContext(to);
     for (int i = 0; i < numDevices(); ++i)
         if (deviceList_->at(i) == from) deviceList_->atPut(i, to);
 }

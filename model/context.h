@@ -21,6 +21,7 @@
 namespace qel {
 
 class DeclSymTab;
+class IdQueue;
 class InBuffer;
 struct ProfileRow;
 class Library;
@@ -145,7 +146,9 @@ public:
     // loop whose types keep changing) it raises 999.
     bool inferContext();
     static constexpr int maxInferenceVisits = 64;
-    Context* clearInferredTypes();
+    // Given a work list, the same walk lists the input buffers and the objects the first
+    // pass starts from, and the junctions it may take up, so each object is read once.
+    Context* clearInferredTypes(IdQueue* starts = nullptr, std::vector<NPortDevice*>* junctions = nullptr);
     // Depth first: a user object inside that needs inferring, else this context when
     // it does, else nil.
     Context* findAContextNeedingInferring();
@@ -457,6 +460,7 @@ private:
     void getConfigurationFrom(Stream* reader);
     void getUserFunctionsFrom(Stream* reader);
     void freeObjects();
+    void noteIfContext(const NPortDevice* device);
     void freeBuffers();
     void cutBufferLines();
     void notifyExplorer(const char* selector, Object* a1, Object* a2 = nullptr) const;
@@ -478,6 +482,9 @@ private:
     bool isExecuting_ = false;
     bool compiled_ = false;
     bool soloRun_ = false;
+    // Set once a context is put among the objects: the walks that look for contexts
+    // inside pass over one that never held any without reading its objects.
+    bool holdsContexts_ = false;
     // Every object and pin buffer inside is as the last compiled entry left it.
     bool insideAtEntry_ = false;
     std::int32_t popupTitleBG_ = 0;

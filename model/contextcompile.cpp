@@ -169,7 +169,7 @@ void Context::compile() {
                 escRaise(code);
             });
     }
-    if (!soloRun_)
+    if (!soloRun_ && holdsContexts_)
         for (int i = 0; i < numDevices(); ++i) deviceAt(i)->compile();
     compiled_ = true;
 }
@@ -208,7 +208,7 @@ void Context::compileThreads() {
     const auto newTask = modelHooks().interp.newTask;
     if (!newTask && threads_ && threads_->size() > 0) raiseNamed(this, NamedError::noContextCompiler);
     for (int t = 0; threads_ && t < threads_->size(); ++t) tasks_->add(newTask(this));
-    for (int i = 0; i < numDevices(); ++i) deviceAt(i)->compile();
+    for (int i = 0; holdsContexts_ && i < numDevices(); ++i) deviceAt(i)->compile();
     compiled_ = true;
 }
 

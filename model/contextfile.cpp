@@ -219,6 +219,7 @@ void Context::getImplementationFrom(Stream* reader) {
             if (errorState.debugLevel > 3)
                 std::fprintf(stderr, "Loaded device (%ld) '%s'\n", static_cast<long>(id), d->name());
             deviceList_->add(d.get());
+            noteIfContext(d.get());
             d.release()->context(this);
             compiled_ = false;
         } else if (key == "UserFunctions" || key == "registry") {

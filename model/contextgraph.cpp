@@ -145,26 +145,29 @@ Context* Context::resolveFeedback() {
 
 Context* Context::checkForUninitializedFeedback(Collection* list) {
     // Each object raises in its own name, so it becomes the source; none is left as
-    // the source when all pass (a source refuses to be freed).
-    for (int i = 0; i < list->size(); ++i) deviceIn(list, i)->verifyInputConnections();
+    // the source when all pass (a source refuses to be freed). Every unbound input is
+    // reported before any loop: one walk checks the inputs and notes the first object
+    // not inferred.
+    NPortDevice* current = nullptr;
     for (int i = 0; i < list->size(); ++i) {
-        if (deviceIn(list, i)->isTypeInferred()) continue;
-        // Upstream along sources not yet inferred; each step marks, so the walk ends.
-        NPortDevice* current = deviceIn(list, i);
-        for (;;) {
-            current->isTypeInferred(true);
-            NPortDevice* next = nullptr;
-            for (std::int16_t j = 0; j <= current->numInputs() && !next; ++j) {
-                NPortDevice* source = current->inputAt(j)->sourceDevice();
-                if (source && !source->gropeIsTypeInferred()) next = source;
-            }
-            if (!next) break;
-            current = next;
-        }
-        current->isTypeInferred(false);
-        current->errorNumber(935);
+        NPortDevice* d = deviceIn(list, i);
+        d->verifyInputConnections();
+        if (!current && !d->isTypeInferred()) current = d;
     }
-    return this;
+    if (!current) return this;
+    // Upstream along sources not yet inferred; each step marks, so the walk ends.
+    for (;;) {
+        current->isTypeInferred(true);
+        NPortDevice* next = nullptr;
+        for (std::int16_t j = 0; j <= current->numInputs() && !next; ++j) {
+            NPortDevice* source = current->inputAt(j)->sourceDevice();
+            if (source && !source->gropeIsTypeInferred()) next = source;
+        }
+        if (!next) break;
+        current = next;
+    }
+    current->isTypeInferred(false);
+    current->errorNumber(935);
 }
 
 Context* Context::checkForConnectedInputBuffers(Collection* list) {

@@ -59,10 +59,19 @@ private:
 
 bool Context::isTypeInferred() const { return NPortDevice::isTypeInferred() && inferredState() == 3; }
 
-Context* Context::clearInferredTypes() {
+Context* Context::clearInferredTypes(IdQueue* starts, std::vector<NPortDevice*>* junctions) {
     inferredState_ = 1;
     initInference();
-    for (int i = 0; i < numDevices(); ++i) deviceAt(i)->initInference();
+    if (starts)
+        for (InBuffer* buffer : inputBuffers_)
+            if (buffer) starts->add(buffer);
+    for (int i = 0; i < numDevices(); ++i) {
+        NPortDevice* d = deviceAt(i);
+        d->initInference();
+        // Only an object's own pins say whether it is unconstrained, and they are clear now.
+        if (starts && d->isUnconstrained()) starts->add(d);
+        if (junctions && d->isJunction()) junctions->push_back(d);
+    }
     for (InBuffer* buffer : inputBuffers_)
         if (buffer) buffer->initInference();
     for (OutBuffer* buffer : outputBuffers_)
@@ -78,7 +87,7 @@ bool Context::anyContextInsideFirst(const std::function<bool(Context*)>& visit) 
     std::vector<Level> levels{{this, 0}};
     while (!levels.empty()) {
         Level& top = levels.back();
-        if (top.next < top.context->numDevices()) {
+        if (top.context->holdsContexts_ && top.next < top.context->numDevices()) {
             NPortDevice* d = top.context->deviceAt(top.next++);
             if (d->isUserObject() && d->isKindOf(Context::classRecord())) levels.push_back({static_cast<Context*>(d), 0});
             continue;
@@ -134,16 +143,12 @@ bool Context::inferContext() {
         const OutBuffer* buffer = outputBufferAt(n);
         before.emplace_back(buffer ? keep(buffer->inferredType()) : nullptr);
     }
-    clearInferredTypes();
-    inferredState_ = 2;
-
     Owned<IdQueue> work(IdQueue::new_(16));
     Owned<IdQueue> again(IdQueue::new_(16));
     Owned<Collection> reached(Collection::new_());
-    for (InBuffer* buffer : inputBuffers_)
-        if (buffer) work->add(buffer);
-    for (int i = 0; i < numDevices(); ++i)
-        if (deviceAt(i)->isUnconstrained()) work->add(deviceAt(i));
+    std::vector<NPortDevice*> junctions;
+    clearInferredTypes(work.get(), &junctions);
+    inferredState_ = 2;
 
     // Both passes are bounded: a kind whose types keep changing, or that never
     // reports itself inferred, would otherwise loop for ever.
@@ -160,8 +165,8 @@ bool Context::inferContext() {
     for (;;) {
         auto* d = static_cast<NPortDevice*>(work->nextElement());
         if (!d) {
-            for (int i = 0; i < numDevices() && !d; ++i)
-                if (deviceAt(i)->isTypeNotInferredAndIsJunction()) d = deviceAt(i);
+            for (std::size_t i = 0; i < junctions.size() && !d; ++i)
+                if (junctions[i]->isTypeNotInferredAndIsJunction()) d = junctions[i];
             if (!d) break;
         }
         visit();

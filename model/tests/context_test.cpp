@@ -445,6 +445,12 @@ TEST_F(Feedback, ALoopThatNoValueEntersIsRefusedAtItsFirstUninferredObject) {
     list->add(open);
     EXPECT_EQ(raisedCode([&] { ctx->checkForUninitializedFeedback(list.get()); }), 300);
     EXPECT_EQ(errorState.errorSource, open);
+
+    // An unbound input is reported ahead of a loop listed before it.
+    j->isTypeInferred(false);
+    k->isTypeInferred(false);
+    EXPECT_EQ(raisedCode([&] { ctx->checkForUninitializedFeedback(list.get()); }), 300);
+    EXPECT_EQ(errorState.errorSource, open);
 }
 
 TEST_F(Feedback, OneObjectRunAloneMayNotBeFedFromAContextInput) {

@@ -115,6 +115,8 @@ TEST_F(ProgramFiles, AProgramLoadsWithItsObjectsLinesAndUserFunctions) {
     NPortDevice* f = inner->deviceAt(0);
     EXPECT_EQ(f->inputAt(1)->sourceDevice(), inner->inputBufferAt(1));
     EXPECT_EQ(inner->outputBufferAt(1)->inputAt(1)->sourceDevice(), f);
+    // The walk inside first reaches the user object read from the file.
+    EXPECT_EQ(program->findAContextNeedingInferring(), inner);
 
     ASSERT_EQ(program->numLocalFunctions(), 1);
     EXPECT_STREQ(program->localFunctions()->at(0)->name(), "Scale");
