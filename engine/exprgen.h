@@ -11,9 +11,9 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <unordered_set>
 #include <vector>
 
+#include "engine/nodemarks.h"
 #include "engine/pcodeop.h"
 #include "values/exprop.h"
 
@@ -106,9 +106,9 @@ private:
     RegisterTable& regs_;
     bool genericOnly_ = false;
     // Left operands of long operator chains, generated ahead by a loop.
-    std::unordered_set<const ExprNode*> aheadDone_;
+    NodeMarks aheadDone_;
     // Int32 literals to be written as Reals (markLiteralsAsReals).
-    std::unordered_set<const ExprNode*> asReal_;
+    NodeMarks asReal_;
 };
 
 }  // namespace qel

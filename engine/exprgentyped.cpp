@@ -14,6 +14,7 @@
 #include "expr/exprnode.h"
 #include "expr/funcnametable.h"
 #include "runtime/errors.h"
+#include "runtime/kindcast.h"
 #include "runtime/namederrors.h"
 #include "values/container.h"
 #include "values/inferredtype.h"
@@ -195,7 +196,7 @@ void ExprGen::genTypedConstant(ExprNode* node) {
         return;
     }
     const PCodeWord r = newReg();
-    auto* value = dynamic_cast<Container*>(node->child());
+    auto* value = kindCast<Container>(node->child());
     switch (asReal_.count(node) ? ExprOp::REALCONST : node->op()) {
     case ExprOp::STRCONST:
         emit({w(create_cstring_scalar), r, w(xfer_string_lit_to_qdc), r});

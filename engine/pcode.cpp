@@ -15,6 +15,7 @@
 #include "model/terminal.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/msgruntime.h"
 #include "runtime/qdc.h"
 #include "runtime/scinstall.h"
 
@@ -96,7 +97,9 @@ std::int32_t PCode::refer(NPortDevice* object) {
     bool added = false;
     const std::int32_t index = refs_.add(object, added);
     if (object && added) {
-        object->notifyOnFree(this, "referenceFreed:");
+        // Named once: a compile refers to every object it holds.
+        static const SelectorId freed = msgSelectorIdForName(Selector("referenceFreed:"));
+        object->notifyOnFree(this, freed);
         watched_.push_back({index, object});
     }
     return index;

@@ -511,6 +511,22 @@ TEST_F(ExprGenTest, LiteralsAreWrittenWordByWord) {
                                       opWord(comObjGetProp), 12, 11}));
 }
 
+TEST_F(ExprGenTest, IntLiteralsNestedDeepInRealArithmeticAreAllWrittenAsReals) {
+    // Every left literal stays marked until its operator, past the right side nested
+    // inside: a dozen marks wait at once.
+    std::string formula = "r";
+    for (int i = 12; i >= 1; --i) formula = std::to_string(i) + " + (" + formula + ")";
+    const Generated g = generate(COMPAT_50, formula.c_str());
+    ASSERT_TRUE(g.linksClean) << g.listing;
+    std::size_t reals = 0;
+    for (std::size_t at = g.listing.find("xfer_real_lit_to_qdc"); at != std::string::npos;
+         at = g.listing.find("xfer_real_lit_to_qdc", at + 1))
+        ++reals;
+    EXPECT_EQ(reals, 12u) << g.listing;
+    EXPECT_EQ(g.listing.find("xfer_int_lit_to_qdc"), std::string::npos) << g.listing;
+    EXPECT_EQ(g.listing.find("int_to_real"), std::string::npos) << g.listing;
+}
+
 TEST_F(ExprGenTest, AnUnknownNodeKindRaises999) {
     ExprNode* node = ExprNode::new_()->op(ExprOp::TOT_SIZE);
     PCode* code = PCode::new_();
