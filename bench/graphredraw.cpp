@@ -5,7 +5,9 @@
 // cold caches: that, with the processor's caches emptied of the curves first (a zoom
 // elsewhere reads memory the last drawing did not). Counters: milliseconds a redraw of each
 // plot and their ratio (the goals: under 50 ms and at most 1.2, the cost following the
-// width and not the points).
+// width and not the points). The cold row with 4,000,000 points a trace sets that plot's
+// time beside the other two, its ratio against the 2 x width one: a cost that follows the
+// width stays level from 1M to 4M.
 
 #include <benchmark/benchmark.h>
 
@@ -95,7 +97,18 @@ struct Plots {
         for (std::size_t i = 0; i < flush.size(); i += 64) flush[i] = static_cast<char>(flush[i] + 1);
     }
 
+    // Made only when its row runs: the curves take a quarter of a gigabyte.
+    XYDisplay* largest() {
+        if (!most) {
+            most = std::make_unique<Curves>(4000000);
+            huge = plotOf(most.get());
+        }
+        return huge;
+    }
+
     std::vector<char> flush = std::vector<char>(std::size_t{128} << 20);
+    std::unique_ptr<Curves> most;
+    XYDisplay* huge = nullptr;
     Curves many{1000000};
     Curves few{2 * plotWidth};
     MSWindow* driver = nullptr;
@@ -108,25 +121,48 @@ Plots& plots() {
     return p;
 }
 
+struct Times {
+    double big = 0;
+    double small = 0;
+};
+
+// A redraw of the large plot, then one of the small one, added to times.
+void redrawPair(Plots& p, XYDisplay* big, bool cold, bool emptyCaches, Times& times) {
+    times.big += p.redraw(big, cold, emptyCaches);
+    times.small += p.redraw(p.small, cold, emptyCaches);
+}
+
 void redrawBoth(benchmark::State& state, bool cold, bool emptyCaches = false) {
     Plots& p = plots();
-    double bigMs = 0, smallMs = 0;
-    for (auto _ : state) {
-        bigMs += p.redraw(p.big, cold, emptyCaches);
-        smallMs += p.redraw(p.small, cold, emptyCaches);
-    }
+    Times times;
+    for (auto _ : state) redrawPair(p, p.big, cold, emptyCaches, times);
     const auto n = static_cast<double>(state.iterations());
-    state.counters["ms_1M"] = bigMs / n;
-    state.counters["ms_2xWidth"] = smallMs / n;
-    state.counters["ratio"] = bigMs / smallMs;
+    state.counters["ms_1M"] = times.big / n;
+    state.counters["ms_2xWidth"] = times.small / n;
+    state.counters["ratio"] = times.big / times.small;
 }
 
 void BM_GraphRedrawWarm(benchmark::State& state) { redrawBoth(state, false); }
 void BM_GraphRedrawCold(benchmark::State& state) { redrawBoth(state, true); }
 void BM_GraphRedrawColdCaches(benchmark::State& state) { redrawBoth(state, true, true); }
+// The 1M plot is redrawn as often again after the timed loop, so that each large plot
+// follows its own last drawing as in the cold row, not memory the other one evicted.
+void BM_GraphRedrawCold4M(benchmark::State& state) {
+    Plots& p = plots();
+    XYDisplay* largest = p.largest();
+    Times most, many;
+    for (auto _ : state) redrawPair(p, largest, true, false, most);
+    for (benchmark::IterationCount k = 0; k < state.iterations(); ++k) redrawPair(p, p.big, true, false, many);
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["ms_4M"] = most.big / n;
+    state.counters["ms_1M"] = many.big / n;
+    state.counters["ms_2xWidth"] = most.small / n;
+    state.counters["ratio"] = most.big / most.small;
+}
 
 BENCHMARK(BM_GraphRedrawWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GraphRedrawCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphRedrawCold4M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GraphRedrawColdCaches)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,17 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kinds/curveroom.h"
 #include "values/real.h"
 
 namespace qel {
 
-TraceCurve::TraceCurve() {
-    store_ = static_cast<Real*>(Real::new_());
-    store_->numDims(1);
-    store_->curNumElements(0);
-}
-
-TraceCurve::~TraceCurve() { store_->free(); }
+TraceCurve::~TraceCurve() { curveRoomFree(data_, static_cast<std::size_t>(capacity_)); }
 
 void TraceCurve::append(double v) {
     if (size_ == capacity_) grow(doubledFor(size_ + 1));
@@ -58,8 +53,7 @@ std::int32_t TraceCurve::doubledFor(std::int32_t wanted) const {
 // The wrapped part moves once, to the new room behind the old end.
 void TraceCurve::grow(std::int32_t capacity) {
     const std::int32_t old = capacity_;
-    store_->curNumElements(capacity);
-    data_ = static_cast<double*>(store_->writableBits());
+    data_ = curveRoomGrown(data_, static_cast<std::size_t>(old), static_cast<std::size_t>(capacity));
     capacity_ = capacity;
     const std::int32_t wrapped = head_ + size_ - old;
     if (wrapped > 0) {

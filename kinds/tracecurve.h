@@ -1,8 +1,8 @@
 #pragma once
 
-// One curve of a graph's trace: its values in arrival order. They live in a Real array
-// used as a ring, so that appending costs amortised constant time and dropping the
-// oldest values (a strip chart's history bound) moves nothing.
+// One curve of a graph's trace: its values in arrival order. They live in a room
+// (curveroom.h) used as a ring, so that appending costs amortised constant time and
+// dropping the oldest values (a strip chart's history bound) moves nothing.
 
 #include <cstdint>
 
@@ -12,7 +12,7 @@ class Real;
 
 class TraceCurve {
 public:
-    TraceCurve();
+    TraceCurve() = default;
     ~TraceCurve();
     TraceCurve(const TraceCurve&) = delete;
     TraceCurve& operator=(const TraceCurve&) = delete;
@@ -48,8 +48,7 @@ private:
     std::int32_t doubledFor(std::int32_t wanted) const;
     void grow(std::int32_t capacity);
 
-    Real* store_ = nullptr;
-    double* data_ = nullptr;  // the store's elements
+    double* data_ = nullptr;
     std::int32_t capacity_ = 0;
     std::int32_t head_ = 0;
     std::int32_t size_ = 0;

@@ -65,21 +65,18 @@ std::vector<Values> curves(const std::vector<TraceCurve*>& list) {
     return all;
 }
 
-// The ring against a plain queue: appends that wrap, drops, growth while wrapped.
-TEST(TraceCurves, KeepValuesInArrivalOrderAcrossWrapsAndGrowth) {
+struct RingStep {
+    int append;
+    int drop;
+    int reserve;
+};
+
+// The ring against a plain queue, checked after each step.
+void expectRingKeepsArrivalOrder(const std::vector<RingStep>& steps) {
     TraceCurve curve;
     std::deque<double> expected;
     double next = 0;
-    struct Step {
-        int append;
-        int drop;
-        int reserve;
-    };
-    // The exact rooms 17 and 60 come while wrapped: the first moves the piece from the
-    // head to the new end, the second the piece before the head behind the old end.
-    const Step steps[] = {{16, 10, 0}, {4, 0, 17}, {7, 3, 0},  {0, 0, 60}, {10, 0, 0},  {6, 12, 0},  {14, 0, 0},
-                          {1, 5, 0},   {40, 0, 0}, {0, 30, 0}, {100, 90, 0}, {3, 100, 0}, {20, 0, 0}};
-    for (const Step& s : steps) {
+    for (const RingStep& s : steps) {
         for (int k = 0; k < s.append; ++k, next += 1) {
             curve.append(next);
             expected.push_back(next);
@@ -93,6 +90,22 @@ TEST(TraceCurves, KeepValuesInArrivalOrderAcrossWrapsAndGrowth) {
     Owned<Real> copy(curve.toReal());
     ASSERT_EQ(copy->curNumElements(), curve.size());
     for (std::int32_t k = 0; k < curve.size(); ++k) EXPECT_EQ(copy->realValueAt(k), curve.at(k));
+}
+
+// Appends that wrap, drops, growth while wrapped.
+TEST(TraceCurves, KeepValuesInArrivalOrderAcrossWrapsAndGrowth) {
+    // The exact rooms 17 and 60 come while wrapped: the first moves the piece from the
+    // head to the new end, the second the piece before the head behind the old end.
+    expectRingKeepsArrivalOrder({{16, 10, 0}, {4, 0, 17}, {7, 3, 0}, {0, 0, 60}, {10, 0, 0}, {6, 12, 0}, {14, 0, 0},
+                                 {1, 5, 0}, {40, 0, 0}, {0, 30, 0}, {100, 90, 0}, {3, 100, 0}, {20, 0, 0}});
+}
+
+// Rooms of 2 MB and more are mapped by themselves: growth while wrapped from the heap into
+// the first of them (131,072 to 262,144 values), from one to the next, and into and out of
+// an exact room that is no whole number of pages.
+TEST(TraceCurves, KeepValuesInArrivalOrderInLargeRooms) {
+    expectRingKeepsArrivalOrder({{100000, 90000, 0}, {130000, 0, 0}, {0, 100000, 0}, {300000, 0, 0},
+                                 {0, 200000, 600001}, {500000, 0, 0}, {10, 400000, 0}});
 }
 
 class Graphs : public KindTest {
