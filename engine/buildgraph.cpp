@@ -160,7 +160,7 @@ std::unique_ptr<GraphNode> BuildGraph::nodeFor(NPortDevice* object) {
     if (kind == kindNoNode) return nullptr;
     const std::int16_t numInputs = object->numInputs();
     const std::int16_t numOutputs = object->numOutputs();
-    auto node = std::make_unique<GraphNode>(nodeKindFor(kind), static_cast<std::int16_t>(numInputs + 1),
+    auto node = GraphNode::make(nodeKindFor(kind), static_cast<std::int16_t>(numInputs + 1),
                                             static_cast<std::int16_t>(numOutputs + 1));
     if (kind == kindContext || object->calledFunction()) node->flags |= nodeflag::isContext;
     if (kind == kindCollector) node->flags |= nodeflag::collector;
@@ -215,7 +215,7 @@ std::unique_ptr<GraphNode> BuildGraph::nodeFor(NPortDevice* object) {
 }
 
 GraphNode* BuildGraph::typeNode(GraphNode* source, TypeRequirement requirement) {
-    auto node = std::make_unique<GraphNode>(NodeKind::typeConstraintFanOut, 2, 2);
+    auto node = GraphNode::make(NodeKind::typeConstraintFanOut, 2, 2);
     node->device = source->device;
     node->number = static_cast<std::int32_t>(nodes_.size());
     node->flags = nodeflag::isConstrained | nodeflag::isSynthetic;
@@ -258,7 +258,7 @@ void BuildGraph::joinOutput(GraphNode* node, int j) {
         requirements.push_back(demand(k));
         demanding = demanding || requirements.back().demands();
     }
-    auto fanOut = std::make_unique<GraphNode>(demanding ? NodeKind::typeConstraintFanOut : NodeKind::fanOutDevice, 2,
+    auto fanOut = GraphNode::make(demanding ? NodeKind::typeConstraintFanOut : NodeKind::fanOutDevice, 2,
                                               static_cast<std::int16_t>(lines + 1));
     fanOut->device = node->device;
     fanOut->devTypeIndex = node->device->devTypeIndex();

@@ -4,7 +4,10 @@
 // pin, and every line as a pair of slots naming each other. Graph building makes the
 // nodes; splitting, sorting, guard assignment and blob generation read and rewrite them.
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 #include "runtime/selector.h"
@@ -54,7 +57,7 @@ enum class NodeKind : std::int32_t {
 
 const char* nodeKindName(NodeKind kind);
 
-enum class SlotKind : std::int32_t { data = 1, seqIn = 2, seqOut = 3, control = 4, xeq = 5, error = 6 };
+enum class SlotKind : std::int8_t { data = 1, seqIn = 2, seqOut = 3, control = 4, xeq = 5, error = 6 };
 
 namespace nodeflag {
 inline constexpr std::uint16_t isConstrained = 1 << 0;
@@ -80,16 +83,38 @@ inline constexpr std::int16_t readBySort = 1 << 3;
 
 struct GraphNode;
 
+// Pointers first and the small fields packed behind them: 48 bytes, so a node's slots
+// take fewer lines in a large compile.
 struct NodeSlot {
+    GraphNode* peer = nullptr;    // the node at the line's other end; nil when unconnected
+    Terminal* pin = nullptr;      // nil for both sequence slots and in inserted nodes
     Blob* sourceBlob = nullptr;   // input: the blob that delivered into it
     Blob* pingBlob = nullptr;     // printed by the blob dump only
-    GraphNode* peer = nullptr;    // the node at the line's other end; nil when unconnected
+    std::int32_t qdcRegister = 0;
     std::int16_t peerSlot = 0;
     std::int16_t pinNumber = 0;   // the slot's own index
-    SlotKind kind = SlotKind::data;
     std::int16_t slotFlags = 0;
-    Terminal* pin = nullptr;      // nil for both sequence slots and in inserted nodes
-    std::int32_t qdcRegister = 0;
+    SlotKind kind = SlotKind::data;
+};
+
+// A node's slots, kept right behind the node in the same allocation.
+class NodeSlots {
+public:
+    NodeSlot& operator[](std::size_t i) { return data_[i]; }
+    const NodeSlot& operator[](std::size_t i) const { return data_[i]; }
+    std::size_t size() const { return count_; }
+    NodeSlot* begin() { return data_; }
+    NodeSlot* end() { return data_ + count_; }
+    const NodeSlot* begin() const { return data_; }
+    const NodeSlot* end() const { return data_ + count_; }
+    std::reverse_iterator<NodeSlot*> rbegin() { return std::reverse_iterator<NodeSlot*>(end()); }
+    std::reverse_iterator<NodeSlot*> rend() { return std::reverse_iterator<NodeSlot*>(begin()); }
+
+private:
+    friend struct GraphNode;
+    NodeSlots(NodeSlot* data, std::size_t count) : data_(data), count_(count) {}
+    NodeSlot* data_;
+    std::size_t count_;
 };
 
 // Type 0 with shape 5 demands nothing.
@@ -100,11 +125,18 @@ struct TypeRequirement {
 };
 
 struct GraphNode {
-    GraphNode(NodeKind kind, std::int16_t inputs, std::int16_t outputs);
+    // One allocation for the node and its slots: a large compile makes and frees half as
+    // many blocks, and a pass reads a node's slots next to the node.
+    static std::unique_ptr<GraphNode> make(NodeKind kind, std::int16_t inputs, std::int16_t outputs);
+    GraphNode(const GraphNode&) = delete;
+    GraphNode& operator=(const GraphNode&) = delete;
+    ~GraphNode() = default;
+    // Frees the whole block: a sized delete would name the node's size alone.
+    static void operator delete(void* block) { ::operator delete(block); }
 
     // What every pass over the nodes reads comes first, in one line where the block allows.
     // inputCnt input slots, then outputCnt output slots.
-    std::vector<NodeSlot> slots;
+    NodeSlots slots;
     NPortDevice* device = nullptr;
     std::int32_t setid = -1;
     std::int32_t number = 0;
@@ -129,6 +161,9 @@ struct GraphNode {
     bool has(std::uint16_t flag) const { return flags & flag; }
     NodeSlot& inputSlot(int i) { return slots[static_cast<std::size_t>(i)]; }
     NodeSlot& outputSlot(int j) { return slots[static_cast<std::size_t>(inputCnt + j)]; }
+
+private:
+    GraphNode(NodeKind kind, std::int16_t inputs, std::int16_t outputs, NodeSlot* storage);
 };
 
 // Joins an output slot of one node to an input slot of another; each names the other.

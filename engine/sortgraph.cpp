@@ -42,7 +42,7 @@ void SortGraph::addJctPushersTo(NodeList& nodes) {
         for (int j = 1; j < junction->inputCnt; ++j) {
             const NodeSlot line = junction->inputSlot(j);
             if (!line.peer) continue;
-            auto pusher = std::make_unique<GraphNode>(NodeKind::jctPusherDevice, 2, 2);
+            auto pusher = GraphNode::make(NodeKind::jctPusherDevice, 2, 2);
             pusher->number = --engineSession().nextPusherNumber;
             pusher->flags = nodeflag::isConstrained | nodeflag::isSynthetic;
             pusher->returnSlot = 1;

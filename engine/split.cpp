@@ -82,7 +82,7 @@ std::unique_ptr<GraphNode> derive(GraphNode* n, NodeKind kind, SlotPick pick, De
         raiseNamed(n->device, NamedError::objectLacksPins);
     const auto inputs = static_cast<std::int16_t>(pick.inCount + (pick.seqIn ? 1 : 0));
     const auto outputs = static_cast<std::int16_t>(pick.outCount + (pick.seqOut ? 1 : 0));
-    auto d = std::make_unique<GraphNode>(kind, inputs, outputs);
+    auto d = GraphNode::make(kind, inputs, outputs);
     std::vector<int> from;
     if (pick.seqIn) from.push_back(0);
     for (int k = 0; k < pick.inCount; ++k) from.push_back(pick.inFrom + k);
@@ -174,7 +174,7 @@ void Split::splitControlPins(GraphNode* node) {
 }
 
 GraphNode* Split::junctionFor(GraphNode* node, int slot) {
-    auto j = std::make_unique<GraphNode>(NodeKind::junctionDevice, 3, 2);
+    auto j = GraphNode::make(NodeKind::junctionDevice, 3, 2);
     j->number = nextSplitNumber();
     j->flags = nodeflag::isConstrained | nodeflag::isSynthetic;
     NodeSlot copy = splitSlotAt(node, slot);
@@ -339,7 +339,7 @@ void Split::splitCollector(GraphNode* node) {
         repoint(node, seqOut, peer, seqOutSlot(peer));
     } else {
         // A fan-out of one line that fires the sequence output after the data.
-        auto made = std::make_unique<GraphNode>(NodeKind::fanOutDevice, 2, 2);
+        auto made = GraphNode::make(NodeKind::fanOutDevice, 2, 2);
         GraphNode* f = made.get();
         f->device = node->device;
         f->devTypeIndex = node->devTypeIndex;
@@ -388,7 +388,7 @@ void Split::makeThreadHeads() {
     for (auto group = met.rbegin(); group != met.rend(); ++group) {
         std::vector<GraphNode*>& members = byGroup[static_cast<std::size_t>(*group)];
         std::reverse(members.begin(), members.end());
-        auto head = std::make_unique<GraphNode>(NodeKind::threadHead, 1, static_cast<std::int16_t>(members.size() + 1));
+        auto head = GraphNode::make(NodeKind::threadHead, 1, static_cast<std::int16_t>(members.size() + 1));
         head->number = nextSplitNumber();
         head->iThreadId = *group;
         head->flags = nodeflag::isSynthetic;

@@ -30,7 +30,7 @@ protected:
     // A node for a new object with data pins made by count.
     GraphNode* node(const char* name, NodeKind kind, int inputs, int outputs) {
         GraphKind* o = object(name, inputs, outputs);
-        nodes.push_back(std::make_unique<GraphNode>(kind, static_cast<std::int16_t>(inputs + 1),
+        nodes.push_back(GraphNode::make(kind, static_cast<std::int16_t>(inputs + 1),
                                                     static_cast<std::int16_t>(outputs + 1)));
         GraphNode* n = nodes.back().get();
         n->device = o;

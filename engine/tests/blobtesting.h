@@ -32,7 +32,7 @@ protected:
     // asked for, is the last output.
     Blob* blob(NodeKind kind, int inputs, int outputs, std::uint16_t flags = 0,
                BlobType type = BlobType::objectBlob, NPortDevice* object = nullptr) {
-        auto node = std::make_unique<GraphNode>(kind, static_cast<std::int16_t>(inputs + 1),
+        auto node = GraphNode::make(kind, static_cast<std::int16_t>(inputs + 1),
                                                 static_cast<std::int16_t>(outputs + 1));
         node->flags = flags;
         node->device = object;
@@ -60,7 +60,7 @@ protected:
     }
     // A line into junction input `in` through a pusher, pinged by p.
     void lineToJunction(Blob* p, int out, Blob* junction, int in) {
-        auto pusher = std::make_unique<GraphNode>(NodeKind::jctPusherDevice, 2, 2);
+        auto pusher = GraphNode::make(NodeKind::jctPusherDevice, 2, 2);
         pusher->flags = nodeflag::isSynthetic;
         joinSlots(p->deviceStruct, p->deviceStruct->inputCnt + out, pusher.get(), 1);
         joinSlots(pusher.get(), 3, junction->deviceStruct, in);
