@@ -108,7 +108,8 @@ void expectAsEveryPoint(const TraceSummary& s, const TraceCurve& xs, const Trace
 }
 
 TEST(TraceSummary, ColumnRunsAreThoseOfEveryPointConverted) {
-    for (const int n : {70001, 4096, 15}) {
+    // The last run part full, every run and block whole, the last run whole in a part block, one part run.
+    for (const int n : {70001, 4096, 4112, 15}) {
         for (const CurveShape& shape : shapes) {
             TraceCurve xs, ys;
             TraceSummary s;
