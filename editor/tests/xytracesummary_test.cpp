@@ -167,6 +167,39 @@ TEST(TraceSummary, PointsGoingBackAfterManyInOrderAreFollowed) {
     }
 }
 
+// Ys on half pixels, both signs: each column's ends and extremes round away from zero as
+// every point's conversion does.
+TEST(TraceSummary, YsOnHalfPixelsRoundAsEveryPoint) {
+    TraceCurve xs, ys;
+    TraceSummary s;
+    const int n = 20000;
+    for (int i = 0; i < n; ++i) xs.append(double(i) / n), ys.append((i % 41 - 20) + 0.25);
+    s.extend(xs, ys, n);
+    const Axis x{300, 10, linearMap};
+    for (const Axis& y : {Axis{2, 0, linearMap}, Axis{-2, 0, linearMap}}) {
+        SCOPED_TRACE(y.scale);
+        expectAsEveryPoint(s, xs, ys, x, y);
+    }
+}
+
+// One curve drawn on axes in turn, each differing from the one before in one thing only
+// (logarithmic, moved by half a column, reversed, the first again): no column's edge
+// found for one is taken for another's.
+TEST(TraceSummary, ColumnsFollowEachAxisInTurn) {
+    TraceCurve xs, ys;
+    TraceSummary s;
+    const int n = 20000;
+    for (int i = 0; i < n; ++i) xs.append(1 + double(i) / n), ys.append(noise(i));
+    s.extend(xs, ys, n);
+    const Axis y{-200, 250, linearMap};
+    const Axis axes[] = {{300, 10, linearMap}, {300, 10, logMap}, {300, 10.5, linearMap},
+                         {-300, 10.5, linearMap}, {300, 10, linearMap}};
+    for (const Axis& x : axes) {
+        SCOPED_TRACE(std::to_string(x.scale) + " " + std::to_string(x.offset) + " " + std::to_string(x.map));
+        expectAsEveryPoint(s, xs, ys, x, y);
+    }
+}
+
 // Points on a column's edge and one bit either side of it: where values are compared
 // instead of converted, each must still land on the column its conversion gives.
 TEST(TraceSummary, PointsOnAColumnsEdgeLandOnTheirOwnColumn) {
