@@ -1,6 +1,7 @@
 #include "editor/xytracesummary.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -66,6 +67,26 @@ Pair pairOf(const Reach& r) {
     return p;
 }
 
+// Two values' pixels as Axis::pixel gives them: on a linear axis, values of |v| <= 1e250
+// side by side without a branch (the clip keeps them within 32 bits), for the four
+// conversions each column takes.
+void pixelsOf(const TraceSummary::Axis& axis, Pair v, std::int16_t& a, std::int16_t& b) {
+    if (axis.map == logMap || !(std::abs(v[0]) <= 1e250 && std::abs(v[1]) <= 1e250)) {
+        a = axis.pixel(v[0]), b = axis.pixel(v[1]);
+        return;
+    }
+    using Whole = decltype(v < v);
+    const Pair limit = {pixelLimit, pixelLimit};
+    Pair p = axis.offset + axis.scale * v;
+    p = p < -limit ? -limit : p;
+    p = p > limit ? limit : p;
+    const auto t = __builtin_convertvector(p, Whole);
+    const Pair rest = p - __builtin_convertvector(t, Pair);
+    // A true comparison is -1: half or more away from the truncation moves one further out.
+    const Whole r = t - (rest >= 0.5) + (rest <= -0.5);
+    a = static_cast<std::int16_t>(r[0]), b = static_cast<std::int16_t>(r[1]);
+}
+
 // The packed minimum of p with the n pairs from r on, taken in two chains that overlap.
 template <class Reach>
 Pair leastOver(Pair p, const Reach* r, std::size_t n) {
@@ -121,6 +142,42 @@ std::uint64_t orderKey(double v) {
 
 double valueOfKey(std::uint64_t k) {
     return std::bit_cast<double>(k >> 63 ? k & ~(std::uint64_t{1} << 63) : ~k);
+}
+
+// The last values found on the axis asked about last, a slot for each column modulo the
+// table's size: the curves of a plot share their x axis, and each search for a column's
+// last value takes several conversions.
+class ColumnEdgeMemo {
+public:
+    double lastValueOn(const TraceSummary::Axis& axis, std::int16_t column) {
+        if (!sameAxis(axis)) {
+            axis_ = axis;
+            // Slots of an older axis no longer match; a wrapped count clears them.
+            if (++generation_ == 0) entries_.fill({}), generation_ = 1;
+        }
+        Entry& e = entries_[static_cast<std::uint16_t>(column) % entries_.size()];
+        if (e.generation != generation_ || e.column != column) e = {generation_, column, axis.lastValueOn(column)};
+        return e.value;
+    }
+
+private:
+    struct Entry {
+        std::uint32_t generation = 0;
+        std::int16_t column = 0;
+        double value = 0;
+    };
+    bool sameAxis(const TraceSummary::Axis& a) const {
+        return std::bit_cast<std::uint64_t>(a.scale) == std::bit_cast<std::uint64_t>(axis_.scale) &&
+               std::bit_cast<std::uint64_t>(a.offset) == std::bit_cast<std::uint64_t>(axis_.offset) && a.map == axis_.map;
+    }
+    TraceSummary::Axis axis_;
+    std::uint32_t generation_ = 1;  // empty slots hold 0
+    std::array<Entry, 1024> entries_{};
+};
+
+ColumnEdgeMemo& columnEdges() {
+    thread_local ColumnEdgeMemo memo;
+    return memo;
 }
 
 }  // namespace
@@ -197,7 +254,25 @@ void TraceSummary::Level::resize(std::size_t n) {
     x.resize(n);
     y.resize(n);
     ends.resize(n);
+    blockHead.resize(n);
+    blockTail.resize(n);
     plain.resize(n);
+}
+
+void TraceSummary::Level::joinBlocks(std::size_t i) {
+    const std::size_t n = size();
+    for (std::size_t first = i & ~std::size_t{fanOut - 1}; first < n; first += fanOut) {
+        const std::size_t last = std::min(first + fanOut, n);
+        Pair h = pairOf(y[first]), t = pairOf(y[last - 1]);
+        for (std::size_t c = first; c < last; ++c) {
+            h = least(h, pairOf(y[c]));
+            blockHead[c] = {h[0], h[1]};
+        }
+        for (std::size_t c = last; c-- > first;) {
+            t = least(t, pairOf(y[c]));
+            blockTail[c] = {t[0], t[1]};
+        }
+    }
 }
 
 void TraceSummary::clear() {
@@ -229,6 +304,7 @@ void TraceSummary::extend(const TraceCurve& xs, const TraceCurve& ys, std::int32
         leaves.x[i] = x, leaves.y[i] = {y.lo, -y.hi}, leaves.ends[i] = {ys.at(begin), ys.at(end - 1)};
         leaves.plain[i] = plain;
     }
+    leaves.joinBlocks(changed);
     size_ = m;
     for (std::size_t l = 1; levels_[l - 1].size() > 1; ++l) {
         if (levels_.size() == l) levels_.emplace_back();
@@ -248,6 +324,7 @@ void TraceSummary::extend(const TraceCurve& xs, const TraceCurve& ys, std::int32
             level.x[i] = x, level.y[i] = {y[0], y[1]}, level.ends[i] = {below.ends[first].lo, below.ends[last - 1].hi};
             level.plain[i] = plain;
         }
+        level.joinBlocks(changed);
     }
 }
 
@@ -277,10 +354,13 @@ void TraceSummary::columnRuns(const TraceCurve& xs, const TraceCurve& ys, const 
     const Level& leaves = levels_[0];
     const auto numLeaves = static_cast<std::int32_t>(leaves.size());
     const int d = x.scale >= 0 ? 1 : -1;  // the next column in the order of values
+    ColumnEdgeMemo& edges = columnEdges();
     std::int32_t width = 0;
     std::int16_t column = x.pixel(xs.at(0));
+    // The points in order take each column between the ends' at most once.
+    out.reserve(static_cast<std::size_t>(std::abs(x.pixel(xs.at(size_ - 1)) - column)) + 1);
     // The points after i are on the column while their values are at most this.
-    double last = x.lastValueOn(column);
+    double last = edges.lastValueOn(x, column);
     for (std::int32_t i = 0; i < size_;) {
         const std::int64_t ahead = i + std::int64_t{columnsAhead + 1} * width;
         if (ahead < size_) prefetchEnd(xs, ys, static_cast<std::int32_t>(ahead));
@@ -297,40 +377,45 @@ void TraceSummary::columnRuns(const TraceCurve& xs, const TraceCurve& ys, const 
             j = firstOff(begin, end, guess, [&](std::int32_t t) { return xs.at(t) > last; });
         }
         const Reach s = yExtremes(ys, i, j);
-        const std::int16_t a = y.pixel(s.lo), b = y.pixel(-s.negHi);
-        out.push_back({column, y.pixel(ys.at(i)), y.pixel(ys.at(j - 1)), std::min(a, b), std::max(a, b)});
+        std::int16_t a, b, first, end;
+        pixelsOf(y, Pair{s.lo, -s.negHi}, a, b);
+        pixelsOf(y, Pair{ys.at(i), ys.at(j - 1)}, first, end);
+        out.push_back({column, first, end, std::min(a, b), std::max(a, b)});
         width = j - i;
         i = j;
         if (i == size_) break;
         const double v = xs.at(i);
         const auto next = static_cast<std::int16_t>(column + d);
-        const double nextLast = x.lastValueOn(next);
+        const double nextLast = edges.lastValueOn(x, next);
         if (v <= nextLast) {
             column = next, last = nextLast;
         } else {
-            column = x.pixel(v), last = x.lastValueOn(column);
+            column = x.pixel(v), last = edges.lastValueOn(x, column);
         }
     }
 }
 
 // What finding a column's end near point p reads: the points of its run, the run's x
-// and the runs around it whose extremes the columns on either side take.
+// and extremes, and the block extremes the columns on either side take on the two
+// lowest levels.
 void TraceSummary::prefetchEnd(const TraceCurve& xs, const TraceCurve& ys, std::int32_t p) const {
     if (p >= size_) return;
     const std::int32_t leaf = p >> leafShift, run = leaf << leafShift;
     for (const std::int32_t j : {run, run + fanOut / 2, run + fanOut - 1}) xs.prefetch(j), ys.prefetch(j);
+    const auto k = static_cast<std::size_t>(leaf);
     const Level& leaves = levels_[0];
-    __builtin_prefetch(&leaves.x[static_cast<std::size_t>(leaf)]);
-    const std::size_t block = static_cast<std::size_t>(leaf) & ~std::size_t{fanOut - 1};
-    // A block's extremes are four lines; the last block may end short of them.
-    const std::size_t blockEnd = std::min(block + fanOut, leaves.size());
-    for (std::size_t k = block; k < blockEnd; k += 4) __builtin_prefetch(&leaves.y[k]);
-    if (levels_.size() > 1) __builtin_prefetch(&levels_[1].y[block >> leafShift]);
+    __builtin_prefetch(&leaves.x[k]);
+    for (const Reach* r : {&leaves.y[k], &leaves.blockHead[k], &leaves.blockTail[k]}) __builtin_prefetch(r);
+    if (levels_.size() > 1) {
+        const Level& above = levels_[1];
+        const std::size_t c = k >> leafShift;
+        for (const Reach* r : {&above.y[c], &above.blockHead[c], &above.blockTail[c]}) __builtin_prefetch(r);
+    }
 }
 
-// Points from begin to end: the whole runs from the levels, each level's runs up to where
-// the level above takes over; then the part runs at either end point by point, unless
-// their run's extremes lie within what the whole runs hold.
+// Points from begin to end: the whole runs from the levels, a part block at either end in
+// one read and the blocks between on the level above; then the part runs at either end
+// point by point, unless their run's extremes lie within what the whole runs hold.
 TraceSummary::Reach TraceSummary::yExtremes(const TraceCurve& ys, std::int32_t begin, std::int32_t end) const {
     Span s{HUGE_VAL, -HUGE_VAL};
     auto a = (static_cast<std::size_t>(begin) + fanOut - 1) >> leafShift;
@@ -342,12 +427,19 @@ TraceSummary::Reach TraceSummary::yExtremes(const TraceCurve& ys, std::int32_t b
     const auto firstWhole = static_cast<std::int32_t>(a << leafShift);
     const auto pastWhole = static_cast<std::int32_t>(b << leafShift);
     Pair p = {HUGE_VAL, HUGE_VAL};
+    constexpr std::size_t inBlock = fanOut - 1;
     for (std::size_t l = 0; a < b; ++l) {
-        const Reach* y = levels_[l].y.data();
-        const std::size_t up = std::min(b, (a + fanOut - 1) & ~std::size_t{fanOut - 1});
-        const std::size_t down = std::max(up, b & ~std::size_t{fanOut - 1});
-        p = leastOver(leastOver(p, y + a, up - a), y + down, b - down);
-        a = up >> leafShift, b = down >> leafShift;
+        const Level& level = levels_[l];
+        if (a >> leafShift == (b - 1) >> leafShift) {
+            if ((a & inBlock) == 0) p = least(p, pairOf(level.blockHead[b - 1]));
+            else if ((b & inBlock) == 0 || b == level.size()) p = least(p, pairOf(level.blockTail[a]));
+            else p = leastOver(p, &level.y[a], b - a);
+            break;
+        }
+        // The blocks between the two part ones are taken whole on the level above.
+        if (a & inBlock) p = least(p, pairOf(level.blockTail[a]));
+        if (b & inBlock) p = least(p, pairOf(level.blockHead[b - 1]));
+        a = (a + inBlock) >> leafShift, b >>= leafShift;
     }
     const auto part = [&](std::int32_t from, std::int32_t to) {
         if (from >= to) return;

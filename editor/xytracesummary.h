@@ -54,12 +54,17 @@ private:
     };
     // Level 0 holds runs of 16 points, each level above joins 16 runs of the level below;
     // each kind of extreme has its own array, so that a scan reads only what it compares.
+    // The runs a level takes 16 at a time also make blocks: the y extremes of a block up to
+    // each run and from it on let a stretch that starts or ends inside a block be taken in
+    // one read instead of up to 15.
     struct Level {
         std::vector<Span> x, ends;  // ends: the first and the last y
-        std::vector<Reach> y;
+        std::vector<Reach> y, blockHead, blockTail;
         std::vector<bool> plain;       // no NaN among its values
         std::size_t size() const { return x.size(); }
         void resize(std::size_t n);
+        // Makes blockHead and blockTail again from the block that holds run i on.
+        void joinBlocks(std::size_t i);
     };
     void walk(std::size_t level, std::size_t i, const TraceCurve& xs, const TraceCurve& ys, const Axis& x,
               const Axis& y, std::vector<Run>& out) const;

@@ -108,7 +108,8 @@ void expectAsEveryPoint(const TraceSummary& s, const TraceCurve& xs, const Trace
 }
 
 TEST(TraceSummary, ColumnRunsAreThoseOfEveryPointConverted) {
-    for (const int n : {70001, 4096, 15}) {
+    // The last run part full, every run and block whole, the last run whole in a part block, one part run.
+    for (const int n : {70001, 4096, 4112, 15}) {
         for (const CurveShape& shape : shapes) {
             TraceCurve xs, ys;
             TraceSummary s;
@@ -163,6 +164,39 @@ TEST(TraceSummary, PointsGoingBackAfterManyInOrderAreFollowed) {
     for (const Scale& scale : scales) {
         SCOPED_TRACE(scale.name);
         expectAsEveryPoint(s, xs, ys, scale.x, scale.y);
+    }
+}
+
+// Ys on half pixels, both signs: each column's ends and extremes round away from zero as
+// every point's conversion does.
+TEST(TraceSummary, YsOnHalfPixelsRoundAsEveryPoint) {
+    TraceCurve xs, ys;
+    TraceSummary s;
+    const int n = 20000;
+    for (int i = 0; i < n; ++i) xs.append(double(i) / n), ys.append((i % 41 - 20) + 0.25);
+    s.extend(xs, ys, n);
+    const Axis x{300, 10, linearMap};
+    for (const Axis& y : {Axis{2, 0, linearMap}, Axis{-2, 0, linearMap}}) {
+        SCOPED_TRACE(y.scale);
+        expectAsEveryPoint(s, xs, ys, x, y);
+    }
+}
+
+// One curve drawn on axes in turn, each differing from the one before in one thing only
+// (logarithmic, moved by half a column, reversed, the first again): no column's edge
+// found for one is taken for another's.
+TEST(TraceSummary, ColumnsFollowEachAxisInTurn) {
+    TraceCurve xs, ys;
+    TraceSummary s;
+    const int n = 20000;
+    for (int i = 0; i < n; ++i) xs.append(1 + double(i) / n), ys.append(noise(i));
+    s.extend(xs, ys, n);
+    const Axis y{-200, 250, linearMap};
+    const Axis axes[] = {{300, 10, linearMap}, {300, 10, logMap}, {300, 10.5, linearMap},
+                         {-300, 10.5, linearMap}, {300, 10, linearMap}};
+    for (const Axis& x : axes) {
+        SCOPED_TRACE(std::to_string(x.scale) + " " + std::to_string(x.offset) + " " + std::to_string(x.map));
+        expectAsEveryPoint(s, xs, ys, x, y);
     }
 }
 
