@@ -79,9 +79,8 @@ Object* NPortDevice::free() {
 Object* NPortDevice::copy() const { notImplemented("copy"); }
 
 void NPortDevice::sendOnFreeNotifications() {
-    std::vector<OnFree> entries;
-    entries.swap(onFree_);
-    for (const OnFree& e : entries) e.receiver->performWith(e.selector, reinterpret_cast<Word>(this));
+    onFree_.take().forEach(
+        [this](const OnFree& e) { e.receiver->performWith(e.selector, reinterpret_cast<Word>(this)); });
 }
 
 Object* NPortDevice::transformInto(ClassRecord* target) {
@@ -96,15 +95,12 @@ Object* NPortDevice::transformInto(ClassRecord* target) {
 }
 
 NPortDevice* NPortDevice::notifyOnFree(Object* receiver, Selector sel) {
-    for (const OnFree& e : onFree_)
-        if (e.receiver == receiver) return this;
-    onFree_.push_back({receiver, selectorFor(sel)});
+    if (!onFree_.has(receiver)) onFree_.add({receiver, selectorFor(sel)});
     return this;
 }
 
 NPortDevice* NPortDevice::cancelNotifyOnFree(Object* receiver) {
-    std::erase_if(onFree_, [&](const OnFree& e) { return e.receiver == receiver; });
-    if (onFree_.empty()) std::vector<OnFree>().swap(onFree_);
+    onFree_.remove(receiver);
     return this;
 }
 

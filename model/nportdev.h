@@ -30,6 +30,7 @@
 #include "model/interpexecution.h"
 #include "model/kindtraits.h"
 #include "model/modelsession.h"
+#include "model/onfreelist.h"
 #include "runtime/depobject.h"
 #include "runtime/selector.h"
 
@@ -450,11 +451,6 @@ private:
     void hostPinsMovedFrom(const NPortDevice* former);
     void linesMovedFrom(const NPortDevice* former);
 
-    struct OnFree {
-        Object* receiver;
-        SelectorId selector;
-    };
-
     // What every compile pass reads of each object (its kind, pins and watchers) comes
     // first, nearer the interfaces' pointers.
     StrArray* description_ = nullptr;
@@ -471,7 +467,7 @@ private:
     std::int16_t maxOutputs_ = unlimitedPins;
     std::vector<InputTerm*> inputs_;
     std::vector<OutputTerm*> outputs_;
-    std::vector<OnFree> onFree_;
+    OnFreeList onFree_;
     std::optional<std::string> name_;
     std::optional<std::string> helpLink_;
     bool visited_ = false;

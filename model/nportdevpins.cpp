@@ -196,7 +196,7 @@ const char* NPortDevice::nextOutputName() const {
 std::size_t NPortDevice::allocatedSize() const {
     // Each part as the allocator rounds it; an absent part still counts its minimum.
     auto part = [](std::size_t n) { return std::max<std::size_t>((n + 15) & ~std::size_t{7}, 16); };
-    std::size_t total = DepObject::allocatedSize() + part(onFree_.size() * sizeof(OnFree));
+    std::size_t total = DepObject::allocatedSize() + part(onFree_.heapBytes());
     for (std::int16_t i = 0; i < inputCount_; ++i) total += inputs_[i] ? part(inputs_[i]->allocatedSize()) : 16;
     for (std::int16_t i = 0; i < outputCount_; ++i) total += outputs_[i] ? part(outputs_[i]->allocatedSize()) : 16;
     total += part(4 * inputs_.size()) + part(4 * outputs_.size());
