@@ -14,7 +14,7 @@ Object* receiver(char name) {
     return reinterpret_cast<Object*>(&cells[name - 'A']);
 }
 
-std::string names(const OnFreeList& list) {
+std::string watcherNames(const OnFreeList& list) {
     std::string out;
     list.forEach([&](const OnFree& e) {
         out += static_cast<char>('A' + (reinterpret_cast<char*>(e.receiver) - reinterpret_cast<char*>(receiver('A'))));
@@ -53,10 +53,10 @@ TEST(OnFreeListTest, WatchersStayInTheOrderTheyAskedWhateverIsCancelled) {
             // Every step counts, so a selector names the step that added it.
             if (step[0] == '-') ++next;
         }
-        EXPECT_EQ(names(list), c.left) << trace;
+        EXPECT_EQ(watcherNames(list), c.left) << trace;
         EXPECT_EQ(list.size(), std::string(c.left).size() / 2) << trace;
         EXPECT_EQ(list.heapBytes() > 0, c.onHeap) << trace;
-        for (char r : std::string("ABC")) EXPECT_EQ(list.has(receiver(r)), names(list).find(r) != std::string::npos) << trace << r;
+        for (char r : std::string("ABC")) EXPECT_EQ(list.has(receiver(r)), watcherNames(list).find(r) != std::string::npos) << trace << r;
     }
 }
 
@@ -66,8 +66,8 @@ TEST(OnFreeListTest, TakingLeavesTheListEmptyForWatchersAddedMeanwhile) {
     list.add({receiver('B'), 2});
     OnFreeList taken = list.take();
     list.add({receiver('C'), 3});
-    EXPECT_EQ(names(taken), "A1B2");
-    EXPECT_EQ(names(list), "C3");
+    EXPECT_EQ(watcherNames(taken), "A1B2");
+    EXPECT_EQ(watcherNames(list), "C3");
     EXPECT_EQ(list.heapBytes(), 0u);
 }
 
@@ -82,9 +82,9 @@ TEST(OnFreeListTest, ACopyHoldsEveryWatcherOfItsOwn) {
     assigned.add({receiver('C'), 3});
     assigned = copy;
     copy.remove(receiver('A'));
-    EXPECT_EQ(names(list), "A1");
-    EXPECT_EQ(names(copy), "B2");
-    EXPECT_EQ(names(assigned), "A1B2");
+    EXPECT_EQ(watcherNames(list), "A1");
+    EXPECT_EQ(watcherNames(copy), "B2");
+    EXPECT_EQ(watcherNames(assigned), "A1B2");
 }
 
 }  // namespace
