@@ -115,7 +115,8 @@ BuildGraph* BuildGraph::buildGraph(const std::vector<NPortDevice*>& objects) {
 std::int32_t BuildGraph::linesOutOf(const GraphNode* node) {
     std::int32_t lines = 0;
     for (int j = 0; j < node->outputCnt; ++j)
-        if (const OutputTerm* pin = node->device->outputAt(static_cast<std::int16_t>(j))) lines += pin->numConnections();
+        if (const OutputTerm* pin = node->device->outputAt(static_cast<std::int16_t>(j)))
+            lines += pin->numConnections();
     return lines;
 }
 

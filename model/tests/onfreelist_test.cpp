@@ -56,7 +56,8 @@ TEST(OnFreeListTest, WatchersStayInTheOrderTheyAskedWhateverIsCancelled) {
         EXPECT_EQ(watcherNames(list), c.left) << trace;
         EXPECT_EQ(list.size(), std::string(c.left).size() / 2) << trace;
         EXPECT_EQ(list.heapBytes() > 0, c.onHeap) << trace;
-        for (char r : std::string("ABC")) EXPECT_EQ(list.has(receiver(r)), watcherNames(list).find(r) != std::string::npos) << trace << r;
+        for (char r : std::string("ABC"))
+            EXPECT_EQ(list.has(receiver(r)), watcherNames(list).find(r) != std::string::npos) << trace << r;
     }
 }
 
