@@ -2,7 +2,9 @@
 
 // Who is told when an object is freed, in the order they asked. Nearly always one
 // watcher (the compiled code naming the object), held in place: a compile's notice and
-// its cancelling make no heap block. Further watchers wait in a vector behind it.
+// its cancelling make no heap block. Further watchers wait in a vector behind it. The
+// list takes 24 bytes of every object, as the plain vector did; a small vector with one
+// place in it would take 40.
 
 #include <cstddef>
 #include <memory>
