@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/cachesemptied.h"
 #include "editor/xydisplay.h"
 #include "editor/xygraticule.h"
 #include "editor/xytrace.h"
@@ -91,12 +92,6 @@ struct Plots {
         return ms;
     }
 
-    // A buffer larger than the processor's last cache, one byte a line written, so that
-    // neither the caches nor the address translations hold the curves' memory after it.
-    void writeOverCaches() {
-        for (std::size_t i = 0; i < flush.size(); i += 64) flush[i] = static_cast<char>(flush[i] + 1);
-    }
-
     // Made only when its row runs: the curves take a quarter of a gigabyte.
     XYDisplay* largest() {
         if (!most) {
@@ -106,7 +101,6 @@ struct Plots {
         return huge;
     }
 
-    std::vector<char> flush = std::vector<char>(std::size_t{128} << 20);
     std::unique_ptr<Curves> most;
     XYDisplay* huge = nullptr;
     Curves many{1000000};

@@ -26,6 +26,7 @@
 
 #include "app/programload.h"
 #include "app/workspace.h"
+#include "bench/cachesemptied.h"
 #include "bench/looptiming.h"
 #include "bench/processtime.h"
 #include "bench/pythonfigure.h"
@@ -215,13 +216,6 @@ std::string chainText(int n, bool joined) {
     for (int k = 1; k < n && joined; ++k)
         text += "   (connect D" + std::to_string(k - 1) + ":1 D" + std::to_string(k) + ":1)\n";
     return text + "  )\n )\n)\n";
-}
-
-// Writes one byte a line over a buffer larger than the processor's last cache, so that
-// neither the caches nor the address translations hold the program's memory after it.
-void writeOverCaches() {
-    static std::vector<char> flush(std::size_t{128} << 20);
-    for (std::size_t i = 0; i < flush.size(); i += 64) flush[i] = static_cast<char>(flush[i] + 1);
 }
 
 // Microseconds an object at the smallest size, warm and cold, for each row's ratio.

@@ -162,7 +162,7 @@ std::unique_ptr<GraphNode> BuildGraph::nodeFor(NPortDevice* object) {
     const std::int16_t numInputs = object->numInputs();
     const std::int16_t numOutputs = object->numOutputs();
     auto node = GraphNode::make(nodeKindFor(kind), static_cast<std::int16_t>(numInputs + 1),
-                                            static_cast<std::int16_t>(numOutputs + 1));
+                                static_cast<std::int16_t>(numOutputs + 1));
     if (kind == kindContext || object->calledFunction()) node->flags |= nodeflag::isContext;
     if (kind == kindCollector) node->flags |= nodeflag::collector;
     if (kind == kindInBuffer && object->context() && object->context()->isUserFunction())
@@ -260,7 +260,7 @@ void BuildGraph::joinOutput(GraphNode* node, int j) {
         demanding = demanding || requirements.back().demands();
     }
     auto fanOut = GraphNode::make(demanding ? NodeKind::typeConstraintFanOut : NodeKind::fanOutDevice, 2,
-                                              static_cast<std::int16_t>(lines + 1));
+                                  static_cast<std::int16_t>(lines + 1));
     fanOut->device = node->device;
     fanOut->devTypeIndex = node->device->devTypeIndex();
     fanOut->number = static_cast<std::int32_t>(nodes_.size());

@@ -31,7 +31,7 @@ protected:
     GraphNode* node(const char* name, NodeKind kind, int inputs, int outputs) {
         GraphKind* o = object(name, inputs, outputs);
         nodes.push_back(GraphNode::make(kind, static_cast<std::int16_t>(inputs + 1),
-                                                    static_cast<std::int16_t>(outputs + 1)));
+                                        static_cast<std::int16_t>(outputs + 1)));
         GraphNode* n = nodes.back().get();
         n->device = o;
         for (int i = 1; i <= inputs; ++i) n->inputSlot(i).pin = o->inputAt(static_cast<std::int16_t>(i));

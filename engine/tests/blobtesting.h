@@ -33,7 +33,7 @@ protected:
     Blob* blob(NodeKind kind, int inputs, int outputs, std::uint16_t flags = 0,
                BlobType type = BlobType::objectBlob, NPortDevice* object = nullptr) {
         auto node = GraphNode::make(kind, static_cast<std::int16_t>(inputs + 1),
-                                                static_cast<std::int16_t>(outputs + 1));
+                                    static_cast<std::int16_t>(outputs + 1));
         node->flags = flags;
         node->device = object;
         node->number = static_cast<std::int32_t>(nodes.size());
