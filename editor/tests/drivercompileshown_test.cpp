@@ -32,12 +32,7 @@ protected:
         savedInstall_ = installDir;
         installDir = sc_strdup(folder_.path().c_str());
         std::filesystem::create_symlink(xoidcPath(), folder_.file("xoidc"));
-        bar_ = StatusBar::new_();
-        bar_->outsideOrigin({0, 460});
-        bar_->outsideExtent({640, 20});
-        bar_->attachTo(driver);
-        bar_->clearErasedFlag();
-        StatusBar::mainBar(bar_);
+        bar_ = attachMainStatusBar();
         bar_->display();
         driver->takeLog();
     }

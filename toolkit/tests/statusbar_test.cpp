@@ -28,12 +28,7 @@ class StatusBarTest : public WidgetTest {
 protected:
     void SetUp() override {
         WidgetTest::SetUp();
-        bar = StatusBar::new_();
-        bar->outsideOrigin({0, 460});
-        bar->outsideExtent({640, 20});
-        bar->attachTo(driver);
-        bar->clearErasedFlag();
-        StatusBar::mainBar(bar);
+        bar = attachMainStatusBar();
         StatusBar::indicators(&indicators);
         driver->takeLog();
     }

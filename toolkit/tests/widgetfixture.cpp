@@ -6,6 +6,7 @@
 #include "runtime/classrecord.h"
 #include "toolkit/deviceimage.h"
 #include "toolkit/sensor.h"
+#include "toolkit/statusbar.h"
 #include "toolkit/view.h"
 
 namespace qel {
@@ -89,5 +90,15 @@ void WidgetTest::dispatchNext() {
 }
 
 ColorIndex WidgetTest::color(const char* name) { return driver->allocColorByName(name); }
+
+StatusBar* WidgetTest::attachMainStatusBar() {
+    StatusBar* bar = StatusBar::new_();
+    bar->outsideOrigin({0, 460});
+    bar->outsideExtent({640, 20});
+    bar->attachTo(driver);
+    bar->clearErasedFlag();
+    StatusBar::mainBar(bar);
+    return bar;
+}
 
 }  // namespace qel

@@ -12,6 +12,8 @@
 
 namespace qel {
 
+class StatusBar;
+
 // The loop's driver with the font metrics a screen driver answers: ascent 10 of the
 // recording driver's 13-pixel text.
 class WidgetDriver : public LoopDriver {
@@ -58,6 +60,9 @@ protected:
     void dispatchNext();
     // A colour of the table by name.
     ColorIndex color(const char* name);
+    // A status bar along the bottom of a 640 x 480 screen, drawn on the driver and made
+    // the main one; the caller frees it.
+    StatusBar* attachMainStatusBar();
 };
 
 }  // namespace qel
